@@ -1,0 +1,155 @@
+#include "platform/OLBundle.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QXmlStreamReader>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+std::mutex g_mutex;
+std::shared_ptr<OLBundle> &mainSlot()
+{
+    static auto *slot = new std::shared_ptr<OLBundle>;
+    return *slot;
+}
+
+QVariant readPlistValue(QXmlStreamReader &xml);
+
+QVariantMap readPlistDict(QXmlStreamReader &xml)
+{
+    QVariantMap map;
+    QString key;
+    while (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("key"))
+            key = xml.readElementText();
+        else
+            map.insert(key, readPlistValue(xml));
+    }
+    return map;
+}
+
+QVariant readPlistValue(QXmlStreamReader &xml)
+{
+    const auto name = xml.name();
+    if (name == QLatin1String("string"))
+        return xml.readElementText();
+    if (name == QLatin1String("integer"))
+        return xml.readElementText().toLongLong();
+    if (name == QLatin1String("real"))
+        return xml.readElementText().toDouble();
+    if (name == QLatin1String("true")) {
+        xml.skipCurrentElement();
+        return true;
+    }
+    if (name == QLatin1String("false")) {
+        xml.skipCurrentElement();
+        return false;
+    }
+    if (name == QLatin1String("dict"))
+        return readPlistDict(xml);
+    if (name == QLatin1String("array")) {
+        QVariantList list;
+        while (xml.readNextStartElement())
+            list << readPlistValue(xml);
+        return list;
+    }
+    xml.skipCurrentElement();
+    return {};
+}
+} // namespace
+
+OLBundle::OLBundle(const QString &path) : m_path(QDir::cleanPath(path))
+{
+    m_flat = !QFileInfo(contentsPath()).isDir();
+    m_info = readPropertyList(infoPlistPath());
+}
+
+std::shared_ptr<OLBundle> OLBundle::fromPath(const QString &bundlePath)
+{
+    return std::shared_ptr<OLBundle>(new OLBundle(bundlePath));
+}
+
+std::shared_ptr<OLBundle> OLBundle::main()
+{
+    std::lock_guard lock(g_mutex);
+    auto &slot = mainSlot();
+    if (!slot) {
+        QString dir = QCoreApplication::applicationDirPath();
+        QDir d(dir);
+        if (d.dirName() == QLatin1String("MacOS") && d.cdUp() && d.dirName() == QLatin1String("Contents") && d.cdUp())
+            slot = fromPath(d.absolutePath());
+        else
+            slot = fromPath(dir);
+    }
+    return slot;
+}
+
+void OLBundle::setMain(const std::shared_ptr<OLBundle> &bundle)
+{
+    std::lock_guard lock(g_mutex);
+    mainSlot() = bundle;
+}
+
+QString OLBundle::contentsPath() const { return m_path + QStringLiteral("/Contents"); }
+QString OLBundle::resourcePath() const { return m_flat ? m_path : contentsPath() + QStringLiteral("/Resources"); }
+QString OLBundle::executableFolderPath() const { return m_flat ? m_path : contentsPath() + QStringLiteral("/MacOS"); }
+QString OLBundle::infoPlistPath() const
+{
+    return m_flat ? m_path + QStringLiteral("/Info.plist") : contentsPath() + QStringLiteral("/Info.plist");
+}
+
+QVariant OLBundle::infoValue(const QString &key) const { return m_info.value(key); }
+
+QString OLBundle::pathForResource(const QString &name, const QString &type) const
+{
+    QString file = type.isEmpty() ? name : name + QLatin1Char('.') + type;
+    QString path = resourcePath() + QLatin1Char('/') + file;
+    if (QFileInfo::exists(path))
+        return path;
+    for (const QString &loc : preferredLocalizations()) {
+        QString lproj = resourcePath() + QLatin1Char('/') + loc + QStringLiteral(".lproj/") + file;
+        if (QFileInfo::exists(lproj))
+            return lproj;
+    }
+    return {};
+}
+
+QStringList OLBundle::preferredLocalizations() const
+{
+    QStringList available;
+    for (const QFileInfo &fi : QDir(resourcePath()).entryInfoList({QStringLiteral("*.lproj")}, QDir::Dirs))
+        available << fi.completeBaseName();
+    QStringList result;
+    for (const QString &lang : QLocale().uiLanguages()) {
+        QString base = lang.section(QLatin1Char('-'), 0, 0);
+        for (const QString &cand : {lang, base})
+            if (available.contains(cand) && !result.contains(cand))
+                result << cand;
+    }
+    if (result.isEmpty()) {
+        QString dev = m_info.value(QStringLiteral("CFBundleDevelopmentRegion"), QStringLiteral("en")).toString();
+        result << dev;
+    }
+    return result;
+}
+
+QVariantMap OLBundle::readPropertyList(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QXmlStreamReader xml(&file);
+    while (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("plist"))
+            continue;
+        if (xml.name() == QLatin1String("dict"))
+            return readPlistDict(xml);
+        xml.skipCurrentElement();
+    }
+    return {};
+}

@@ -1,0 +1,143 @@
+#include "platform/OLRunLoopThread.h"
+
+#include "platform/OLClock.h"
+#include "platform/OLQueue.h"
+#include "platform/OLSemaphore.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace {
+std::mutex g_registryMutex;
+std::set<QThread *> &registry()
+{
+    static auto *threads = new std::set<QThread *>;
+    return *threads;
+}
+
+void joinAndDelete(QThread *thread)
+{
+    thread->quit();
+    {
+        OLBlockingRegion region;
+        thread->wait();
+    }
+    delete thread;
+}
+} // namespace
+
+std::shared_ptr<OLRunLoopThread> OLRunLoopThread::create(const QString &name)
+{
+    std::shared_ptr<OLRunLoopThread> t(new OLRunLoopThread);
+    t->m_thread = new QThread;
+    t->m_thread->setObjectName(name);
+    t->m_context = new QObject;
+    t->m_context->moveToThread(t->m_thread);
+    QObject::connect(t->m_thread, &QThread::finished, t->m_context, &QObject::deleteLater);
+    {
+        std::lock_guard lock(g_registryMutex);
+        registry().insert(t->m_thread);
+    }
+    t->m_thread->start();
+    return t;
+}
+
+OLRunLoopThread::~OLRunLoopThread() { stop(); }
+
+void OLRunLoopThread::post(std::function<void()> fn)
+{
+    if (m_stopped.load() || !fn)
+        return;
+    QMetaObject::invokeMethod(m_context, std::move(fn), Qt::QueuedConnection);
+}
+
+void OLRunLoopThread::sync(const std::function<void()> &fn)
+{
+    if (isCurrent()) {
+        fn();
+        return;
+    }
+    if (m_stopped.load())
+        return;
+    OLSemaphore done(0);
+    post([&] {
+        fn();
+        done.signal();
+    });
+    done.wait();
+}
+
+bool OLRunLoopThread::isCurrent() const { return QThread::currentThread() == m_thread; }
+bool OLRunLoopThread::isRunning() const { return !m_stopped.load(); }
+
+void OLRunLoopThread::stop()
+{
+    if (m_stopped.exchange(true))
+        return;
+    QThread *thread = m_thread;
+    {
+        std::lock_guard lock(g_registryMutex);
+        if (!registry().erase(thread))
+            return; // already taken by stopAll()
+    }
+    if (QThread::currentThread() == thread) {
+        // Cannot wait for ourselves: quit now, join from elsewhere.
+        thread->quit();
+        std::thread([thread] { joinAndDelete(thread); }).detach();
+        return;
+    }
+    joinAndDelete(thread);
+}
+
+void OLRunLoopThread::stopAll()
+{
+    std::set<QThread *> threads;
+    {
+        std::lock_guard lock(g_registryMutex);
+        threads.swap(registry());
+    }
+    for (QThread *t : threads)
+        joinAndDelete(t);
+}
+
+std::shared_ptr<OLRunLoopThread::RepeatingTimer> OLRunLoopThread::startTimer(double seconds, std::function<void()> fn)
+{
+    auto timer = std::shared_ptr<RepeatingTimer>(new RepeatingTimer);
+    timer->m_thread = weak_from_this();
+    auto active = timer->m_active;
+    int ms = std::max(1, int(OLClock::scaled(seconds) * 1000.0));
+    auto raw = timer.get();
+    sync([&] {
+        auto *qt = new QTimer(m_context);
+        qt->setTimerType(Qt::PreciseTimer);
+        QObject::connect(qt, &QTimer::timeout, qt, [active, fn] {
+            if (active->load())
+                fn();
+        });
+        qt->start(ms);
+        raw->m_timer = qt;
+    });
+    return timer;
+}
+
+OLRunLoopThread::RepeatingTimer::~RepeatingTimer() { stop(); }
+
+void OLRunLoopThread::RepeatingTimer::stop()
+{
+    if (!m_active->exchange(false))
+        return;
+    auto thread = m_thread.lock();
+    if (!thread || !m_timer)
+        return;
+    QPointer<QObject> timer = m_timer;
+    thread->post([timer] {
+        if (timer)
+            timer->deleteLater();
+    });
+}

@@ -1,0 +1,233 @@
+#include "platform/OLCookieStore.h"
+#include "platform/OLNetwork.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QThread>
+
+#include <atomic>
+#include <optional>
+
+namespace {
+using Server = LoopbackHttpServer;
+
+std::optional<OLHttpResponse> submitAndWait(const OLHttpRequest &req, QThread **completedOn = nullptr)
+{
+    std::optional<OLHttpResponse> result;
+    std::atomic<bool> done{false};
+    OLNetwork::shared().submit(req, [&](const OLHttpResponse &r) {
+        result = r;
+        if (completedOn)
+            *completedOn = QThread::currentThread();
+        done = true;
+    });
+    if (!waitFor([&] { return done.load(); }, 10000))
+        return std::nullopt;
+    return result;
+}
+} // namespace
+
+TEST(Network, SendsHeadersInOrderAndPassesStatusesThrough)
+{
+    Server server([](const Server::Request &r) {
+        Server::Response resp;
+        resp.status = r.path == "/missing" ? 404 : 200;
+        resp.body = r.method + " " + r.body;
+        return resp;
+    });
+    OLHttpRequest req;
+    req.url = QUrl(server.url(QStringLiteral("/hello")));
+    req.method = "POST";
+    req.headers = {{"Content-Type", "application/json"}, {"Api-Version", "05"}, {"Application-Id", "abc"}};
+    req.body = "{}";
+    QThread *completedOn = nullptr;
+    auto r = submitAndWait(req, &completedOn);
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->error);
+    EXPECT_EQ(r->statusCode, 200);
+    EXPECT_EQ(r->body, QByteArray("POST {}"));
+    EXPECT_NE(completedOn, QThread::currentThread()); // never on the main thread
+
+    auto seen = server.requests().value(0).headers;
+    QList<QByteArray> names;
+    for (const auto &[k, v] : seen)
+        if (k == "Content-Type" || k == "Api-Version" || k == "Application-Id")
+            names << k;
+    EXPECT_EQ(names, (QList<QByteArray>{"Content-Type", "Api-Version", "Application-Id"}));
+
+    req.url = QUrl(server.url(QStringLiteral("/missing")));
+    auto missing = submitAndWait(req);
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->statusCode, 404); // a status is a reply, not an error
+    EXPECT_FALSE(missing->error);
+}
+
+TEST(Network, SyncCallWorksFromTheMainThread)
+{
+    Server server([](const Server::Request &) {
+        Server::Response r;
+        r.body = "sync";
+        return r;
+    });
+    OLHttpRequest req;
+    req.url = QUrl(server.url());
+    OLHttpResponse r = OLNetwork::shared().sendSync(req);
+    EXPECT_EQ(r.statusCode, 200);
+    EXPECT_EQ(r.body, QByteArray("sync"));
+}
+
+TEST(Network, FailuresWithoutReplyAreErrorsAndCompleteOnce)
+{
+    // A refused connection.
+    OLHttpRequest refused;
+    {
+        Server closed([](const Server::Request &) { return Server::Response{}; });
+        refused.url = QUrl(closed.url());
+    }
+    auto r = submitAndWait(refused);
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r->error);
+    EXPECT_EQ(r->error->code, OLNetworkError::CannotConnect);
+    EXPECT_EQ(r->statusCode, 0);
+
+    // Cancelled while the body trickles in.
+    Server slow([](const Server::Request &) {
+        Server::Response resp;
+        resp.body = QByteArray(100000, 'x');
+        resp.chunkDelayMs = 50;
+        resp.chunkSize = 100;
+        return resp;
+    });
+    OLHttpRequest req;
+    req.url = QUrl(slow.url());
+    std::atomic<int> completions{0};
+    std::optional<OLHttpResponse> result;
+    auto task = OLNetwork::shared().submit(req, [&](const OLHttpResponse &resp) {
+        result = resp;
+        ++completions;
+    });
+    spinFor(150);
+    task->cancel();
+    ASSERT_TRUE(waitFor([&] { return completions.load() > 0; }));
+    spinFor(100);
+    EXPECT_EQ(completions.load(), 1);
+    EXPECT_TRUE(result->isCancelled());
+
+    // No progress within the time-out.
+    Server stalled([](const Server::Request &) {
+        Server::Response resp;
+        resp.body = QByteArray(10, 'x');
+        resp.chunkDelayMs = 2000;
+        resp.chunkSize = 1;
+        return resp;
+    });
+    req.url = QUrl(stalled.url());
+    req.timeoutSeconds = 0.3;
+    auto timedOut = submitAndWait(req);
+    ASSERT_TRUE(timedOut);
+    ASSERT_TRUE(timedOut->error);
+    EXPECT_EQ(timedOut->error->code, OLNetworkError::TimedOut);
+
+    OLHttpRequest bad;
+    bad.url = QUrl(QStringLiteral("not a url"));
+    auto badResult = submitAndWait(bad);
+    ASSERT_TRUE(badResult && badResult->error);
+    EXPECT_EQ(badResult->error->code, OLNetworkError::BadURL);
+}
+
+TEST(Network, DownloadsIntoAFileWithProgress)
+{
+    QByteArray payload(300000, 'a');
+    for (int i = 0; i < payload.size(); ++i)
+        payload[i] = char('a' + i % 26);
+    Server server([&](const Server::Request &) {
+        Server::Response resp;
+        resp.body = payload;
+        resp.sendContentLength = false;
+        resp.chunkDelayMs = 1;
+        resp.chunkSize = 32768;
+        return resp;
+    });
+    OLHttpRequest req;
+    req.url = QUrl(server.url(QStringLiteral("/file.bin")));
+    req.downloadFilePath = testRoot() + QStringLiteral("/download.bin");
+    std::atomic<bool> done{false};
+    std::atomic<qint64> lastProgress{0};
+    std::atomic<qint64> lastTotal{0};
+    OLHttpResponse result;
+    OLNetwork::shared().submit(
+        req,
+        [&](const OLHttpResponse &r) {
+            result = r;
+            done = true;
+        },
+        OLQueue::global(),
+        [&](qint64 received, qint64 total) {
+            lastProgress = received;
+            lastTotal = total;
+        });
+    ASSERT_TRUE(waitFor([&] { return done.load(); }, 10000));
+    EXPECT_FALSE(result.error);
+    EXPECT_EQ(result.bytesWritten, payload.size());
+    QFile f(req.downloadFilePath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), payload);
+    EXPECT_TRUE(waitFor([&] { return lastProgress.load() == payload.size(); }));
+}
+
+TEST(Network, CookiesAreStoredAndSentThroughTheSharedStore)
+{
+    OLCookieStore::shared().deleteAllCookies();
+    Server server([](const Server::Request &r) {
+        Server::Response resp;
+        if (r.path == "/login")
+            resp.headers.append(std::pair<QByteArray, QByteArray>("Set-Cookie", "session=s3cr3t; Path=/"));
+        resp.body = r.header("Cookie");
+        return resp;
+    });
+    OLHttpRequest req;
+    req.url = QUrl(server.url(QStringLiteral("/login")));
+    ASSERT_TRUE(submitAndWait(req));
+    auto stored = OLCookieStore::shared().cookies(req.url);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].name(), QByteArray("session"));
+
+    req.url = QUrl(server.url(QStringLiteral("/me")));
+    auto r = submitAndWait(req);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->body, QByteArray("session=s3cr3t"));
+
+    OLCookieStore::shared().deleteCookie(stored[0]);
+    r = submitAndWait(req);
+    EXPECT_TRUE(r->body.isEmpty());
+}
+
+TEST(CookieStore, MatchesDomainsAndPaths)
+{
+    auto &store = OLCookieStore::shared();
+    store.deleteAllCookies();
+    QNetworkCookie wide("wide", "1");
+    wide.setDomain(QStringLiteral(".example.test"));
+    wide.setPath(QStringLiteral("/"));
+    QNetworkCookie narrow("narrow", "2");
+    narrow.setDomain(QStringLiteral("api.example.test"));
+    narrow.setPath(QStringLiteral("/v1"));
+    store.setCookie(wide);
+    store.setCookie(narrow);
+    struct Case {
+        const char *url;
+        QByteArray header;
+    } cases[] = {
+        {"https://api.example.test/v1/x", "wide=1; narrow=2"},
+        {"https://api.example.test/v10", "wide=1"},
+        {"https://other.example.test/v1", "wide=1"},
+        {"https://example.test/", "wide=1"},
+        {"https://badexample.test/", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(store.cookieHeader(QUrl(QString::fromLatin1(c.url))), c.header) << c.url;
+    store.deleteAllCookies();
+}

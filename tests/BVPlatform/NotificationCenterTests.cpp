@@ -1,0 +1,95 @@
+#include "platform/OLNotificationCenter.h"
+#include "platform/OLQueue.h"
+#include "platform/OLSemaphore.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <atomic>
+#include <thread>
+
+TEST(NotificationCenter, DeliversByNameOnThePostingThreadWithObjectAndUserInfo)
+{
+    auto &center = OLNotificationCenter::defaultCenter();
+    QThread *deliveredOn = nullptr;
+    int value = 0;
+    QString info;
+    int otherCount = 0;
+    auto token = center.addObserver(QStringLiteral("TestNotificationA"), [&](const OLNotification &n) {
+        deliveredOn = QThread::currentThread();
+        if (auto *v = std::any_cast<int>(&n.object))
+            value = *v;
+        info = n.userInfo.value(QStringLiteral("key")).toString();
+    });
+    auto other = center.addObserver(QStringLiteral("TestNotificationB"), [&](const OLNotification &) { ++otherCount; });
+    center.post(QStringLiteral("TestNotificationA"), 42, {{QStringLiteral("key"), QStringLiteral("v")}});
+    EXPECT_EQ(deliveredOn, QThread::currentThread());
+    EXPECT_EQ(value, 42);
+    EXPECT_EQ(info, QStringLiteral("v"));
+    EXPECT_EQ(otherCount, 0);
+
+    center.removeObserver(token);
+    value = 0;
+    center.post(QStringLiteral("TestNotificationA"), 7);
+    EXPECT_EQ(value, 0);
+    center.removeObserver(other);
+}
+
+TEST(NotificationCenter, RemoveWaitsForDeliveryOnAnotherThread)
+{
+    auto &center = OLNotificationCenter::defaultCenter();
+    std::atomic<bool> inside{false};
+    std::atomic<bool> finished{false};
+    OLSemaphore release(0);
+    auto token = center.addObserver(QStringLiteral("TestSlow"), [&](const OLNotification &) {
+        inside = true;
+        release.wait();
+        finished = true;
+    });
+    std::thread poster([&] { center.post(QStringLiteral("TestSlow")); });
+    ASSERT_TRUE(waitFor([&] { return inside.load(); }));
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        release.signal();
+    });
+    center.removeObserver(token);
+    EXPECT_TRUE(finished.load());
+    poster.join();
+    releaser.join();
+}
+
+TEST(NotificationCenter, ObserverMayRemoveItselfAndPostingIsSafeWhileObserversChange)
+{
+    auto &center = OLNotificationCenter::defaultCenter();
+    OLNotificationCenter::Token token;
+    int calls = 0;
+    token = center.addObserver(QStringLiteral("TestSelf"), [&](const OLNotification &) {
+        ++calls;
+        center.removeObserver(token);
+    });
+    center.post(QStringLiteral("TestSelf"));
+    center.post(QStringLiteral("TestSelf"));
+    EXPECT_EQ(calls, 1);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> delivered{0};
+    std::vector<std::thread> posters;
+    for (int i = 0; i < 4; ++i)
+        posters.emplace_back([&] {
+            while (!stop)
+                center.post(QStringLiteral("TestChurn"));
+        });
+    for (int i = 0; i < 500; ++i) {
+        auto t = center.addObserver(QStringLiteral("TestChurn"), [&](const OLNotification &) { ++delivered; });
+        center.removeObserver(t);
+    }
+    auto keep = center.addObserver(QStringLiteral("TestChurn"), [&](const OLNotification &) { ++delivered; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    stop = true;
+    for (auto &t : posters)
+        t.join();
+    center.removeObserver(keep);
+    EXPECT_GT(delivered.load(), 0);
+}

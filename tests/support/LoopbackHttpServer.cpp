@@ -1,0 +1,141 @@
+#include "support/LoopbackHttpServer.h"
+
+#include "platform/OLRunLoopThread.h"
+
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+struct LoopbackHttpServer::Impl {
+    Handler handler;
+    QTcpServer *server = nullptr;
+    mutable std::mutex mutex;
+    QList<Request> requests;
+
+    void serve(QTcpSocket *socket)
+    {
+        auto buffer = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+            *buffer += socket->readAll();
+            for (;;) {
+                int end = buffer->indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                QList<QByteArray> lines = buffer->left(end).split('\n');
+                Request req;
+                QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+                req.method = first.value(0);
+                req.path = first.value(1);
+                qsizetype length = 0;
+                for (int i = 1; i < lines.size(); ++i) {
+                    QByteArray line = lines[i].trimmed();
+                    int colon = line.indexOf(':');
+                    if (colon <= 0)
+                        continue;
+                    QByteArray name = line.left(colon).trimmed();
+                    QByteArray value = line.mid(colon + 1).trimmed();
+                    req.headers.append({name, value});
+                    if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
+                        length = value.toLongLong();
+                }
+                if (buffer->size() < end + 4 + length)
+                    return;
+                req.body = buffer->mid(end + 4, length);
+                buffer->remove(0, end + 4 + length);
+                {
+                    std::lock_guard lock(mutex);
+                    requests << req;
+                }
+                respond(socket, handler(req));
+            }
+        });
+    }
+
+    void respond(QTcpSocket *socket, const Response &r)
+    {
+        if (r.dropConnection) {
+            socket->abort();
+            return;
+        }
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\n";
+        for (const auto &[k, v] : r.headers)
+            head += k + ": " + v + "\r\n";
+        if (r.sendContentLength)
+            head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+        else
+            head += "Connection: close\r\n";
+        head += "\r\n";
+        socket->write(head);
+        if (r.chunkDelayMs <= 0) {
+            socket->write(r.body);
+            if (!r.sendContentLength)
+                socket->disconnectFromHost();
+            return;
+        }
+        auto offset = std::make_shared<qsizetype>(0);
+        auto *timer = new QTimer(socket);
+        QPointer<QTcpSocket> guard(socket);
+        QObject::connect(timer, &QTimer::timeout, socket, [guard, timer, offset, r] {
+            if (!guard)
+                return;
+            if (*offset >= r.body.size()) {
+                timer->stop();
+                if (!r.sendContentLength)
+                    guard->disconnectFromHost();
+                return;
+            }
+            guard->write(r.body.mid(*offset, r.chunkSize));
+            *offset += r.chunkSize;
+        });
+        timer->start(r.chunkDelayMs);
+    }
+};
+
+QByteArray LoopbackHttpServer::Request::header(const QByteArray &name) const
+{
+    for (const auto &[k, v] : headers)
+        if (k.compare(name, Qt::CaseInsensitive) == 0)
+            return v;
+    return {};
+}
+
+LoopbackHttpServer::LoopbackHttpServer(Handler handler) : m_impl(std::make_shared<Impl>())
+{
+    m_impl->handler = std::move(handler);
+    m_thread = OLRunLoopThread::create(QStringLiteral("LoopbackHttpServer"));
+    auto impl = m_impl;
+    quint16 port = 0;
+    m_thread->sync([&, impl] {
+        impl->server = new QTcpServer(m_thread->context());
+        QObject::connect(impl->server, &QTcpServer::newConnection, impl->server, [impl] {
+            while (QTcpSocket *s = impl->server->nextPendingConnection())
+                impl->serve(s);
+        });
+        impl->server->listen(QHostAddress::LocalHost, 0);
+        port = impl->server->serverPort();
+    });
+    m_port = port;
+}
+
+LoopbackHttpServer::~LoopbackHttpServer()
+{
+    auto impl = m_impl;
+    m_thread->sync([impl] {
+        delete impl->server;
+        impl->server = nullptr;
+    });
+    m_thread->stop();
+}
+
+QString LoopbackHttpServer::url(const QString &path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+}
+
+QList<LoopbackHttpServer::Request> LoopbackHttpServer::requests() const
+{
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->requests;
+}

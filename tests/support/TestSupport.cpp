@@ -1,0 +1,80 @@
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QThread>
+
+bool waitFor(const std::function<bool()> &predicate, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!predicate()) {
+        if (deadline.hasExpired())
+            return predicate();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::usleep(500);
+    }
+    return true;
+}
+
+void spinFor(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::usleep(500);
+    }
+}
+
+QString testRoot() { return qEnvironmentVariable("BV_TEST_ROOT"); }
+
+StandinProcess::StandinProcess(const QString &program, const QStringList &arguments, int startTimeoutMs)
+    : m_process(std::make_unique<QProcess>())
+{
+    m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    m_process->setReadChannel(QProcess::StandardOutput);
+    m_process->start(program, arguments);
+    if (!m_process->waitForStarted(startTimeoutMs))
+        return;
+    // The stand-in prints all its LISTENING lines, then "READY".
+    QElapsedTimer timer;
+    timer.start();
+    bool ready = false;
+    while (!ready && timer.elapsed() < startTimeoutMs && m_process->state() == QProcess::Running) {
+        if (!m_process->canReadLine() && !m_process->waitForReadyRead(100))
+            continue;
+        while (m_process->canReadLine()) {
+            QByteArray line = m_process->readLine().trimmed();
+            m_output += line + '\n';
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() == 3 && parts[0] == "LISTENING")
+                m_ports.insert(QString::fromUtf8(parts[1]), quint16(parts[2].toUInt()));
+            else if (line == "READY")
+                ready = true;
+        }
+    }
+}
+
+StandinProcess::~StandinProcess() { stop(); }
+
+bool StandinProcess::isRunning() const { return m_process && m_process->state() == QProcess::Running; }
+
+quint16 StandinProcess::port(const QString &service) const { return m_ports.value(service, 0); }
+
+QString StandinProcess::baseUrl(const QString &service) const
+{
+    return QStringLiteral("http://127.0.0.1:%1/").arg(port(service));
+}
+
+QString StandinProcess::output() const
+{
+    return QString::fromUtf8(m_output) + QString::fromUtf8(m_process ? m_process->readAllStandardError() : QByteArray());
+}
+
+void StandinProcess::stop()
+{
+    if (!m_process || m_process->state() == QProcess::NotRunning)
+        return;
+    m_process->kill();
+    m_process->waitForFinished(5000);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QMap>
+
+#include <functional>
+#include <memory>
+
+// Spins the main event loop until predicate() holds or timeoutMs pass.
+bool waitFor(const std::function<bool()> &predicate, int timeoutMs = 5000);
+// Spins the main event loop for ms.
+void spinFor(int ms);
+
+// This test process's own temporary folder (HOME and the XDG folders sit inside it).
+QString testRoot();
+
+// A stand-in program started for one test: it prints "LISTENING <service> <port>" per
+// service; the fixture waits for them and kills the process when it goes away.
+class StandinProcess {
+public:
+    StandinProcess(const QString &program, const QStringList &arguments = {}, int startTimeoutMs = 10000);
+    ~StandinProcess();
+    StandinProcess(const StandinProcess &) = delete;
+    StandinProcess &operator=(const StandinProcess &) = delete;
+
+    bool isRunning() const;
+    // The port announced for service, 0 if none.
+    quint16 port(const QString &service) const;
+    QString baseUrl(const QString &service) const; // "http://127.0.0.1:<port>/"
+    QStringList services() const { return m_ports.keys(); }
+    QString output() const;
+    void stop();
+
+private:
+    std::unique_ptr<QProcess> m_process;
+    QMap<QString, quint16> m_ports;
+    QByteArray m_output;
+};
