@@ -1,0 +1,219 @@
+#include "platform/OLRunLoopThread.h"
+#include "platform/OLWebSocket.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+// Echoes text frames back, upper-cased, and records the handshake's headers.
+struct EchoServer {
+    std::shared_ptr<OLRunLoopThread> thread = OLRunLoopThread::create(QStringLiteral("EchoServer"));
+    QWebSocketServer *server = nullptr;
+    quint16 port = 0;
+    std::mutex mutex;
+    QByteArray lastApiVersion;
+    QList<QWebSocket *> clients;
+
+    EchoServer()
+    {
+        thread->sync([this] {
+            server = new QWebSocketServer(QStringLiteral("echo"), QWebSocketServer::NonSecureMode, thread->context());
+            QObject::connect(server, &QWebSocketServer::newConnection, server, [this] {
+                while (QWebSocket *c = server->nextPendingConnection()) {
+                    {
+                        std::lock_guard lock(mutex);
+                        lastApiVersion = c->request().rawHeader("Api-Version");
+                        clients << c;
+                    }
+                    QObject::connect(c, &QWebSocket::textMessageReceived, c,
+                                     [c](const QString &t) { c->sendTextMessage(t.toUpper()); });
+                }
+            });
+            server->listen(QHostAddress::LocalHost, 0);
+            port = server->serverPort();
+        });
+    }
+    ~EchoServer()
+    {
+        thread->sync([this] { delete server; });
+        thread->stop();
+    }
+    void dropClients()
+    {
+        thread->sync([this] {
+            std::lock_guard lock(mutex);
+            for (auto *c : clients)
+                c->abort();
+        });
+    }
+};
+
+// Accepts TCP and answers the upgrade with a fixed reply (or never).
+struct RawServer {
+    std::shared_ptr<OLRunLoopThread> thread = OLRunLoopThread::create(QStringLiteral("RawServer"));
+    QTcpServer *server = nullptr;
+    quint16 port = 0;
+    explicit RawServer(QByteArray reply)
+    {
+        thread->sync([this, reply] {
+            server = new QTcpServer(thread->context());
+            QObject::connect(server, &QTcpServer::newConnection, server, [this, reply] {
+                while (QTcpSocket *s = server->nextPendingConnection()) {
+                    QObject::connect(s, &QTcpSocket::readyRead, s, [s, reply] {
+                        s->readAll();
+                        if (!reply.isEmpty()) {
+                            s->write(reply);
+                            s->disconnectFromHost();
+                        }
+                    });
+                }
+            });
+            server->listen(QHostAddress::LocalHost, 0);
+            port = server->serverPort();
+        });
+    }
+    ~RawServer()
+    {
+        thread->sync([this] { delete server; });
+        thread->stop();
+    }
+};
+
+struct Recorder {
+    std::atomic<bool> opened{false};
+    std::atomic<bool> failed{false};
+    std::atomic<bool> closed{false};
+    std::atomic<int> status{-1};
+    std::atomic<int> errorCode{0};
+    std::atomic<bool> onNetworkOrMainThread{false};
+    std::mutex mutex;
+    QStringList texts;
+
+    OLWebSocket::Handlers handlers()
+    {
+        auto check = [this] {
+            if (QThread::currentThread() == OLNetwork::shared().thread() || OLQueue::isMainThread())
+                onNetworkOrMainThread = true;
+        };
+        OLWebSocket::Handlers h;
+        h.opened = [this, check] { check(); opened = true; };
+        h.textReceived = [this, check](const QString &t) {
+            check();
+            std::lock_guard lock(mutex);
+            texts << t;
+        };
+        h.failed = [this, check](const OLError &e, int s) {
+            check();
+            errorCode = e.code;
+            status = s;
+            failed = true;
+        };
+        h.closed = [this, check](int, const QString &, bool) { check(); closed = true; };
+        return h;
+    }
+    int textCount()
+    {
+        std::lock_guard lock(mutex);
+        return int(texts.size());
+    }
+};
+
+} // namespace
+
+TEST(WebSocket, OpensWithHeadersExchangesTextAndReportsAServerDrop)
+{
+    EchoServer server;
+    Recorder rec;
+    auto ws = OLWebSocket::create(QUrl(QStringLiteral("ws://127.0.0.1:%1/socket").arg(server.port)),
+                                  {{"Api-Version", "03"}}, 5, OLQueue::concurrent(QStringLiteral("ws.events")));
+    ws->setHandlers(rec.handlers());
+    EXPECT_FALSE(ws->sendText(QStringLiteral("early"))); // not open yet
+    ws->open();
+    ASSERT_TRUE(waitFor([&] { return rec.opened.load(); }));
+    EXPECT_EQ(ws->state(), OLWebSocket::State::Open);
+    {
+        std::lock_guard lock(server.mutex);
+        EXPECT_EQ(server.lastApiVersion, QByteArray("03"));
+    }
+    EXPECT_TRUE(ws->sendText(QStringLiteral("héllo 😀")));
+    ASSERT_TRUE(waitFor([&] { return rec.textCount() == 1; }));
+    EXPECT_EQ(rec.texts.value(0), QStringLiteral("HÉLLO 😀"));
+
+    server.dropClients();
+    ASSERT_TRUE(waitFor([&] { return rec.closed.load(); }));
+    EXPECT_FALSE(rec.failed.load());
+    EXPECT_FALSE(rec.onNetworkOrMainThread.load());
+}
+
+TEST(WebSocket, RefusedUpgradeReportsItsHttpStatus)
+{
+    RawServer server("HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\n\r\n");
+    Recorder rec;
+    auto ws = OLWebSocket::create(QUrl(QStringLiteral("ws://127.0.0.1:%1/s").arg(server.port)), {}, 5, OLQueue::global());
+    ws->setHandlers(rec.handlers());
+    ws->open();
+    ASSERT_TRUE(waitFor([&] { return rec.failed.load(); }));
+    EXPECT_EQ(rec.status.load(), 401);
+    EXPECT_FALSE(rec.opened.load());
+    spinFor(100);
+    EXPECT_FALSE(rec.closed.load()); // one report only
+}
+
+TEST(WebSocket, UpgradeWithoutAnswerTimesOut)
+{
+    RawServer server{QByteArray()}; // never answers
+    Recorder rec;
+    auto ws = OLWebSocket::create(QUrl(QStringLiteral("ws://127.0.0.1:%1/s").arg(server.port)), {}, 0.3, OLQueue::global());
+    ws->setHandlers(rec.handlers());
+    ws->open();
+    ASSERT_TRUE(waitFor([&] { return rec.failed.load(); }, 3000));
+    EXPECT_EQ(rec.errorCode.load(), int(OLWebSocket::UpgradeTimedOut));
+    EXPECT_EQ(rec.status.load(), 0);
+}
+
+TEST(WebSocket, DetachedSocketDeliversNothingAndBadUrlFails)
+{
+    EchoServer server;
+    Recorder rec;
+    auto ws = OLWebSocket::create(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(server.port)), {}, 5, OLQueue::global());
+    ws->setHandlers(rec.handlers());
+    ws->open();
+    ASSERT_TRUE(waitFor([&] { return rec.opened.load(); }));
+    ws->detach();
+    ws->close();
+    spinFor(200);
+    EXPECT_FALSE(rec.closed.load());
+    EXPECT_EQ(ws->state(), OLWebSocket::State::Closed);
+
+    Recorder bad;
+    auto broken = OLWebSocket::create(QUrl(QStringLiteral("http://127.0.0.1/")), {}, 5, OLQueue::global());
+    broken->setHandlers(bad.handlers());
+    broken->open();
+    ASSERT_TRUE(waitFor([&] { return bad.failed.load(); }));
+    EXPECT_EQ(bad.errorCode.load(), int(OLWebSocket::BadURL));
+}
+
+TEST(WebSocket, StatusFromErrorText)
+{
+    struct Case {
+        const char *text;
+        int status;
+    } cases[] = {
+        {"QWebSocketPrivate::processHandshake: Unhandled http status code: 401 (Unauthorized).", 401},
+        {"Unhandled http status code: 503", 503},
+        {"Connection refused", 0},
+        {"", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(OLWebSocket::httpStatusFromErrorText(QString::fromLatin1(c.text)), c.status) << c.text;
+}
