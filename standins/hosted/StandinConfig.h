@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// What the command line and POST /config set.
+struct StandinConfig {
+    QString applicationId = QStringLiteral("5d0b8f3a-2c47-4e91-b6a8-9f13e7c4d250");
+    int pageSize = 50;
+    bool checkHeaders = true;
+    bool omitUploadUrl = false;
+    QString signInUser = QStringLiteral("instructor-1");
+    bool autoSubmitSignIn = true;
+    bool defaultUser = true;
+};
