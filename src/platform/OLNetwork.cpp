@@ -237,9 +237,10 @@ std::shared_ptr<OLNetworkTask> OLNetwork::submit(const OLHttpRequest &request, C
                 r.error = OLError(OLNetworkError::domain, OLNetworkError::CannotWriteFile, QStringLiteral("cannot write the file"));
             else if (task->m_cancelled.load() && reply->error() == QNetworkReply::OperationCanceledError)
                 r.error = OLError(OLNetworkError::domain, OLNetworkError::Cancelled, QStringLiteral("cancelled"));
-            else if (reply->error() != QNetworkReply::NoError && r.statusCode == 0)
-                r.error = errorFor(reply->error(), task->m_cancelled.load(), reply->errorString());
-            else if (reply->error() == QNetworkReply::OperationCanceledError)
+            else if (reply->error() != QNetworkReply::NoError
+                     && (r.statusCode == 0 || reply->error() < QNetworkReply::ProxyConnectionRefusedError))
+                // Without a status, or a connection-level failure after one (a body cut short):
+                // an HTTP status alone is a reply, not an error.
                 r.error = errorFor(reply->error(), task->m_cancelled.load(), reply->errorString());
             reply->deleteLater();
             finish(std::move(r));

@@ -131,6 +131,19 @@ TEST(Network, FailuresWithoutReplyAreErrorsAndCompleteOnce)
     ASSERT_TRUE(timedOut->error);
     EXPECT_EQ(timedOut->error->code, OLNetworkError::TimedOut);
 
+    // A body cut short after its status line is a failure, not a short success.
+    Server cut([](const Server::Request &) {
+        Server::Response resp;
+        resp.body = QByteArray(5000, 'x');
+        resp.truncateAfter = 100;
+        return resp;
+    });
+    OLHttpRequest cutReq;
+    cutReq.url = QUrl(cut.url());
+    auto truncated = submitAndWait(cutReq);
+    ASSERT_TRUE(truncated);
+    EXPECT_TRUE(truncated->error);
+
     OLHttpRequest bad;
     bad.url = QUrl(QStringLiteral("not a url"));
     auto badResult = submitAndWait(bad);

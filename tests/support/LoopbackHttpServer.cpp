@@ -68,6 +68,12 @@ struct LoopbackHttpServer::Impl {
             head += "Connection: close\r\n";
         head += "\r\n";
         socket->write(head);
+        if (r.truncateAfter >= 0) {
+            socket->write(r.body.left(r.truncateAfter));
+            socket->flush();
+            socket->abort();
+            return;
+        }
         if (r.chunkDelayMs <= 0) {
             socket->write(r.body);
             if (!r.sendContentLength)

@@ -32,6 +32,7 @@ public:
         int chunkDelayMs = 0;   // > 0: body written in chunks with this pause between them
         int chunkSize = 1024;
         bool dropConnection = false; // close without answering
+        qsizetype truncateAfter = -1; // > -1: announce the whole body, send this much, reset
     };
     using Handler = std::function<Response(const Request &)>;
 
