@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QColor>
+
+class QAbstractButton;
+
+namespace OLButton {
+
+// Draws the button's title in the colour; its text, font and alignment stay.
+void setTitleColor(QAbstractButton *button, const QColor &color);
+
+} // namespace OLButton

@@ -1,0 +1,64 @@
+#include "BVDataObjects/Extensions/OLImage.h"
+
+#include "BVDataObjects/Logger/OLLogger.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+
+namespace {
+void logError(const QString &message)
+{
+    OLLogger::sharedLogger()->logMessage(message, QStringLiteral("NSImage"), OLLogLevel::error);
+}
+} // namespace
+
+void OLImage::saveAsPNG(const QImage &image, const QString &withName)
+{
+    if (image.isNull()) {
+        logError(QStringLiteral("Error creating image for ") + withName);
+        return;
+    }
+    QSaveFile file(withName);
+    file.setDirectWriteFallback(false);
+    if (withName.isEmpty() || !file.open(QIODevice::WriteOnly)) {
+        logError(QStringLiteral("Error creating destination for ") + withName);
+        return;
+    }
+    QImageWriter writer(&file, "png");
+    if (!writer.write(image)) {
+        file.cancelWriting();
+        file.commit();
+        logError(QStringLiteral("Error saving image for ") + withName);
+        return;
+    }
+    if (!file.commit())
+        logError(QStringLiteral("Error saving image for ") + withName);
+}
+
+std::optional<QByteArray> OLImage::pngData(const QImage &image)
+{
+    if (image.isNull())
+        return std::nullopt;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly))
+        return std::nullopt;
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image))
+        return std::nullopt;
+    return bytes;
+}
+
+QImage OLImage::tint(const QImage &image, const QColor &withColor)
+{
+    if (image.isNull())
+        return image;
+    QImage tinted = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&tinted);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    painter.fillRect(tinted.rect(), withColor);
+    painter.end();
+    return tinted;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QImage>
+
+#include <optional>
+
+class QWidget;
+
+// View helpers; main thread only, as widgets require.
+namespace OLView {
+
+// Pins view to all four edges of otherView (its container), through the container's
+// grid layout (made, without margins, when the container has no layout). The caller
+// has already made view a child of otherView.
+void fillView(QWidget *view, QWidget *otherView);
+// The view's bounds drawn into an image; nothing when that gives no image.
+std::optional<QImage> viewImage(QWidget *view);
+// Whether the pointer is inside the view's bounds: a point on the left or top edge is
+// inside, one on the right or bottom edge outside. False for a view in no window.
+bool isMouseInBounds(const QWidget *view);
+
+} // namespace OLView
