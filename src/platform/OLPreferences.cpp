@@ -69,6 +69,7 @@ void OLPreferences::syncIfChanged() const
     qint64 mtime = info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1;
     if (size != m_seenSize || mtime != m_seenMTime) {
         m_settings->sync();
+        ++m_generation;
         m_seenSize = size;
         m_seenMTime = mtime;
     }
@@ -174,6 +175,7 @@ void OLPreferences::setValue(const QString &key, const QVariant &value)
         m_seenSize = info.size();
         m_seenMTime = info.lastModified().toMSecsSinceEpoch();
         m_lastSnapshot.insert(key, m_settings->value(key));
+        ++m_generation;
     }
     notify(key);
 }
@@ -189,6 +191,7 @@ void OLPreferences::remove(const QString &key)
         m_seenSize = info.size();
         m_seenMTime = info.lastModified().toMSecsSinceEpoch();
         m_lastSnapshot.remove(key);
+        ++m_generation;
     }
     notify(key);
 }
@@ -276,6 +279,7 @@ void OLPreferences::fileChanged()
             if (!now.contains(it.key()))
                 changed << it.key();
         m_lastSnapshot = now;
+        ++m_generation;
     }
     for (const QString &key : changed)
         notify(key);

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -46,6 +47,9 @@ public:
     void registerDefaults(const QVariantMap &defaults);
     QVariantMap registeredDefaults() const;
 
+    // Grows with every change seen: this process's writes and the file changing under it.
+    quint64 generation() const { return m_generation.load(); }
+
     // Called with the key after this process changed it, or after another process's
     // change was seen in the file. Runs on the writer's thread or the watcher thread.
     using Observer = std::function<void(const QString &key)>;
@@ -67,6 +71,7 @@ private:
     QVariantMap m_defaults;
     mutable qint64 m_seenSize = -1;
     mutable qint64 m_seenMTime = -1;
+    mutable std::atomic<quint64> m_generation{0};
     QVariantMap m_lastSnapshot;
 
     struct ObserverEntry;

@@ -7,10 +7,9 @@
 
 void OLSemaphore::signal()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        ++m_value;
-    }
+    // Notify under the lock: a waiter may own the semaphore and destroy it as soon as it wakes.
+    std::lock_guard lock(m_mutex);
+    ++m_value;
     m_cv.notify_one();
 }
 
