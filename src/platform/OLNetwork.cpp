@@ -207,7 +207,10 @@ std::shared_ptr<OLNetworkTask> OLNetwork::submit(const OLHttpRequest &request, C
                 QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
         }
         if (progress) {
-            QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [progress, q](qint64 rec, qint64 total) {
+            QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, progress, q](qint64 rec, qint64 total) {
+                // Qt reports the received count as the total at the end of a body of unknown length.
+                if (!reply->header(QNetworkRequest::ContentLengthHeader).isValid())
+                    total = -1;
                 q->async([progress, rec, total] { progress(rec, total <= 0 ? -1 : total); });
             });
         }

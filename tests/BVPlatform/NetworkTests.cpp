@@ -189,6 +189,7 @@ TEST(Network, DownloadsIntoAFileWithProgress)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), payload);
     EXPECT_TRUE(waitFor([&] { return lastProgress.load() == payload.size(); }));
+    EXPECT_EQ(lastTotal.load(), -1); // no Content-Length
 }
 
 TEST(Network, CookiesAreStoredAndSentThroughTheSharedStore)
