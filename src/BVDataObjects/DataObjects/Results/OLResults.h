@@ -1,0 +1,60 @@
+#pragma once
+
+#include "BVDataObjects/DataObjects/Results/OLResult.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+// The tally of one question: the total against which each row is measured and the rows
+// in display order. Trimmed and paged results share their row objects with the results
+// they came from; copy() makes new rows.
+class OLResults {
+public:
+    OLResults() = default;
+    OLResults(const OLResults &) = delete;
+    OLResults &operator=(const OLResults &) = delete;
+    virtual ~OLResults();
+
+    qint64 responseCount() const { return m_responseCount; }
+    void setResponseCount(qint64 count) { m_responseCount = count; }
+    const QList<std::shared_ptr<OLResult>> &results() const { return m_results; }
+    QList<std::shared_ptr<OLResult>> &results() { return m_results; }
+    void setResults(const QList<std::shared_ptr<OLResult>> &results) { m_results = results; }
+    bool initial() const { return m_initial; }
+    void setInitial(bool initial) { m_initial = initial; }
+
+    // Larger count first; equal counts by name in ascending order of code points after
+    // canonical composition; stable.
+    virtual void sort();
+    // The first `limit` rows (the same row objects) with this response count and flag; a
+    // negative limit counts as 0.
+    virtual std::shared_ptr<OLResults> trimmed(qint64 limit) const;
+    // The rows of page `pageIndex` of `pageSize` rows (the same row objects); empty for a
+    // page that starts at or beyond the end, and for a negative index or size.
+    virtual QList<std::shared_ptr<OLResult>> subResults(qint64 pageIndex, qint64 pageSize) const;
+    // The largest share count ÷ responseCount of any row; 0 without rows, and a share over a
+    // response count of 0 counts as 0.
+    virtual double maxValue() const;
+    // A deep copy: new rows, nothing shared.
+    virtual std::shared_ptr<OLResults> copy() const;
+
+    // {"responseCount", "results"}; both are required. `initial` has no JSON form, so
+    // decoded results are never initial.
+    static std::shared_ptr<OLResults> fromJson(const OLJsonValue &json);
+    OLJsonValue toJson() const;
+
+    // Orders two texts by their Unicode code points (QString's own comparison orders
+    // UTF-16 units, which puts characters above U+FFFF before U+E000...U+FFFF). Gives a
+    // negative number, 0 or a positive number.
+    static int compareByCodePoints(const QString &a, const QString &b);
+    // The text in canonical composition (NFC); texts that cannot change are returned as
+    // they are without the cost of normalising.
+    static QString canonicalForm(const QString &text);
+
+private:
+    qint64 m_responseCount = 0;
+    QList<std::shared_ptr<OLResult>> m_results;
+    bool m_initial = false;
+};

@@ -1,0 +1,3 @@
+#include "BVWebService/WebServices/MobileResponses/AtmosphereMessages/OLHeartbeatMessage.h"
+
+OLHeartbeatMessage::~OLHeartbeatMessage() = default;

@@ -1,0 +1,218 @@
+#include "BVDataObjects/DataObjects/Responses/OLPoint.h"
+#include "BVDataObjects/DataObjects/Responses/OLResponse.h"
+#include "BVDataObjects/DataObjects/Results/OLResults.h"
+#include "BVDataObjects/Utilities/OLJsonReader.h"
+#include "BVDataObjects/Utilities/OLJsonWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+std::shared_ptr<OLResults> makeResults(qint64 responseCount, std::initializer_list<std::pair<QString, qint64>> rows)
+{
+    auto results = std::make_shared<OLResults>();
+    results->setResponseCount(responseCount);
+    for (const auto &[name, count] : rows)
+        results->results().append(std::make_shared<OLResult>(name, count, false));
+    return results;
+}
+
+QStringList names(const QList<std::shared_ptr<OLResult>> &rows)
+{
+    QStringList list;
+    for (const auto &row : rows)
+        list.append(row->name());
+    return list;
+}
+
+OLJsonValue json(const char *text)
+{
+    const std::optional<OLJsonValue> value = OLJsonReader::parse(QByteArray(text));
+    EXPECT_TRUE(value) << text;
+    return value.value_or(OLJsonValue());
+}
+
+QString written(const OLJsonValue &value)
+{
+    return OLJsonWriter::writeString(value).value_or(QString());
+}
+
+} // namespace
+
+TEST(Results, SortPutsLargerCountsFirstThenNamesByCodePoint)
+{
+    const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80");       // U+1F600
+    const QString privateUse = QString::fromUtf8("\xef\xbc\xa1");      // U+FF21, below U+1F600
+    const QString composed = QString::fromUtf8("\xc3\xa9");            // é
+    const QString decomposed = QString::fromUtf8("e\xcc\x81");         // e + combining acute
+    auto results = makeResults(10, {{"b", 2},
+                                    {"a", 2},
+                                    {"c", 5},
+                                    {"9", 1},
+                                    {"10", 1},
+                                    {"a", 1},
+                                    {"B", 1},
+                                    {emoji, 3},
+                                    {privateUse, 3},
+                                    {decomposed, 4},
+                                    {"f", 4}});
+    results->sort();
+    // Equal counts: "B" before "a", "10" before "9", U+FF21 before U+1F600, and the
+    // decomposed é compares as the composed U+00E9 (after "f").
+    EXPECT_EQ(names(results->results()),
+              (QStringList{"c", "f", decomposed, privateUse, emoji, "a", "b", "10", "9", "B", "a"}));
+    EXPECT_LT(OLResults::compareByCodePoints(privateUse, emoji), 0);
+    EXPECT_LT(OLResults::compareByCodePoints(QStringLiteral("B"), QStringLiteral("a")), 0);
+    EXPECT_EQ(OLResults::compareByCodePoints(QStringLiteral("x"), QStringLiteral("x")), 0);
+    EXPECT_LT(OLResults::compareByCodePoints(QStringLiteral("x"), QStringLiteral("xy")), 0);
+    EXPECT_EQ(OLResults::canonicalForm(decomposed), composed);
+}
+
+TEST(Results, SortIsStableForEqualRows)
+{
+    auto results = makeResults(3, {{"same", 1}, {"same", 1}, {"same", 1}});
+    const auto before = results->results();
+    results->sort();
+    EXPECT_EQ(results->results(), before);
+}
+
+TEST(Results, TrimmedKeepsTheFirstRowsAsTheSameObjects)
+{
+    auto results = makeResults(9, {{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}, {"e", 5}, {"f", 6}, {"g", 7}});
+    results->setInitial(true);
+    const std::pair<qint64, qsizetype> cases[] = {{0, 0}, {3, 3}, {7, 7}, {100, 7}, {-1, 0}};
+    for (const auto &[limit, rows] : cases) {
+        auto trimmed = results->trimmed(limit);
+        EXPECT_EQ(trimmed->responseCount(), 9);
+        EXPECT_TRUE(trimmed->initial());
+        EXPECT_EQ(trimmed->results(), results->results().first(rows)) << limit;
+    }
+    // Trimmed rows are shared; a copy's are not.
+    results->trimmed(2)->results().at(0)->setCount(42);
+    EXPECT_EQ(results->results().at(0)->count(), 42);
+    auto copy = results->copy();
+    copy->results().at(0)->setCount(1);
+    EXPECT_EQ(results->results().at(0)->count(), 42);
+    EXPECT_EQ(copy->responseCount(), 9);
+    EXPECT_TRUE(copy->initial());
+    EXPECT_EQ(names(copy->results()), names(results->results()));
+}
+
+TEST(Results, SubResultsCutsPages)
+{
+    auto fourteen = std::make_shared<OLResults>();
+    for (int i = 0; i < 14; ++i)
+        fourteen->results().append(std::make_shared<OLResult>(QString::number(i), i, false));
+    auto ten = fourteen->trimmed(10);
+    struct Case {
+        std::shared_ptr<OLResults> results;
+        qint64 page, size;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {fourteen, 0, 6, {"0", "1", "2", "3", "4", "5"}},
+        {fourteen, 2, 6, {"12", "13"}},
+        {fourteen, 3, 6, {}},
+        {fourteen, 0, 0, {}},
+        {fourteen, 5, 0, {}},
+        {ten, 1, 10, {}},
+        {ten, 0, 10, {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}},
+        {fourteen, -1, 6, {}},
+        {fourteen, 1, -6, {}},
+        {fourteen, std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max(), {}},
+        {fourteen, 3, std::numeric_limits<qint64>::max() / 2, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(names(c.results->subResults(c.page, c.size)), c.expected) << c.page << " " << c.size;
+    EXPECT_EQ(fourteen->subResults(1, 6).at(0), fourteen->results().at(6));
+}
+
+TEST(Results, MaxValueIsTheLargestShareAndZeroWithoutResponses)
+{
+    struct Case {
+        qint64 responseCount;
+        QList<qint64> counts;
+        double expected;
+    };
+    const Case cases[] = {
+        {10, {3, 5, 2}, 0.5},
+        {10, {}, 0},
+        {0, {0, 0}, 0},
+        {0, {3}, 0}, // a share of no responses is 0, not infinity
+        {4, {4}, 1},
+    };
+    for (const Case &c : cases) {
+        OLResults results;
+        results.setResponseCount(c.responseCount);
+        for (qint64 count : c.counts)
+            results.results().append(std::make_shared<OLResult>(QString(), count, false));
+        EXPECT_EQ(results.maxValue(), c.expected);
+    }
+}
+
+TEST(Results, JsonFormRoundTripsAndRequiresItsMembers)
+{
+    auto results = std::make_shared<OLResults>();
+    results->setResponseCount(3);
+    results->setInitial(true);
+    results->results().append(std::make_shared<OLResult>(QStringLiteral("Yes"), QStringLiteral("A"), 2, true));
+    results->results().append(std::make_shared<OLResult>(QStringLiteral("No"), 1, false));
+    const QString text = written(results->toJson());
+    EXPECT_EQ(text, QStringLiteral("{\"responseCount\":3,\"results\":[{\"name\":\"Yes\",\"bullet\":\"A\",\"count\":2,"
+                                   "\"isCorrect\":true},{\"name\":\"No\",\"count\":1,\"isCorrect\":false}]}"));
+    auto decoded = OLResults::fromJson(json(text.toUtf8().constData()));
+    ASSERT_TRUE(decoded);
+    EXPECT_FALSE(decoded->initial());
+    EXPECT_EQ(written(decoded->toJson()), text);
+
+    const std::pair<const char *, bool> cases[] = {
+        {R"({"responseCount":1,"results":[{"name":"a","bullet":null,"count":1,"isCorrect":false}]})", true},
+        {R"({"responseCount":1,"results":[]})", true},
+        {R"({"responseCount":1})", false},
+        {R"({"results":[]})", false},
+        {R"({"responseCount":null,"results":[]})", false},
+        {R"({"responseCount":"1","results":[]})", false},
+        {R"({"responseCount":1.5,"results":[]})", false},
+        {R"({"responseCount":1,"results":{}})", false},
+        {R"({"responseCount":1,"results":[{"name":"a","count":1}]})", false},
+        {R"({"responseCount":1,"results":[{"name":"a","count":1,"isCorrect":1}]})", false},
+        {R"({"responseCount":1,"results":[{"name":null,"count":1,"isCorrect":true}]})", false},
+        {R"({"responseCount":1,"results":[{"name":"a","bullet":3,"count":1,"isCorrect":true}]})", false},
+        {R"([1])", false},
+    };
+    for (const auto &[input, ok] : cases)
+        EXPECT_EQ(OLResults::fromJson(json(input)) != nullptr, ok) << input;
+}
+
+TEST(Responses, PointsAndCopies)
+{
+    auto point = std::make_shared<OLResponse>(QStringLiteral("dev"), OLPoint(0.25, 1.0));
+    EXPECT_EQ(point->response(), QString());
+    auto copy = point->copy();
+    EXPECT_EQ(copy->deviceId(), QStringLiteral("dev"));
+    ASSERT_TRUE(copy->pointResponse());
+    EXPECT_EQ(copy->pointResponse()->x, 0.25);
+    copy->setPointResponse(OLPoint(0, 0));
+    copy->setDeviceId(QStringLiteral("other"));
+    EXPECT_EQ(point->pointResponse()->x, 0.25);
+    EXPECT_EQ(point->deviceId(), QStringLiteral("dev"));
+    EXPECT_FALSE(OLResponse(QStringLiteral("d"), QString()).pointResponse());
+
+    const std::pair<const char *, std::optional<std::pair<double, double>>> cases[] = {
+        {R"({"x":0.25,"y":1})", std::make_pair(0.25, 1.0)},
+        {R"({"x":0.25})", std::nullopt},
+        {R"({"x":"0.25","y":1})", std::nullopt},
+        {R"({"x":null,"y":1})", std::nullopt},
+    };
+    for (const auto &[input, expected] : cases) {
+        const std::optional<OLPoint> decoded = OLPoint::fromJson(json(input));
+        ASSERT_EQ(decoded.has_value(), expected.has_value()) << input;
+        if (decoded) {
+            EXPECT_EQ(decoded->x, expected->first);
+            EXPECT_EQ(decoded->y, expected->second);
+        }
+    }
+    EXPECT_EQ(written(OLPoint().toJson()), QStringLiteral("{\"x\":0,\"y\":0}"));
+}

@@ -1,0 +1,188 @@
+#include "WebServiceTestSupport.h"
+
+#include "BVWebService/WebServices/OLWebService.h"
+#include "platform/OLClock.h"
+#include "platform/OLQueue.h"
+#include "support/LoopbackHttpServer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+using Server = LoopbackHttpServer;
+
+struct Reply {
+    int status = 0;
+    std::optional<QByteArray> data;
+    std::optional<OLHeaderFields> headers;
+    std::optional<OLError> error;
+    QString header(const QString &name) const
+    {
+        for (const OLHeader &h : headers.value_or(OLHeaderFields()))
+            if (h.name.compare(name, Qt::CaseInsensitive) == 0)
+                return h.value;
+        return QString();
+    }
+};
+
+Reply send(OLWebService &transport, const QString &url, const QString &method = QStringLiteral("GET"),
+           const std::optional<QByteArray> &body = std::nullopt, const OLHeaderFields &headers = {},
+           const std::optional<OLQueryParameters> &query = std::nullopt)
+{
+    Outcome<Reply> outcome;
+    transport.performRequest(url, method, body, headers, query,
+                             [&outcome](int status, const std::optional<QByteArray> &data,
+                                        const std::optional<OLHeaderFields> &replyHeaders, const std::optional<OLError> &error) {
+                                 outcome.set({status, data, replyHeaders, error});
+                             });
+    EXPECT_TRUE(outcome.wait(15000));
+    spinFor(20);
+    EXPECT_EQ(outcome.calls.load(), 1);
+    EXPECT_FALSE(outcome.onMainThread.load());
+    return outcome.get();
+}
+} // namespace
+
+TEST(Transport, AddsTheHeadersInListOrderAndSendsIdentityForAnEmptyAcceptEncoding)
+{
+    Server server([](const Server::Request &) { return Server::Response(); });
+    OLWebService transport(10);
+    send(transport, server.url(QStringLiteral("/h")), QStringLiteral("POST"), QByteArray("{}"),
+         {{QStringLiteral("Content-Type"), QStringLiteral("application/json")},
+          {QStringLiteral("Accept"), QStringLiteral("application/json")},
+          {QStringLiteral("Accept-Encoding"), QString()},
+          {QStringLiteral("Api-Version"), QStringLiteral("05")},
+          {QStringLiteral("X-Twice"), QStringLiteral("a")},
+          {QStringLiteral("X-Twice"), QStringLiteral("b")}});
+    const auto request = server.requests().value(0);
+    QList<QByteArray> ours;
+    for (const auto &[name, value] : request.headers)
+        if (name == "Content-Type" || name == "Accept" || name == "Accept-Encoding" || name == "Api-Version" || name == "X-Twice")
+            ours << name + ": " + value;
+    EXPECT_EQ(ours, (QList<QByteArray>{"Content-Type: application/json", "Accept: application/json",
+                                       "Accept-Encoding: identity", "Api-Version: 05", "X-Twice: a, b"}));
+    EXPECT_EQ(request.body, QByteArray("{}"));
+}
+
+TEST(Transport, AppendsTheQueryWithItsKeysAndValuesEncoded)
+{
+    Server server([](const Server::Request &) { return Server::Response(); });
+    OLWebService transport(10);
+    const struct {
+        const char *path;
+        std::optional<OLQueryParameters> query;
+        const char *sent;
+    } cases[] = {
+        {"/q", OLQueryParameters{{QStringLiteral("offset"), QStringLiteral("50")}}, "/q?offset=50"},
+        {"/q", OLQueryParameters{{QStringLiteral("a b"), QString::fromUtf8("x&y=z/\xc3\xa9~")}}, "/q?a%20b=x%26y%3Dz%2F%C3%A9~"},
+        {"/q", OLQueryParameters{{QStringLiteral("a"), QStringLiteral("1")}, {QStringLiteral("b"), QStringLiteral("2")}}, "/q?a=1&b=2"},
+        {"/q?x=1", OLQueryParameters{{QStringLiteral("k"), QStringLiteral("v")}}, "/q?x=1?k=v"},
+        {"/q", OLQueryParameters{}, "/q"},
+        {"/q", std::nullopt, "/q"},
+    };
+    for (const auto &c : cases) {
+        send(transport, server.url(QString::fromUtf8(c.path)), QStringLiteral("GET"), std::nullopt, {}, c.query);
+        EXPECT_EQ(server.requests().last().path, QByteArray(c.sent));
+    }
+}
+
+TEST(Transport, PassesEveryStatusOnAsAReply)
+{
+    Server server([](const Server::Request &) {
+        Server::Response r;
+        r.status = 500;
+        r.headers = {{"Content-Type", "application/json"}, {"X-Reply", "yes"}};
+        r.body = R"({"error":"boom"})";
+        return r;
+    });
+    OLWebService transport(10);
+    const Reply reply = send(transport, server.url(QStringLiteral("/x")));
+    EXPECT_EQ(reply.status, 500);
+    EXPECT_EQ(reply.data, QByteArray(R"({"error":"boom"})"));
+    EXPECT_EQ(reply.header(QStringLiteral("X-Reply")), QStringLiteral("yes"));
+    EXPECT_FALSE(reply.error);
+}
+
+TEST(Transport, ReportsMinusOneWithAnErrorWhenNoWholeReplyArrives)
+{
+    Server server([](const Server::Request &r) {
+        Server::Response resp;
+        if (r.path == "/reset")
+            resp.dropConnection = true;
+        if (r.path == "/truncated") {
+            resp.headers = {{"Content-Length", "100"}};
+            resp.sendContentLength = false; // ten bytes, then the connection closes
+            resp.body = "0123456789";
+        }
+        return resp;
+    });
+    const QString refused = [] {
+        Server gone([](const Server::Request &) { return Server::Response(); });
+        return gone.url(QStringLiteral("/refused"));
+    }();
+    OLWebService transport(10);
+    const struct {
+        QString url;
+        int status;
+        QString domain;
+        int code;
+    } cases[] = {
+        {server.url(QStringLiteral("/reset")), -1, QStringLiteral("OLNetworkErrorDomain"), 0},
+        {refused, -1, QStringLiteral("OLNetworkErrorDomain"), 0},
+        {server.url(QStringLiteral("/truncated")), 200, QStringLiteral("OLNetworkErrorDomain"), -1005},
+        {QStringLiteral("http://exa mple.com/"), -1, QStringLiteral("OLWebServiceErrorDomain"), -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.url.toStdString());
+        const Reply reply = send(transport, c.url);
+        EXPECT_EQ(reply.status, c.status);
+        ASSERT_TRUE(reply.error);
+        EXPECT_EQ(reply.error->domain, c.domain);
+        if (c.code != 0) {
+            EXPECT_EQ(reply.error->code, c.code);
+        }
+        if (c.status == -1) {
+            EXPECT_FALSE(reply.data);
+        }
+    }
+}
+
+TEST(Transport, ABadURLCompletesAtOnceOnACallingWorker)
+{
+    OLWebService transport(10);
+    Outcome<bool> outcome;
+    OLQueue::global()->async([&] {
+        bool returned = false;
+        transport.performRequest(QStringLiteral("https://x/%zz"), QStringLiteral("GET"), std::nullopt, {},
+                                 [&](int status, const auto &data, const auto &headers, const std::optional<OLError> &error) {
+                                     outcome.set(!returned && status == -1 && !data && !headers && error
+                                                 && error->is(QStringLiteral("OLWebServiceErrorDomain"), -1));
+                                 });
+        returned = true;
+    });
+    ASSERT_TRUE(outcome.wait());
+    EXPECT_TRUE(outcome.get());
+}
+
+TEST(Transport, AnAssignedTimeoutBoundsTheWholeExchange)
+{
+    OLWebService transport(10);
+    EXPECT_EQ(transport.timeout(), 10);
+    EXPECT_EQ(transport.configurationRequestTimeout(), OLWebService::kDefaultRequestTimeout);
+    EXPECT_EQ(transport.configurationResourceTimeout(), OLWebService::kDefaultResourceTimeout);
+    transport.setTimeout(0.5);
+    EXPECT_EQ(transport.configurationRequestTimeout(), 0.5);
+    EXPECT_EQ(transport.configurationResourceTimeout(), 0.5);
+
+    // Bytes keep coming every 100 ms, so only a bound on the whole exchange stops it.
+    Server server([](const Server::Request &) {
+        Server::Response r;
+        r.body = QByteArray(30, 'x');
+        r.chunkSize = 1;
+        r.chunkDelayMs = 100;
+        return r;
+    });
+    const Reply reply = send(transport, server.url(QStringLiteral("/slow")));
+    EXPECT_EQ(reply.status, -1);
+    ASSERT_TRUE(reply.error);
+    EXPECT_EQ(reply.error->code, -1001);
+}
