@@ -14,6 +14,8 @@
 #include "BVDataObjects/Utilities/OLNumberFormatters.h"
 #include "platform/OLLocalizedString.h"
 
+#include "platform/OLSharedInstance.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -23,9 +25,9 @@
 namespace {
 const QString kComponent = QStringLiteral("OLChartGenerator");
 
-std::atomic<std::shared_ptr<OLChartGenerator>> &sharedSlot()
+OLSharedInstance<OLChartGenerator> &sharedSlot()
 {
-    static auto *slot = new std::atomic<std::shared_ptr<OLChartGenerator>>();
+    static auto *slot = new OLSharedInstance<OLChartGenerator>;
     return *slot;
 }
 
@@ -89,23 +91,12 @@ OLChartGenerator::~OLChartGenerator() = default;
 
 std::shared_ptr<OLChartGenerator> OLChartGenerator::sharedGenerator()
 {
-    auto &slot = sharedSlot();
-    std::shared_ptr<OLChartGenerator> generator = slot.load();
-    if (generator)
-        return generator;
-    static std::mutex creation;
-    std::lock_guard lock(creation);
-    generator = slot.load();
-    if (!generator) {
-        generator = std::make_shared<OLChartGenerator>();
-        slot.store(generator);
-    }
-    return generator;
+    return sharedSlot().get();
 }
 
 void OLChartGenerator::setSharedGenerator(const std::shared_ptr<OLChartGenerator> &generator)
 {
-    sharedSlot().store(generator);
+    sharedSlot().set(generator);
 }
 
 // Properties. Reads and writes are guarded so that a caller setting a property

@@ -8,6 +8,8 @@
 #include "BVDataObjects/Extensions/OLString.h"
 #include "BVDataObjects/Logger/OLLogger.h"
 
+#include "platform/OLSharedInstance.h"
+
 #include <QPainter>
 
 #include <array>
@@ -17,9 +19,9 @@
 namespace {
 const QString kComponent = QStringLiteral("OLHotSpotPlotGenerator");
 
-std::atomic<std::shared_ptr<OLHotSpotPlotGenerator>> &sharedSlot()
+OLSharedInstance<OLHotSpotPlotGenerator> &sharedSlot()
 {
-    static auto *slot = new std::atomic<std::shared_ptr<OLHotSpotPlotGenerator>>();
+    static auto *slot = new OLSharedInstance<OLHotSpotPlotGenerator>;
     return *slot;
 }
 
@@ -108,23 +110,12 @@ QSizeF pictureSize(const std::shared_ptr<OLHotSpotQuestion> &question)
 
 std::shared_ptr<OLHotSpotPlotGenerator> OLHotSpotPlotGenerator::sharedGenerator()
 {
-    auto &slot = sharedSlot();
-    std::shared_ptr<OLHotSpotPlotGenerator> generator = slot.load();
-    if (generator)
-        return generator;
-    static std::mutex creation;
-    std::lock_guard lock(creation);
-    generator = slot.load();
-    if (!generator) {
-        generator = std::make_shared<OLHotSpotPlotGenerator>();
-        slot.store(generator);
-    }
-    return generator;
+    return sharedSlot().get();
 }
 
 void OLHotSpotPlotGenerator::setSharedGenerator(const std::shared_ptr<OLHotSpotPlotGenerator> &generator)
 {
-    sharedSlot().store(generator);
+    sharedSlot().set(generator);
 }
 
 void OLHotSpotPlotGenerator::load(const QString &rootPath)

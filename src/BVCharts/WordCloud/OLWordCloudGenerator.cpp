@@ -6,6 +6,8 @@
 #include "BVDataObjects/DataObjects/Results/OLResults.h"
 #include "platform/OLBundle.h"
 
+#include "platform/OLSharedInstance.h"
+
 #include <QFile>
 #include <QTextBoundaryFinder>
 
@@ -17,9 +19,9 @@ const QString kStopWordResource = QStringLiteral("WordCloudStopWords");
 const QString kBuiltInStopWords = QStringLiteral(":/BVCharts/WordCloudStopWords");
 constexpr qint64 kMaxStopWordFileSize = 4 * 1024 * 1024;
 
-std::atomic<std::shared_ptr<OLWordCloudGenerator>> &sharedSlot()
+OLSharedInstance<OLWordCloudGenerator> &sharedSlot()
 {
-    static auto *slot = new std::atomic<std::shared_ptr<OLWordCloudGenerator>>();
+    static auto *slot = new OLSharedInstance<OLWordCloudGenerator>;
     return *slot;
 }
 
@@ -47,23 +49,12 @@ OLWordCloudGenerator::OLWordCloudGenerator()
 
 std::shared_ptr<OLWordCloudGenerator> OLWordCloudGenerator::sharedGenerator()
 {
-    auto &slot = sharedSlot();
-    std::shared_ptr<OLWordCloudGenerator> generator = slot.load();
-    if (generator)
-        return generator;
-    static std::mutex creation;
-    std::lock_guard lock(creation);
-    generator = slot.load();
-    if (!generator) {
-        generator = std::make_shared<OLWordCloudGenerator>();
-        slot.store(generator);
-    }
-    return generator;
+    return sharedSlot().get();
 }
 
 void OLWordCloudGenerator::setSharedGenerator(const std::shared_ptr<OLWordCloudGenerator> &generator)
 {
-    sharedSlot().store(generator);
+    sharedSlot().set(generator);
 }
 
 QList<QColor> OLWordCloudGenerator::schemeChartColors() const
