@@ -1,9 +1,8 @@
 #include "BVDataObjects/Extensions/OLImage.h"
 
+#include "BVDataObjects/Extensions/OLPngEncoder.h"
 #include "BVDataObjects/Logger/OLLogger.h"
 
-#include <QBuffer>
-#include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
 
@@ -26,8 +25,8 @@ void OLImage::saveAsPNG(const QImage &image, const QString &withName)
         logError(QStringLiteral("Error creating destination for ") + withName);
         return;
     }
-    QImageWriter writer(&file, "png");
-    if (!writer.write(image)) {
+    const auto png = OLPngEncoder::encode(image);
+    if (!png || file.write(*png) != png->size()) {
         file.cancelWriting();
         file.commit();
         logError(QStringLiteral("Error saving image for ") + withName);
@@ -41,14 +40,7 @@ std::optional<QByteArray> OLImage::pngData(const QImage &image)
 {
     if (image.isNull())
         return std::nullopt;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly))
-        return std::nullopt;
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(image))
-        return std::nullopt;
-    return bytes;
+    return OLPngEncoder::encode(image);
 }
 
 QImage OLImage::tint(const QImage &image, const QColor &withColor)
