@@ -82,6 +82,11 @@ void OLWebSocket::open()
 {
     if (m_state.load() != State::Idle)
         return;
+    // Socket addresses are built from the services' http(s) base URLs.
+    if (m_url.scheme() == QLatin1String("http"))
+        m_url.setScheme(QStringLiteral("ws"));
+    else if (m_url.scheme() == QLatin1String("https"))
+        m_url.setScheme(QStringLiteral("wss"));
     if (!m_url.isValid() || (m_url.scheme() != QLatin1String("ws") && m_url.scheme() != QLatin1String("wss"))) {
         fail(OLError(errorDomain, BadURL, QStringLiteral("Invalid WebSocket URL")), 0);
         return;

@@ -2,6 +2,8 @@
 
 #include "FaultBook.h"
 #include "JsonBody.h"
+#include "PollingControl.h"
+#include "PollingService.h"
 #include "RequestLog.h"
 #include "StandinState.h"
 
@@ -60,11 +62,13 @@ QJsonValue parsedOrText(const QByteArray &text)
 
 } // namespace
 
-ControlService::ControlService(StandinState &state, FaultBook &faults, RequestLog &log, std::function<void()> shutdown)
+ControlService::ControlService(StandinState &state, FaultBook &faults, RequestLog &log, std::function<void()> shutdown,
+                               PollingService *polling)
     : m_state(state)
     , m_faults(faults)
     , m_log(log)
     , m_shutdown(std::move(shutdown))
+    , m_polling(polling)
 {
 }
 
@@ -97,8 +101,12 @@ HttpResponse ControlService::route(const HttpRequest &request, const QJsonObject
             ports.insert(it.key(), int(it.value()));
         return HttpResponse::json(200, ports);
     }
+    if (m_polling && path.startsWith(QLatin1String("polling/")))
+        return PollingControl(*m_polling).handle(request, body);
     if (is("POST", "reset")) {
         m_state.reset();
+        if (m_polling)
+            m_polling->reset();
         m_faults.clear();
         m_log.clear();
         return ok();

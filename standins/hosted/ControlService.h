@@ -7,13 +7,15 @@
 #include <functional>
 
 class FaultBook;
+class PollingService;
 class RequestLog;
 struct StandinState;
 
 // The test's handle on the stand-in: scripts faults, seeds state, reads back requests.
 class ControlService : public HostedService {
 public:
-    ControlService(StandinState &state, FaultBook &faults, RequestLog &log, std::function<void()> shutdown);
+    ControlService(StandinState &state, FaultBook &faults, RequestLog &log, std::function<void()> shutdown,
+                   PollingService *polling = nullptr);
     HttpResponse handle(const HttpRequest &request) override;
 
 private:
@@ -34,4 +36,5 @@ private:
     FaultBook &m_faults;
     RequestLog &m_log;
     std::function<void()> m_shutdown;
+    PollingService *m_polling; // the "polling/" routes; not owned
 };

@@ -21,11 +21,14 @@ HostedStandin::HostedStandin(const StandinConfig &config, QObject *parent)
     m_services.emplace_back(QStringLiteral("regions-test"), std::make_unique<RegionsService>(m_state, true));
     m_services.emplace_back(QStringLiteral("account"), std::make_unique<AccountService>(m_state));
     m_services.emplace_back(QStringLiteral("api"), std::make_unique<ApiService>(m_state));
-    m_services.emplace_back(QStringLiteral("polling"), std::make_unique<PollingService>());
+    auto polling = std::make_unique<PollingService>(m_state, m_log);
+    PollingService *pollingService = polling.get();
+    m_services.emplace_back(QStringLiteral("polling"), std::move(polling));
     m_services.emplace_back(QStringLiteral("storage"), std::make_unique<StorageService>(m_state));
     m_services.emplace_back(QStringLiteral("files"), std::make_unique<FilesService>(m_state));
     m_services.emplace_back(QStringLiteral("control"),
-                            std::make_unique<ControlService>(m_state, m_faults, m_log, [] { QCoreApplication::quit(); }));
+                            std::make_unique<ControlService>(m_state, m_faults, m_log, [] { QCoreApplication::quit(); },
+                                                             pollingService));
 }
 
 HostedStandin::~HostedStandin() = default;

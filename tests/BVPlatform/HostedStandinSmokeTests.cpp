@@ -4,6 +4,7 @@
 
 #include "platform/OLCookieStore.h"
 #include "platform/OLNetwork.h"
+#include "platform/OLWebSocket.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
+#include <QSet>
+#include <QTextBoundaryFinder>
 
 #include <atomic>
 #include <functional>
@@ -312,6 +315,318 @@ TEST_F(HostedStandin, ServesSeededUpdateFilesWithAndWithoutLength)
     OLHttpRequest missing;
     missing.url = url(QStringLiteral("files"), QStringLiteral("updates/missing.pkg"));
     EXPECT_EQ(send(missing)->statusCode, 404);
+}
+
+namespace {
+
+// Splits a server frame into its messages: each is its length in characters (grapheme
+// clusters), "|", then that many characters.
+std::optional<QStringList> splitFrame(const QString &frame)
+{
+    QStringList messages;
+    QString rest = frame.trimmed();
+    while (!rest.isEmpty()) {
+        const qsizetype bar = rest.indexOf(QLatin1Char('|'));
+        bool ok = false;
+        const qsizetype length = bar > 0 ? rest.left(bar).toLongLong(&ok) : -1;
+        if (!ok || length < 0)
+            return std::nullopt;
+        rest = rest.mid(bar + 1);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, rest);
+        qsizetype end = 0;
+        for (qsizetype i = 0; i < length; ++i) {
+            end = finder.toNextBoundary();
+            if (end < 0)
+                return std::nullopt;
+        }
+        messages.append(rest.left(end));
+        rest = rest.mid(end);
+    }
+    return messages;
+}
+
+QJsonObject objectOf(const QString &json) { return QJsonDocument::fromJson(json.toUtf8()).object(); }
+
+// A presenter socket on the platform's WebSocket client, collecting what arrives.
+struct Presenter {
+    std::shared_ptr<OLWebSocket> socket;
+    QStringList frames;
+    QList<QJsonObject> received; // every message of every frame, in order
+    int failedStatus = -1;
+    bool closed = false;
+    bool opened = false;
+
+    Presenter(const QUrl &url, const QByteArray &cookie)
+    {
+        OLHeaderList headers{{"Api-Version", "03"}};
+        if (!cookie.isEmpty())
+            headers.append({"Cookie", cookie});
+        socket = OLWebSocket::create(url, headers, 5, OLQueue::main());
+        OLWebSocket::Handlers handlers;
+        handlers.opened = [this] { opened = true; };
+        handlers.textReceived = [this](const QString &text) {
+            frames.append(text);
+            for (const QString &message : splitFrame(text).value_or(QStringList()))
+                received.append(objectOf(message));
+        };
+        handlers.failed = [this](const OLError &, int status) { failedStatus = status; };
+        handlers.closed = [this](int, const QString &, bool) { closed = true; };
+        socket->setHandlers(handlers);
+        socket->open();
+    }
+    ~Presenter() { socket->detach(); socket->close(); }
+
+    const QList<QJsonObject> &messages() const { return received; }
+    qsizetype count(const QString &type) const
+    {
+        qsizetype n = 0;
+        for (const QJsonObject &message : received)
+            n += message.value(QStringLiteral("type")).toString() == type;
+        return n;
+    }
+    void echoAcks()
+    {
+        for (const QJsonObject &message : messages()) {
+            if (message.value(QStringLiteral("type")).toString() == QLatin1String("ACK"))
+                socket->sendText(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+        }
+    }
+};
+
+class PollingStandin : public HostedStandin {
+protected:
+    void SetUp() override
+    {
+        HostedStandin::SetUp();
+        m_cookie = control("POST", QStringLiteral("signIn"), {{QStringLiteral("userId"), QStringLiteral("instructor-1")}})
+                       .value(QStringLiteral("cookie")).toString().toUtf8();
+    }
+
+    std::optional<OLHttpResponse> polling(const QString &path, const QJsonObject &body, const QByteArray &version = "03",
+                                          const QByteArray &method = "POST", bool signedIn = true)
+    {
+        OLHeaderList headers = restHeaders(version);
+        if (signedIn)
+            headers.append({"Cookie", m_cookie});
+        return rest(QStringLiteral("polling"), path, headers, method,
+                    body.isEmpty() && method == "GET" ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact));
+    }
+
+    QString createSession(const QString &id)
+    {
+        const auto reply = polling(QStringLiteral("instructor-polling/legacy/sessionApi/create"),
+                                   {{QStringLiteral("id"), id}, {QStringLiteral("message"), QStringLiteral("Please wait")},
+                                    {QStringLiteral("courseId"), QString()}, {QStringLiteral("pollingSessionId"), QStringLiteral("r-1")},
+                                    {QStringLiteral("questionListId"), QString()}, {QStringLiteral("options"), QJsonObject()}});
+        EXPECT_TRUE(reply && reply->statusCode == 200) << (reply ? reply->body.toStdString() : "no reply");
+        return jsonOf(reply).value(QStringLiteral("webSocketUrl")).toString();
+    }
+
+    QUrl socketUrl(const QString &id) const
+    {
+        return QUrl(QStringLiteral("ws://127.0.0.1:%1/polling-server/legacy/pollingPresenter/%2")
+                        .arg(m_standin->port(QStringLiteral("polling"))).arg(id));
+    }
+
+    QByteArray m_cookie;
+};
+
+} // namespace
+
+TEST_F(PollingStandin, SessionRoutesKeepStateAndRefuseBadCalls)
+{
+    const QString sessionApi = QStringLiteral("instructor-polling/legacy/sessionApi/");
+    const QString participantApi = QStringLiteral("instructor-polling/legacy/participantApi/");
+    const QJsonObject id{{QStringLiteral("id"), QStringLiteral("room-7")}};
+    EXPECT_EQ(polling(participantApi + QStringLiteral("createReservedSessionId"), id)->statusCode, 200);
+    EXPECT_EQ(polling(participantApi + QStringLiteral("setDefaultReservedSession"), id)->statusCode, 200);
+    EXPECT_EQ(jsonOf(polling(participantApi + QStringLiteral("getDefaultReservedSession"), {})).value(QStringLiteral("id")),
+              QStringLiteral("room-7"));
+
+    const QString wsUrl = createSession(QStringLiteral("room-7"));
+    EXPECT_TRUE(wsUrl.endsWith(QStringLiteral("/polling-server/legacy/pollingPresenter/room-7"))) << wsUrl.toStdString();
+    const QJsonArray active = jsonOf(polling(sessionApi + QStringLiteral("activeList"), {})).value(QStringLiteral("sessions")).toArray();
+    ASSERT_EQ(active.size(), 1);
+    EXPECT_EQ(active[0].toObject().value(QStringLiteral("pollingSessionId")), QStringLiteral("r-1"));
+    EXPECT_FALSE(active[0].toObject().value(QStringLiteral("isOrphaned")).toBool());
+
+    const QString pollingPath = QStringLiteral("instructor-polling/session/room-7/presentation/polling");
+    const QJsonObject question{{QStringLiteral("type"), QStringLiteral("MULTIPLE_CHOICE")}, {QStringLiteral("text"), QStringLiteral("Q")}};
+    EXPECT_EQ(polling(pollingPath, {{QStringLiteral("question"), question}}, "02", "PUT")->statusCode, 200);
+    EXPECT_EQ(jsonOf(polling(pollingPath, {}, "01", "GET")), question);
+
+    const struct {
+        const char *what;
+        QString path;
+        QJsonObject body;
+        QByteArray version;
+        bool signedIn;
+        int status;
+    } refusals[] = {
+        {"no cookie", sessionApi + QStringLiteral("activeList"), {}, "03", false, 401},
+        {"wrong version", sessionApi + QStringLiteral("activeList"), {}, "02", true, 400},
+        {"no id", sessionApi + QStringLiteral("end"), {{QStringLiteral("sessionId"), QStringLiteral("room-7")}}, "03", true, 400},
+        {"unknown session", sessionApi + QStringLiteral("getParticipants"), {{QStringLiteral("id"), QStringLiteral("nope")}}, "03", true, 404},
+        {"create without options", sessionApi + QStringLiteral("create"), id, "03", true, 400},
+        {"continueSession ok", QStringLiteral("polling-server/continueSession"), {}, "03", true, 200},
+    };
+    for (const auto &refusal : refusals) {
+        SCOPED_TRACE(refusal.what);
+        const auto reply = polling(refusal.path, refusal.body, refusal.version, "POST", refusal.signedIn);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->statusCode, refusal.status) << reply->body.toStdString();
+    }
+    control("POST", QStringLiteral("polling/config"), {{QStringLiteral("continueSessionStatus"), 401}});
+    EXPECT_EQ(polling(QStringLiteral("polling-server/continueSession"), {})->statusCode, 401);
+
+    // Another presenter cannot take the ID.
+    control("POST", QStringLiteral("users"), {{QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), QStringLiteral("other")}}}});
+    const QByteArray mine = m_cookie;
+    m_cookie = control("POST", QStringLiteral("signIn"), {{QStringLiteral("userId"), QStringLiteral("other")}})
+                   .value(QStringLiteral("cookie")).toString().toUtf8();
+    const auto taken = polling(sessionApi + QStringLiteral("create"),
+                               {{QStringLiteral("id"), QStringLiteral("room-7")}, {QStringLiteral("message"), QString()},
+                                {QStringLiteral("courseId"), QString()}, {QStringLiteral("pollingSessionId"), QStringLiteral("r-2")},
+                                {QStringLiteral("questionListId"), QString()}, {QStringLiteral("options"), QJsonObject()}});
+    EXPECT_EQ(taken->statusCode, 400);
+    EXPECT_EQ(jsonOf(taken).value(QStringLiteral("type")), QStringLiteral("SESSION_NOT_AVAILABLE"));
+    m_cookie = mine;
+
+    EXPECT_EQ(polling(sessionApi + QStringLiteral("end"), id)->statusCode, 200);
+    EXPECT_TRUE(jsonOf(polling(sessionApi + QStringLiteral("activeList"), {})).value(QStringLiteral("sessions")).toArray().isEmpty());
+}
+
+TEST_F(PollingStandin, PresenterSocketBundlesMessagesAndRecordsTheClientsFrames)
+{
+    createSession(QStringLiteral("s1"));
+    Presenter presenter(socketUrl(QStringLiteral("s1")), m_cookie);
+    ASSERT_TRUE(waitFor([&] { return presenter.count(QStringLiteral("SOCKET_OPEN")) == 1; }, 5000));
+
+    control("POST", QStringLiteral("polling/join"), {{QStringLiteral("deviceId"), QStringLiteral("d1")}});
+    // "é" and the emoji are one character each, so the length prefix counts characters.
+    control("POST", QStringLiteral("polling/respond"),
+            {{QStringLiteral("deviceId"), QStringLiteral("d1")}, {QStringLiteral("responses"), QJsonArray{QStringLiteral("é😀")}}});
+    ASSERT_TRUE(waitFor([&] { return presenter.count(QStringLiteral("RESPONSE")) == 1; }, 5000));
+    for (const QString &frame : presenter.frames)
+        EXPECT_TRUE(splitFrame(frame).has_value()) << frame.toStdString();
+    const QList<QJsonObject> messages = presenter.messages();
+    ASSERT_EQ(messages.size(), 5);
+    EXPECT_EQ(messages[1].value(QStringLiteral("type")), QStringLiteral("ACK"));
+    EXPECT_EQ(messages[1].value(QStringLiteral("numberOfMessages")), 1);
+    EXPECT_EQ(messages[4].value(QStringLiteral("responses")).toArray(), QJsonArray{QStringLiteral("é😀")});
+
+    presenter.echoAcks();
+    presenter.socket->sendText(QStringLiteral(R"({"type":"HEARTBEAT"})"));
+    ASSERT_TRUE(waitFor([&] {
+        return control("GET", QStringLiteral("polling/frames?direction=in")).value(QStringLiteral("frames")).toArray().size() == 3;
+    }, 5000));
+    const QJsonArray in = control("GET", QStringLiteral("polling/frames?direction=in")).value(QStringLiteral("frames")).toArray();
+    EXPECT_EQ(in[2].toObject().value(QStringLiteral("type")), QStringLiteral("HEARTBEAT"));
+    EXPECT_GT(in[2].toObject().value(QStringLiteral("timeMs")).toDouble(), 0);
+    const QJsonObject session = control("GET", QStringLiteral("polling/state")).value(QStringLiteral("sessions")).toArray()[0].toObject();
+    EXPECT_TRUE(session.value(QStringLiteral("unackedBundles")).toArray().isEmpty());
+    EXPECT_EQ(session.value(QStringLiteral("participants")).toArray().size(), 1);
+
+    // A close is followed by QUEUE_CLEAR, a bundle of its own.
+    EXPECT_EQ(polling(QStringLiteral("instructor-polling/legacy/sessionApi/pollingClosed"),
+                      {{QStringLiteral("id"), QStringLiteral("s1")}, {QStringLiteral("message"), QStringLiteral("Polling Closed")}})->statusCode,
+              200);
+    EXPECT_TRUE(waitFor([&] { return presenter.count(QStringLiteral("QUEUE_CLEAR")) == 1; }, 5000));
+}
+
+TEST_F(PollingStandin, RefusedUpgradesDropsAndResentBundles)
+{
+    createSession(QStringLiteral("s2"));
+    const struct {
+        const char *what;
+        QString session;
+        bool cookie;
+        int status;
+    } refusals[] = {{"no cookie", QStringLiteral("s2"), false, 401}, {"unknown session", QStringLiteral("nope"), true, 404}};
+    for (const auto &refusal : refusals) {
+        SCOPED_TRACE(refusal.what);
+        Presenter refused(socketUrl(refusal.session), refusal.cookie ? m_cookie : QByteArray());
+        ASSERT_TRUE(waitFor([&] { return refused.failedStatus >= 0; }, 5000));
+        EXPECT_EQ(refused.failedStatus, refusal.status);
+    }
+    control("POST", QStringLiteral("polling/config"), {{QStringLiteral("refuseUpgradeStatus"), 401}, {QStringLiteral("refuseUpgradeCount"), 1}});
+    {
+        Presenter refused(socketUrl(QStringLiteral("s2")), m_cookie);
+        ASSERT_TRUE(waitFor([&] { return refused.failedStatus >= 0; }, 5000));
+        EXPECT_EQ(refused.failedStatus, 401);
+    }
+
+    // A bundle the client did not echo comes again, with its ID, after a reconnect.
+    auto first = std::make_unique<Presenter>(socketUrl(QStringLiteral("s2")), m_cookie);
+    ASSERT_TRUE(waitFor([&] { return first->count(QStringLiteral("SOCKET_OPEN")) == 1; }, 5000));
+    const QString bundle = control("POST", QStringLiteral("polling/respond"),
+                                   {{QStringLiteral("deviceId"), QStringLiteral("d1")},
+                                    {QStringLiteral("pointResponse"), QJsonObject{{QStringLiteral("x"), 0.25}, {QStringLiteral("y"), 0.5}}}})
+                               .value(QStringLiteral("bundleId")).toString();
+    ASSERT_TRUE(waitFor([&] { return first->count(QStringLiteral("RESPONSE")) == 1; }, 5000));
+    control("POST", QStringLiteral("polling/drop"), {});
+    ASSERT_TRUE(waitFor([&] { return first->closed || first->failedStatus >= 0; }, 5000));
+    first.reset();
+    Presenter second(socketUrl(QStringLiteral("s2")), m_cookie);
+    ASSERT_TRUE(waitFor([&] { return second.count(QStringLiteral("RESPONSE")) == 1; }, 5000));
+    EXPECT_EQ(second.messages()[1].value(QStringLiteral("id")).toString(), bundle);
+    EXPECT_EQ(control("POST", QStringLiteral("polling/resend"), {}).value(QStringLiteral("bundleId")).toString(), bundle);
+    EXPECT_TRUE(waitFor([&] { return second.count(QStringLiteral("RESPONSE")) == 2; }, 5000));
+
+    // Bad frames on request reach the client as sent.
+    control("POST", QStringLiteral("polling/raw"), {{QStringLiteral("text"), QStringLiteral("x|{not json")}});
+    EXPECT_TRUE(waitFor([&] { return second.frames.contains(QStringLiteral("x|{not json")); }, 5000));
+}
+
+TEST_F(PollingStandin, WithheldSocketOpenHoldsBundlesUntilItIsSent)
+{
+    createSession(QStringLiteral("s4"));
+    control("POST", QStringLiteral("polling/config"), {{QStringLiteral("sendSocketOpen"), false}});
+    Presenter presenter(socketUrl(QStringLiteral("s4")), m_cookie);
+    ASSERT_TRUE(waitFor([&] { return presenter.opened; }, 5000));
+    control("POST", QStringLiteral("polling/leave"), {{QStringLiteral("deviceId"), QStringLiteral("gone")}});
+    control("POST", QStringLiteral("polling/socketOpen"), {});
+    ASSERT_TRUE(waitFor([&] { return presenter.messages().size() == 3; }, 5000));
+    const QStringList expected{QStringLiteral("SOCKET_OPEN"), QStringLiteral("ACK"), QStringLiteral("PARTICIPANT_LEFT_SESSION")};
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(presenter.messages()[i].value(QStringLiteral("type")).toString(), expected[i]);
+}
+
+TEST_F(PollingStandin, SimulatedDevicesArriveInFullBundles)
+{
+    createSession(QStringLiteral("s3"));
+    Presenter presenter(socketUrl(QStringLiteral("s3")), m_cookie);
+    ASSERT_TRUE(waitFor([&] { return presenter.count(QStringLiteral("SOCKET_OPEN")) == 1; }, 5000));
+    const QJsonObject run = control("POST", QStringLiteral("polling/simulate"),
+                                    {{QStringLiteral("devices"), 10000}, {QStringLiteral("ratePerSecond"), 50000},
+                                     {QStringLiteral("kind"), QStringLiteral("multipleChoice")}, {QStringLiteral("maxKeys"), 2}});
+    ASSERT_TRUE(run.contains(QStringLiteral("runId")));
+    ASSERT_TRUE(waitFor([&] { return presenter.count(QStringLiteral("RESPONSE")) == 10000; }, 30000));
+    qsizetype announced = 0;
+    QSet<QString> devices;
+    for (const QJsonObject &message : presenter.messages()) {
+        const QString type = message.value(QStringLiteral("type")).toString();
+        if (type == QLatin1String("ACK")) {
+            EXPECT_LE(message.value(QStringLiteral("numberOfMessages")).toInt(), 100);
+            announced += message.value(QStringLiteral("numberOfMessages")).toInt();
+        } else if (type == QLatin1String("RESPONSE")) {
+            devices.insert(message.value(QStringLiteral("deviceId")).toString());
+            const QJsonArray keys = message.value(QStringLiteral("responses")).toArray();
+            EXPECT_TRUE(keys.size() == 1 || keys.size() == 2);
+        }
+    }
+    EXPECT_EQ(announced, 10000);
+    EXPECT_EQ(devices.size(), 10000);
+    // Bad control bodies are refused, not obeyed.
+    OLHttpRequest bad;
+    bad.url = url(QStringLiteral("control"), QStringLiteral("polling/simulate"));
+    bad.method = "POST";
+    bad.handleCookies = false;
+    for (const QByteArray &body : {QByteArray(R"({"devices": -1})"), QByteArray(R"({"devices": 5, "kind": "essay"})"),
+                                   QByteArray("[1,2"), QByteArray(R"({"devices": 2, "sessionId": 7})")}) {
+        bad.body = body;
+        EXPECT_EQ(send(bad)->statusCode, 400) << body.toStdString();
+    }
 }
 
 #endif // BV_HOSTED_STANDIN

@@ -134,7 +134,8 @@ TEST(WebSocket, OpensWithHeadersExchangesTextAndReportsAServerDrop)
 {
     EchoServer server;
     Recorder rec;
-    auto ws = OLWebSocket::create(QUrl(QStringLiteral("ws://127.0.0.1:%1/socket").arg(server.port)),
+    // An http address is opened as its ws form.
+    auto ws = OLWebSocket::create(QUrl(QStringLiteral("http://127.0.0.1:%1/socket").arg(server.port)),
                                   {{"Api-Version", "03"}}, 5, OLQueue::concurrent(QStringLiteral("ws.events")));
     ws->setHandlers(rec.handlers());
     EXPECT_FALSE(ws->sendText(QStringLiteral("early"))); // not open yet
@@ -196,7 +197,7 @@ TEST(WebSocket, DetachedSocketDeliversNothingAndBadUrlFails)
     EXPECT_EQ(ws->state(), OLWebSocket::State::Closed);
 
     Recorder bad;
-    auto broken = OLWebSocket::create(QUrl(QStringLiteral("http://127.0.0.1/")), {}, 5, OLQueue::global());
+    auto broken = OLWebSocket::create(QUrl(QStringLiteral("ftp://127.0.0.1/")), {}, 5, OLQueue::global());
     broken->setHandlers(bad.handlers());
     broken->open();
     ASSERT_TRUE(waitFor([&] { return bad.failed.load(); }));
