@@ -4,6 +4,7 @@
 #include "BVWebService/WebServices/MobileResponses/DataObjects/OLPXAnswer.h"
 #include "BVWebService/WebServices/MobileResponses/DataObjects/OLPXCorrectValue.h"
 #include "BVWebService/WebServices/MobileResponses/DataObjects/OLPXHotSpotQuestion.h"
+#include "BVWebService/WebServices/MobileResponses/DataObjects/OLPXHtml.h"
 #include "BVWebService/WebServices/MobileResponses/DataObjects/OLPXInfoSlide.h"
 #include "BVWebService/WebServices/MobileResponses/DataObjects/OLPXMultipleChoiceQuestion.h"
 #include "BVWebService/WebServices/MobileResponses/DataObjects/OLPXNumericResponseQuestion.h"
@@ -162,6 +163,9 @@ TEST(ServiceQuestion, BaseConstructionTakesTextHtmlAndPoints)
     EXPECT_EQ(escaped.answers().at(0)->html(), QStringLiteral("<p>&lt;img src=x onerror=y&gt;</p>"));
     EXPECT_FALSE(escaped.generatedHTML().contains(QStringLiteral("<script>")));
     EXPECT_FALSE(escaped.generatedHTML().contains(QStringLiteral("<img")));
+    // For URLs that go into attributes of such pages.
+    EXPECT_EQ(OLPXHtml::escapedAttribute(QStringLiteral("https://h/?a=1&b='x\"<y>")),
+              QStringLiteral("https://h/?a=1&amp;b=&#39;x&quot;&lt;y&gt;"));
 }
 
 TEST(ServiceQuestion, PagesAreExactXhtml)
@@ -190,6 +194,15 @@ TEST(ServiceQuestion, PagesAreExactXhtml)
                   + "<tr>\n" + letter + "A. </td>\n" + text + "x&lt;y</td>\n</tr>\n"
                   + "<tr>\n" + letter + "B. </td>\n" + text + "Both</td>\n</tr>\n"
                   + "</table>\n" + end);
+
+    // A form read from outside may hold more answers than there are letters.
+    QString answers;
+    for (int i = 0; i < 12; ++i)
+        answers += QStringLiteral(R"(%1{"displayValue":"","transmitValue":"","text":"t","html":""})").arg(i ? "," : "");
+    const auto many = decoded<std::shared_ptr<OLPXMultipleChoiceQuestion>>(QStringLiteral(R"({"answers":[%1]})").arg(answers));
+    ASSERT_TRUE(many);
+    EXPECT_EQ((*many)->generatedHTML().count(QStringLiteral("<tr>")), 12);
+    EXPECT_TRUE((*many)->generatedHTML().contains(text + "t</td>\n</tr>\n</table>"));
 }
 
 TEST(ServiceQuestion, ShortAnswerCarriesKeywordsOnlyWhenScored)

@@ -3,7 +3,7 @@
 #include "BVWebService/WebServices/MobileResponses/DataObjects/OLPXRawValueTable.h"
 
 namespace {
-const std::pair<OLAtmosphereMessageType, const char16_t *> kRawValues[] = {
+const std::pair<OLAtmosphereMessageType, QStringView> kRawValues[] = {
     {OLAtmosphereMessageType::unknown, u"UNKNOWN"},
     {OLAtmosphereMessageType::socketOpen, u"SOCKET_OPEN"},
     {OLAtmosphereMessageType::socketDenied, u"SOCKET_DENIED"},

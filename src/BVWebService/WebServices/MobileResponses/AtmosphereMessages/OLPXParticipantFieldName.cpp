@@ -3,7 +3,7 @@
 #include "BVWebService/WebServices/MobileResponses/DataObjects/OLPXRawValueTable.h"
 
 namespace {
-const std::pair<OLPXParticipantFieldName, const char16_t *> kRawValues[] = {
+const std::pair<OLPXParticipantFieldName, QStringView> kRawValues[] = {
     {OLPXParticipantFieldName::unknown, u"UNKNOWN"},
     {OLPXParticipantFieldName::firstName, u"FIRST_NAME"},
     {OLPXParticipantFieldName::lastName, u"LAST_NAME"},

@@ -3,7 +3,7 @@
 #include "BVWebService/WebServices/MobileResponses/DataObjects/OLPXRawValueTable.h"
 
 namespace {
-const std::pair<OLPXAutoCapitalizationType, const char16_t *> kRawValues[] = {
+const std::pair<OLPXAutoCapitalizationType, QStringView> kRawValues[] = {
     {OLPXAutoCapitalizationType::all, u"ALL"},
     {OLPXAutoCapitalizationType::none, u"NONE"},
     {OLPXAutoCapitalizationType::words, u"WORDS"},

@@ -3,7 +3,7 @@
 #include "BVWebService/WebServices/MobileResponses/DataObjects/OLPXRawValueTable.h"
 
 namespace {
-const std::pair<OLPXBadRequestErrorType, const char16_t *> kRawValues[] = {
+const std::pair<OLPXBadRequestErrorType, QStringView> kRawValues[] = {
     {OLPXBadRequestErrorType::unknown, u"UNKNOWN"},
     {OLPXBadRequestErrorType::sessionNotAvailable, u"SESSION_NOT_AVAILABLE"},
     {OLPXBadRequestErrorType::sessionInUse, u"SESSION_IN_USE"},

@@ -3,7 +3,7 @@
 #include "BVWebService/WebServices/MobileResponses/DataObjects/OLPXRawValueTable.h"
 
 namespace {
-const std::pair<OLPXFieldDisplayMode, const char16_t *> kRawValues[] = {
+const std::pair<OLPXFieldDisplayMode, QStringView> kRawValues[] = {
     {OLPXFieldDisplayMode::hidden, u"HIDDEN"},
     {OLPXFieldDisplayMode::optional, u"OPTIONAL"},
     {OLPXFieldDisplayMode::required, u"REQUIRED"},

@@ -3,7 +3,7 @@
 #include "BVWebService/WebServices/MobileResponses/DataObjects/OLPXRawValueTable.h"
 
 namespace {
-const std::pair<OLPXMessagingMode, const char16_t *> kRawValues[] = {
+const std::pair<OLPXMessagingMode, QStringView> kRawValues[] = {
     {OLPXMessagingMode::enabled, u"ENABLED"},
     {OLPXMessagingMode::feedbackOnly, u"FEEDBACK_ONLY"},
     {OLPXMessagingMode::disabled, u"DISABLED"},

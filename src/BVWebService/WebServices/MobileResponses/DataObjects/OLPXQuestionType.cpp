@@ -3,7 +3,7 @@
 #include "BVWebService/WebServices/MobileResponses/DataObjects/OLPXRawValueTable.h"
 
 namespace {
-const std::pair<OLPXQuestionType, const char16_t *> kRawValues[] = {
+const std::pair<OLPXQuestionType, QStringView> kRawValues[] = {
     {OLPXQuestionType::unknown, u"UNKNOWN"},
     {OLPXQuestionType::multipleChoice, u"MULTIPLE_CHOICE"},
     {OLPXQuestionType::text, u"TEXT"},

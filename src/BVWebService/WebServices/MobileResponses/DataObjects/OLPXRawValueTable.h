@@ -9,24 +9,28 @@
 
 // The raw texts of an enumeration as a table of (case, text) pairs, for the
 // toRawValue / fromRawValue pair of each enumeration of the mobile-response records.
+// The texts are string literals, so they are used in place without copying.
 namespace OLPXRawValueTable {
 
 template <typename E, std::size_t N>
-QString rawText(const std::pair<E, const char16_t *> (&table)[N], E value)
+QString rawText(const std::pair<E, QStringView> (&table)[N], E value)
 {
+    QStringView text = table[0].second;
     for (const auto &entry : table) {
-        if (entry.first == value)
-            return QString::fromUtf16(entry.second);
+        if (entry.first == value) {
+            text = entry.second;
+            break;
+        }
     }
-    return QString::fromUtf16(table[0].second);
+    return QString::fromRawData(text.data(), text.size());
 }
 
 // Exact, case-sensitive match.
 template <typename E, std::size_t N>
-std::optional<E> caseForText(const std::pair<E, const char16_t *> (&table)[N], QStringView raw)
+std::optional<E> caseForText(const std::pair<E, QStringView> (&table)[N], QStringView raw)
 {
     for (const auto &entry : table) {
-        if (raw == QStringView(entry.second))
+        if (raw.size() == entry.second.size() && raw == entry.second)
             return entry.first;
     }
     return std::nullopt;

@@ -3,7 +3,7 @@
 #include "BVWebService/WebServices/MobileResponses/DataObjects/OLPXRawValueTable.h"
 
 namespace {
-const std::pair<OLPXResponseType, const char16_t *> kRawValues[] = {
+const std::pair<OLPXResponseType, QStringView> kRawValues[] = {
     {OLPXResponseType::unknown, u"UNKNOWN"},
     {OLPXResponseType::alphaNumeric, u"ALPHA_NUMERIC"},
     {OLPXResponseType::numeric, u"NUMERIC"},

@@ -3,7 +3,7 @@
 #include "BVWebService/WebServices/MobileResponses/DataObjects/OLPXRawValueTable.h"
 
 namespace {
-const std::pair<OLPXScoringType, const char16_t *> kRawValues[] = {
+const std::pair<OLPXScoringType, QStringView> kRawValues[] = {
     {OLPXScoringType::unknown, u"UNKNOWN"},
     {OLPXScoringType::shortAnswer, u"SHORT_ANSWER"},
     {OLPXScoringType::numeric, u"NUMERIC"},

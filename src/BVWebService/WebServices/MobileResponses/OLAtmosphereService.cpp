@@ -1,0 +1,647 @@
+#include "BVWebService/WebServices/MobileResponses/OLAtmosphereService.h"
+
+#include "BVDataObjects/Logger/OLLogger.h"
+#include "BVDataObjects/Utilities/OLJsonReader.h"
+#include "BVDataObjects/Utilities/OLJsonWriter.h"
+#include "BVWebService/WebServices/MobileResponses/AtmosphereMessages/OLHeartbeatMessage.h"
+#include "BVWebService/WebServices/MobileResponses/AtmosphereMessages/OLPXClearResponse.h"
+#include "BVWebService/WebServices/MobileResponses/AtmosphereMessages/OLPXParticipantConnectedToSession.h"
+#include "BVWebService/WebServices/MobileResponses/AtmosphereMessages/OLPXParticipantLeftSession.h"
+#include "BVWebService/WebServices/MobileResponses/AtmosphereMessages/OLPXResponse.h"
+#include "BVWebService/WebServices/MobileResponses/OLAtmosphereFrameParser.h"
+#include "platform/OLClock.h"
+#include "platform/OLError.h"
+#include "platform/OLSemaphore.h"
+#include "platform/OLTimer.h"
+#include "platform/OLWebSocket.h"
+
+#include <QUrl>
+
+#include <atomic>
+
+namespace {
+const QString kComponent = QStringLiteral("OLAtmosphereService");
+constexpr qsizetype kLoggedTextLength = 200;
+
+void logLine(const QString &message, OLLogLevel level)
+{
+    OLLogger::sharedLogger()->logMessage(message, kComponent, level);
+}
+
+// Received texts are logged cut short, without splitting a surrogate pair.
+QString cut(const QString &text)
+{
+    if (text.size() <= kLoggedTextLength)
+        return text;
+    qsizetype n = kLoggedTextLength;
+    if (text.at(n - 1).isHighSurrogate())
+        --n;
+    return text.left(n);
+}
+
+// The socket URL: the service hands over its http(s) base, the socket speaks ws(s).
+QUrl socketUrl(const QString &text)
+{
+    QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return QUrl();
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        url.setScheme(QStringLiteral("wss"));
+    else if (scheme == QLatin1String("http"))
+        url.setScheme(QStringLiteral("ws"));
+    else if (scheme != QLatin1String("ws") && scheme != QLatin1String("wss"))
+        return QUrl();
+    return url;
+}
+} // namespace
+
+struct OLAtmosphereService::Watchdog {
+    std::atomic<bool> ended{false};
+};
+
+std::shared_ptr<OLAtmosphereService> OLAtmosphereService::create()
+{
+    return std::shared_ptr<OLAtmosphereService>(new OLAtmosphereService);
+}
+
+OLAtmosphereService::OLAtmosphereService()
+    : m_messageProcessingQueue(OLQueue::serial(QStringLiteral("com.osterlin.brevano.atmosphere-queue")))
+    , m_webSocketQueue(OLQueue::concurrent(QStringLiteral("com.osterlin.brevano.web-socket-queue")))
+{
+}
+
+OLAtmosphereService::~OLAtmosphereService()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_webSocket) {
+        m_webSocket->detach();
+        m_webSocket->close();
+    }
+    if (m_reconnectTimer)
+        m_reconnectTimer->invalidate();
+    stopHeartbeatLocked();
+}
+
+void OLAtmosphereService::setDelegate(const std::weak_ptr<OLAtmosphereServiceDelegate> &delegate)
+{
+    std::lock_guard lock(m_mutex);
+    m_delegate = delegate;
+}
+
+std::shared_ptr<OLAtmosphereServiceDelegate> OLAtmosphereService::delegate() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_delegate.lock();
+}
+
+void OLAtmosphereService::setSendHandler(std::function<void(const QString &)> handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_sendHandler = std::move(handler);
+}
+
+bool OLAtmosphereService::hasSocket() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_webSocket != nullptr;
+}
+
+bool OLAtmosphereService::isHeartbeatRunning() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_heartbeatTimer != nullptr;
+}
+
+bool OLAtmosphereService::isReconnecting() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_attemptingWebSocketReconnect;
+}
+
+void OLAtmosphereService::connect(const QString &url, const OLHeaderFields &headers,
+                                  const QList<QNetworkCookie> &cookies, Completion completion)
+{
+    connectSocket(true, url, headers, cookies, std::move(completion));
+}
+
+void OLAtmosphereService::connectSocket(bool fromOutside, const QString &url, const OLHeaderFields &headers,
+                                        const QList<QNetworkCookie> &cookies, Completion completion)
+{
+    Completion replaced;
+    Completion failed;
+    std::shared_ptr<OLWebSocket> previous;
+    std::shared_ptr<OLWebSocket> socket;
+    quint64 generation = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        m_url = url;
+        m_headers = headers;
+        m_cookies = cookies;
+        if (fromOutside) {
+            // A new open replaces the pending one, which learns that it failed.
+            replaced = std::move(m_connectCompletionHandler);
+            m_connectCompletionHandler = std::move(completion);
+            if (m_reconnectTimer) {
+                m_reconnectTimer->invalidate();
+                m_reconnectTimer.reset();
+            }
+            m_attemptingWebSocketReconnect = false;
+            m_disconnectRequested = false;
+            ++m_reconnectSeries;
+        }
+        const QUrl target = socketUrl(url);
+        if (!target.isValid()) {
+            failed = std::move(m_connectCompletionHandler);
+            m_connectCompletionHandler = nullptr;
+        } else {
+            m_atmosphereMessageBundleIdCache.clear();
+            m_bundleAcknowledgement.reset();
+            m_bundleMessages.clear();
+            m_bundleMemberCount = 0;
+            m_openAnswered = false;
+
+            OLHeaderList requestHeaders;
+            for (const OLHeader &header : headers)
+                requestHeaders.append({header.name.toUtf8(), header.value.toUtf8()});
+            if (!cookies.isEmpty()) {
+                QByteArray cookieHeader;
+                for (const QNetworkCookie &cookie : cookies) {
+                    if (!cookieHeader.isEmpty())
+                        cookieHeader += "; ";
+                    cookieHeader += cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
+                }
+                requestHeaders.append({QByteArrayLiteral("Cookie"), cookieHeader});
+            }
+            socket = OLWebSocket::create(target, requestHeaders, kUpgradeTimeoutSeconds, m_webSocketQueue);
+            previous = std::move(m_webSocket);
+            m_webSocket = socket;
+            generation = ++m_socketGeneration;
+        }
+    }
+    if (replaced)
+        replaced(false);
+    if (previous) {
+        previous->detach();
+        previous->close();
+    }
+    if (!socket) {
+        if (failed)
+            failed(false);
+        return;
+    }
+    std::weak_ptr<OLAtmosphereService> weak = weak_from_this();
+    OLWebSocket::Handlers handlers;
+    handlers.opened = [weak, generation] {
+        if (auto self = weak.lock())
+            self->socketOpened(generation);
+    };
+    handlers.textReceived = [weak, generation](const QString &text) {
+        if (auto self = weak.lock())
+            self->socketTextReceived(generation, text);
+    };
+    handlers.failed = [weak, generation](const OLError &error, int httpStatus) {
+        if (auto self = weak.lock())
+            self->socketFailed(generation, error, httpStatus);
+    };
+    handlers.closed = [weak, generation](int, const QString &reason, bool wasClean) {
+        if (auto self = weak.lock())
+            self->socketClosed(generation, reason, wasClean);
+    };
+    socket->setHandlers(std::move(handlers));
+    socket->open();
+}
+
+void OLAtmosphereService::socketOpened(quint64 generation)
+{
+    std::shared_ptr<Watchdog> watchdog;
+    {
+        std::lock_guard lock(m_mutex);
+        if (generation != m_socketGeneration || m_webSocketFailureOperation)
+            return;
+        watchdog = std::make_shared<Watchdog>();
+        if (m_openAnswered)
+            watchdog->ended = true;
+        m_webSocketFailureOperation = watchdog;
+    }
+    // This event thread waits with the watchdog; the socket's frames are handled on
+    // other threads meanwhile, so the confirmation can arrive.
+    bool expired = true;
+    for (int look = 0; look < kWatchdogSteps; ++look) {
+        OLSleep(OLClock::scaled(kWatchdogStepSeconds));
+        if (watchdog->ended.load()) {
+            expired = false;
+            break;
+        }
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_webSocketFailureOperation == watchdog)
+            m_webSocketFailureOperation.reset();
+    }
+    if (!expired)
+        return;
+    closeSocket();
+    giveUp();
+}
+
+void OLAtmosphereService::socketTextReceived(quint64 generation, const QString &text)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (generation != m_socketGeneration)
+            return;
+    }
+    std::weak_ptr<OLAtmosphereService> weak = weak_from_this();
+    m_messageProcessingQueue->async([weak, text] {
+        if (auto self = weak.lock())
+            self->processAtmosphereMessage(text);
+    });
+}
+
+bool OLAtmosphereService::dropFailedSocket(quint64 generation)
+{
+    std::shared_ptr<OLWebSocket> socket;
+    {
+        std::lock_guard lock(m_mutex);
+        if (generation != m_socketGeneration || !m_webSocket)
+            return false;
+        socket = std::move(m_webSocket);
+        m_webSocket.reset();
+        stopHeartbeatLocked();
+    }
+    socket->detach();
+    return true;
+}
+
+void OLAtmosphereService::socketFailed(quint64 generation, const OLError &error, int httpStatus)
+{
+    logLine(QStringLiteral("WebSocket failed with error: ") + error.description, OLLogLevel::error);
+    if (!dropFailedSocket(generation))
+        return;
+    if (httpStatus == 401) {
+        logLine(QStringLiteral("WebSocket unauthorized"), OLLogLevel::error);
+        giveUp();
+        return;
+    }
+    attemptReconnect();
+}
+
+void OLAtmosphereService::socketClosed(quint64 generation, const QString &reason, bool wasClean)
+{
+    logLine(QStringLiteral("WebSocket closed with reason: ") + reason + QStringLiteral(", wasClean: ")
+                + (wasClean ? QStringLiteral("true") : QStringLiteral("false")),
+            OLLogLevel::error);
+    if (!dropFailedSocket(generation))
+        return;
+    attemptReconnect();
+}
+
+void OLAtmosphereService::attemptReconnect()
+{
+    bool exhausted = false;
+    {
+        std::lock_guard lock(m_mutex);
+        // A failure that raced with disconnect() must not bring the socket back.
+        if (m_disconnectRequested)
+            return;
+        if (!m_attemptingWebSocketReconnect) {
+            m_webSocketReconnectAttempts = 0;
+            m_attemptingWebSocketReconnect = true;
+            ++m_reconnectSeries;
+        }
+        if (m_webSocketReconnectAttempts > kMaximumReconnectAttempts - 1) {
+            m_attemptingWebSocketReconnect = false;
+            exhausted = true;
+        } else {
+            const int wait = m_webSocketReconnectAttempts++;
+            const quint64 series = m_reconnectSeries;
+            std::weak_ptr<OLAtmosphereService> weak = weak_from_this();
+            if (m_reconnectTimer)
+                m_reconnectTimer->invalidate();
+            // On OLClock's time, so tests advance the clock instead of waiting.
+            m_reconnectTimer = OLTimer::schedule(double(wait), false, OLQueue::global(), [weak, series] {
+                if (auto self = weak.lock())
+                    self->reconnectNow(series);
+            });
+        }
+    }
+    if (exhausted) {
+        logLine(QStringLiteral("WebSocket re-connect timed out"), OLLogLevel::error);
+        giveUp();
+    }
+}
+
+void OLAtmosphereService::reconnectNow(quint64 series)
+{
+    QString url;
+    OLHeaderFields headers;
+    QList<QNetworkCookie> cookies;
+    {
+        std::lock_guard lock(m_mutex);
+        // A disconnect or a new connect ended this series meanwhile.
+        if (!m_attemptingWebSocketReconnect || series != m_reconnectSeries)
+            return;
+        m_reconnectTimer.reset();
+        url = m_url;
+        headers = m_headers;
+        cookies = m_cookies;
+    }
+    connectSocket(false, url, headers, cookies, nullptr);
+}
+
+void OLAtmosphereService::disconnect()
+{
+    std::shared_ptr<Watchdog> watchdog;
+    Completion pending;
+    {
+        std::lock_guard lock(m_mutex);
+        // The owner ends the session: no reconnect, no heartbeat, no watchdog notice.
+        if (m_reconnectTimer) {
+            m_reconnectTimer->invalidate();
+            m_reconnectTimer.reset();
+        }
+        m_attemptingWebSocketReconnect = false;
+        m_disconnectRequested = true;
+        ++m_reconnectSeries;
+        stopHeartbeatLocked();
+        watchdog = m_webSocketFailureOperation;
+        pending = std::move(m_connectCompletionHandler);
+        m_connectCompletionHandler = nullptr;
+    }
+    if (watchdog)
+        watchdog->ended = true;
+    closeSocket();
+    if (pending)
+        pending(false);
+}
+
+void OLAtmosphereService::closeSocket()
+{
+    std::shared_ptr<OLWebSocket> socket;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_webSocket)
+            return;
+        socket = m_webSocket;
+        m_attemptingWebSocketReconnect = false;
+        stopHeartbeatLocked();
+    }
+    socket->detach();
+    std::weak_ptr<OLAtmosphereService> weak = weak_from_this();
+    OLQueue::global()->async([weak, socket] {
+        socket->close();
+        for (int step = 0; step < 20 && socket->state() != OLWebSocket::State::Closed; ++step)
+            OLSleep(0.1);
+        auto self = weak.lock();
+        if (!self)
+            return;
+        std::lock_guard lock(self->m_mutex);
+        if (self->m_webSocket == socket) {
+            self->m_webSocket.reset();
+            self->m_atmosphereMessageBundleIdCache.clear();
+            self->m_bundleAcknowledgement.reset();
+            self->m_bundleMessages.clear();
+            self->m_bundleMemberCount = 0;
+        }
+    });
+}
+
+void OLAtmosphereService::giveUp()
+{
+    std::shared_ptr<Watchdog> watchdog;
+    Completion pending;
+    {
+        std::lock_guard lock(m_mutex);
+        watchdog = m_webSocketFailureOperation;
+        pending = std::move(m_connectCompletionHandler);
+        m_connectCompletionHandler = nullptr;
+        m_attemptingWebSocketReconnect = false;
+    }
+    // A watchdog still waiting must not report the same loss again.
+    if (watchdog)
+        watchdog->ended = true;
+    if (auto d = delegate())
+        d->atmosphereDisconnected();
+    if (pending)
+        pending(false);
+}
+
+void OLAtmosphereService::reportOpenConnectionStatus(bool success)
+{
+    Completion pending;
+    {
+        std::lock_guard lock(m_mutex);
+        pending = std::move(m_connectCompletionHandler);
+        m_connectCompletionHandler = nullptr;
+    }
+    if (pending)
+        pending(success);
+}
+
+void OLAtmosphereService::stopHeartbeatLocked()
+{
+    if (m_heartbeatTimer) {
+        m_heartbeatTimer->invalidate();
+        m_heartbeatTimer.reset();
+    }
+}
+
+void OLAtmosphereService::timerFired(const std::shared_ptr<OLTimer> &timer)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!timer || timer != m_heartbeatTimer)
+            return;
+    }
+    sendAtmosphereMessage(OLHeartbeatMessage());
+}
+
+void OLAtmosphereService::processAtmosphereMessage(const QString &frame)
+{
+    OLAtmosphereFrameParser::parse(
+        frame, [this](const QString &message) { processAtmosphereMessageString(message); },
+        [](const QString &rest) { logLine(cut(rest), OLLogLevel::error); });
+}
+
+void OLAtmosphereService::processAtmosphereMessageString(const QString &message)
+{
+    const auto json = OLJsonReader::parse(message);
+    const OLAtmosphereMessagePtr base = json ? OLAtmosphereMessage::fromJson(*json) : nullptr;
+    if (!base) {
+        logLine(QStringLiteral("Received invalid atmosphere message: ") + cut(message), OLLogLevel::error);
+        // Still a member of the open bundle: the server counted it.
+        addBundleMember(nullptr);
+        return;
+    }
+    const OLAtmosphereMessageType type = base->type();
+    if (type == OLAtmosphereMessageType::unknown)
+        logLine(QStringLiteral("Received unknown atmosphere message: ") + cut(message), OLLogLevel::info);
+
+    switch (type) {
+    case OLAtmosphereMessageType::socketOpen:
+    case OLAtmosphereMessageType::socketDenied: {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_webSocketFailureOperation)
+                m_webSocketFailureOperation->ended = true;
+            else
+                m_openAnswered = true;
+        }
+        auto self = shared_from_this();
+        if (type == OLAtmosphereMessageType::socketOpen) {
+            OLQueue::syncOnMain([self] {
+                std::shared_ptr<OLTimer> started;
+                {
+                    std::lock_guard lock(self->m_mutex);
+                    self->m_attemptingWebSocketReconnect = false;
+                    if (self->m_reconnectTimer) {
+                        self->m_reconnectTimer->invalidate();
+                        self->m_reconnectTimer.reset();
+                    }
+                    if (!self->m_heartbeatTimer) {
+                        std::weak_ptr<OLAtmosphereService> weak = self;
+                        auto holder = std::make_shared<std::weak_ptr<OLTimer>>();
+                        started = OLTimer::schedule(kHeartbeatSeconds, true, OLQueue::main(), [weak, holder] {
+                            if (auto s = weak.lock())
+                                s->timerFired(holder->lock());
+                        });
+                        *holder = started;
+                        self->m_heartbeatTimer = started;
+                    }
+                }
+                // The first heartbeat is due at once.
+                if (started)
+                    self->timerFired(started);
+                self->reportOpenConnectionStatus(true);
+            });
+        } else {
+            OLQueue::syncOnMain([self] {
+                self->closeSocket();
+                self->giveUp();
+            });
+        }
+        return;
+    }
+    case OLAtmosphereMessageType::ack: {
+        auto acknowledgement = OLPXAcknowledgement::fromJson(*json);
+        if (!acknowledgement) {
+            logLine(QStringLiteral("Received invalid atmosphere message: ") + cut(message), OLLogLevel::error);
+            return;
+        }
+        QString droppedId;
+        quint64 droppedCount = 0;
+        quint64 droppedAnnounced = 0;
+        bool dropped = false;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_bundleAcknowledgement) {
+                dropped = true;
+                droppedId = m_bundleAcknowledgement->acknowledgementId();
+                droppedCount = m_bundleMemberCount;
+                droppedAnnounced = m_bundleAcknowledgement->numberOfMessages();
+            }
+            m_bundleAcknowledgement = acknowledgement;
+            m_bundleMessages.clear();
+            m_bundleMemberCount = 0;
+        }
+        if (dropped) {
+            // The server re-sends a bundle it sees unacknowledged.
+            logLine(QStringLiteral("Dropped incomplete atmosphere bundle %1 with %2 of %3 messages")
+                        .arg(cut(droppedId))
+                        .arg(droppedCount)
+                        .arg(droppedAnnounced),
+                    OLLogLevel::warning);
+        }
+        processAtmosphereBundle();
+        return;
+    }
+    case OLAtmosphereMessageType::queueClear:
+        addBundleMember(base);
+        return;
+    case OLAtmosphereMessageType::response:
+    case OLAtmosphereMessageType::clearResponse:
+    case OLAtmosphereMessageType::participantConnectedToSession:
+    case OLAtmosphereMessageType::participantLeftSession: {
+        OLAtmosphereMessagePtr member;
+        if (type == OLAtmosphereMessageType::response)
+            member = OLPXResponse::fromJson(*json);
+        else if (type == OLAtmosphereMessageType::clearResponse)
+            member = OLPXClearResponse::fromJson(*json);
+        else if (type == OLAtmosphereMessageType::participantConnectedToSession)
+            member = OLPXParticipantConnectedToSession::fromJson(*json);
+        else
+            member = OLPXParticipantLeftSession::fromJson(*json);
+        if (!member)
+            logLine(QStringLiteral("Received invalid atmosphere message: ") + cut(message), OLLogLevel::error);
+        addBundleMember(member);
+        return;
+    }
+    case OLAtmosphereMessageType::heartbeat:
+    case OLAtmosphereMessageType::unknown:
+        addBundleMember(std::make_shared<OLAtmosphereMessage>(OLAtmosphereMessageType::unknown));
+        return;
+    }
+}
+
+void OLAtmosphereService::addBundleMember(const OLAtmosphereMessagePtr &member)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_bundleAcknowledgement)
+            return;
+        ++m_bundleMemberCount;
+        if (member)
+            m_bundleMessages.append(member);
+    }
+    processAtmosphereBundle();
+}
+
+void OLAtmosphereService::processAtmosphereBundle()
+{
+    std::shared_ptr<OLPXAcknowledgement> acknowledgement;
+    QList<OLAtmosphereMessagePtr> messages;
+    bool repeated = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_bundleAcknowledgement || m_bundleMemberCount < m_bundleAcknowledgement->numberOfMessages())
+            return;
+        acknowledgement = std::move(m_bundleAcknowledgement);
+        m_bundleAcknowledgement.reset();
+        messages = std::move(m_bundleMessages);
+        m_bundleMessages.clear();
+        m_bundleMemberCount = 0;
+        const QString &id = acknowledgement->acknowledgementId();
+        repeated = m_atmosphereMessageBundleIdCache.contains(id);
+        if (!repeated) {
+            if (m_atmosphereMessageBundleIdCache.size() >= kBundleIdCacheSize)
+                m_atmosphereMessageBundleIdCache.removeFirst();
+            m_atmosphereMessageBundleIdCache.append(id);
+        }
+    }
+    if (!repeated) {
+        if (auto d = delegate())
+            d->processMessages(messages, *this);
+    }
+    sendAtmosphereMessage(*acknowledgement);
+}
+
+void OLAtmosphereService::sendAtmosphereMessage(const OLAtmosphereMessage &message)
+{
+    std::shared_ptr<OLWebSocket> socket;
+    std::function<void(const QString &)> handler;
+    {
+        std::lock_guard lock(m_mutex);
+        socket = m_webSocket;
+        handler = m_sendHandler;
+    }
+    if (!socket && !handler)
+        return;
+    const auto text = OLJsonWriter::writeString(message.toJson());
+    if (!text)
+        return;
+    if (handler)
+        handler(*text);
+    else
+        socket->sendText(*text);
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "BVWebService/WebServices/MobileResponses/AtmosphereMessages/OLAtmosphereMessage.h"
+#include "BVWebService/WebServices/MobileResponses/AtmosphereMessages/OLPXAcknowledgement.h"
+#include "BVWebService/WebServices/MobileResponses/OLAtmosphereServiceDelegate.h"
+#include "BVWebService/WebServices/OLHeader.h"
+#include "platform/OLQueue.h"
+
+#include <QList>
+#include <QNetworkCookie>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class OLTimer;
+class OLWebSocket;
+struct OLError;
+
+// The WebSocket message channel of a mobile-response session: opens the session
+// socket, waits for the server's SOCKET_OPEN, keeps the socket alive with heartbeats,
+// collects acknowledged bundles of messages for its delegate, echoes their
+// acknowledgements, and reconnects after a failure.
+//
+// Socket events arrive on a concurrent queue; frames are parsed and bundles delivered
+// and acknowledged on one serial processing queue; the open confirmation and the
+// heartbeat run on the main queue. Nothing runs on the network thread.
+class OLAtmosphereService : public std::enable_shared_from_this<OLAtmosphereService> {
+public:
+    using Completion = std::function<void(bool confirmed)>;
+
+    static std::shared_ptr<OLAtmosphereService> create();
+    ~OLAtmosphereService();
+    OLAtmosphereService(const OLAtmosphereService &) = delete;
+    OLAtmosphereService &operator=(const OLAtmosphereService &) = delete;
+
+    void setDelegate(const std::weak_ptr<OLAtmosphereServiceDelegate> &delegate);
+    std::shared_ptr<OLAtmosphereServiceDelegate> delegate() const;
+
+    // Opens a socket on url (http/https are taken as ws/wss). completion runs exactly
+    // once: true on SOCKET_OPEN, false on SOCKET_DENIED, a missing confirmation, an
+    // unparsable URL, a refused upgrade (401), an exhausted reconnect series, a later
+    // connect that replaces it, or disconnect().
+    void connect(const QString &url, const OLHeaderFields &headers, const QList<QNetworkCookie> &cookies,
+                 Completion completion);
+    // Stops events, reconnects and the heartbeat at once; the socket is closed in the
+    // background and released when it reports closed or after about 2 s.
+    void disconnect();
+
+    // Handles one received frame on the calling thread, as the processing queue does.
+    void processAtmosphereMessage(const QString &frame);
+    // When set, outgoing messages go here instead of the socket.
+    void setSendHandler(std::function<void(const QString &text)> handler);
+
+    OLQueuePtr messageProcessingQueue() const { return m_messageProcessingQueue; }
+    bool hasSocket() const;
+    bool isHeartbeatRunning() const;
+    bool isReconnecting() const;
+
+    static constexpr int kMaximumReconnectAttempts = 5;
+    static constexpr int kBundleIdCacheSize = 5;
+    static constexpr double kUpgradeTimeoutSeconds = 5.0;
+    static constexpr double kHeartbeatSeconds = 15.0;
+    static constexpr double kWatchdogStepSeconds = 0.125;
+    static constexpr int kWatchdogSteps = 120;
+
+private:
+    struct Watchdog;
+    OLAtmosphereService();
+
+    void connectSocket(bool fromOutside, const QString &url, const OLHeaderFields &headers,
+                       const QList<QNetworkCookie> &cookies, Completion completion);
+    void socketOpened(quint64 generation);
+    void socketTextReceived(quint64 generation, const QString &text);
+    void socketFailed(quint64 generation, const OLError &error, int httpStatus);
+    void socketClosed(quint64 generation, const QString &reason, bool wasClean);
+    // Detaches and drops the socket of generation and stops the heartbeat; false when
+    // that socket is no longer the current one.
+    bool dropFailedSocket(quint64 generation);
+    void attemptReconnect();
+    void reconnectNow(quint64 series);
+    void closeSocket();
+    void giveUp();
+    void reportOpenConnectionStatus(bool success);
+    void timerFired(const std::shared_ptr<OLTimer> &timer);
+    void stopHeartbeatLocked();
+
+    void processAtmosphereMessageString(const QString &message);
+    void addBundleMember(const OLAtmosphereMessagePtr &member);
+    void processAtmosphereBundle();
+    void sendAtmosphereMessage(const OLAtmosphereMessage &message);
+
+    mutable std::mutex m_mutex;
+    std::weak_ptr<OLAtmosphereServiceDelegate> m_delegate;
+    std::shared_ptr<OLWebSocket> m_webSocket;
+    quint64 m_socketGeneration = 0;
+    QString m_url;
+    OLHeaderFields m_headers;
+    QList<QNetworkCookie> m_cookies;
+    Completion m_connectCompletionHandler;
+    bool m_attemptingWebSocketReconnect = false;
+    int m_webSocketReconnectAttempts = 0;
+    quint64 m_reconnectSeries = 0;
+    std::shared_ptr<OLTimer> m_reconnectTimer;
+    std::shared_ptr<Watchdog> m_webSocketFailureOperation;
+    bool m_disconnectRequested = false; // by the owner, until its next connect
+    bool m_openAnswered = false; // SOCKET_OPEN/DENIED seen before the watchdog started
+    OLQueuePtr m_messageProcessingQueue;
+    OLQueuePtr m_webSocketQueue;
+    std::shared_ptr<OLTimer> m_heartbeatTimer;
+    // The bundle being collected: every member counts, the valid ones are kept.
+    std::shared_ptr<OLPXAcknowledgement> m_bundleAcknowledgement;
+    QList<OLAtmosphereMessagePtr> m_bundleMessages;
+    quint64 m_bundleMemberCount = 0;
+    QStringList m_atmosphereMessageBundleIdCache;
+    std::function<void(const QString &)> m_sendHandler;
+};

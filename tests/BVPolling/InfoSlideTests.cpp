@@ -1,0 +1,141 @@
+#include "PollingTestSupport.h"
+
+#include "BVDataObjects/Other/OLScreenshotGenerator.h"
+
+#include <QBuffer>
+
+class FixedScreenshotGenerator : public OLScreenshotGenerator {
+public:
+    std::optional<QImage> image;
+    std::optional<QImage> screenshot(QScreen *) override { return image; }
+};
+
+class InfoSlideTest : public PollingFixture {
+protected:
+    bool openInfoSlide()
+    {
+        std::atomic<int> done{0};
+        std::atomic<bool> ok{false};
+        session->openInfoSlidePolling(QRect(0, 0, 64, 48), [&](bool success, const std::optional<OLError> &) {
+            ok = success;
+            done = 1;
+        });
+        EXPECT_TRUE(waitFor([&] { return done.load() == 1; }, 3000));
+        return ok.load();
+    }
+};
+
+TEST_F(InfoSlideTest, ConnectedSlideShowsTheUploadedScreenshot)
+{
+    service->uploadUrl = "https://files.example/a\"b.jpg";
+    ASSERT_TRUE(openInfoSlide());
+    EXPECT_EQ(log->events(), (QStringList{"service.capture", "service.uploadImage", "service.openInfoSlide"}));
+    std::lock_guard lock(service->mutex);
+    ASSERT_EQ(service->openedSlides.size(), 1u);
+    const auto &slide = service->openedSlides.front();
+    EXPECT_EQ(slide->html(), "<p><img src=\"https://files.example/a&quot;b.jpg\"/></p>");
+    EXPECT_EQ(slide->files(), QStringList{service->uploadUrl});
+    ASSERT_EQ(service->uploadedNames.size(), 1u);
+    EXPECT_EQ(service->uploadedNames.front(), "screenshot.jpg");
+    EXPECT_EQ(service->uploadedTypes.front(), "image/jpeg");
+    EXPECT_FALSE(session->polling());
+}
+
+TEST_F(InfoSlideTest, WithoutSessionNothingIsCapturedOrUploaded)
+{
+    service->connected = false;
+    EXPECT_FALSE(openInfoSlide());
+    EXPECT_TRUE(log->events().isEmpty());
+}
+
+TEST_F(InfoSlideTest, OpenSlideIsClosedBeforeTheNextSlideOrQuestion)
+{
+    service->async = true;
+    ASSERT_TRUE(openInfoSlide());
+    ASSERT_TRUE(openInfoSlide());
+    EXPECT_EQ(log->events(), (QStringList{"service.capture", "service.uploadImage", "service.openInfoSlide",
+                                          "service.closePolling", "service.capture", "service.uploadImage",
+                                          "service.openInfoSlide"}));
+    log->clear();
+    session->addQuestion(makeChoiceQuestion("g", 4));
+    ASSERT_TRUE(open("g"));
+    EXPECT_EQ(log->events(), (QStringList{"service.closePolling", "service.openPolling", "hook.openSuccess",
+                                          "posted.opened"}));
+    session->closePolling();
+    ASSERT_TRUE(waitFor([&] { return !session->polling(); }));
+
+    // Without a session the flag is only forgotten.
+    service->async = false;
+    ASSERT_TRUE(openInfoSlide());
+    service->connected = false;
+    session->setAllowSimulated(true);
+    log->clear();
+    ASSERT_TRUE(open("g"));
+    EXPECT_EQ(log->events(), (QStringList{"hook.openSuccess", "posted.opened"}));
+}
+
+TEST_F(InfoSlideTest, CaptureOrUploadFailureOpensNothing)
+{
+    struct Case {
+        const char *name;
+        bool captureFails;
+        bool uploadFails;
+        QString logged;
+    };
+    const Case cases[] = {
+        {"capture", true, false, "OLPollingSession: Error generating screenshot from bounds"},
+        {"upload", false, true, "OLPollingSession: Error uploading image (refused), downloadUrl: "},
+    };
+    for (const Case &c : cases) {
+        log->clear();
+        if (c.captureFails)
+            service->capture.reset();
+        else
+            service->capture = QImage(64, 48, QImage::Format_RGB32);
+        service->uploadError = c.uploadFails ? std::optional<OLError>(OLError("Test", 1, "refused")) : std::nullopt;
+        EXPECT_FALSE(openInfoSlide()) << c.name;
+        EXPECT_EQ(log->count("service.openInfoSlide"), 0) << c.name;
+        EXPECT_EQ(log->count("service.uploadImage"), c.captureFails ? 0 : 1) << c.name;
+        const QStringList lines = logger->lines();
+        EXPECT_TRUE(lines.contains(c.logged)) << c.name;
+        EXPECT_TRUE(lines.contains("OLPollingSession: Unable to generate screenshot for info slide")) << c.name;
+    }
+}
+
+TEST_F(InfoSlideTest, LargeScreenIsScaledToFitAndUploadedAsJpeg)
+{
+    auto generator = std::make_shared<FixedScreenshotGenerator>();
+    QImage big(2880, 1800, QImage::Format_RGB32);
+    big.fill(QColor(30, 90, 160));
+    generator->image = big;
+    auto previous = OLScreenshotGenerator::sharedGenerator();
+    OLScreenshotGenerator::setSharedGenerator(generator);
+
+    std::optional<QString> url;
+    bool done = false;
+    OLPollingSession::generateAndUploadScreenshot(static_cast<QScreen *>(nullptr),
+                                                  [&](const std::optional<QString> &u) {
+                                                      url = u;
+                                                      done = true;
+                                                  });
+    // A screen that gives nothing.
+    generator->image.reset();
+    bool failedDone = false;
+    OLPollingSession::generateAndUploadScreenshot(static_cast<QScreen *>(nullptr),
+                                                  [&](const std::optional<QString> &u) {
+                                                      EXPECT_FALSE(u);
+                                                      failedDone = true;
+                                                  });
+    OLScreenshotGenerator::setSharedGenerator(previous);
+
+    ASSERT_TRUE(done && failedDone);
+    EXPECT_EQ(url, service->uploadUrl);
+    std::lock_guard lock(service->mutex);
+    ASSERT_EQ(service->uploadedData.size(), 1u);
+    EXPECT_EQ(service->uploadedNames.front(), "screenshot.jpg");
+    EXPECT_EQ(service->uploadedTypes.front(), "image/jpeg");
+    QImage uploaded;
+    ASSERT_TRUE(uploaded.loadFromData(service->uploadedData.front(), "JPEG"));
+    EXPECT_EQ(uploaded.size(), QSize(1152, 720));
+    EXPECT_TRUE(logger->lines().contains("OLPollingSession: Error generating screenshot"));
+}

@@ -1,0 +1,475 @@
+#include "BVWebService/WebServices/MobileResponses/AtmosphereMessages/OLPXClearResponse.h"
+#include "BVWebService/WebServices/MobileResponses/AtmosphereMessages/OLPXResponse.h"
+#include "BVWebService/WebServices/MobileResponses/OLAtmosphereFrameParser.h"
+#include "BVWebService/WebServices/MobileResponses/OLAtmosphereService.h"
+#include "BVDataObjects/Logger/OLLogger.h"
+#include "platform/OLClock.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+// ---------------------------------------------------------------- frame splitting
+
+QString framed(const QString &json, qsizetype characters = -1)
+{
+    return QString::number(characters < 0 ? json.size() : characters) + QLatin1Char('|') + json;
+}
+
+struct FrameCase {
+    const char *name;
+    QString frame;
+    QStringList messages;
+    bool discards;
+};
+
+TEST(AtmosphereFrameParser, SplitsFramesByCharacterCount)
+{
+    const QString accented = QStringLiteral("{\"t\":\"caf\u00e9\"}");       // é: 1 character, 2 UTF-8 bytes
+    const QString emoji = QString::fromUtf8("{\"t\":\"\xF0\x9F\x98\x80\"}"); // 1 character, 2 UTF-16 units
+    const QString flag = QString::fromUtf8("{\"t\":\"\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\"}"); // 1 character, 4 units
+    const QString combining = QStringLiteral("{\"t\":\"e\u0301\"}");         // e + combining acute: 1 character
+    // One character of 41 UTF-16 units: longer than the segmentation window.
+    const QString longCluster = QStringLiteral("{\"t\":\"e") + QString(40, QChar(0x0301)) + QStringLiteral("\"}");
+    const QList<FrameCase> cases = {
+        {"long cluster", framed(longCluster, 9) + QStringLiteral("2|{}"), {longCluster, QStringLiteral("{}")}, false},
+        {"CR LF is one character", QStringLiteral("3|\"\r\n\"2|{}"), {QStringLiteral("\"\r\n\""), QStringLiteral("{}")}, false},
+        {"two back to back", framed(QStringLiteral("{\"a\":1}")) + framed(QStringLiteral("{\"b\":2}")),
+         {QStringLiteral("{\"a\":1}"), QStringLiteral("{\"b\":2}")}, false},
+        {"accented letter", framed(accented, 12) + QStringLiteral("2|{}"), {accented, QStringLiteral("{}")}, false},
+        {"emoji", framed(emoji, 9) + QStringLiteral("2|{}"), {emoji, QStringLiteral("{}")}, false},
+        {"flag of two code points", framed(flag, 9) + QStringLiteral("2|{}"), {flag, QStringLiteral("{}")}, false},
+        {"combining mark", framed(combining, 9) + QStringLiteral("2|{}"), {combining, QStringLiteral("{}")}, false},
+        {"surrounding white space", QStringLiteral(" \r\n 2|{}\n\t"), {QStringLiteral("{}")}, false},
+        {"white space only", QStringLiteral(" \n\t "), {}, false},
+        {"length beyond the frame", QStringLiteral("50|{\"a\":1}"), {QStringLiteral("{\"a\":1}")}, false},
+        {"length zero", QStringLiteral("0|2|{}"), {QString(), QStringLiteral("{}")}, false},
+        {"plus sign", QStringLiteral("+2|{}"), {QStringLiteral("{}")}, false},
+        {"huge length", QStringLiteral("99999999999999999999999|{}"), {QStringLiteral("{}")}, false},
+        {"no separator", QStringLiteral("2|{}{\"a\":1}"), {QStringLiteral("{}")}, true},
+        {"negative length", QStringLiteral("2|{}-1|{}"), {QStringLiteral("{}")}, true},
+        {"non-numeric length", QStringLiteral("2|{}x2|{}"), {QStringLiteral("{}")}, true},
+        {"empty length", QStringLiteral("|{}"), {}, true},
+        {"line break between messages", QStringLiteral("2|{}\n2|{}"), {QStringLiteral("{}")}, true},
+    };
+    for (const FrameCase &c : cases) {
+        QStringList messages;
+        QStringList discarded;
+        OLAtmosphereFrameParser::parse(
+            c.frame, [&](const QString &m) { messages << m; }, [&](const QString &rest) { discarded << rest; });
+        EXPECT_EQ(messages, c.messages) << c.name;
+        EXPECT_EQ(discarded.size(), c.discards ? 1 : 0) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------- bundles without a socket
+
+class RecordingDelegate : public OLAtmosphereServiceDelegate {
+public:
+    void processMessages(const QList<OLAtmosphereMessagePtr> &messages, OLAtmosphereService &) override
+    {
+        std::lock_guard lock(mutex);
+        QStringList summary;
+        for (const auto &m : messages) {
+            if (auto r = std::dynamic_pointer_cast<OLPXResponse>(m))
+                summary << QStringLiteral("R:") + r->deviceId();
+            else if (auto c = std::dynamic_pointer_cast<OLPXClearResponse>(m))
+                summary << QStringLiteral("C:") + c->deviceId();
+            else
+                summary << toRawValue(m->type());
+        }
+        bundles << summary.join(QLatin1Char(','));
+        events << QStringLiteral("deliver");
+    }
+    void atmosphereDisconnected() override
+    {
+        ++disconnects;
+        std::lock_guard lock(mutex);
+        events << QStringLiteral("disconnected");
+    }
+    QStringList takeBundles()
+    {
+        std::lock_guard lock(mutex);
+        return std::exchange(bundles, {});
+    }
+    std::mutex mutex;
+    QStringList bundles;
+    QStringList events;
+    std::atomic<int> disconnects{0};
+};
+
+QString ack(const QString &id, int count)
+{
+    return framed(QStringLiteral("{\"type\":\"ACK\",\"id\":\"%1\",\"numberOfMessages\":%2}").arg(id).arg(count));
+}
+
+QString response(const QString &device, const QString &keys = QStringLiteral("\"A\""))
+{
+    return framed(QStringLiteral("{\"type\":\"RESPONSE\",\"deviceId\":\"%1\",\"responses\":[%2]}").arg(device, keys));
+}
+
+struct ChannelFixture : ::testing::Test {
+    void SetUp() override
+    {
+        channel = OLAtmosphereService::create();
+        delegate = std::make_shared<RecordingDelegate>();
+        channel->setDelegate(delegate);
+        channel->setSendHandler([this](const QString &text) {
+            std::lock_guard lock(delegate->mutex);
+            sent << text;
+            delegate->events << QStringLiteral("send");
+        });
+    }
+    QStringList sentIds()
+    {
+        std::lock_guard lock(delegate->mutex);
+        QStringList ids;
+        for (const QString &text : sent) {
+            const QJsonObject o = QJsonDocument::fromJson(text.toUtf8()).object();
+            EXPECT_EQ(o.value(QStringLiteral("type")).toString(), QStringLiteral("ACK"));
+            ids << o.value(QStringLiteral("id")).toString() + QLatin1Char('/')
+                       + QString::number(o.value(QStringLiteral("numberOfMessages")).toInt());
+        }
+        sent.clear();
+        return ids;
+    }
+    std::shared_ptr<OLAtmosphereService> channel;
+    std::shared_ptr<RecordingDelegate> delegate;
+    QStringList sent;
+};
+
+TEST_F(ChannelFixture, DeliversCompleteBundleOnceThenEchoesItsAcknowledgement)
+{
+    channel->processAtmosphereMessage(ack(QStringLiteral("b1"), 2) + response(QStringLiteral("d1")));
+    EXPECT_TRUE(delegate->takeBundles().isEmpty());
+    channel->processAtmosphereMessage(response(QStringLiteral("d2")));
+    EXPECT_EQ(delegate->takeBundles(), QStringList{QStringLiteral("R:d1,R:d2")});
+    EXPECT_EQ(sentIds(), QStringList{QStringLiteral("b1/2")});
+    EXPECT_EQ(delegate->events, (QStringList{QStringLiteral("deliver"), QStringLiteral("send")}));
+
+    // An empty bundle completes with its acknowledgement; a member without a bundle is dropped.
+    channel->processAtmosphereMessage(ack(QStringLiteral("b0"), 0) + response(QStringLiteral("stray")));
+    EXPECT_EQ(delegate->takeBundles(), QStringList{QString()});
+    EXPECT_EQ(sentIds(), QStringList{QStringLiteral("b0/0")});
+}
+
+TEST_F(ChannelFixture, RepeatedBundleAmongTheLastFiveIsOnlyEchoed)
+{
+    auto bundle = [](const QString &id) { return ack(id, 1) + response(QStringLiteral("dev-") + id); };
+    channel->processAtmosphereMessage(bundle(QStringLiteral("x")));
+    channel->processAtmosphereMessage(bundle(QStringLiteral("x")));
+    EXPECT_EQ(delegate->takeBundles().size(), 1);
+    EXPECT_EQ(sentIds(), (QStringList{QStringLiteral("x/1"), QStringLiteral("x/1")}));
+
+    for (int i = 1; i <= 4; ++i)
+        channel->processAtmosphereMessage(bundle(QString::number(i)));
+    channel->processAtmosphereMessage(bundle(QStringLiteral("x"))); // still among the last five
+    EXPECT_EQ(delegate->takeBundles().size(), 4);
+    channel->processAtmosphereMessage(bundle(QStringLiteral("5")));
+    channel->processAtmosphereMessage(bundle(QStringLiteral("x"))); // has left the cache
+    EXPECT_EQ(delegate->takeBundles(), (QStringList{QStringLiteral("R:dev-5"), QStringLiteral("R:dev-x")}));
+}
+
+TEST_F(ChannelFixture, BadMembersCountAndTheValidOnesAreDelivered)
+{
+    // Five members: one valid response, one that is not JSON, one whose point lacks
+    // "y", a heartbeat and an unknown type (both become placeholders), then a clear.
+    const QString frame = ack(QStringLiteral("m"), 6) + response(QStringLiteral("ok")) + framed(QStringLiteral("{\"type\":"))
+                          + framed(QStringLiteral("{\"type\":\"RESPONSE\",\"deviceId\":\"bad\",\"pointResponse\":{\"x\":1}}"))
+                          + framed(QStringLiteral("{\"type\":\"HEARTBEAT\"}")) + framed(QStringLiteral("{\"type\":\"response\"}"))
+                          + framed(QStringLiteral("{\"type\":\"RESPONSE_CLEAR\",\"deviceId\":\"c\"}"));
+    channel->processAtmosphereMessage(frame);
+    EXPECT_EQ(delegate->takeBundles(), QStringList{QStringLiteral("R:ok,UNKNOWN,UNKNOWN,C:c")});
+    EXPECT_EQ(sentIds(), QStringList{QStringLiteral("m/6")});
+}
+
+TEST_F(ChannelFixture, NewAcknowledgementDropsAnIncompleteBundle)
+{
+    channel->processAtmosphereMessage(ack(QStringLiteral("short"), 3) + response(QStringLiteral("lost")));
+    channel->processAtmosphereMessage(ack(QStringLiteral("next"), 1) + response(QStringLiteral("kept")));
+    EXPECT_EQ(delegate->takeBundles(), QStringList{QStringLiteral("R:kept")});
+    EXPECT_EQ(sentIds(), QStringList{QStringLiteral("next/1")});
+}
+
+TEST_F(ChannelFixture, ABadLengthKeepsTheMessagesBeforeIt)
+{
+    channel->processAtmosphereMessage(ack(QStringLiteral("f"), 2) + response(QStringLiteral("a")) + QStringLiteral("x|")
+                                      + response(QStringLiteral("b")));
+    channel->processAtmosphereMessage(response(QStringLiteral("c")));
+    EXPECT_EQ(delegate->takeBundles(), QStringList{QStringLiteral("R:a,R:c")});
+}
+
+class RecordingLogger : public OLLoggerProtocol {
+public:
+    void initializeLogger(const QString &, const QString &, const QString &, std::shared_ptr<OLCrashReporterProtocol>) override {}
+    void logMessage(const QString &message, const QString &component, OLLogLevel level) override
+    {
+        logMessage(message, component, level, true);
+    }
+    void logMessage(const QString &message, const QString &component, OLLogLevel, bool) override
+    {
+        std::lock_guard lock(mutex);
+        lines << component + QStringLiteral(": ") + message;
+    }
+    std::mutex mutex;
+    QStringList lines;
+};
+
+TEST_F(ChannelFixture, BadInputIsLoggedCutShortAndAFloodOfBundlesIsDelivered)
+{
+    auto logger = std::make_shared<RecordingLogger>();
+    const auto previous = OLLogger::sharedLogger();
+    OLLogger::setSharedLogger(logger);
+
+    const QString longJunk = QStringLiteral("{\"type\":\"RESPONSE\",") + QString(500, QLatin1Char('x'));
+    channel->processAtmosphereMessage(ack(QStringLiteral("short"), 3) + framed(longJunk) + QStringLiteral("oops") + QString(300, QLatin1Char('y')));
+    channel->processAtmosphereMessage(ack(QStringLiteral("after"), 0));
+
+    QString flood;
+    for (int i = 0; i < 500; ++i)
+        flood += ack(QStringLiteral("f%1").arg(i), 1) + response(QStringLiteral("d%1").arg(i));
+    channel->processAtmosphereMessage(flood);
+    OLLogger::setSharedLogger(previous);
+
+    EXPECT_EQ(delegate->takeBundles().size(), 1 + 500);
+    EXPECT_EQ(sentIds().size(), 1 + 500);
+    std::lock_guard lock(logger->mutex);
+    ASSERT_EQ(logger->lines.size(), 3) << logger->lines.join(QLatin1Char('\n')).toStdString();
+    for (const QString &line : logger->lines) {
+        EXPECT_TRUE(line.startsWith(QStringLiteral("OLAtmosphereService: ")));
+        EXPECT_LE(line.size(), 21 + 37 + 200) << line.toStdString();
+    }
+    EXPECT_TRUE(logger->lines[0].startsWith(QStringLiteral("OLAtmosphereService: Received invalid atmosphere message: ")));
+    EXPECT_TRUE(logger->lines[1].startsWith(QStringLiteral("OLAtmosphereService: oops")));
+    EXPECT_TRUE(logger->lines[2].contains(QStringLiteral("short")) && logger->lines[2].contains(QStringLiteral("1 of 3")))
+        << logger->lines[2].toStdString();
+}
+
+// ---------------------------------------------------------------- over a real socket
+
+// A presenter socket server on loopback, driven from the test on the main thread.
+class PresenterServer {
+public:
+    enum class Mode { confirm, deny, silent, refuse401, closeAtOnce };
+
+    explicit PresenterServer(Mode mode) : m_mode(mode), m_server(QStringLiteral("presenter"), QWebSocketServer::NonSecureMode)
+    {
+        if (mode == Mode::refuse401) {
+            m_tcp.listen(QHostAddress::LocalHost, 0);
+            QObject::connect(&m_tcp, &QTcpServer::newConnection, [this] {
+                while (QTcpSocket *s = m_tcp.nextPendingConnection()) {
+                    ++upgrades;
+                    QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
+                        s->write("HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                        s->disconnectFromHost();
+                    });
+                }
+            });
+            return;
+        }
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QWebSocketServer::newConnection, [this] {
+            while (QWebSocket *s = m_server.nextPendingConnection()) {
+                ++upgrades;
+                cookie = QString::fromUtf8(s->request().rawHeader("Cookie"));
+                apiVersion = QString::fromUtf8(s->request().rawHeader("Api-Version"));
+                QObject::connect(s, &QWebSocket::textMessageReceived, s, [this](const QString &t) {
+                    std::lock_guard lock(mutex);
+                    received << t;
+                });
+                m_sockets << s;
+                if (m_mode == Mode::confirm)
+                    s->sendTextMessage(framed(QStringLiteral("{\"type\":\"SOCKET_OPEN\"}")));
+                else if (m_mode == Mode::deny)
+                    s->sendTextMessage(framed(QStringLiteral("{\"type\":\"SOCKET_DENIED\"}")));
+                else if (m_mode == Mode::closeAtOnce)
+                    s->abort();
+            }
+        });
+    }
+    ~PresenterServer() { qDeleteAll(m_sockets); }
+    QString url() const
+    {
+        const quint16 port = m_mode == Mode::refuse401 ? m_tcp.serverPort() : m_server.serverPort();
+        return QStringLiteral("http://127.0.0.1:%1/polling-server/legacy/pollingPresenter/S1").arg(port);
+    }
+    void send(const QString &frame)
+    {
+        if (!m_sockets.isEmpty())
+            m_sockets.last()->sendTextMessage(frame);
+    }
+    void dropAll()
+    {
+        for (QWebSocket *s : m_sockets)
+            s->abort();
+    }
+    int heartbeats()
+    {
+        std::lock_guard lock(mutex);
+        return int(received.count(QStringLiteral("{\"type\":\"HEARTBEAT\"}")));
+    }
+    QStringList texts()
+    {
+        std::lock_guard lock(mutex);
+        return received;
+    }
+
+    std::atomic<int> upgrades{0};
+    QString cookie;
+    QString apiVersion;
+
+private:
+    Mode m_mode;
+    QWebSocketServer m_server;
+    QTcpServer m_tcp;
+    QList<QWebSocket *> m_sockets;
+    std::mutex mutex;
+    QStringList received;
+};
+
+struct SocketFixture : ::testing::Test {
+    void SetUp() override
+    {
+        OLClock::setScale(0.1); // watchdog 1.5 s, heartbeat 1.5 s, reconnect waits 0 to 0.4 s
+        previousLogger = OLLogger::sharedLogger();
+        OLLogger::setSharedLogger(logger);
+        channel = OLAtmosphereService::create();
+        delegate = std::make_shared<RecordingDelegate>();
+        channel->setDelegate(delegate);
+    }
+    void TearDown() override
+    {
+        channel->disconnect();
+        OLClock::setScale(1.0);
+        OLLogger::setSharedLogger(previousLogger);
+        std::lock_guard lock(logger->mutex);
+        for (const QString &line : logger->lines)
+            EXPECT_FALSE(line.contains(QStringLiteral("secret-value"))) << "the cookie was logged";
+    }
+    void connect(PresenterServer &server)
+    {
+        QNetworkCookie cookie("osterlin_session", "secret-value");
+        channel->connect(server.url(), {{QStringLiteral("Api-Version"), QStringLiteral("03")}}, {cookie},
+                         [this](bool ok) {
+                             ++completions;
+                             result = ok;
+                             onMain = QThread::currentThread() == QCoreApplication::instance()->thread();
+                         });
+    }
+    std::shared_ptr<OLAtmosphereService> channel;
+    std::shared_ptr<RecordingDelegate> delegate;
+    std::atomic<int> completions{0};
+    std::atomic<bool> result{false};
+    std::atomic<bool> onMain{false};
+    std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
+    std::shared_ptr<OLLoggerProtocol> previousLogger;
+};
+
+TEST_F(SocketFixture, ConfirmedOpenCompletesOnMainAndStartsHeartbeatUntilDisconnect)
+{
+    PresenterServer server(PresenterServer::Mode::confirm);
+    connect(server);
+    ASSERT_TRUE(waitFor([&] { return completions.load() > 0; }));
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(onMain);
+    EXPECT_EQ(server.cookie, QStringLiteral("osterlin_session=secret-value"));
+    EXPECT_EQ(server.apiVersion, QStringLiteral("03"));
+    ASSERT_TRUE(waitFor([&] { return server.heartbeats() >= 1; }, 2000)) << "first heartbeat at once";
+    ASSERT_TRUE(waitFor([&] { return server.heartbeats() >= 2; }, 4000)) << "then every interval";
+
+    server.send(ack(QStringLiteral("w1"), 1) + response(QStringLiteral("d")));
+    ASSERT_TRUE(waitFor([&] { return server.texts().contains(QStringLiteral("{\"type\":\"ACK\",\"id\":\"w1\",\"numberOfMessages\":1}")); }));
+    EXPECT_EQ(delegate->takeBundles(), QStringList{QStringLiteral("R:d")});
+
+    channel->disconnect();
+    EXPECT_FALSE(channel->isHeartbeatRunning());
+    const int before = server.heartbeats();
+    spinFor(2500);
+    EXPECT_EQ(server.heartbeats(), before);
+    EXPECT_EQ(completions.load(), 1);
+    EXPECT_EQ(delegate->disconnects.load(), 0);
+}
+
+TEST_F(SocketFixture, OpenWithoutConfirmationOrDeniedGivesUpWithoutReconnect)
+{
+    for (auto mode : {PresenterServer::Mode::silent, PresenterServer::Mode::deny}) {
+        PresenterServer server(mode);
+        completions = 0;
+        delegate->disconnects = 0;
+        connect(server);
+        ASSERT_TRUE(waitFor([&] { return completions.load() > 0; }, 5000));
+        EXPECT_FALSE(result);
+        EXPECT_EQ(delegate->disconnects.load(), 1);
+        {
+            std::lock_guard lock(delegate->mutex);
+            EXPECT_EQ(delegate->events.last(), QStringLiteral("disconnected"));
+        }
+        spinFor(600);
+        EXPECT_EQ(server.upgrades.load(), 1);
+        EXPECT_EQ(completions.load(), 1);
+        EXPECT_EQ(delegate->disconnects.load(), 1);
+    }
+}
+
+TEST_F(SocketFixture, RefusedUpgradeAndExhaustedSeriesCompleteOnceWithFailure)
+{
+    {
+        PresenterServer server(PresenterServer::Mode::refuse401);
+        connect(server);
+        ASSERT_TRUE(waitFor([&] { return completions.load() > 0; }));
+        EXPECT_FALSE(result);
+        EXPECT_EQ(delegate->disconnects.load(), 1);
+        spinFor(300);
+        EXPECT_EQ(server.upgrades.load(), 1) << "no reconnect after 401";
+    }
+    completions = 0;
+    delegate->disconnects = 0;
+    PresenterServer server(PresenterServer::Mode::closeAtOnce);
+    connect(server);
+    ASSERT_TRUE(waitFor([&] { return completions.load() > 0; }, 8000));
+    EXPECT_FALSE(result);
+    EXPECT_EQ(server.upgrades.load(), 6) << "the first open and five reconnects";
+    EXPECT_EQ(delegate->disconnects.load(), 1);
+    spinFor(300);
+    EXPECT_EQ(completions.load(), 1);
+
+    // A URL that does not parse completes at once.
+    completions = 0;
+    channel->connect(QStringLiteral("::not a url"), {}, {}, [this](bool ok) { ++completions; result = ok; });
+    EXPECT_EQ(completions.load(), 1);
+    EXPECT_FALSE(result);
+}
+
+TEST_F(SocketFixture, DroppedSocketReconnectsAndClearsTheDuplicateCache)
+{
+    PresenterServer server(PresenterServer::Mode::confirm);
+    connect(server);
+    ASSERT_TRUE(waitFor([&] { return completions.load() > 0; }));
+    server.send(ack(QStringLiteral("same"), 1) + response(QStringLiteral("first")));
+    ASSERT_TRUE(waitFor([&] { return !delegate->takeBundles().isEmpty(); }));
+    server.dropAll();
+    ASSERT_TRUE(waitFor([&] { return server.upgrades.load() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return !channel->isReconnecting() && channel->isHeartbeatRunning(); }));
+    server.send(ack(QStringLiteral("same"), 1) + response(QStringLiteral("again")));
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard lock(delegate->mutex);
+        return delegate->bundles.contains(QStringLiteral("R:again"));
+    }));
+    EXPECT_EQ(completions.load(), 1);
+    EXPECT_EQ(delegate->disconnects.load(), 0);
+}
+
+} // namespace
