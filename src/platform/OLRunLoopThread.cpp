@@ -14,6 +14,8 @@
 #include <thread>
 
 namespace {
+// Set by stopAll(): every thread is gone, so posts go nowhere.
+std::atomic<bool> g_allStopped{false};
 std::mutex g_registryMutex;
 std::set<QThread *> &registry()
 {
@@ -35,6 +37,10 @@ void joinAndDelete(QThread *thread)
 std::shared_ptr<OLRunLoopThread> OLRunLoopThread::create(const QString &name)
 {
     std::shared_ptr<OLRunLoopThread> t(new OLRunLoopThread);
+    if (g_allStopped.load()) {
+        t->m_stopped = true; // after shutdown: a thread that never runs
+        return t;
+    }
     t->m_thread = new QThread;
     t->m_thread->setObjectName(name);
     t->m_context = new QObject;
@@ -52,7 +58,7 @@ OLRunLoopThread::~OLRunLoopThread() { stop(); }
 
 void OLRunLoopThread::post(std::function<void()> fn)
 {
-    if (m_stopped.load() || !fn)
+    if (m_stopped.load() || g_allStopped.load() || !fn)
         return;
     QMetaObject::invokeMethod(m_context, std::move(fn), Qt::QueuedConnection);
 }
@@ -63,7 +69,7 @@ void OLRunLoopThread::sync(const std::function<void()> &fn)
         fn();
         return;
     }
-    if (m_stopped.load())
+    if (m_stopped.load() || g_allStopped.load())
         return;
     OLSemaphore done(0);
     post([&] {
@@ -74,7 +80,7 @@ void OLRunLoopThread::sync(const std::function<void()> &fn)
 }
 
 bool OLRunLoopThread::isCurrent() const { return QThread::currentThread() == m_thread; }
-bool OLRunLoopThread::isRunning() const { return !m_stopped.load(); }
+bool OLRunLoopThread::isRunning() const { return !m_stopped.load() && !g_allStopped.load(); }
 
 void OLRunLoopThread::stop()
 {
@@ -97,6 +103,7 @@ void OLRunLoopThread::stop()
 
 void OLRunLoopThread::stopAll()
 {
+    g_allStopped.store(true);
     std::set<QThread *> threads;
     {
         std::lock_guard lock(g_registryMutex);

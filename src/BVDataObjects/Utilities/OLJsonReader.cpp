@@ -247,6 +247,17 @@ private:
     {
         ++m_p; // opening quote
         out.clear();
+        {
+            // Most strings are one run of plain ASCII: one allocation of the right size.
+            const char *q = m_p;
+            while (q < m_end && uchar(*q) >= 0x20 && uchar(*q) < 0x80 && *q != '"' && *q != '\\')
+                ++q;
+            if (q < m_end && *q == '"') {
+                out = QString::fromLatin1(m_p, q - m_p);
+                m_p = q + 1;
+                return true;
+            }
+        }
         for (;;) {
             // A run of plain ASCII goes in at once.
             const char *run = m_p;

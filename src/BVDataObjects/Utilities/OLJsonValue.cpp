@@ -144,38 +144,60 @@ OLJsonObject::OLJsonObject(std::initializer_list<Member> members)
         insert(member.first, member.second);
 }
 
+qsizetype OLJsonObject::find(const QString &name) const
+{
+    if (m_members.size() < kIndexedFrom) {
+        for (qsizetype i = 0; i < m_members.size(); ++i)
+            if (m_members[i].first == name)
+                return i;
+        return -1;
+    }
+    return m_index.value(name, -1);
+}
+
+void OLJsonObject::rebuildIndex()
+{
+    m_index.clear();
+    if (m_members.size() < kIndexedFrom)
+        return;
+    m_index.reserve(m_members.size());
+    for (qsizetype i = 0; i < m_members.size(); ++i)
+        m_index.insert(m_members[i].first, i);
+}
+
 const OLJsonValue *OLJsonObject::value(const QString &name) const
 {
-    const auto it = m_index.constFind(name);
-    return it == m_index.cend() ? nullptr : &m_members[*it].second;
+    const qsizetype i = find(name);
+    return i < 0 ? nullptr : &m_members[i].second;
 }
 
 OLJsonValue *OLJsonObject::mutableValue(const QString &name)
 {
-    const auto it = m_index.constFind(name);
-    return it == m_index.cend() ? nullptr : &m_members[*it].second;
+    const qsizetype i = find(name);
+    return i < 0 ? nullptr : &m_members[i].second;
 }
 
 void OLJsonObject::insert(const QString &name, const OLJsonValue &value)
 {
-    const auto it = m_index.constFind(name);
-    if (it != m_index.cend()) {
-        m_members[*it].second = value;
+    const qsizetype i = find(name);
+    if (i >= 0) {
+        m_members[i].second = value;
         return;
     }
-    m_index.insert(name, m_members.size());
     m_members.append(Member(name, value));
+    if (m_members.size() == kIndexedFrom)
+        rebuildIndex();
+    else if (m_members.size() > kIndexedFrom)
+        m_index.insert(name, m_members.size() - 1);
 }
 
 bool OLJsonObject::remove(const QString &name)
 {
-    const auto it = m_index.constFind(name);
-    if (it == m_index.cend())
+    const qsizetype i = find(name);
+    if (i < 0)
         return false;
-    m_members.removeAt(*it);
-    m_index.clear();
-    for (qsizetype i = 0; i < m_members.size(); ++i)
-        m_index.insert(m_members[i].first, i);
+    m_members.removeAt(i);
+    rebuildIndex();
     return true;
 }
 

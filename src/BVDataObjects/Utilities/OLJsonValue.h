@@ -100,7 +100,7 @@ public:
 
     qsizetype size() const { return m_members.size(); }
     bool isEmpty() const { return m_members.isEmpty(); }
-    bool contains(const QString &name) const { return m_index.contains(name); }
+    bool contains(const QString &name) const { return find(name) >= 0; }
     // nullptr when there is no member of that name.
     const OLJsonValue *value(const QString &name) const;
     OLJsonValue *mutableValue(const QString &name);
@@ -117,8 +117,13 @@ public:
     bool operator!=(const OLJsonObject &other) const { return !(*this == other); }
 
 private:
+    // Small objects are searched in order; larger ones keep an index by name.
+    static constexpr qsizetype kIndexedFrom = 9;
+    qsizetype find(const QString &name) const;
+    void rebuildIndex();
+
     QList<Member> m_members;
-    QHash<QString, qsizetype> m_index;
+    QHash<QString, qsizetype> m_index; // empty below kIndexedFrom members
 };
 
 Q_DECLARE_METATYPE(OLJsonValue)

@@ -123,6 +123,23 @@ private:
         const QChar *p = s.constData();
         const qsizetype n = s.size();
         for (qsizetype i = 0; i < n; ++i) {
+            // A run of characters that need no escape goes in at once.
+            qsizetype j = i;
+            while (j < n) {
+                const char16_t r = p[j].unicode();
+                if (r < 0x20 || r >= 0x80 || r == '"' || r == '\\' || r == '/')
+                    break;
+                ++j;
+            }
+            if (j > i) {
+                const qsizetype start = m_out.size();
+                m_out.resize(start + (j - i));
+                char *d = m_out.data() + start;
+                for (qsizetype k = i; k < j; ++k)
+                    *d++ = char(p[k].unicode());
+                i = j - 1;
+                continue;
+            }
             const char16_t c = p[i].unicode();
             if (c < 0x80) {
                 switch (c) {

@@ -1,0 +1,113 @@
+#include "platform/OLMessagePortWire.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace OLMessagePortWire {
+
+namespace {
+void putBigEndian(std::string &out, std::uint32_t value)
+{
+    out.push_back(char((value >> 24) & 0xFF));
+    out.push_back(char((value >> 16) & 0xFF));
+    out.push_back(char((value >> 8) & 0xFF));
+    out.push_back(char(value & 0xFF));
+}
+
+std::uint32_t readBigEndian(std::string_view bytes, std::size_t at)
+{
+    auto b = [&](std::size_t i) { return std::uint32_t(static_cast<unsigned char>(bytes[at + i])); };
+    return (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
+}
+
+bool isPrivateFolder(const std::string &path)
+{
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+} // namespace
+
+std::string portName(std::string_view applicationGroupIdentifier)
+{
+    std::string name;
+    name.reserve(applicationGroupIdentifier.size() + kPortNameSuffix.size());
+    for (char c : applicationGroupIdentifier)
+        name.push_back(char(std::tolower(static_cast<unsigned char>(c))));
+    name.append(kPortNameSuffix);
+    return name;
+}
+
+std::string addInPortName() { return portName(kApplicationGroupIdentifier); }
+
+std::optional<std::string> encodeRequest(std::int32_t messageID, std::string_view payload)
+{
+    if (payload.size() > kMaxPayloadSize)
+        return std::nullopt;
+    std::string out;
+    out.reserve(kHeaderSize + payload.size());
+    putBigEndian(out, static_cast<std::uint32_t>(messageID));
+    putBigEndian(out, static_cast<std::uint32_t>(payload.size()));
+    out.append(payload);
+    return out;
+}
+
+DecodeResult decodeRequest(std::string_view bytes)
+{
+    DecodeResult result;
+    if (bytes.size() < kHeaderSize)
+        return result;
+    const std::uint32_t length = readBigEndian(bytes, 4);
+    if (length > kMaxPayloadSize) {
+        result.status = DecodeStatus::TooLarge;
+        return result;
+    }
+    if (bytes.size() - kHeaderSize < length)
+        return result;
+    result.status = DecodeStatus::Complete;
+    result.messageID = static_cast<std::int32_t>(readBigEndian(bytes, 0));
+    result.payload = bytes.substr(kHeaderSize, length);
+    result.consumed = kHeaderSize + length;
+    return result;
+}
+
+std::optional<std::string> socketFolder(bool create)
+{
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime)
+        return std::string(runtime);
+
+    const char *tmp = std::getenv("TMPDIR");
+    std::string folder = (tmp && *tmp) ? tmp : "/tmp";
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    folder += "/" + std::to_string(geteuid());
+    if (create && mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return std::nullopt;
+    // A folder another user made (or a link to one) could hand our messages to them.
+    if (!isPrivateFolder(folder))
+        return std::nullopt;
+    return folder;
+}
+
+std::optional<std::string> socketPath(std::string_view portName, bool createFolder)
+{
+    if (portName.empty() || portName == "." || portName == ".." || portName.find('/') != std::string_view::npos
+        || portName.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    auto folder = socketFolder(createFolder);
+    if (!folder)
+        return std::nullopt;
+    std::string path = *folder + "/" + std::string(portName);
+    if (path.size() >= sizeof(sockaddr_un::sun_path))
+        return std::nullopt;
+    return path;
+}
+
+} // namespace OLMessagePortWire
