@@ -177,6 +177,21 @@ TEST(HotSpotPlot, FilesAndCombinedImages)
     EXPECT_EQ(pixel(combined, 240, 300), OLColor::hotspotPointCorrectFillColor());
     EXPECT_EQ(pixel(combined, 720, 300), OLColor::hotspotPointIncorrectFillColor());
 
+    // A picture above 1280 by 720 lies beneath at its own pixels, as the plot does.
+    const QString largePath = root.filePath("large.png");
+    QImage large(1600, 900, QImage::Format_RGB32);
+    large.fill(QColor(40, 40, 40));
+    ASSERT_TRUE(large.save(largePath));
+    question->image()->setPath(largePath);
+    question->image()->setSize(QSizeF(1600, 900));
+    const QImage largeCombined = generator.combinedHotSpotPlotImage(question, true, false);
+    ASSERT_EQ(largeCombined.size(), QSize(1600, 900));
+    for (const QPoint &corner : {QPoint(1590, 10), QPoint(10, 10), QPoint(1590, 890)}) {
+        EXPECT_EQ(pixel(largeCombined, corner.x(), corner.y()).alpha(), 255) << corner.x() << "," << corner.y();
+        EXPECT_NEAR(pixel(largeCombined, corner.x(), corner.y()).red(), 40, 4);
+    }
+    question->image()->setSize(QSizeF(960, 600));
+
     // A path that is not a readable image leaves the plot over transparency.
     question->image()->setPath(root.filePath("nothing.png"));
     const QImage alone = generator.combinedHotSpotPlotImage(question, true, false);

@@ -166,6 +166,24 @@ TEST(XmlObject, TextsSurviveEscapingAndWhitespace)
     EXPECT_EQ(OLXMLObject::fromXmlString<Thing>(thing.xmlString())->name, QStringLiteral("ab"));
 }
 
+TEST(XmlObject, TextContentIsTheTextInsideAnElementOnly)
+{
+    const struct {
+        const char *name;
+        const char *text;
+    } cases[] = {
+        {"<!--note-->", ""},
+        {"<?target data?>", ""},
+        {"a<!--note-->b", "ab"},
+        {"a<b>c</b>", "ac"},
+        {"<![CDATA[x<y]]>", "x<y"},
+    };
+    for (const auto &c : cases) {
+        const QString document = QStringLiteral("<thing><name>%1</name></thing>").arg(QString::fromUtf8(c.name));
+        EXPECT_EQ(OLXMLObject::fromXmlString<Thing>(document)->name, QString::fromUtf8(c.text)) << c.name;
+    }
+}
+
 TEST(XmlObject, IndentationBetweenElementsIsNotContent)
 {
     auto thing = OLXMLObject::fromXmlString<Thing>(

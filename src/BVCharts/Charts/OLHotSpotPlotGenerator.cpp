@@ -3,6 +3,7 @@
 #include "BVCharts/Charts/OLChartDrawing.h"
 #include "BVDataObjects/DataObjects/Questions/HotSpot/OLHotSpotQuestion.h"
 #include "BVDataObjects/DataObjects/Questions/HotSpot/OLHotSpotRectangleShape.h"
+#include "BVDataObjects/DataObjects/Questions/HotSpot/OLImageValidator.h"
 #include "BVDataObjects/Extensions/OLColor.h"
 #include "BVDataObjects/Extensions/OLImage.h"
 #include "BVDataObjects/Extensions/OLString.h"
@@ -10,7 +11,10 @@
 
 #include "platform/OLSharedInstance.h"
 
+#include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
+#include <QSet>
 
 #include <array>
 #include <atomic>
@@ -99,6 +103,27 @@ private:
     int m_side = 0;
     std::array<std::array<QImage, kPhases * kPhases>, 3> m_stamps;
 };
+
+// The question's picture at its own pixel size, which the plot is laid out on. The path may
+// come from a presentation, so decoding keeps to the image validator's bounds (bitmap
+// formats only, no huge files or pixel counts) without its scaling and re-encoding.
+QImage loadPicture(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > OLImageValidator::kMaxSourceFileBytes)
+        return {};
+    static const QSet<QByteArray> formats = {"png", "jpeg", "jpg", "gif", "bmp", "tif", "tiff", "webp", "ico", "cur"};
+    QImageReader reader(path);
+    if (!reader.canRead() || !formats.contains(reader.format().toLower()))
+        return {};
+    const QSize claimed = reader.size();
+    if (claimed.isValid() && qint64(claimed.width()) * qint64(claimed.height()) > OLImageValidator::kMaxSourcePixels)
+        return {};
+    reader.setAllocationLimit(256);
+    return reader.read();
+}
 
 QSizeF pictureSize(const std::shared_ptr<OLHotSpotQuestion> &question)
 {
@@ -220,18 +245,14 @@ QImage OLHotSpotPlotGenerator::combinedHotSpotPlotImage(const std::shared_ptr<OL
     const double H = size.height();
 
     QPainter painter(&image);
-    // The picture may come from a presentation: only what the image validator
-    // accepts and converts is drawn.
-    if (const auto bytes = question->image()->validatedImageData()) {
-        const QImage picture = QImage::fromData(*bytes);
-        if (!picture.isNull()) {
-            // The picture's rectangle (0, 0, W, H) counts from its lower-left
-            // corner, which goes to the plot's lower-left corner.
-            const double w = std::min(W, double(picture.width()));
-            const double h = std::min(H, double(picture.height()));
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(QRectF(0.0, H - h, w, h), picture, QRectF(0.0, picture.height() - h, w, h));
-        }
+    const QImage picture = loadPicture(question->image()->path());
+    if (!picture.isNull()) {
+        // The picture's rectangle (0, 0, W, H) counts from its lower-left
+        // corner, which goes to the plot's lower-left corner.
+        const double w = std::min(W, double(picture.width()));
+        const double h = std::min(H, double(picture.height()));
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QRectF(0.0, H - h, w, h), picture, QRectF(0.0, picture.height() - h, w, h));
     }
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const QImage plot = hotSpotPlot(question, showCorrectIncorrect, includeCorrectAreas);

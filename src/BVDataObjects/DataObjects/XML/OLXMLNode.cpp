@@ -132,9 +132,11 @@ QString OLXMLNode::text() const
 {
     if (m_kind != Kind::Element)
         return m_data;
-    // The common case, an element holding one text, needs no concatenation.
-    if (m_children.size() == 1 && m_children.first()->m_kind != Kind::Element)
-        return m_children.first()->text();
+    // The common case, an element holding one text, needs no concatenation. A lone comment
+    // or instruction is no text content.
+    if (m_children.size() == 1
+        && (m_children.first()->m_kind == Kind::Text || m_children.first()->m_kind == Kind::CData))
+        return m_children.first()->m_data;
     QString out;
     appendText(out);
     return out;
