@@ -1,9 +1,9 @@
-#include "BVDataObjects/Extensions/OLButton.h"
+#include "BVDataObjects/Extensions/OLButtonExtensions.h"
 
 #include <QAbstractButton>
 #include <QPalette>
 
-void OLButton::setTitleColor(QAbstractButton *button, const QColor &color)
+void OLButtonExtensions::setTitleColor(QAbstractButton *button, const QColor &color)
 {
     if (!button)
         return;

@@ -4,9 +4,9 @@
 
 class QAbstractButton;
 
-namespace OLButton {
+namespace OLButtonExtensions {
 
 // Draws the button's title in the colour; its text, font and alignment stay.
 void setTitleColor(QAbstractButton *button, const QColor &color);
 
-} // namespace OLButton
+} // namespace OLButtonExtensions

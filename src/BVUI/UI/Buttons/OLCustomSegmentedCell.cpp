@@ -1,0 +1,65 @@
+#include "BVUI/UI/Buttons/OLCustomSegmentedCell.h"
+
+#include "BVDataObjects/Extensions/OLColor.h"
+#include "BVUI/UI/Buttons/OLCellDrawing.h"
+
+#include <QPainter>
+
+OLCustomSegmentedCell::OLCustomSegmentedCell()
+{
+    m_controlTint = kClearControlTint;
+}
+
+void OLCustomSegmentedCell::setSegmentCount(int count)
+{
+    m_labels.resize(qMax(0, count));
+    if (m_selectedSegment >= segmentCount())
+        m_selectedSegment = -1;
+}
+
+QString OLCustomSegmentedCell::label(int segment) const
+{
+    return segment >= 0 && segment < segmentCount() ? m_labels.at(segment) : QString();
+}
+
+void OLCustomSegmentedCell::setLabel(const QString &label, int segment)
+{
+    if (segment >= 0 && segment < segmentCount())
+        m_labels[segment] = label;
+}
+
+void OLCustomSegmentedCell::setSelectedSegment(int segment)
+{
+    m_selectedSegment = segment >= 0 && segment < segmentCount() ? segment : -1;
+}
+
+QRectF OLCustomSegmentedCell::segmentFrame(int segment, const QRectF &frame) const
+{
+    if (segmentCount() == 0)
+        return {};
+    const qreal width = frame.width() / segmentCount();
+    return {frame.x() + segment * width, frame.y(), width, frame.height()};
+}
+
+void OLCustomSegmentedCell::draw(QPainter &painter, const QRectF &frame)
+{
+    for (int i = 0; i < segmentCount(); ++i)
+        drawSegment(i, segmentFrame(i, frame), painter);
+}
+
+void OLCustomSegmentedCell::drawSegment(int segment, const QRectF &frame, QPainter &painter)
+{
+    const qreal x = frame.x(), y = frame.y(), w = frame.width(), h = frame.height();
+    QColor labelColor = OLColor::customTextColor();
+    if (isSelected(segment)) {
+        painter.fillRect(QRectF(x, y + h - 3, w, 3), OLColor::accent1());
+        labelColor = OLColor::accent1();
+    }
+    const QString text = label(segment);
+    if (text.isEmpty())
+        return;
+    const QFont font = m_font.value_or(OLCellDrawing::systemFont(13));
+    const qreal t = OLCellDrawing::measureText(text, font, QSizeF(w + 4, 1e6), Qt::AlignHCenter).height();
+    OLCellDrawing::drawText(painter, QRectF(x - 2, y + (h + 4 - t) / 2 - 1, w + 4, t), text, font, labelColor,
+                            Qt::AlignHCenter);
+}

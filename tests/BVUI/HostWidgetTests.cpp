@@ -1,0 +1,52 @@
+#include "UITestHelpers.h"
+
+#include "BVDataObjects/Extensions/OLColor.h"
+#include "BVUI/UI/Buttons/OLSegmentedControl.h"
+#include "BVUI/UI/TextFields/OLErrorTextFieldCell.h"
+#include "BVUI/UI/TextFields/OLTextField.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <vector>
+
+TEST(SegmentedControl, clickSelectsSegmentUnderPointer)
+{
+    OLSegmentedControl control;
+    control.resize(300, 30);
+    control.cell().setSegmentCount(3);
+    std::vector<int> reported;
+    QObject::connect(&control, &OLSegmentedControl::segmentSelected, [&](int s) { reported.push_back(s); });
+
+    const struct {
+        qreal x;
+        int segment;
+    } cases[] = {{10, 0}, {100, 1}, {299, 2}, {-4, -1}, {300, -1}};
+    for (const auto &c : cases)
+        EXPECT_EQ(control.segmentAt(QPointF(c.x, 10)), c.segment) << c.x;
+
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(150, 10), QPointF(150, 10), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&control, &press);
+    EXPECT_EQ(control.cell().selectedSegment(), 1);
+    EXPECT_EQ(reported, std::vector<int>{1});
+    EXPECT_TRUE(sameColor(pixel(renderWidget(control), 150, 28), OLColor::accent1()));
+}
+
+TEST(TextFieldHost, drawsCellBoxBehindEditableText)
+{
+    OLTextField field(std::make_shared<OLErrorTextFieldCell>());
+    field.resize(200, 30);
+    EXPECT_EQ(field.textMargins().left(), 15);
+    EXPECT_EQ(field.palette().color(QPalette::Text), OLColor::errorText());
+    field.setPlaceholderText(QStringLiteral("Required"));
+    const QImage image = renderWidget(field);
+    EXPECT_TRUE(sameColor(pixel(image, 4, 15), OLColor::errorBorder()));
+    EXPECT_TRUE(sameColor(pixel(image, 100, 6), OLColor::errorBackground()));
+    EXPECT_EQ(pixel(image, 1, 15).alpha(), 0);
+
+    OLTextField fallback(nullptr); // a missing cell falls back to the plain one
+    EXPECT_NE(fallback.cell(), nullptr);
+}

@@ -1,0 +1,150 @@
+#include "UITestHelpers.h"
+
+#include "BVDataObjects/Extensions/OLColor.h"
+#include "BVUI/UI/Views/OLClickableView.h"
+#include "BVUI/UI/Views/OLCustomLineView.h"
+#include "BVUI/UI/Views/OLCustomView.h"
+#include "BVUI/UI/Views/OLHeaderMenuItem.h"
+#include "BVUI/UI/Windows/OLCustomSegue.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QMouseEvent>
+
+#include <vector>
+
+TEST(CustomView, roundsOnlyFlaggedCorners)
+{
+    enum Corner { topLeft, topRight, bottomLeft, bottomRight };
+    const QPoint cornerPixels[] = {{1, 1}, {98, 1}, {1, 48}, {98, 48}};
+    for (int flagged = 0; flagged < 4; ++flagged) {
+        OLCustomView view;
+        view.resize(100, 50);
+        view.setBackgroundColor(Qt::blue);
+        switch (flagged) {
+        case topLeft: view.setRoundTopLeft(true); break;
+        case topRight: view.setRoundTopRight(true); break;
+        case bottomLeft: view.setRoundBottomLeft(true); break;
+        case bottomRight: view.setRoundBottomRight(true); break;
+        }
+        EXPECT_FALSE(view.wantsLayer());
+        const QImage image = renderWidget(view);
+        for (int corner = 0; corner < 4; ++corner) {
+            const QColor c = pixel(image, cornerPixels[corner].x(), cornerPixels[corner].y());
+            if (corner == flagged)
+                EXPECT_EQ(c.alpha(), 0) << flagged;
+            else
+                EXPECT_TRUE(sameColor(c, Qt::blue)) << flagged << corner;
+        }
+        // 15 points in from a rounded corner along its edge the fill is solid again.
+        const QPoint along = cornerPixels[flagged] + QPoint(flagged % 2 ? -15 : 15, 0);
+        EXPECT_TRUE(sameColor(pixel(image, along.x(), along.y()), Qt::blue));
+    }
+}
+
+TEST(CustomView, layerColourShowsOnlyWithoutRoundedCorners)
+{
+    OLCustomView view;
+    view.resize(60, 40);
+    EXPECT_TRUE(view.wantsLayer());
+    EXPECT_FALSE(view.layerBackgroundColor().has_value());
+    EXPECT_EQ(renderWidget(view).pixel(30, 20), 0u); // nothing drawn yet
+
+    view.setBackgroundColor(Qt::red);
+    EXPECT_TRUE(sameColor(pixel(renderWidget(view), 0, 0), Qt::red));
+    view.setRoundTopLeft(true);
+    EXPECT_EQ(pixel(renderWidget(view), 1, 1).alpha(), 0);
+    // Clearing the last flag brings the square layer back.
+    view.setRoundTopLeft(false);
+    EXPECT_TRUE(view.wantsLayer());
+    EXPECT_TRUE(sameColor(pixel(renderWidget(view), 0, 0), Qt::red));
+
+    OLCustomLineView line;
+    EXPECT_EQ(line.backgroundColor(), OLColor::customGray1());
+    EXPECT_EQ(line.layerBackgroundColor(), OLColor::customGray1());
+}
+
+namespace {
+struct RecordingDelegate : OLClickableViewDelegate {
+    std::vector<int> clicks;
+    void viewClicked(int withIndex) override { clicks.push_back(withIndex); }
+};
+
+void sendPress(QWidget &view)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&view, &press);
+}
+} // namespace
+
+TEST(ClickableView, reportsIndexOnMouseDownAndPress)
+{
+    QWidget parent;
+    OLClickableView view(&parent);
+    view.resize(40, 40);
+    view.setViewIndex(3);
+
+    // Without a delegate clicks are ignored and the press still answers true.
+    sendPress(view);
+    EXPECT_TRUE(view.accessibilityPerformPress());
+
+    auto delegate = std::make_shared<RecordingDelegate>();
+    view.setDelegate(delegate);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&view, &press);
+    EXPECT_TRUE(press.isAccepted()); // not passed on
+    EXPECT_TRUE(view.accessibilityPerformPress());
+    EXPECT_EQ(delegate->clicks, (std::vector<int>{3, 3}));
+
+    // The delegate is weak: once gone, clicks are ignored.
+    delegate.reset();
+    sendPress(view);
+    EXPECT_TRUE(view.accessibilityPerformPress());
+    EXPECT_EQ(view.accessibilityRole(), QAccessible::Button);
+}
+
+TEST(ClickableView, highlightsWhilePointerInside)
+{
+    OLClickableView view;
+    view.resize(40, 40);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QEvent leave(QEvent::Leave);
+
+    // No highlight colour: the layer is left alone.
+    QApplication::sendEvent(&view, &enter);
+    QApplication::sendEvent(&view, &leave);
+    EXPECT_FALSE(view.layerBackgroundColor().has_value());
+
+    view.setHighlightColor(QColor(Qt::green));
+    QApplication::sendEvent(&view, &enter);
+    EXPECT_EQ(view.layerBackgroundColor(), QColor(Qt::green));
+    EXPECT_TRUE(sameColor(pixel(renderWidget(view), 20, 20), Qt::green));
+    QApplication::sendEvent(&view, &leave);
+    EXPECT_EQ(view.layerBackgroundColor(), QColor(Qt::transparent));
+    EXPECT_EQ(pixel(renderWidget(view), 20, 20).alpha(), 0);
+}
+
+TEST(HeaderMenuItem, staysDisabled)
+{
+    OLHeaderMenuItem item(QStringLiteral("Recent"));
+    EXPECT_FALSE(item.isEnabled());
+    item.setEnabled(true); // as a form file would
+    EXPECT_FALSE(item.isEnabled());
+    item.setText(QStringLiteral("Recent sessions"));
+    EXPECT_FALSE(item.isEnabled());
+}
+
+TEST(CustomSegue, performTouchesNothing)
+{
+    QWidget source;
+    QWidget destination;
+    OLCustomSegue segue(QStringLiteral("show"), &source, &destination);
+    segue.perform();
+    EXPECT_FALSE(source.isVisible());
+    EXPECT_FALSE(destination.isVisible());
+    EXPECT_EQ(segue.destinationController(), &destination);
+}
