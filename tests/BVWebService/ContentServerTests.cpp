@@ -71,6 +71,19 @@ TEST_F(ContentServer, AnnouncesTheHashAndPutsTheBytes)
     // "IMAGE" whatever the content type.
     upload("jpeg", QStringLiteral("image/jpeg"));
     EXPECT_EQ(text(lastUpload(), "type"), QStringLiteral("IMAGE"));
+
+    // A client whose transport was taken away sends its PUT through a plain one, as
+    // the frame does for the announcement.
+    auto client = std::make_shared<OLContentServerWebService>(OLServerURLs::apiServerURL());
+    client->setWebService(nullptr);
+    Outcome<Uploaded> outcome;
+    client->uploadFile(OLFileUploadType::image, QStringLiteral("image/png"), QStringLiteral("plain.png"), "plain",
+                       [&](const QString &id, const QString &url, const std::optional<OLError> &error) {
+                           outcome.set({id, url, error});
+                       });
+    ASSERT_TRUE(outcome.wait());
+    EXPECT_FALSE(outcome.get().error);
+    EXPECT_EQ(lastUpload().value(QStringLiteral("uploaded"))->boolValue(), true);
 }
 
 TEST_F(ContentServer, ReportsTheOneUploadErrorForEveryFailure)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimeZone>
 #include <QUrlQuery>
 
@@ -262,13 +263,14 @@ TEST_F(GatewayWithFakeTransport, EditsAQuestionWithThePathOfItsKind)
         EXPECT_EQ(m_transport->requests()[0].header(QStringLiteral("Api-Version")), QStringLiteral("16"));
         EXPECT_EQ(m_transport->requests()[0].body, QByteArray(R"({"id":"q\/1","text":"Which?","correctValue":{"min":1,"max":2}})"));
     }
-    // Without a question ID: no request and no completion.
+    // Without a question ID: no request, and one completion with false.
     auto gateway = gatewayWith([](const FakeTransport::Request &, int) { return FakeTransport::Reply::json(200, "{}"); });
-    Outcome<bool> never;
+    Outcome<bool> refused;
     question.questionId.reset();
-    gateway->editHotspotQuestion(QStringLiteral("rs"), question, [&](bool ok) { never.set(ok); });
+    gateway->editHotspotQuestion(QStringLiteral("rs"), question, [&](bool ok) { refused.set(ok); });
     spinFor(100);
-    EXPECT_EQ(never.calls.load(), 0);
+    EXPECT_EQ(refused.calls.load(), 1);
+    EXPECT_FALSE(refused.get());
     EXPECT_EQ(m_transport->requestCount(), 0);
 }
 
@@ -338,8 +340,12 @@ TEST_F(GatewayOnStandin, AcceptedCookiesCompleteTheSignInAndReloadTheCourses)
 TEST_F(GatewayOnStandin, AFailedSignInSignsOutAndClearsBothURLsCookies)
 {
     OLAccountInfo::sharedInfo()->setAccount(*OLJsonCoding::objectFromJsonString<OLServerUserInfoPtr>(QStringLiteral(R"({"id":"old"})")));
-    bool lastRunSessionCleared = false;
-    OLMobileResponsesHooks::setClearLastRunSessionHandler([&] { lastRunSessionCleared = true; });
+    std::atomic<bool> lastRunSessionCleared{false};
+    // The mobile-response service's own handler comes back afterwards: later tests rely on it.
+    const auto restore = qScopeGuard([previous = OLMobileResponsesHooks::setClearLastRunSessionHandler(
+                                          [&] { lastRunSessionCleared = true; })] {
+        OLMobileResponsesHooks::setClearLastRunSessionHandler(previous);
+    });
     storeSignInCookie(QStringLiteral("expired-sign-in")); // for 127.0.0.1: both URLs' host
     Outcome<bool> outcome;
     gateway()->completeSignIn({}, [&](bool ok, const QList<QNetworkCookie> &cookies) { outcome.set(ok || !cookies.isEmpty()); });
@@ -350,7 +356,6 @@ TEST_F(GatewayOnStandin, AFailedSignInSignsOutAndClearsBothURLsCookies)
     EXPECT_EQ(count(QStringLiteral("authentication/signOut")), 1);
     EXPECT_TRUE(OLCookieStore::shared().cookies(accountUrl()).isEmpty());
     EXPECT_TRUE(OLCookieStore::shared().cookies(QUrl(m_region->apiServerUrl())).isEmpty());
-    OLMobileResponsesHooks::setClearLastRunSessionHandler({});
 }
 
 TEST_F(GatewayOnStandin, SignOutClearsLocallyAlsoWhenTheServerCannotBeReached)

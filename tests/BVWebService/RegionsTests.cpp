@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
+
 namespace {
 OLRegionPtr regionFrom(const char *json) { return OLRegion::fromJsonString(QString::fromUtf8(json)); }
 
@@ -101,10 +103,11 @@ TEST(ServerURLs, SettingTheRegionRepointsTheSharedClientsInOrder)
     // Seen from the mobile-response step: the gateway is re-pointed already, the
     // account server not yet.
     QStringList seen;
-    OLMobileResponsesHooks::setRepointHandler([&seen](const QString &pollingServerUrl) {
-        seen << pollingServerUrl << OLGatewayAPIWebService::sharedInstance()->baseServiceURL()
-             << OLAccountServerWebService::sharedInstance()->baseServiceURL();
-    });
+    // The mobile-response service's own handler comes back afterwards: later tests rely on it.
+    const auto restore = qScopeGuard([previous = OLMobileResponsesHooks::setRepointHandler([&seen](const QString &pollingServerUrl) {
+                                          seen << pollingServerUrl << OLGatewayAPIWebService::sharedInstance()->baseServiceURL()
+                                               << OLAccountServerWebService::sharedInstance()->baseServiceURL();
+                                      })] { OLMobileResponsesHooks::setRepointHandler(previous); });
     const OLRegionPtr region = regionFrom(R"({"id":"eu","displayName":"Europe","urls":[
         {"type":"OSTERLIN_ACCOUNT","url":"https://account.eu"},
         {"type":"GLOBAL_OSTERLIN_API","url":"https://api.eu/"},
@@ -139,7 +142,6 @@ TEST(ServerURLs, SettingTheRegionRepointsTheSharedClientsInOrder)
                                OLServerURLs::instructorServerURL(), OLServerURLs::pollingServerURL(), OLServerURLs::cdnContentURL()})
         EXPECT_EQ(url, QString());
     EXPECT_EQ(OLGatewayAPIWebService::sharedInstance()->baseServiceURL(), QStringLiteral("https:///"));
-    OLMobileResponsesHooks::setRepointHandler({});
 }
 
 TEST(ServerURLs, RegionsEndpointsComeFromTheConfiguration)

@@ -443,8 +443,12 @@ void OLGatewayAPIWebService::editQuestion(const QString &kindPath, const QString
                                           const QString &resultsSessionId, const OLResultsQuestion &question,
                                           BoolCompletion completion)
 {
-    if (!question.questionId)
+    // Nothing can be sent without the question's ID; the caller still learns that.
+    if (!question.questionId) {
+        if (completion)
+            completion(false);
         return;
+    }
     const QString questionId = *question.questionId;
     performApiRequest<OLEmptyCodable, OLResultsQuestion>(
         resultsSessionsEndPoint(resultsSessionId) + kindPath + OLURLEncoding::pathSegment(questionId),

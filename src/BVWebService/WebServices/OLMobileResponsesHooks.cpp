@@ -1,6 +1,7 @@
 #include "BVWebService/WebServices/OLMobileResponsesHooks.h"
 
 #include <mutex>
+#include <utility>
 
 namespace {
 struct Handlers {
@@ -16,16 +17,18 @@ Handlers &handlers()
 }
 } // namespace
 
-void OLMobileResponsesHooks::setRepointHandler(RepointHandler handler)
+OLMobileResponsesHooks::RepointHandler OLMobileResponsesHooks::setRepointHandler(RepointHandler handler)
 {
     std::lock_guard lock(handlers().mutex);
-    handlers().repoint = std::move(handler);
+    std::swap(handlers().repoint, handler);
+    return handler;
 }
 
-void OLMobileResponsesHooks::setClearLastRunSessionHandler(ClearHandler handler)
+OLMobileResponsesHooks::ClearHandler OLMobileResponsesHooks::setClearLastRunSessionHandler(ClearHandler handler)
 {
     std::lock_guard lock(handlers().mutex);
-    handlers().clear = std::move(handler);
+    std::swap(handlers().clear, handler);
+    return handler;
 }
 
 void OLMobileResponsesHooks::repointService(const QString &pollingServerUrl)

@@ -17,8 +17,9 @@ public:
     using RepointHandler = std::function<void(const QString &pollingServerUrl)>;
     using ClearHandler = std::function<void()>;
 
-    static void setRepointHandler(RepointHandler handler);
-    static void setClearLastRunSessionHandler(ClearHandler handler);
+    // Each returns the handler it replaces, so a stand-in can put it back.
+    static RepointHandler setRepointHandler(RepointHandler handler);
+    static ClearHandler setClearLastRunSessionHandler(ClearHandler handler);
 
     static void repointService(const QString &pollingServerUrl);
     static void clearLastRunSession();

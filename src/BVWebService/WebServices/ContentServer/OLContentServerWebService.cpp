@@ -6,6 +6,7 @@
 #include "BVWebService/WebServices/ContentServer/OLFileUploadRequest.h"
 #include "BVWebService/WebServices/ContentServer/OLFileUploadResponse.h"
 #include "BVWebService/WebServices/OLSharedClient.h"
+#include "BVWebService/WebServices/OLWebService.h"
 
 namespace {
 const QString kComponent = QStringLiteral("OLContentServerWebService");
@@ -51,6 +52,9 @@ void OLContentServerWebService::uploadFile(OLFileUploadType type, const QString 
     announcement.contentLength = fileData.size();
 
     auto transport = webService();
+    // Like the frame's own requests, the PUT goes through a plain transport when none is set.
+    if (!transport)
+        transport = std::make_shared<OLWebService>(10.0);
     performApiRequest<OLFileUploadResponse, OLFileUploadRequest>(
         QStringLiteral("content/files/upload"), QStringLiteral("01"), QStringLiteral("POST"), std::nullopt,
         std::optional<OLFileUploadRequest>(announcement),
