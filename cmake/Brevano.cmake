@@ -21,10 +21,11 @@ function(bv_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
 endfunction()
 
-# bv_test(<deliverable> [LINKS <targets>...] [DEPENDS <targets>...])
-# One GoogleTest executable from tests/<deliverable>/*.cpp.
+# bv_test(<deliverable> [LINKS <targets>...] [DEPENDS <targets>...] [STANDINS <names>...])
+# One GoogleTest executable from tests/<deliverable>/*.cpp. Each stand-in named (hosted,
+# clikra, ...) is built first and its path compiled in as BV_<NAME>_STANDIN.
 function(bv_test name)
-  cmake_parse_arguments(ARG "" "" "LINKS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINKS;DEPENDS;STANDINS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${name}/*.cpp
                                               ${CMAKE_SOURCE_DIR}/tests/${name}/*.h)
   if(NOT sources)
@@ -41,6 +42,14 @@ function(bv_test name)
   if(ARG_DEPENDS)
     add_dependencies(test_${name} ${ARG_DEPENDS})
   endif()
+  foreach(standin IN LISTS ARG_STANDINS)
+    if(TARGET standin_${standin})
+      string(TOUPPER ${standin} upper)
+      add_dependencies(test_${name} standin_${standin})
+      target_compile_definitions(test_${name} PRIVATE
+        BV_${upper}_STANDIN="$<TARGET_FILE:standin_${standin}>")
+    endif()
+  endforeach()
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 120)
 endfunction()
