@@ -212,6 +212,15 @@ TEST_F(ChannelFixture, ABadLengthKeepsTheMessagesBeforeIt)
     EXPECT_EQ(delegate->takeBundles(), QStringList{QStringLiteral("R:a,R:c")});
 }
 
+TEST_F(ChannelFixture, ConfirmationHandledAfterDisconnectStartsNoHeartbeat)
+{
+    // The owner ended the session while the server's SOCKET_OPEN still waited its turn.
+    channel->disconnect();
+    channel->processAtmosphereMessage(framed(QStringLiteral("{\"type\":\"SOCKET_OPEN\"}")));
+    EXPECT_FALSE(channel->isHeartbeatRunning());
+    EXPECT_TRUE(sent.isEmpty());
+}
+
 class RecordingLogger : public OLLoggerProtocol {
 public:
     void initializeLogger(const QString &, const QString &, const QString &, std::shared_ptr<OLCrashReporterProtocol>) override {}
@@ -470,6 +479,28 @@ TEST_F(SocketFixture, DroppedSocketReconnectsAndClearsTheDuplicateCache)
     }));
     EXPECT_EQ(completions.load(), 1);
     EXPECT_EQ(delegate->disconnects.load(), 0);
+}
+
+
+TEST_F(SocketFixture, FramesAreHandledInArrivalOrder)
+{
+    // A device that changes its answer, a clear after an answer, a leave after a join:
+    // each only means what it says when the bundles are taken in the order they came.
+    PresenterServer server(PresenterServer::Mode::confirm);
+    connect(server);
+    ASSERT_TRUE(waitFor([&] { return completions.load() > 0; }));
+    constexpr int kBundles = 2000;
+    QStringList expected;
+    for (int i = 0; i < kBundles; ++i) {
+        const QString device = QStringLiteral("d%1").arg(i);
+        server.send(ack(QStringLiteral("o%1").arg(i), 1) + response(device));
+        expected << QStringLiteral("R:") + device;
+    }
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard lock(delegate->mutex);
+        return delegate->bundles.size() == kBundles;
+    }, 20000));
+    EXPECT_EQ(delegate->takeBundles(), expected);
 }
 
 } // namespace

@@ -309,6 +309,20 @@ TEST_F(MobileResponsesService, TokenRefreshAnswered401LosesTheSession)
     // A later failed authentication is a failure, not the earlier success.
     control(QStringLiteral("faults"), {{"service", "account"}, {"path", "authenticate/device"}, {"kind", "status"}, {"status", 401}});
     EXPECT_FALSE(authenticate());
+
+    // An explicit refresh reports success only when the server took it.
+    struct Case {
+        const char *name;
+        int status;
+        bool expected;
+    };
+    for (const Case &c : {Case{"accepted", 200, true}, Case{"refused", 401, false}, Case{"server error", 500, false}}) {
+        control(QStringLiteral("polling/config"), {{"continueSessionStatus", 200}});
+        if (c.status != 200)
+            control(QStringLiteral("faults"), {{"service", "polling"}, {"path", "polling-server/continueSession"},
+                                               {"kind", "status"}, {"status", c.status}});
+        EXPECT_EQ(call([&](auto done) { service->refreshToken(done); }), c.expected) << c.name;
+    }
 }
 
 TEST_F(MobileResponsesService, ResponsesParticipantsAndRepeatedBundles)

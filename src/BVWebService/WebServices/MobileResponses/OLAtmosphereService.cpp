@@ -67,7 +67,10 @@ std::shared_ptr<OLAtmosphereService> OLAtmosphereService::create()
 
 OLAtmosphereService::OLAtmosphereService()
     : m_messageProcessingQueue(OLQueue::serial(QStringLiteral("com.osterlin.brevano.atmosphere-queue")))
-    , m_webSocketQueue(OLQueue::concurrent(QStringLiteral("com.osterlin.brevano.web-socket-queue")))
+    // Serial, so frames reach the processing queue in the order they arrived: a changed
+    // answer, a clear after an answer or a leave after a join only means what it says in
+    // that order, and a bundle may span frames.
+    , m_webSocketQueue(OLQueue::serial(QStringLiteral("com.osterlin.brevano.web-socket-queue")))
 {
 }
 
@@ -122,10 +125,10 @@ bool OLAtmosphereService::isReconnecting() const
 void OLAtmosphereService::connect(const QString &url, const OLHeaderFields &headers,
                                   const QList<QNetworkCookie> &cookies, Completion completion)
 {
-    connectSocket(true, url, headers, cookies, std::move(completion));
+    connectSocket(true, 0, url, headers, cookies, std::move(completion));
 }
 
-void OLAtmosphereService::connectSocket(bool fromOutside, const QString &url, const OLHeaderFields &headers,
+void OLAtmosphereService::connectSocket(bool fromOutside, quint64 series, const QString &url, const OLHeaderFields &headers,
                                         const QList<QNetworkCookie> &cookies, Completion completion)
 {
     Completion replaced;
@@ -135,6 +138,9 @@ void OLAtmosphereService::connectSocket(bool fromOutside, const QString &url, co
     quint64 generation = 0;
     {
         std::lock_guard lock(m_mutex);
+        // A disconnect or a new connect since the reconnect wait ended must win.
+        if (!fromOutside && (!m_attemptingWebSocketReconnect || series != m_reconnectSeries))
+            return;
         m_url = url;
         m_headers = headers;
         m_cookies = cookies;
@@ -224,25 +230,31 @@ void OLAtmosphereService::socketOpened(quint64 generation)
             watchdog->ended = true;
         m_webSocketFailureOperation = watchdog;
     }
-    // This event thread waits with the watchdog; the socket's frames are handled on
-    // other threads meanwhile, so the confirmation can arrive.
-    bool expired = true;
-    for (int look = 0; look < kWatchdogSteps; ++look) {
-        OLSleep(OLClock::scaled(kWatchdogStepSeconds));
-        if (watchdog->ended.load()) {
-            expired = false;
-            break;
+    // The watchdog waits on a worker of its own: the event queue is serial and must go
+    // on passing frames, among them the confirmation.
+    std::weak_ptr<OLAtmosphereService> weak = weak_from_this();
+    OLQueue::global()->async([weak, watchdog] {
+        bool expired = true;
+        for (int look = 0; look < kWatchdogSteps; ++look) {
+            OLSleep(OLClock::scaled(kWatchdogStepSeconds));
+            if (watchdog->ended.load()) {
+                expired = false;
+                break;
+            }
         }
-    }
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_webSocketFailureOperation == watchdog)
-            m_webSocketFailureOperation.reset();
-    }
-    if (!expired)
-        return;
-    closeSocket();
-    giveUp();
+        auto self = weak.lock();
+        if (!self)
+            return;
+        {
+            std::lock_guard lock(self->m_mutex);
+            if (self->m_webSocketFailureOperation == watchdog)
+                self->m_webSocketFailureOperation.reset();
+        }
+        if (!expired)
+            return;
+        self->closeSocket();
+        self->giveUp();
+    });
 }
 
 void OLAtmosphereService::socketTextReceived(quint64 generation, const QString &text)
@@ -347,7 +359,7 @@ void OLAtmosphereService::reconnectNow(quint64 series)
         headers = m_headers;
         cookies = m_cookies;
     }
-    connectSocket(false, url, headers, cookies, nullptr);
+    connectSocket(false, series, url, headers, cookies, nullptr);
 }
 
 void OLAtmosphereService::disconnect()
@@ -499,7 +511,8 @@ void OLAtmosphereService::processAtmosphereMessageString(const QString &message)
                         self->m_reconnectTimer->invalidate();
                         self->m_reconnectTimer.reset();
                     }
-                    if (!self->m_heartbeatTimer) {
+                    // A confirmation still queued when the owner disconnected starts nothing.
+                    if (!self->m_heartbeatTimer && !self->m_disconnectRequested) {
                         std::weak_ptr<OLAtmosphereService> weak = self;
                         auto holder = std::make_shared<std::weak_ptr<OLTimer>>();
                         started = OLTimer::schedule(kHeartbeatSeconds, true, OLQueue::main(), [weak, holder] {

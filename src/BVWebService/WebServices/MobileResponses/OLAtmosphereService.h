@@ -24,9 +24,10 @@ struct OLError;
 // collects acknowledged bundles of messages for its delegate, echoes their
 // acknowledgements, and reconnects after a failure.
 //
-// Socket events arrive on a concurrent queue; frames are parsed and bundles delivered
-// and acknowledged on one serial processing queue; the open confirmation and the
-// heartbeat run on the main queue. Nothing runs on the network thread.
+// Socket events arrive in order on a serial queue (the open-confirmation watchdog waits
+// on a worker of its own); frames are parsed and bundles delivered and acknowledged on
+// one serial processing queue; the open confirmation and the heartbeat run on the main
+// queue. Nothing runs on the network thread.
 class OLAtmosphereService : public std::enable_shared_from_this<OLAtmosphereService> {
 public:
     using Completion = std::function<void(bool confirmed)>;
@@ -70,7 +71,8 @@ private:
     struct Watchdog;
     OLAtmosphereService();
 
-    void connectSocket(bool fromOutside, const QString &url, const OLHeaderFields &headers,
+    // series: the reconnect series a reconnect attempt belongs to (unused from outside).
+    void connectSocket(bool fromOutside, quint64 series, const QString &url, const OLHeaderFields &headers,
                        const QList<QNetworkCookie> &cookies, Completion completion);
     void socketOpened(quint64 generation);
     void socketTextReceived(quint64 generation, const QString &text);

@@ -328,8 +328,9 @@ void OLMobileResponsesWebService::refreshToken(BoolCompletion completion)
 {
     performApiRequest<OLEmptyCodable>(QStringLiteral("polling-server/continueSession"), kApi03, kPost,
                                       [completion](int status, const std::optional<OLEmptyCodable> &, const std::optional<OLError> &error) {
+        // A refresh that failed in any way is no success, even when it was not a 401.
         if (completion)
-            completion(status != 401);
+            completion(status != 401 && !error);
         if (error)
             logError(QStringLiteral("Mobile Responses refresh token failed with error: ") + error->description);
     });
