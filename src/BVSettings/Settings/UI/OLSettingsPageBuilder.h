@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QButtonGroup;
+class QLayout;
+class QLineEdit;
+class QRadioButton;
+class QVBoxLayout;
+class QWidget;
+
+// Builds the repeated pieces of the settings pages: titled sections of exclusive
+// radio buttons, labelled text fields and the page's themed background.
+class OLSettingsPageBuilder {
+public:
+    explicit OLSettingsPageBuilder(QVBoxLayout *layout) : m_layout(layout) {}
+
+    // A titled section in its own widget (returned) holding exclusive radio buttons.
+    QWidget *addRadioGroup(const QString &title, std::initializer_list<std::pair<QRadioButton **, QString>> buttons,
+                           const QString &objectName = {});
+    QLineEdit *addTextField(const QString &title, const QString &objectName);
+
+    // Layer-like background in the custom view colour.
+    static void applyViewBackground(QWidget *view);
+    static void applyTitleColor(QRadioButton *button);
+    // The decimal integer of the trimmed text, or nothing.
+    static std::optional<qint64> integerValue(const QString &text);
+
+private:
+    QVBoxLayout *m_layout;
+};
