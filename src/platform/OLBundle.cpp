@@ -18,9 +18,13 @@ std::shared_ptr<OLBundle> &mainSlot()
     return *slot;
 }
 
-QVariant readPlistValue(QXmlStreamReader &xml);
+// Nesting deeper than any real property list is skipped: a crafted file must not run the
+// recursive reader out of stack.
+constexpr int kMaxPlistDepth = 64;
 
-QVariantMap readPlistDict(QXmlStreamReader &xml)
+QVariant readPlistValue(QXmlStreamReader &xml, int depth);
+
+QVariantMap readPlistDict(QXmlStreamReader &xml, int depth)
 {
     QVariantMap map;
     QString key;
@@ -28,13 +32,17 @@ QVariantMap readPlistDict(QXmlStreamReader &xml)
         if (xml.name() == QLatin1String("key"))
             key = xml.readElementText();
         else
-            map.insert(key, readPlistValue(xml));
+            map.insert(key, readPlistValue(xml, depth + 1));
     }
     return map;
 }
 
-QVariant readPlistValue(QXmlStreamReader &xml)
+QVariant readPlistValue(QXmlStreamReader &xml, int depth)
 {
+    if (depth > kMaxPlistDepth) {
+        xml.skipCurrentElement();
+        return {};
+    }
     const auto name = xml.name();
     if (name == QLatin1String("string"))
         return xml.readElementText();
@@ -51,11 +59,11 @@ QVariant readPlistValue(QXmlStreamReader &xml)
         return false;
     }
     if (name == QLatin1String("dict"))
-        return readPlistDict(xml);
+        return readPlistDict(xml, depth);
     if (name == QLatin1String("array")) {
         QVariantList list;
         while (xml.readNextStartElement())
-            list << readPlistValue(xml);
+            list << readPlistValue(xml, depth + 1);
         return list;
     }
     xml.skipCurrentElement();
@@ -148,7 +156,7 @@ QVariantMap OLBundle::readPropertyList(const QString &path)
         if (xml.name() == QLatin1String("plist"))
             continue;
         if (xml.name() == QLatin1String("dict"))
-            return readPlistDict(xml);
+            return readPlistDict(xml, 0);
         xml.skipCurrentElement();
     }
     return {};

@@ -42,7 +42,7 @@ QVariant OLConfiguration::value(const QString &key, const QVariant &builtInDefau
         for (const QString &stored : prefs->storedKeys())
             if (stored.startsWith(kGroup))
                 cache.values.insert(stored.mid(kGroup.size()), prefs->storedValue(stored));
-        cache.generation = prefs->generation();
+        cache.generation = generation; // read before the keys: a write meanwhile reloads next time
     }
     return cache.values.value(key, builtInDefault);
 }

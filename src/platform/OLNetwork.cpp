@@ -5,6 +5,7 @@
 #include "platform/OLSemaphore.h"
 
 #include <QFile>
+#include <QHostAddress>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include <map>
 #include <mutex>
 
 namespace {
@@ -23,8 +25,21 @@ public:
     QList<QNetworkCookie> cookiesForUrl(const QUrl &url) const override { return OLCookieStore::shared().cookies(url); }
     bool setCookiesFromUrl(const QList<QNetworkCookie> &cookies, const QUrl &url) override
     {
-        OLCookieStore::shared().setCookies(cookies, url);
-        return true;
+        QList<QNetworkCookie> accepted;
+        for (QNetworkCookie cookie : cookies) {
+            if (!cookie.domain().isEmpty()) {
+                // A Domain attribute makes a domain cookie, sent to the subdomains too (an
+                // address stays exact); and a server may only set one for its own domain.
+                if (!cookie.domain().startsWith(QLatin1Char('.'))
+                    && QHostAddress(cookie.domain()).isNull())
+                    cookie.setDomain(QLatin1Char('.') + cookie.domain());
+                if (!validateCookie(cookie, url))
+                    continue;
+            }
+            accepted << cookie;
+        }
+        OLCookieStore::shared().setCookies(accepted, url);
+        return !accepted.isEmpty();
     }
 };
 
@@ -34,6 +49,8 @@ struct State {
     QObject *context = nullptr;
     QNetworkAccessManager *manager = nullptr; // network thread only
     bool stopped = false;
+    // Every submitted request until it finished, so that shutdown can fail the rest.
+    std::map<OLNetworkTask *, std::function<void(OLHttpResponse)>> inFlight;
 };
 
 State &state()
@@ -145,6 +162,11 @@ std::shared_ptr<OLNetworkTask> OLNetwork::submit(const OLHttpRequest &request, C
     auto finish = [task, completion, q](OLHttpResponse response) {
         if (task->m_finished.exchange(true))
             return;
+        {
+            auto &st = state();
+            std::lock_guard lock(st.mutex);
+            st.inFlight.erase(task.get());
+        }
         task->m_reply = nullptr;
         if (completion)
             q->async([completion, response = std::move(response)] { completion(response); });
@@ -155,6 +177,8 @@ std::shared_ptr<OLNetworkTask> OLNetwork::submit(const OLHttpRequest &request, C
     {
         std::lock_guard lock(s.mutex);
         stopped = s.stopped;
+        if (!stopped)
+            s.inFlight.emplace(task.get(), finish);
     }
     if (stopped || !request.url.isValid() || request.url.scheme().isEmpty()) {
         OLHttpResponse r;
@@ -275,19 +299,32 @@ void OLNetwork::shutdown()
         s.stopped = true;
         thread = s.thread;
         if (thread)
+            // Quit from inside, after the deletion: a quit from here could end the loop
+            // before the deletion ran.
             QMetaObject::invokeMethod(s.context, [] {
                 auto &st = state();
                 delete st.context; // deletes the manager and its replies
                 st.context = nullptr;
                 st.manager = nullptr;
+                QThread::currentThread()->quit();
             }, Qt::QueuedConnection);
     }
-    if (!thread)
-        return;
-    thread->quit();
-    {
+    if (thread) {
         OLBlockingRegion region;
         thread->wait();
     }
     delete thread;
+
+    // Requests still open (or never started) get their completion: cancelled.
+    std::map<OLNetworkTask *, std::function<void(OLHttpResponse)>> pending;
+    {
+        std::lock_guard lock(s.mutex);
+        s.thread = nullptr;
+        pending.swap(s.inFlight);
+    }
+    for (auto &[task, finish] : pending) {
+        OLHttpResponse r;
+        r.error = OLError(OLNetworkError::domain, OLNetworkError::Cancelled, QStringLiteral("the network has shut down"));
+        finish(std::move(r));
+    }
 }

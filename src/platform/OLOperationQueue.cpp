@@ -19,7 +19,8 @@ void OLOperationQueue::addOperation(std::function<void()> operation)
 
 void OLOperationQueue::startMore(std::unique_lock<std::mutex> &)
 {
-    while (m_running < m_max && int(m_pending.size()) > m_running) {
+    // Only idle workers will pick up pending work; busy ones are inside a (maybe long) operation.
+    while (m_running < m_max && int(m_pending.size()) > m_running - m_busy) {
         ++m_running;
         auto self = shared_from_this();
         OLQueue::global()->async([self] { self->runOne(); });
@@ -28,10 +29,13 @@ void OLOperationQueue::startMore(std::unique_lock<std::mutex> &)
 
 void OLOperationQueue::runOne()
 {
+    bool ranOne = false;
     for (;;) {
         std::function<void()> op;
         {
             std::unique_lock lock(m_mutex);
+            if (ranOne)
+                --m_busy;
             if (m_pending.empty()) {
                 --m_running;
                 if (m_running == 0)
@@ -40,8 +44,11 @@ void OLOperationQueue::runOne()
             }
             op = std::move(m_pending.front());
             m_pending.pop_front();
+            ++m_busy;
+            ranOne = true;
         }
-        op();
+        if (op)
+            op();
     }
 }
 

@@ -35,14 +35,23 @@ QThreadPool *globalPool()
     return pool;
 }
 
-void submitToPool(std::function<void()> fn)
+// False when the pool has stopped; the task is dropped.
+bool submitToPool(std::function<void()> fn)
 {
     if (g_poolStopped.load())
-        return;
+        return false;
     globalPool()->start([fn = std::move(fn)] {
         t_inPoolWorker = true;
         fn();
     });
+    return true;
+}
+
+// Signals the semaphore when the last copy goes, after its task ran or when a stopped
+// queue dropped it: a waiting sync() returns either way instead of hanging at shutdown.
+std::shared_ptr<void> signalWhenDropped(OLSemaphore &done)
+{
+    return std::shared_ptr<void>(nullptr, [&done](void *) { done.signal(); });
 }
 
 struct QueueScope {
@@ -137,7 +146,8 @@ void OLQueue::async(std::function<void()> fn)
         }
         if (start) {
             auto self = shared_from_this();
-            submitToPool([self] { self->drainSerial(); });
+            if (!submitToPool([self] { self->drainSerial(); }))
+                dropSerialTasks();
         }
         return;
     }
@@ -162,7 +172,18 @@ void OLQueue::drainSerial()
         task();
     }
     auto self = shared_from_this();
-    submitToPool([self] { self->drainSerial(); });
+    if (!submitToPool([self] { self->drainSerial(); }))
+        dropSerialTasks();
+}
+
+void OLQueue::dropSerialTasks()
+{
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(m_serial->mutex);
+        dropped.swap(m_serial->tasks);
+        m_serial->draining = false;
+    }
 }
 
 void OLQueue::sync(const std::function<void()> &fn)
@@ -176,10 +197,7 @@ void OLQueue::sync(const std::function<void()> &fn)
         return;
     }
     OLSemaphore done(0);
-    async([&] {
-        fn();
-        done.signal();
-    });
+    async([&fn, guard = signalWhenDropped(done)] { fn(); });
     done.wait();
 }
 
@@ -200,10 +218,7 @@ void OLQueue::syncOnMain(const std::function<void()> &fn)
         return;
     }
     OLSemaphore done(0);
-    main()->async([&] {
-        fn();
-        done.signal();
-    });
+    main()->async([&fn, guard = signalWhenDropped(done)] { fn(); });
     done.wait();
 }
 

@@ -28,7 +28,8 @@ public:
     QString label() const { return m_label; }
 
     void async(std::function<void()> fn);
-    // Waits until fn has run on this queue. Must not be called from the same serial queue.
+    // Waits until fn has run on this queue (or was dropped by the stopped pool at shutdown).
+    // Must not be called from the same serial queue.
     void sync(const std::function<void()> &fn);
     // True while the calling thread runs a task of this queue (main: on the main thread).
     bool isCurrent() const;
@@ -49,6 +50,7 @@ private:
     QString m_label;
     std::shared_ptr<SerialState> m_serial;
     void drainSerial();
+    void dropSerialTasks();
 };
 
 using OLQueuePtr = std::shared_ptr<OLQueue>;

@@ -71,11 +71,11 @@ void OLRunLoopThread::sync(const std::function<void()> &fn)
     }
     if (m_stopped.load() || g_allStopped.load())
         return;
+    // Signalled when the posted call is destroyed, run or not: a thread stopped before it
+    // got to the call drops it, and the caller must not wait for it forever.
     OLSemaphore done(0);
-    post([&] {
-        fn();
-        done.signal();
-    });
+    std::shared_ptr<void> guard(nullptr, [&done](void *) { done.signal(); });
+    post([&fn, guard = std::move(guard)] { fn(); });
     done.wait();
 }
 

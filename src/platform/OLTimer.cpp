@@ -63,6 +63,13 @@ private:
     void run()
     {
         std::unique_lock lock(m_mutex);
+        // The last reference to a timer may be ours: let it go unlocked, since destroying
+        // its callback may schedule another timer.
+        auto releaseUnlocked = [&lock](std::shared_ptr<OLTimer> &timer) {
+            lock.unlock();
+            timer.reset();
+            lock.lock();
+        };
         while (!m_stopped) {
             if (m_entries.empty()) {
                 m_cv.wait(lock);
@@ -77,8 +84,10 @@ private:
             double deadline = it->first;
             auto timer = it->second.strong ? it->second.strong : it->second.weak.lock();
             m_entries.erase(it);
-            if (!timer || !timer->isValid())
+            if (!timer || !timer->isValid()) {
+                releaseUnlocked(timer);
                 continue;
+            }
             if (timer->m_repeats) {
                 double next = deadline + timer->m_interval;
                 double now = OLClock::nowSeconds();
@@ -88,17 +97,26 @@ private:
             } else {
                 timer->m_valid.store(false);
             }
+            if (timer->m_repeats && timer->m_tickQueued.exchange(true)) {
+                releaseUnlocked(timer);
+                continue;
+            }
             lock.unlock();
-            auto queue = timer->m_queue ? timer->m_queue : OLQueue::global();
-            std::weak_ptr<OLTimer> weak = timer;
-            bool repeats = timer->m_repeats;
-            // A one-shot keeps itself alive until it has run; a repeating timer lives as
-            // long as its owner holds it.
-            queue->async([weak, keep = repeats ? std::shared_ptr<OLTimer>() : timer] {
-                auto t = keep ? keep : weak.lock();
-                if (t && (keep || t->isValid()))
-                    t->m_fn();
-            });
+            {
+                auto queue = timer->m_queue ? timer->m_queue : OLQueue::global();
+                std::weak_ptr<OLTimer> weak = timer;
+                bool repeats = timer->m_repeats;
+                // A one-shot keeps itself alive until it has run; a repeating timer lives as
+                // long as its owner holds it.
+                queue->async([weak, keep = repeats ? std::shared_ptr<OLTimer>() : timer] {
+                    auto t = keep ? keep : weak.lock();
+                    if (t && !keep)
+                        t->m_tickQueued.store(false);
+                    if (t && !t->m_cancelled.load() && (keep || t->isValid()))
+                        t->m_fn();
+                });
+                timer.reset();
+            }
             lock.lock();
         }
     }
@@ -126,6 +144,10 @@ std::shared_ptr<OLTimer> OLTimer::schedule(double seconds, bool repeats, const O
 
 OLTimer::~OLTimer() = default;
 
-void OLTimer::invalidate() { m_valid.store(false); }
+void OLTimer::invalidate()
+{
+    m_cancelled.store(true);
+    m_valid.store(false);
+}
 void OLTimer::clockChanged() { OLTimerScheduler::shared().wake(); }
 void OLTimer::shutdown() { OLTimerScheduler::shared().stop(); }

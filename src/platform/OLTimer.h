@@ -30,4 +30,9 @@ private:
     OLQueuePtr m_queue;
     std::function<void()> m_fn;
     std::atomic<bool> m_valid{true};
+    // Set by invalidate() only: a one-shot already handed to its queue must still not run.
+    std::atomic<bool> m_cancelled{false};
+    // A repeating timer's tick waits in its queue: later ticks coalesce into it instead of
+    // piling up behind a busy queue and running as a burst.
+    std::atomic<bool> m_tickQueued{false};
 };

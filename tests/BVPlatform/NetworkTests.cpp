@@ -6,10 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <optional>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 using Server = LoopbackHttpServer;
@@ -244,4 +250,94 @@ TEST(CookieStore, MatchesDomainsAndPaths)
     for (const auto &c : cases)
         EXPECT_EQ(store.cookieHeader(QUrl(QString::fromLatin1(c.url))), c.header) << c.url;
     store.deleteAllCookies();
+}
+
+TEST(Network, DomainCookiesReachSubdomainsAndForeignDomainsAreRefused)
+{
+    auto &store = OLCookieStore::shared();
+    store.deleteAllCookies();
+    Server server([](const Server::Request &) {
+        Server::Response resp;
+        for (const char *c : {"wide=1; Domain=localhost; Path=/", "foreign=2; Domain=example.test; Path=/", "plain=3; Path=/"})
+            resp.headers.append(std::pair<QByteArray, QByteArray>("Set-Cookie", c));
+        return resp;
+    });
+    OLHttpRequest req;
+    req.url = QUrl(QStringLiteral("http://localhost:%1/login").arg(server.port()));
+    auto r = submitAndWait(req);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->statusCode, 200);
+    struct Case {
+        const char *url;
+        QByteArray header;
+    } cases[] = {
+        {"http://localhost/", "wide=1; plain=3"},
+        {"http://api.localhost/", "wide=1"},
+        {"http://example.test/", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(store.cookieHeader(QUrl(QString::fromLatin1(c.url))), c.header) << c.url;
+    store.deleteAllCookies();
+}
+
+namespace {
+// Runs in a child process: shutting the platform down cannot be undone in this one.
+int shutdownScenario()
+{
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+        _exit(3); // hung
+    }).detach();
+    QTcpServer silent; // accepts, never answers
+    if (!silent.listen(QHostAddress::LocalHost, 0))
+        return 4;
+    int connections = 0;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (auto *c = silent.nextPendingConnection()) {
+            c->setParent(&silent);
+            ++connections;
+        }
+    });
+    OLHttpRequest req;
+    req.url = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
+    std::optional<OLHttpResponse> async;
+    std::atomic<bool> asyncDone{false};
+    OLNetwork::shared().submit(req, [&](const OLHttpResponse &r) {
+        async = r;
+        asyncDone = true;
+    });
+    std::atomic<bool> syncDone{false};
+    std::atomic<bool> syncCancelled{false};
+    OLQueue::global()->async([&] {
+        syncCancelled = OLNetwork::shared().sendSync(req).isCancelled();
+        syncDone = true;
+    });
+    if (!waitFor([&] { return connections >= 2; }, 10000))
+        return 5;
+
+    OLNetwork::shutdown();
+    if (!waitFor([&] { return asyncDone.load() && syncDone.load(); }, 10000))
+        return 6;
+    if (!async->isCancelled() || !syncCancelled.load())
+        return 7;
+
+    // Waits on queues that stopped return instead of hanging the caller.
+    OLQueue::shutdownGlobalPool();
+    std::atomic<bool> released{false};
+    std::thread waiter([&] {
+        OLQueue::global()->sync([] {});
+        OLQueue::serial(QStringLiteral("test.after.shutdown"))->sync([] {});
+        released = true;
+    });
+    waiter.detach();
+    if (!waitFor([&] { return released.load(); }, 10000))
+        return 8;
+    return 0;
+}
+} // namespace
+
+TEST(PlatformShutdown, FailsOpenRequestsAndReleasesWaitersOnStoppedQueues)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(_exit(shutdownScenario()), testing::ExitedWithCode(0), "");
 }

@@ -173,3 +173,98 @@ TEST(RunLoopThread, RunsPostedWorkAndTimersOnItsOwnThread)
     thread->stop();
     EXPECT_FALSE(thread->isRunning());
 }
+
+TEST(Queues, OperationQueueStartsAnotherWorkerWhileOneIsBusy)
+{
+    // The first operation only finishes once the second has run beside it.
+    auto queue = OLOperationQueue::create(QStringLiteral("test.ops.two"), 2);
+    OLSemaphore secondRan(0);
+    std::atomic<bool> firstStarted{false};
+    std::atomic<bool> sawSecond{false};
+    queue->addOperation([&] {
+        firstStarted = true;
+        sawSecond = secondRan.wait(10.0);
+    });
+    ASSERT_TRUE(waitFor([&] { return firstStarted.load(); }));
+    queue->addOperation([&] { secondRan.signal(); });
+    ASSERT_TRUE(waitFor([&] { return queue->operationCount() == 0; }, 15000));
+    EXPECT_TRUE(sawSecond.load());
+}
+
+TEST(Timers, InvalidatedOneShotDoesNotRunOnceHandedToItsQueue)
+{
+    // Hold the serial queue so the fired timer's call waits in it, then invalidate.
+    auto queue = OLQueue::serial(QStringLiteral("test.timer.cancel"));
+    OLSemaphore gate(0);
+    queue->async([&] { gate.wait(10.0); });
+    std::atomic<bool> fired{false};
+    auto timer = OLTimer::schedule(0, false, queue, [&] { fired = true; });
+    ASSERT_TRUE(waitFor([&] { return !timer->isValid(); }));
+    timer->invalidate();
+    gate.signal();
+    std::atomic<bool> drained{false};
+    queue->async([&] { drained = true; });
+    ASSERT_TRUE(waitFor([&] { return drained.load(); }));
+    EXPECT_FALSE(fired.load());
+}
+
+TEST(RunLoopThread, SyncReturnsWhenTheThreadStopsBeforeRunningIt)
+{
+    auto thread = OLRunLoopThread::create(QStringLiteral("test.runloop.stop"));
+    OLSemaphore gate(0);
+    std::atomic<bool> busy{false};
+    thread->post([&] {
+        busy = true;
+        gate.wait(10.0);
+        thread->stop(); // from its own thread: the queued call behind us is dropped
+    });
+    ASSERT_TRUE(waitFor([&] { return busy.load(); }));
+    std::atomic<bool> syncing{false};
+    std::atomic<bool> returned{false};
+    OLQueue::global()->async([&] {
+        syncing = true;
+        thread->sync([] {});
+        returned = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return syncing.load(); }));
+    spinFor(100); // let the sync call reach the thread's queue
+    gate.signal();
+    EXPECT_TRUE(waitFor([&] { return returned.load(); }, 10000));
+}
+
+TEST(Timers, RepeatingTicksCoalesceWhileTheirQueueIsBusy)
+{
+    auto queue = OLQueue::serial(QStringLiteral("test.timer.busy"));
+    OLSemaphore gate(0);
+    queue->async([&] { gate.wait(10.0); });
+    std::atomic<int> ticks{0};
+    auto timer = OLTimer::schedule(0.01, true, queue, [&] { ++ticks; });
+    spinFor(300); // some thirty intervals pass while the queue is held
+    gate.signal();
+    std::atomic<int> ticksBeforeMarker{-1};
+    queue->async([&] { ticksBeforeMarker = ticks.load(); });
+    ASSERT_TRUE(waitFor([&] { return ticksBeforeMarker.load() >= 0; }));
+    EXPECT_LE(ticksBeforeMarker.load(), 3);
+    EXPECT_TRUE(waitFor([&] { return ticks.load() > ticksBeforeMarker.load(); })); // and it keeps ticking
+    timer->invalidate();
+}
+
+TEST(Timers, ATimerWhoseCallbackSchedulesOnDestructionDoesNotStallTheScheduler)
+{
+    // The cancelled timer's last reference is the scheduler's; dropping it schedules again.
+    struct SchedulesWhenDestroyed {
+        explicit SchedulesWhenDestroyed(std::atomic<bool> *f) : fired(f) {}
+        std::atomic<bool> *fired;
+        ~SchedulesWhenDestroyed()
+        {
+            auto *f = fired;
+            OLQueue::after(0, OLQueue::global(), [f] { *f = true; });
+        }
+    };
+    static std::atomic<bool> fired{false};
+    auto timer = OLTimer::schedule(0.02, false, OLQueue::global(),
+                                   [held = std::make_shared<SchedulesWhenDestroyed>(&fired)] {});
+    timer->invalidate();
+    timer.reset();
+    EXPECT_TRUE(waitFor([&] { return fired.load(); }));
+}
