@@ -54,6 +54,9 @@ OLPreferences::OLPreferences(const QString &domain) : m_domain(domain)
     if (fd >= 0)
         ::close(fd);
     m_settings = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
+    // Every write syncs under our lock; the object's own deferred sync would run on its
+    // thread's event loop without it.
+    m_settings->moveToThread(nullptr);
     QFileInfo info(m_path);
     m_seenSize = info.size();
     m_seenMTime = info.lastModified().toMSecsSinceEpoch();

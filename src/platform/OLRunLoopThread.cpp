@@ -11,11 +11,15 @@
 
 #include <mutex>
 #include <set>
+#include <shared_mutex>
 #include <thread>
 
 namespace {
 // Set by stopAll(): every thread is gone, so posts go nowhere.
 std::atomic<bool> g_allStopped{false};
+// Held shared while a post reaches a thread's context, exclusively while a thread is
+// marked stopped: a post never lands on a context that stop() is about to delete.
+std::shared_mutex g_postLock;
 std::mutex g_registryMutex;
 std::set<QThread *> &registry()
 {
@@ -58,7 +62,10 @@ OLRunLoopThread::~OLRunLoopThread() { stop(); }
 
 void OLRunLoopThread::post(std::function<void()> fn)
 {
-    if (m_stopped.load() || g_allStopped.load() || !fn)
+    if (!fn)
+        return;
+    std::shared_lock lock(g_postLock);
+    if (m_stopped.load() || g_allStopped.load())
         return;
     QMetaObject::invokeMethod(m_context, std::move(fn), Qt::QueuedConnection);
 }
@@ -84,8 +91,11 @@ bool OLRunLoopThread::isRunning() const { return !m_stopped.load() && !g_allStop
 
 void OLRunLoopThread::stop()
 {
-    if (m_stopped.exchange(true))
-        return;
+    {
+        std::unique_lock lock(g_postLock);
+        if (m_stopped.exchange(true))
+            return;
+    }
     QThread *thread = m_thread;
     {
         std::lock_guard lock(g_registryMutex);
@@ -103,7 +113,10 @@ void OLRunLoopThread::stop()
 
 void OLRunLoopThread::stopAll()
 {
-    g_allStopped.store(true);
+    {
+        std::unique_lock lock(g_postLock);
+        g_allStopped.store(true);
+    }
     std::set<QThread *> threads;
     {
         std::lock_guard lock(g_registryMutex);
