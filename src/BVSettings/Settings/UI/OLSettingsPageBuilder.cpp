@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 QWidget *OLSettingsPageBuilder::addRadioGroup(const QString &title,
@@ -71,4 +72,20 @@ std::optional<qint64> OLSettingsPageBuilder::integerValue(const QString &text)
     if (!ok)
         return std::nullopt;
     return value;
+}
+
+QWidget *OLSettingsPageBuilder::scrollingContent(QWidget *page, QScrollArea *&scroll)
+{
+    applyViewBackground(page);
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    scroll = new QScrollArea(page);
+    scroll->setObjectName(QStringLiteral("scrollView"));
+    scroll->setWidgetResizable(true);
+    outer->addWidget(scroll);
+    auto *content = new QWidget;
+    applyViewBackground(content);
+    new QVBoxLayout(content); // before setWidget(), or the content stays invisible
+    scroll->setWidget(content);
+    return content;
 }

@@ -8,6 +8,7 @@ class QButtonGroup;
 class QLayout;
 class QLineEdit;
 class QRadioButton;
+class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
@@ -22,6 +23,9 @@ public:
                            const QString &objectName = {});
     QLineEdit *addTextField(const QString &title, const QString &objectName);
 
+    // Lays page out as one scroll area (object name "scrollView", stored in scroll) over a
+    // content widget with a vertical layout; answers the content widget.
+    static QWidget *scrollingContent(QWidget *page, QScrollArea *&scroll);
     // Layer-like background in the custom view colour.
     static void applyViewBackground(QWidget *view);
     static void applyTitleColor(QRadioButton *button);

@@ -91,16 +91,8 @@ OLPowerPointPollingSettingsViewController::~OLPowerPointPollingSettingsViewContr
 
 void OLPowerPointPollingSettingsViewController::buildControls()
 {
-    OLSettingsPageBuilder::applyViewBackground(this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scrollView = new QScrollArea(this);
-    m_scrollView->setObjectName(QStringLiteral("scrollView"));
-    m_scrollView->setWidgetResizable(true);
-    outer->addWidget(m_scrollView);
-    auto *content = new QWidget;
-    OLSettingsPageBuilder::applyViewBackground(content);
-    auto *layout = new QVBoxLayout(content);
+    QWidget *content = OLSettingsPageBuilder::scrollingContent(this, m_scrollView);
+    auto *layout = static_cast<QVBoxLayout *>(content->layout());
     OLSettingsPageBuilder builder(layout);
 
     builder.addRadioGroup(OLLocalizedString("Show results on the slide"),
@@ -145,7 +137,6 @@ void OLPowerPointPollingSettingsViewController::buildControls()
                                           QStringLiteral("applyAllCountdownSettingsButton"), content);
     layout->addWidget(m_applyAllCountdown);
     layout->addStretch();
-    m_scrollView->setWidget(content);
 
     const std::pair<QRadioButton *, const char *> names[] = {
         {m_slideResultsPollingOpen, "slideResultsPollingOpenRadioButton"},

@@ -65,16 +65,8 @@ OLZephylPollingSettingsViewController::~OLZephylPollingSettingsViewController() 
 
 void OLZephylPollingSettingsViewController::buildControls()
 {
-    OLSettingsPageBuilder::applyViewBackground(this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scrollView = new QScrollArea(this);
-    m_scrollView->setObjectName(QStringLiteral("scrollView"));
-    m_scrollView->setWidgetResizable(true);
-    outer->addWidget(m_scrollView);
-    auto *content = new QWidget;
-    OLSettingsPageBuilder::applyViewBackground(content);
-    auto *layout = new QVBoxLayout(content);
+    QWidget *content = OLSettingsPageBuilder::scrollingContent(this, m_scrollView);
+    auto *layout = static_cast<QVBoxLayout *>(content->layout());
     OLSettingsPageBuilder builder(layout);
 
     builder.addRadioGroup(OLLocalizedString("Show the result chart"),
@@ -94,7 +86,6 @@ void OLZephylPollingSettingsViewController::buildControls()
     m_correctPointsTextField = builder.addTextField(OLLocalizedString("Points for a correct answer"), QStringLiteral("correctPointsTextField"));
     m_answerChoicesTextField = builder.addTextField(OLLocalizedString("Answer choices"), QStringLiteral("answerChoicesTextField"));
     layout->addStretch();
-    m_scrollView->setWidget(content);
 
     limitField(m_countdownTimeTextField, 3, OLLimitingFormatterType::integer);
     limitField(m_correctPointsTextField, 8, OLLimitingFormatterType::numeric, 1);
