@@ -1,0 +1,105 @@
+#include "BVSignIn/SignIn/OLSignInController.h"
+
+#include "BVAlert/Alerts/OLAlertWindowController.h"
+#include "BVDataObjects/Logger/OLLogger.h"
+#include "BVDataObjects/Utilities/OLModuleConstants.h"
+#include "BVSettings/Settings/OLSettingsController.h"
+#include "BVWebService/WebServices/OLGatewayAPIWebService.h"
+#include "platform/OLLocalizedString.h"
+#include "platform/OLNotificationCenter.h"
+#include "platform/OLQueue.h"
+
+namespace {
+
+const QString kComponent = QStringLiteral("OLSignInController");
+
+void logInfo(const QString &message)
+{
+    if (const auto &logger = OLLogger::sharedLogger())
+        logger->logMessage(message, kComponent, OLLogLevel::info);
+}
+
+} // namespace
+
+void OLSignInController::handleAutoSignIn(const std::optional<QList<QNetworkCookie>> &cookies)
+{
+    const auto settings = OLSettingsController::sharedInstance();
+    const auto system = settings->systemSettings();
+
+    std::optional<QList<QNetworkCookie>> chosen = cookies;
+    if (!chosen && settings->softwareSettings()->rememberMe())
+        chosen = system->rememberedUserData();
+
+    if (!chosen || chosen->isEmpty() || !system->selectedRegion()) {
+        logInfo(QStringLiteral("Automatic sign-in not attempted"));
+        OLNotificationCenter::defaultCenter().post(kNotificationAutoSignInNotAttempted);
+        return;
+    }
+
+    OLGatewayAPIWebService::sharedInstance()->checkAuthentication(
+        *chosen, [](bool accepted, const QList<QNetworkCookie> &accountCookies) {
+            if (accepted) {
+                completeSignIn(false, true, accountCookies);
+                return;
+            }
+            logInfo(QStringLiteral("Automatic sign-in refused"));
+            OLNotificationCenter::defaultCenter().post(kNotificationAutoSignInFailed);
+        });
+}
+
+void OLSignInController::signOut()
+{
+    OLGatewayAPIWebService::sharedInstance()->signOut([] {
+        const auto system = OLSettingsController::sharedInstance()->systemSettings();
+        system->setRememberedUserData(std::nullopt);
+        system->setDashboardRememberedUserData(std::nullopt);
+        OLNotificationCenter::defaultCenter().post(kNotificationUserSignedOut);
+    });
+}
+
+void OLSignInController::completeSignIn(bool shouldPromptRememberMe, bool autoSignIn,
+                                        const QList<QNetworkCookie> &cookies)
+{
+    // Read before the load: the server copy may change it, and the shells need both.
+    const bool originalSupportsClickers =
+        OLSettingsController::sharedInstance()->softwareSettings()->supportsClickers();
+
+    OLSettingsController::sharedInstance()->loadFromServer([=] {
+        OLQueue::main()->async([=] {
+            const auto settings = OLSettingsController::sharedInstance();
+            const auto system = settings->systemSettings();
+            // Hand-over cookies serve one sign-in only.
+            system->setDashboardRememberedUserData(std::nullopt);
+
+            if (shouldPromptRememberMe && !settings->softwareSettings()->suppressRememberMe())
+                promptRememberMe();
+
+            if (settings->softwareSettings()->rememberMe())
+                system->setRememberedUserData(cookies);
+
+            settings->saveToServer();
+
+            OLSignInInfo info;
+            info.originalSupportsClickersValue = originalSupportsClickers;
+            info.signInCookies = cookies;
+            OLNotificationCenter::defaultCenter().post(
+                autoSignIn ? kNotificationUserAutoSignedIn : kNotificationUserSignedIn, info);
+        });
+    });
+}
+
+void OLSignInController::promptRememberMe()
+{
+    OLAlertWindowController alert;
+    alert.setAlertTitle(OLLocalizedString("Remember Me", "alert title"),
+                        OLLocalizedString("Allow %@ to remember my login credentials", "alert message")
+                            .replace(QStringLiteral("%@"), kAppName),
+                        {OLLocalizedString("Yes", "button text"), OLLocalizedString("No", "button text")},
+                        OLLocalizedString("Do not show this message again", "suppress alert message"));
+    alert.showModalAlert();
+
+    // Fetched again: the prompt's modal loop may have let a replacement in.
+    const auto software = OLSettingsController::sharedInstance()->softwareSettings();
+    software->setSuppressRememberMe(alert.suppressed());
+    software->setRememberMe(alert.clickedButton() == 0);
+}
