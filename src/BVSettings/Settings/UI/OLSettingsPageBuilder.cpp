@@ -2,7 +2,11 @@
 
 #include "BVDataObjects/Extensions/OLColor.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -88,4 +92,21 @@ QWidget *OLSettingsPageBuilder::scrollingContent(QWidget *page, QScrollArea *&sc
     new QVBoxLayout(content); // before setWidget(), or the content stays invisible
     scroll->setWidget(content);
     return content;
+}
+
+OLObserverGuard OLSettingsPageBuilder::observeOnMainThread(QWidget *page, const QString &name,
+                                                           std::function<void(const OLNotification &)> handler)
+{
+    QPointer<QWidget> guard(page);
+    return OLObserverGuard(OLNotificationCenter::defaultCenter().addObserver(
+        name, [guard, handler = std::move(handler)](const OLNotification &notification) {
+            auto deliver = [guard, handler, notification] {
+                if (guard)
+                    handler(notification);
+            };
+            if (QThread::currentThread() == qApp->thread())
+                deliver();
+            else
+                QTimer::singleShot(0, qApp, deliver);
+        }));
 }

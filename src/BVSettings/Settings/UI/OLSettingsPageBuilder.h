@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/OLNotificationCenter.h"
+
+#include <functional>
+
 #include <QString>
 
 #include <optional>
@@ -26,6 +30,10 @@ public:
     // Lays page out as one scroll area (object name "scrollView", stored in scroll) over a
     // content widget with a vertical layout; answers the content widget.
     static QWidget *scrollingContent(QWidget *page, QScrollArea *&scroll);
+    // Observes name for page: the handler runs on the main thread (notifications from other
+    // threads are moved there) and only while page still exists.
+    static OLObserverGuard observeOnMainThread(QWidget *page, const QString &name,
+                                               std::function<void(const OLNotification &)> handler);
     // Layer-like background in the custom view colour.
     static void applyViewBackground(QWidget *view);
     static void applyTitleColor(QRadioButton *button);

@@ -54,21 +54,8 @@ OLAdminSettingsViewController::OLAdminSettingsViewController(QWidget *parent,
 
     loadSettings(m_softwareSettings);
 
-    QPointer<OLAdminSettingsViewController> self(this);
-    auto forward = [self](const OLNotification &notification) {
-        if (QThread::currentThread() == qApp->thread()) {
-            if (self)
-                self->notificationCallback(notification);
-            return;
-        }
-        QTimer::singleShot(0, qApp, [self, notification] {
-            if (self)
-                self->notificationCallback(notification);
-        });
-    };
-    auto &center = OLNotificationCenter::defaultCenter();
-    m_resetObserver = OLObserverGuard(center.addObserver(kNotificationAdminSettingsReset, forward));
-    m_savedObserver = OLObserverGuard(center.addObserver(kNotificationSettingsSaved, forward));
+    m_resetObserver = OLSettingsPageBuilder::observeOnMainThread(this, kNotificationAdminSettingsReset, [this](const OLNotification &n) { notificationCallback(n); });
+    m_savedObserver = OLSettingsPageBuilder::observeOnMainThread(this, kNotificationSettingsSaved, [this](const OLNotification &n) { notificationCallback(n); });
 }
 
 OLAdminSettingsViewController::~OLAdminSettingsViewController() = default;

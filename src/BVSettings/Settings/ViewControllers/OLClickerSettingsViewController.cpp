@@ -75,23 +75,9 @@ OLClickerSettingsViewController::OLClickerSettingsViewController(QWidget *parent
     layout->addWidget(m_receiverScrollView);
     layout->addStretch();
 
-    QPointer<OLClickerSettingsViewController> self(this);
-    auto forward = [self](const OLNotification &notification) {
-        // The link posts on its own threads; the page is touched on the main thread only.
-        if (QThread::currentThread() == qApp->thread()) {
-            if (self)
-                self->notificationCallback(notification);
-            return;
-        }
-        QTimer::singleShot(0, qApp, [self, notification] {
-            if (self)
-                self->notificationCallback(notification);
-        });
-    };
-    auto &center = OLNotificationCenter::defaultCenter();
     for (const QString &name : {kNotificationClikraStatusUpdated, kNotificationClikraStateChanged,
                                 kNotificationClickerSettingsReset})
-        m_observers.emplace_back(center.addObserver(name, forward));
+        m_observers.push_back(OLSettingsPageBuilder::observeOnMainThread(this, name, [this](const OLNotification &n) { notificationCallback(n); }));
     updateClickerState();
 }
 

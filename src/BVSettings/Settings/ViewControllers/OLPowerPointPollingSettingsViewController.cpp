@@ -68,22 +68,8 @@ OLPowerPointPollingSettingsViewController::OLPowerPointPollingSettingsViewContro
     setObjectName(QStringLiteral("powerPointPollingSettings"));
     buildControls();
 
-    QPointer<OLPowerPointPollingSettingsViewController> self(this);
-    auto forward = [self](const OLNotification &notification) {
-        // Posted on the main thread by the settings window; anything else is moved there.
-        if (QThread::currentThread() == qApp->thread()) {
-            if (self)
-                self->notificationCallback(notification);
-            return;
-        }
-        QTimer::singleShot(0, qApp, [self, notification] {
-            if (self)
-                self->notificationCallback(notification);
-        });
-    };
-    auto &center = OLNotificationCenter::defaultCenter();
-    m_resetObserver = OLObserverGuard(center.addObserver(kNotificationPowerPointSettingsReset, forward));
-    m_savedObserver = OLObserverGuard(center.addObserver(kNotificationSettingsSaved, forward));
+    m_resetObserver = OLSettingsPageBuilder::observeOnMainThread(this, kNotificationPowerPointSettingsReset, [this](const OLNotification &n) { notificationCallback(n); });
+    m_savedObserver = OLSettingsPageBuilder::observeOnMainThread(this, kNotificationSettingsSaved, [this](const OLNotification &n) { notificationCallback(n); });
     loadSettings(m_softwareSettings);
 }
 

@@ -44,21 +44,8 @@ OLZephylPollingSettingsViewController::OLZephylPollingSettingsViewController(QWi
     buildControls();
     loadSettings(m_softwareSettings);
 
-    QPointer<OLZephylPollingSettingsViewController> self(this);
-    auto forward = [self](const OLNotification &notification) {
-        if (QThread::currentThread() == qApp->thread()) {
-            if (self)
-                self->notificationCallback(notification);
-            return;
-        }
-        QTimer::singleShot(0, qApp, [self, notification] {
-            if (self)
-                self->notificationCallback(notification);
-        });
-    };
-    auto &center = OLNotificationCenter::defaultCenter();
-    m_resetObserver = OLObserverGuard(center.addObserver(kNotificationZephylSettingsReset, forward));
-    m_savedObserver = OLObserverGuard(center.addObserver(kNotificationSettingsSaved, forward));
+    m_resetObserver = OLSettingsPageBuilder::observeOnMainThread(this, kNotificationZephylSettingsReset, [this](const OLNotification &n) { notificationCallback(n); });
+    m_savedObserver = OLSettingsPageBuilder::observeOnMainThread(this, kNotificationSettingsSaved, [this](const OLNotification &n) { notificationCallback(n); });
 }
 
 OLZephylPollingSettingsViewController::~OLZephylPollingSettingsViewController() = default;
