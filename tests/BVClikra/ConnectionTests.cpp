@@ -58,7 +58,8 @@ TEST_F(ClikraConnection, AnswersTheRequestAndWritesNothingBeforeIt)
     FakeHelper helper(port);
     ASSERT_TRUE(helper.waitConnected());
     ASSERT_TRUE(waitFor([&] { return server->hasConnectedClient(); }));
-    EXPECT_TRUE(logger->find(QStringLiteral("Clikra client connected, remote address: 127.0.0.1, remote port: ")));
+    // The line is logged just after the client is taken.
+    EXPECT_TRUE(waitFor([&] { return logger->find(QStringLiteral("Clikra client connected, remote address: 127.0.0.1, remote port: ")).has_value(); }));
 
     // SET_CHANNEL before the request waits in the table under its ID.
     server->setChannel(12, OLCKReceiver(QStringLiteral("R-7"), 3));
