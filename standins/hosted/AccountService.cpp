@@ -1,6 +1,7 @@
 #include "AccountService.h"
 
 #include "JsonBody.h"
+#include "SignInPages.h"
 #include "StandinState.h"
 
 #include <QUrl>
@@ -32,14 +33,7 @@ AccountService::AccountService(StandinState &state)
     using C = Router::Context;
     m_router.add({"GET", QStringLiteral("authenticate/device"), QStringLiteral("03"), true,
                   [](const C &) { return HttpResponse::json(200, QJsonObject()); }, isRestCall});
-    m_router.add({"GET", QStringLiteral("authenticate/device"), {}, false,
-                  [this](const C &c) { return signInPage(c); }, {}});
-    m_router.add({"GET", QStringLiteral("authenticate/login"), {}, false, [this](const C &c) { return login(c); }, {}});
-    m_router.add({"GET", QStringLiteral("authenticate/continue"), {}, false,
-                  [this](const C &) {
-                      return HttpResponse::redirect((m_state.baseUrl(QStringLiteral("account")) + QStringLiteral("authenticate/success")).toUtf8());
-                  },
-                  {}});
+    SignInPages::addRoutes(m_router, m_state);
     m_router.add({"GET", QStringLiteral("authenticate/success"), {}, false,
                   [](const C &) {
                       return HttpResponse::html(200, QStringLiteral("<!DOCTYPE html><html><head><title>Signed in</title></head>"
@@ -56,33 +50,6 @@ AccountService::AccountService(StandinState &state)
 QByteArray AccountService::sessionCookieHeader(const QString &value) const
 {
     return StandinState::kSessionCookie + '=' + value.toUtf8() + "; Path=/; HttpOnly";
-}
-
-HttpResponse AccountService::signInPage(const Router::Context &context) const
-{
-    const QString user = m_state.config.signInUser.toHtmlEscaped();
-    const QString error = context.request.queryValue(QStringLiteral("error")).value_or(QString()).toHtmlEscaped();
-    const QString script = m_state.config.autoSubmitSignIn && error.isEmpty()
-        ? QStringLiteral("<script>window.addEventListener('load', function () {"
-                         " setTimeout(function () { document.getElementById('signin').submit(); }, 50); });</script>")
-        : QString();
-    return HttpResponse::html(200, QStringLiteral(
-        "<!DOCTYPE html><html><head><title>Sign in</title>%1</head><body>"
-        "<p class=\"error\">%2</p>"
-        "<form id=\"signin\" method=\"get\" action=\"/authenticate/login\">"
-        "<input type=\"text\" name=\"user\" value=\"%3\"><button type=\"submit\">Sign in</button>"
-        "</form></body></html>").arg(script, error, user));
-}
-
-HttpResponse AccountService::login(const Router::Context &context)
-{
-    const QString account = m_state.baseUrl(QStringLiteral("account"));
-    const QString userId = context.request.queryValue(QStringLiteral("user")).value_or(QString());
-    if (!m_state.users.contains(userId))
-        return HttpResponse::redirect((account + QStringLiteral("authenticate/device?error=unknown-user")).toUtf8());
-    HttpResponse response = HttpResponse::redirect((account + QStringLiteral("authenticate/continue")).toUtf8());
-    response.addHeader("Set-Cookie", sessionCookieHeader(m_state.signIn(userId)));
-    return response;
 }
 
 HttpResponse AccountService::requestSignedUrl(const Router::Context &context)

@@ -13,8 +13,6 @@ public:
     HttpResponse handle(const HttpRequest &request) override { return m_router.dispatch(request); }
 
 private:
-    HttpResponse signInPage(const Router::Context &context) const;
-    HttpResponse login(const Router::Context &context);
     HttpResponse requestSignedUrl(const Router::Context &context);
     HttpResponse useToken(const Router::Context &context);
     HttpResponse instructorPage(const Router::Context &context) const;

@@ -214,6 +214,8 @@ QJsonObject ControlService::configJson() const
         {QStringLiteral("omitUploadUrl"), c.omitUploadUrl},
         {QStringLiteral("signInUser"), c.signInUser},
         {QStringLiteral("autoSubmitSignIn"), c.autoSubmitSignIn},
+        {QStringLiteral("signInPage"), c.signInPage},
+        {QStringLiteral("signInRedirectHops"), c.signInRedirectHops},
     };
 }
 
@@ -233,8 +235,17 @@ HttpResponse ControlService::setConfig(const QJsonObject &body)
     const auto checkHeaders = optionalBool(body, QStringLiteral("checkHeaders"), next.checkHeaders, &error);
     const auto omitUploadUrl = optionalBool(body, QStringLiteral("omitUploadUrl"), next.omitUploadUrl, &error);
     const auto autoSubmit = optionalBool(body, QStringLiteral("autoSubmitSignIn"), next.autoSubmitSignIn, &error);
-    if (!pageSize || !checkHeaders || !omitUploadUrl || !autoSubmit)
+    const auto hops = optionalInt(body, QStringLiteral("signInRedirectHops"), next.signInRedirectHops, 1, 20, &error);
+    if (!pageSize || !checkHeaders || !omitUploadUrl || !autoSubmit || !hops)
         return HttpResponse::error(400, error);
+    const QJsonValue signInPage = body.value(QStringLiteral("signInPage"));
+    if (!signInPage.isUndefined()) {
+        const QString mode = signInPage.toString();
+        if (mode != QLatin1String("form") && mode != QLatin1String("failing") && mode != QLatin1String("refusing"))
+            return HttpResponse::error(400, QStringLiteral("\"signInPage\" must be \"form\", \"failing\" or \"refusing\""));
+        next.signInPage = mode;
+    }
+    next.signInRedirectHops = *hops;
     next.pageSize = *pageSize;
     next.checkHeaders = *checkHeaders;
     next.omitUploadUrl = *omitUploadUrl;

@@ -10,5 +10,9 @@ struct StandinConfig {
     bool omitUploadUrl = false;
     QString signInUser = QStringLiteral("instructor-1");
     bool autoSubmitSignIn = true;
+    // "form" (the sign-in works), "failing" (the page's connection is reset) or
+    // "refusing" (the sign-in reaches the success page with cookies the gateway refuses).
+    QString signInPage = QStringLiteral("form");
+    int signInRedirectHops = 1; // "authenticate/continue" pages between the form and success
     bool defaultUser = true;
 };

@@ -368,13 +368,14 @@ TEST_F(SignInControllerOnStandin, InteractiveSignInAsksRememberMeAndKeepsTheAnsw
         bool tickSuppress;
         bool rememberAfter;
         bool suppressAfter;
-        bool newCookiesRemembered;
+        const char *remembered; // "new", "earlier" or "none"
     };
     const Case cases[] = {
-        {"yes", false, false, "Yes", false, true, false, true},
-        {"no with the box ticked keeps earlier cookies", false, true, "No", true, false, true, false},
-        {"suppressed, rememberMe on: no prompt, new cookies", true, true, nullptr, false, true, true, true},
-        {"suppressed, rememberMe off: no prompt, nothing stored", true, false, nullptr, false, false, true, false},
+        {"yes", false, false, "Yes", false, true, false, "new"},
+        {"no with the box ticked clears earlier cookies", false, true, "No", true, false, true, "none"},
+        {"no without the box clears earlier cookies", false, true, "No", false, false, false, "none"},
+        {"suppressed, rememberMe on: no prompt, new cookies", true, true, nullptr, false, true, true, "new"},
+        {"suppressed, rememberMe off: no prompt, nothing stored", true, false, nullptr, false, false, true, "earlier"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -420,8 +421,11 @@ TEST_F(SignInControllerOnStandin, InteractiveSignInAsksRememberMeAndKeepsTheAnsw
         }
         EXPECT_EQ(software()->rememberMe(), c.rememberAfter);
         EXPECT_EQ(software()->suppressRememberMe(), c.suppressAfter);
+        const QString remembered = QString::fromLatin1(c.remembered);
         EXPECT_EQ(cookieValues(system()->rememberedUserData()),
-                  QStringList{c.newCookiesRemembered ? QString::fromUtf8(cookie.value()) : QStringLiteral("earlier")});
+                  remembered == "new"       ? QStringList{QString::fromUtf8(cookie.value())}
+                  : remembered == "earlier" ? QStringList{QStringLiteral("earlier")}
+                                            : QStringList());
         EXPECT_FALSE(system()->dashboardRememberedUserData());
         // The choice travels with the preferences.
         EXPECT_EQ(storedPreference(kRememberMeKey).boolValue(), std::optional<bool>(c.rememberAfter));

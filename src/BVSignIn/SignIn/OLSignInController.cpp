@@ -99,7 +99,12 @@ void OLSignInController::promptRememberMe()
     alert.showModalAlert();
 
     // Fetched again: the prompt's modal loop may have let a replacement in.
-    const auto software = OLSettingsController::sharedInstance()->softwareSettings();
+    const auto settings = OLSettingsController::sharedInstance();
+    const auto software = settings->softwareSettings();
     software->setSuppressRememberMe(alert.suppressed());
-    software->setRememberMe(alert.clickedButton() == 0);
+    const bool remember = alert.clickedButton() == 0;
+    software->setRememberMe(remember);
+    // "No" means no stored sign-in, also none left from an earlier "Yes".
+    if (!remember)
+        settings->systemSettings()->setRememberedUserData(std::nullopt);
 }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QWidget>
+
+#include <memory>
+
+class OLSignInContainerViewController;
+
+// The window controller "signInWindow" of the storyboard "SignIn": an ordinary,
+// non-modal window around the sign-in container. Its owner shows it and closes it
+// again on "OLNotificationUserSignedIn"; the window closes itself after the alert of
+// a failed page or a refused sign-in. windowClosed() tells the owner to let it go.
+class OLSignInWindowController : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kStoryboardName = QStringLiteral("SignIn");
+    static inline const QString kIdentifier = QStringLiteral("signInWindow");
+
+    OLSignInWindowController();
+    ~OLSignInWindowController() override;
+
+    QWidget *window() const { return m_window.get(); }
+    OLSignInContainerViewController *contentViewController() const { return m_content; }
+
+    // Shows the window and brings it to the front; each showing reloads the page.
+    void showWindow();
+    void close();
+
+signals:
+    void windowClosed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::unique_ptr<QWidget> m_window;
+    OLSignInContainerViewController *m_content = nullptr;
+};

@@ -1,0 +1,42 @@
+#include "BVUI/UI/Web/OLWebEngineEnvironment.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <unistd.h>
+
+namespace {
+bool g_prepared = false;
+bool g_disabled = false;
+} // namespace
+
+namespace OLWebEngineEnvironment {
+
+void prepare()
+{
+    if (g_prepared)
+        return;
+    g_prepared = true;
+    if (geteuid() == 0) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        g_disabled = true;
+        return;
+    }
+    // An inherited switch must not turn the sandbox off for an ordinary user.
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (flags.contains("no-sandbox")) {
+        QList<QByteArray> kept;
+        for (const QByteArray &flag : flags.split(' '))
+            if (!flag.isEmpty() && flag != "--no-sandbox" && flag != "--no-zygote-sandbox")
+                kept << flag;
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", kept.join(' '));
+    }
+}
+
+bool sandboxDisabled()
+{
+    return g_disabled;
+}
+
+} // namespace OLWebEngineEnvironment
