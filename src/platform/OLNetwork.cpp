@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -90,6 +91,54 @@ OLError errorFor(QNetworkReply::NetworkError e, bool cancelledByCaller, const QS
     }
     return OLError(domain, code, text);
 }
+
+// Where a reply's body goes: memory or the download file, never past the limit.
+struct BodySink {
+    qint64 limit = 0;
+    std::unique_ptr<QFile> file;
+    bool fileFailed = false;
+    bool tooLarge = false;
+    qint64 received = 0;
+    QByteArray body;
+
+    bool abortQueued = false;
+
+    bool failed() const { return fileFailed || tooLarge; }
+    // Ends the reply once; queued, so that it never runs inside the reply's own signal.
+    void stop(QNetworkReply *reply)
+    {
+        if (abortQueued)
+            return;
+        abortQueued = true;
+        QMetaObject::invokeMethod(reply, [reply] {
+            // A reply that failed on its own meanwhile ends by itself.
+            if (!reply->isFinished() && reply->error() == QNetworkReply::NoError)
+                reply->abort();
+        }, Qt::QueuedConnection);
+    }
+    // Takes what the reply holds; false once the reply has to end.
+    bool take(QNetworkReply *reply)
+    {
+        if (!reply->isOpen())
+            return !failed();
+        const QByteArray chunk = reply->readAll();
+        if (failed())
+            return false;
+        if (chunk.size() > limit - received) {
+            tooLarge = true;
+            body = QByteArray();
+            return false;
+        }
+        received += chunk.size();
+        if (!file) {
+            body.append(chunk);
+        } else if (file->write(chunk) != chunk.size()) {
+            fileFailed = true;
+            return false;
+        }
+        return true;
+    }
+};
 
 } // namespace
 
@@ -209,27 +258,32 @@ std::shared_ptr<OLNetworkTask> OLNetwork::submit(const OLHttpRequest &request, C
                                    : manager->sendCustomRequest(req, request.method, request.body);
         task->m_reply = reply;
 
-        std::shared_ptr<QFile> file;
-        auto fileFailed = std::make_shared<bool>(false);
-        auto written = std::make_shared<qint64>(0);
+        auto sink = std::make_shared<BodySink>();
+        sink->limit = request.bodyLimit();
         if (!request.downloadFilePath.isEmpty()) {
-            file = std::make_shared<QFile>(request.downloadFilePath);
-            if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-                *fileFailed = true;
-            QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, file, fileFailed, written] {
-                QByteArray chunk = reply->readAll();
-                if (*fileFailed)
-                    return;
-                if (file->write(chunk) != chunk.size()) {
-                    *fileFailed = true;
-                    reply->abort();
-                    return;
-                }
-                *written += chunk.size();
-            });
-            if (*fileFailed)
-                QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+            sink->file = std::make_unique<QFile>(request.downloadFilePath);
+            if (!sink->file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                sink->fileFailed = true;
+                sink->stop(reply);
+            }
         }
+        // The body is read as it comes, so that nothing larger than the limit is ever held.
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, sink] {
+            if (!sink->take(reply))
+                sink->stop(reply);
+        });
+        const bool expectsBody = request.method != "HEAD";
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, sink, expectsBody] {
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (!expectsBody || status == 204 || status == 304 || sink->failed())
+                return;
+            bool ok = false;
+            const qint64 announced = reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
+            if (ok && announced > sink->limit) {
+                sink->tooLarge = true;
+                sink->stop(reply);
+            }
+        });
         if (progress) {
             QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, progress, q](qint64 rec, qint64 total) {
                 // Qt reports the received count as the total at the end of a body of unknown length.
@@ -238,29 +292,26 @@ std::shared_ptr<OLNetworkTask> OLNetwork::submit(const OLHttpRequest &request, C
                 q->async([progress, rec, total] { progress(rec, total <= 0 ? -1 : total); });
             });
         }
-        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, task, finish, file, fileFailed, written] {
+        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, task, finish, sink] {
             OLHttpResponse r;
             QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             r.statusCode = status.isValid() ? status.toInt() : 0;
             const auto pairs = reply->rawHeaderPairs();
             for (const auto &p : pairs)
                 r.headers.append({p.first, p.second});
-            if (file) {
-                QByteArray rest = reply->readAll();
-                if (!*fileFailed && !rest.isEmpty()) {
-                    if (file->write(rest) != rest.size())
-                        *fileFailed = true;
-                    else
-                        *written += rest.size();
-                }
-                if (!file->flush())
-                    *fileFailed = true;
-                file->close();
-                r.bytesWritten = *written;
-            } else {
-                r.body = reply->readAll();
+            sink->take(reply); // whatever came with the end
+            if (sink->file) {
+                if (!sink->file->flush())
+                    sink->fileFailed = true;
+                sink->file->close();
+                r.bytesWritten = sink->received;
+            } else if (!sink->tooLarge) {
+                r.body = std::move(sink->body);
             }
-            if (*fileFailed)
+            if (sink->tooLarge)
+                r.error = OLError(OLNetworkError::domain, OLNetworkError::DataLengthExceedsMaximum,
+                                  QStringLiteral("The response is larger than the limit of %1 bytes").arg(sink->limit));
+            else if (sink->fileFailed)
                 r.error = OLError(OLNetworkError::domain, OLNetworkError::CannotWriteFile, QStringLiteral("cannot write the file"));
             else if (task->m_cancelled.load() && reply->error() == QNetworkReply::OperationCanceledError)
                 r.error = OLError(OLNetworkError::domain, OLNetworkError::Cancelled, QStringLiteral("cancelled"));

@@ -28,6 +28,19 @@ struct OLHttpRequest {
     double timeoutSeconds = 60;  // without progress; scaled by OLClock
     bool handleCookies = true;   // send and store cookies through OLCookieStore
     QString downloadFilePath;    // when set, the body is written to this file
+    // The most body bytes accepted; 0 takes the default of the request's kind (in memory
+    // or to a file). A larger body, announced or streamed, ends the request with
+    // OLNetworkError::DataLengthExceedsMaximum and no body.
+    qint64 maxBodyBytes = 0;
+
+    static constexpr qint64 kDefaultMaxBodyBytes = qint64(64) << 20;      // held in memory
+    static constexpr qint64 kDefaultMaxDownloadBytes = qint64(1) << 30;   // written to a file
+    qint64 bodyLimit() const
+    {
+        if (maxBodyBytes > 0)
+            return maxBodyBytes;
+        return downloadFilePath.isEmpty() ? kDefaultMaxBodyBytes : kDefaultMaxDownloadBytes;
+    }
 };
 
 struct OLHttpResponse {
@@ -52,6 +65,7 @@ enum Code {
     HostNotFound = -1003,
     CannotConnect = -1004,
     ConnectionLost = -1005,
+    DataLengthExceedsMaximum = -1103,
     SecureConnectionFailed = -1200,
     CannotWriteFile = -3000,
 };

@@ -117,6 +117,7 @@ void OLTcpSocket::drain()
 void OLTcpSocket::attach(QTcpSocket *socket)
 {
     m_socket = socket;
+    socket->setReadBufferSize(m_readBufferLimit);
     std::weak_ptr<OLTcpSocket> weak = weak_from_this();
     QObject::connect(socket, &QTcpSocket::connected, socket, [weak, socket] {
         auto self = weak.lock();
@@ -218,6 +219,18 @@ void OLTcpSocket::readData(long tag)
         self->m_readPending = true;
         self->m_readTag = tag;
         self->deliverPendingRead();
+    });
+}
+
+void OLTcpSocket::setReadBufferLimit(qint64 bytes)
+{
+    if (bytes <= 0)
+        return;
+    auto self = shared_from_this();
+    OLNetwork::shared().runOnNetworkThread([self, bytes] {
+        self->m_readBufferLimit = bytes;
+        if (self->m_socket)
+            self->m_socket->setReadBufferSize(bytes);
     });
 }
 

@@ -54,6 +54,11 @@ public:
     void writeData(const QByteArray &data, long tag);
     // Sends what was written, then closes.
     void disconnect();
+    // The most bytes held for reading; once they are there the socket stops reading
+    // and the peer is held back by TCP, so a peer that never ends a frame cannot grow
+    // memory. Reads deliver at most this much at a time.
+    void setReadBufferLimit(qint64 bytes);
+    static constexpr qint64 kDefaultReadBufferLimit = qint64(1) << 20;
 
     bool isConnected() const { return m_connected.load(); }
     // The peer's address text ("" when unknown) and port.
@@ -88,6 +93,7 @@ private:
     // Network thread only.
     QTcpSocket *m_socket = nullptr;
     bool m_readPending = false;
+    qint64 m_readBufferLimit = kDefaultReadBufferLimit;
     long m_readTag = 0;
     std::optional<OLError> m_lastError;
     std::shared_ptr<OLTcpSocket> m_closingSelf; // set while a close we asked for is under way

@@ -36,6 +36,14 @@ void OLWebSocket::setHandlers(Handlers handlers)
     m_handlers = std::make_shared<Handlers>(std::move(handlers));
 }
 
+void OLWebSocket::setIncomingLimits(qint64 maxFrameBytes, qint64 maxMessageBytes)
+{
+    if (maxFrameBytes > 0)
+        m_maxFrameBytes = maxFrameBytes;
+    if (maxMessageBytes > 0)
+        m_maxMessageBytes = maxMessageBytes;
+}
+
 void OLWebSocket::detach()
 {
     std::lock_guard lock(m_mutex);
@@ -96,6 +104,9 @@ void OLWebSocket::open()
     OLNetwork::shared().runOnNetworkThread([self] {
         auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, OLNetwork::shared().context());
         self->m_socket = socket;
+        // Qt's own limits are near unbounded: a peer could make us hold any message.
+        socket->setMaxAllowedIncomingFrameSize(quint64(self->m_maxFrameBytes.load()));
+        socket->setMaxAllowedIncomingMessageSize(quint64(self->m_maxMessageBytes.load()));
         std::weak_ptr<OLWebSocket> weak = self;
 
         auto *timer = new QTimer(socket);

@@ -37,6 +37,11 @@ public:
     ~OLWebSocket();
 
     void setHandlers(Handlers handlers);
+    // The largest frame and message taken from the peer; a larger one closes the socket
+    // with status 1009 (too much data), reported through closed. Set before open().
+    void setIncomingLimits(qint64 maxFrameBytes, qint64 maxMessageBytes);
+    static constexpr qint64 kDefaultMaxIncomingFrameBytes = qint64(4) << 20;
+    static constexpr qint64 kDefaultMaxIncomingMessageBytes = qint64(8) << 20;
     // No further events reach the handlers.
     void detach();
 
@@ -58,6 +63,8 @@ private:
     QUrl m_url;
     OLHeaderList m_headers;
     double m_timeout = 5;
+    std::atomic<qint64> m_maxFrameBytes{kDefaultMaxIncomingFrameBytes};
+    std::atomic<qint64> m_maxMessageBytes{kDefaultMaxIncomingMessageBytes};
     OLQueuePtr m_queue;
     std::mutex m_mutex;
     std::shared_ptr<Handlers> m_handlers;

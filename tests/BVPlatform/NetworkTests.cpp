@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -22,17 +24,29 @@ using Server = LoopbackHttpServer;
 
 std::optional<OLHttpResponse> submitAndWait(const OLHttpRequest &req, QThread **completedOn = nullptr)
 {
-    std::optional<OLHttpResponse> result;
-    std::atomic<bool> done{false};
-    OLNetwork::shared().submit(req, [&](const OLHttpResponse &r) {
-        result = r;
-        if (completedOn)
-            *completedOn = QThread::currentThread();
-        done = true;
+    // Held by the completion too: a completion that comes after a timed-out wait finds
+    // its state alive.
+    struct State {
+        std::mutex mutex;
+        std::optional<OLHttpResponse> result;
+        QThread *thread = nullptr;
+        std::atomic<bool> done{false};
+    };
+    auto state = std::make_shared<State>();
+    OLNetwork::shared().submit(req, [state](const OLHttpResponse &r) {
+        {
+            std::lock_guard lock(state->mutex);
+            state->result = r;
+            state->thread = QThread::currentThread();
+        }
+        state->done = true;
     });
-    if (!waitFor([&] { return done.load(); }, 10000))
+    if (!waitFor([state] { return state->done.load(); }, 10000))
         return std::nullopt;
-    return result;
+    std::lock_guard lock(state->mutex);
+    if (completedOn)
+        *completedOn = state->thread;
+    return state->result;
 }
 } // namespace
 
@@ -340,4 +354,99 @@ TEST(PlatformShutdown, FailsOpenRequestsAndReleasesWaitersOnStoppedQueues)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(_exit(shutdownScenario()), testing::ExitedWithCode(0), "");
+}
+
+TEST(Network, ABodyOverItsLimitEndsTheRequestWhileStreaming)
+{
+    // Streamed without a length, far past the limit given to the request.
+    constexpr qint64 limit = 64 * 1024;
+    const QByteArray payload(4 * 1024 * 1024, 'z');
+    Server server([&](const Server::Request &r) {
+        Server::Response resp;
+        resp.body = r.path == "/small" ? payload.left(limit) : payload;
+        resp.sendContentLength = false;
+        resp.chunkDelayMs = 1;
+        resp.chunkSize = 16 * 1024;
+        return resp;
+    });
+    const struct {
+        const char *name;
+        const char *path;
+        bool toFile;
+        bool refused;
+    } cases[] = {
+        {"in memory", "/big", false, true},
+        {"to a file", "/big", true, true},
+        {"exactly the limit", "/small", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        OLHttpRequest req;
+        req.url = QUrl(server.url(QString::fromLatin1(c.path)));
+        req.maxBodyBytes = limit;
+        if (c.toFile)
+            req.downloadFilePath = testRoot() + QStringLiteral("/limited.bin");
+        const auto r = submitAndWait(req);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->statusCode, 200);
+        if (!c.refused) {
+            EXPECT_FALSE(r->error);
+            EXPECT_EQ(r->body.size(), limit);
+            continue;
+        }
+        ASSERT_TRUE(r->error);
+        EXPECT_TRUE(r->error->is(OLNetworkError::domain, OLNetworkError::DataLengthExceedsMaximum));
+        EXPECT_TRUE(r->error->description.contains(QString::number(limit))) << r->error->description.toStdString();
+        EXPECT_TRUE(r->body.isEmpty()); // no part of a refused body is handed on
+        EXPECT_LE(r->bytesWritten, limit);
+        if (c.toFile) {
+            EXPECT_LE(QFileInfo(req.downloadFilePath).size(), limit);
+        }
+    }
+}
+
+TEST(Network, AnAnnouncedLengthOverTheKindsLimitIsRefusedBeforeTheBody)
+{
+    // Each reply announces a length and sends a few bytes only: a length over the limit
+    // is refused before any of the body is taken.
+    Server server([](const Server::Request &r) {
+        Server::Response resp;
+        resp.headers = {{"Content-Length", r.path.mid(1)}};
+        resp.sendContentLength = false;
+        resp.body = "only a little";
+        return resp;
+    });
+    const qint64 memoryLimit = OLHttpRequest::kDefaultMaxBodyBytes;
+    const qint64 fileLimit = OLHttpRequest::kDefaultMaxDownloadBytes;
+    const struct {
+        const char *name;
+        qint64 announced;
+        bool toFile;
+        bool head;
+        bool refused;
+    } cases[] = {
+        {"gigabytes in memory", 8000000000, false, false, true},
+        {"just over the memory limit", memoryLimit + 1, false, false, true},
+        {"the memory limit to a file", memoryLimit + 1, true, false, false},
+        {"just over the file limit", fileLimit + 1, true, false, true},
+        {"a HEAD reply names the length only", 8000000000, false, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        OLHttpRequest req;
+        req.url = QUrl(server.url(QStringLiteral("/%1").arg(c.announced)));
+        if (c.head)
+            req.method = "HEAD";
+        if (c.toFile)
+            req.downloadFilePath = testRoot() + QStringLiteral("/announced.bin");
+        const auto r = submitAndWait(req);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->statusCode, 200);
+        const bool refused = r->error && r->error->is(OLNetworkError::domain, OLNetworkError::DataLengthExceedsMaximum);
+        EXPECT_EQ(refused, c.refused);
+        if (refused) {
+            EXPECT_TRUE(r->body.isEmpty());
+            EXPECT_EQ(r->bytesWritten, 0);
+        }
+    }
 }

@@ -295,3 +295,58 @@ TEST(TcpSocket, AClosedSocketThatNobodyHoldsStillSendsItsDataAndReportsTheClose)
     EXPECT_TRUE(waitFor([&] { return peerLog->closeCount() == 1; }));
     EXPECT_EQ(peerLog->bytes(), last);
 }
+
+TEST(TcpSocket, APeerThatNeverEndsAFrameIsHeldBackAtTheReadBufferLimit)
+{
+    TcpPair pair;
+    ASSERT_FALSE(pair.server->listen(QStringLiteral("127.0.0.1"), 0));
+    auto client = OLTcpSocket::create(pair.clientQueue);
+    client->setHandlers({});
+    client->connectToHost(QStringLiteral("127.0.0.1"), pair.server->port());
+    ASSERT_TRUE(waitFor([&] { return pair.accepted->count() == 1 && client->isConnected(); }));
+
+    // The listening side's socket, with a small limit so that the test stays quick.
+    constexpr qint64 limit = 16 * 1024;
+    OLTcpSocketPtr listenerSide = pair.accepted->at(0);
+    listenerSide->setReadBufferLimit(limit);
+    struct Reads {
+        std::mutex mutex;
+        QList<qsizetype> sizes;
+        qint64 total = 0;
+        qint64 bytes()
+        {
+            std::lock_guard lock(mutex);
+            return total;
+        }
+    };
+    auto reads = std::make_shared<Reads>();
+    std::weak_ptr<OLTcpSocket> weak = listenerSide;
+    OLTcpSocket::Handlers handlers;
+    handlers.dataRead = [reads, weak](const QByteArray &data, long tag) {
+        {
+            std::lock_guard lock(reads->mutex);
+            reads->sizes << data.size();
+            reads->total += data.size();
+        }
+        if (auto s = weak.lock(); s && tag > 0)
+            s->readData(tag);
+    };
+    listenerSide->setHandlers(handlers);
+
+    // Bytes without any frame end, far more than the limit, while nobody reads: the
+    // socket holds at most the limit, so the first read cannot bring more.
+    constexpr qint64 sent = 8 * 1024 * 1024;
+    client->writeData(QByteArray(sent, 'x'), 0);
+    spinFor(300);
+    listenerSide->readData(0);
+    ASSERT_TRUE(waitFor([&] { return reads->bytes() > 0; }));
+    EXPECT_LE(reads->bytes(), limit);
+
+    // Reading on, everything arrives, never more than the limit at a time.
+    listenerSide->readData(1);
+    ASSERT_TRUE(waitFor([&] { return reads->bytes() == sent; }, 20000)) << reads->bytes();
+    std::lock_guard lock(reads->mutex);
+    for (qsizetype size : reads->sizes)
+        EXPECT_LE(size, limit);
+    client->disconnect();
+}

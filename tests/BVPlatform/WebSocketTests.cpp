@@ -24,17 +24,19 @@ struct EchoServer {
     QByteArray lastApiVersion;
     QList<QWebSocket *> clients;
 
-    EchoServer()
+    explicit EchoServer(qint64 outgoingFrameSize = 0)
     {
-        thread->sync([this] {
+        thread->sync([this, outgoingFrameSize] {
             server = new QWebSocketServer(QStringLiteral("echo"), QWebSocketServer::NonSecureMode, thread->context());
-            QObject::connect(server, &QWebSocketServer::newConnection, server, [this] {
+            QObject::connect(server, &QWebSocketServer::newConnection, server, [this, outgoingFrameSize] {
                 while (QWebSocket *c = server->nextPendingConnection()) {
                     {
                         std::lock_guard lock(mutex);
                         lastApiVersion = c->request().rawHeader("Api-Version");
                         clients << c;
                     }
+                    if (outgoingFrameSize > 0)
+                        c->setOutgoingFrameSize(quint64(outgoingFrameSize));
                     QObject::connect(c, &QWebSocket::textMessageReceived, c,
                                      [c](const QString &t) { c->sendTextMessage(t.toUpper()); });
                 }
@@ -94,6 +96,7 @@ struct Recorder {
     std::atomic<bool> failed{false};
     std::atomic<bool> closed{false};
     std::atomic<int> status{-1};
+    std::atomic<int> closeCode{0};
     std::atomic<int> errorCode{0};
     std::atomic<bool> onNetworkOrMainThread{false};
     std::mutex mutex;
@@ -118,7 +121,11 @@ struct Recorder {
             status = s;
             failed = true;
         };
-        h.closed = [this, check](int, const QString &, bool) { check(); closed = true; };
+        h.closed = [this, check](int code, const QString &, bool) {
+            check();
+            closeCode = code;
+            closed = true;
+        };
         return h;
     }
     int textCount()
@@ -217,4 +224,60 @@ TEST(WebSocket, StatusFromErrorText)
     };
     for (const auto &c : cases)
         EXPECT_EQ(OLWebSocket::httpStatusFromErrorText(QString::fromLatin1(c.text)), c.status) << c.text;
+}
+
+TEST(WebSocket, FramesAndMessagesOverTheLimitsCloseWithTooMuchData)
+{
+    // The server echoes in frames of 512 bytes, or in one frame; the client takes
+    // frames of up to 1 KiB and messages of up to 4 KiB (small limits, a quick test).
+    const struct {
+        const char *name;
+        qint64 serverFrameSize; // 0: one frame
+        int textSize;
+        bool refused;
+    } cases[] = {
+        {"message within both limits", 512, 3 * 1024, false},
+        {"one frame over the frame limit", 0, 2 * 1024, true},
+        {"small frames over the message limit", 512, 8 * 1024, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EchoServer server(c.serverFrameSize > 0 ? c.serverFrameSize : 1 << 20);
+        Recorder rec;
+        auto ws = OLWebSocket::create(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(server.port)), {}, 5,
+                                      OLQueue::concurrent(QStringLiteral("ws.limits")));
+        ws->setIncomingLimits(1024, 4 * 1024);
+        ws->setHandlers(rec.handlers());
+        ws->open();
+        ASSERT_TRUE(waitFor([&] { return rec.opened.load(); }));
+        ASSERT_TRUE(ws->sendText(QString(c.textSize, QLatin1Char('a'))));
+        if (!c.refused) {
+            ASSERT_TRUE(waitFor([&] { return rec.textCount() == 1; }));
+            EXPECT_EQ(rec.texts.value(0).size(), c.textSize);
+            EXPECT_EQ(ws->state(), OLWebSocket::State::Open);
+            ws->close();
+            EXPECT_TRUE(waitFor([&] { return rec.closed.load(); }));
+            continue;
+        }
+        ASSERT_TRUE(waitFor([&] { return rec.closed.load() || rec.failed.load(); }));
+        EXPECT_TRUE(rec.closed.load());
+        EXPECT_EQ(rec.closeCode.load(), 1009); // too much data
+        EXPECT_EQ(rec.textCount(), 0);
+        EXPECT_EQ(ws->state(), OLWebSocket::State::Closed);
+    }
+}
+
+TEST(WebSocket, ByDefaultAMessageOfMoreThanEightMebibytesIsRefused)
+{
+    EchoServer server(1 << 20); // frames within the default frame limit
+    Recorder rec;
+    auto ws = OLWebSocket::create(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(server.port)), {}, 5,
+                                  OLQueue::concurrent(QStringLiteral("ws.limits")));
+    ws->setHandlers(rec.handlers());
+    ws->open();
+    ASSERT_TRUE(waitFor([&] { return rec.opened.load(); }));
+    ASSERT_TRUE(ws->sendText(QString(int(OLWebSocket::kDefaultMaxIncomingMessageBytes) + 1, QLatin1Char('a'))));
+    ASSERT_TRUE(waitFor([&] { return rec.closed.load() || rec.failed.load(); }, 15000));
+    EXPECT_EQ(rec.closeCode.load(), 1009);
+    EXPECT_EQ(rec.textCount(), 0);
 }
