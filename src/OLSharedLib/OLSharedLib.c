@@ -53,7 +53,8 @@ int SendMessageSocket(int32_t messageID, int port, const char *text)
         return -1;
     }
 
-    /* A failed write is not reported, but it must never raise SIGPIPE in the host. */
+    /* Every byte is written, or the call fails: a frame cut short is never reported as
+       sent. The write must never raise SIGPIPE in the host. */
     const unsigned char *data = frame;
     size_t left = frameLength;
     while (left > 0) {
@@ -67,7 +68,7 @@ int SendMessageSocket(int32_t messageID, int port, const char *text)
     }
     close(fd);
     free(frame);
-    return 0;
+    return left == 0 ? 0 : -1;
 }
 
 /* ---- MacRoman ------------------------------------------------------------------- */

@@ -38,8 +38,9 @@ typedef struct OLData {
 } OLData;
 
 /* Sends 0x02, the decimal ID, "_", the text's bytes as they are, 0x03 on a connection of
-   its own to 127.0.0.1 at the port's low 16 bits. 0 once connected and the frame handed
-   over; -1 when the socket cannot be made or the connection fails. text may be null. */
+   its own to 127.0.0.1 at the port's low 16 bits. 0 once connected and every byte of the
+   frame handed over; -1 when the socket cannot be made, the connection fails or the
+   frame cannot be written whole. text may be null. */
 OLSHAREDLIB_EXPORT int SendMessageSocket(int32_t messageID, int port, const char *text);
 
 /* Sends the UTF-8 text, converted to MacRoman, to the legacy message port.

@@ -65,6 +65,17 @@ OLPreferences::OLPreferences(const QString &domain) : m_domain(domain)
 
 OLPreferences::~OLPreferences() = default;
 
+void OLPreferences::restrictFileMode() const
+{
+    // The file holds the stored sign-in cookies: one that an older version or another
+    // program left readable by others is narrowed before anything more goes into it
+    // (QSaveFile keeps the mode of the file it replaces).
+    const QByteArray native = QFile::encodeName(m_path);
+    struct stat st;
+    if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07077) != 0)
+        ::chmod(native.constData(), S_IRUSR | S_IWUSR);
+}
+
 void OLPreferences::syncIfChanged() const
 {
     QFileInfo info(m_path);
@@ -173,6 +184,7 @@ void OLPreferences::setValue(const QString &key, const QVariant &value)
         std::lock_guard lock(m_mutex);
         syncIfChanged();
         m_settings->setValue(key, value);
+        restrictFileMode();
         m_settings->sync();
         QFileInfo info(m_path);
         m_seenSize = info.size();
@@ -189,6 +201,7 @@ void OLPreferences::remove(const QString &key)
         std::lock_guard lock(m_mutex);
         syncIfChanged();
         m_settings->remove(key);
+        restrictFileMode();
         m_settings->sync();
         QFileInfo info(m_path);
         m_seenSize = info.size();

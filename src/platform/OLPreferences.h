@@ -59,6 +59,7 @@ public:
 private:
     explicit OLPreferences(const QString &domain);
     void syncIfChanged() const;
+    void restrictFileMode() const;
     void startWatching();
     void fileChanged();
     void notify(const QString &key);

@@ -333,4 +333,21 @@ TEST_F(ImageValidatorFiles, HotSpotImageHandsOutOnlyValidatedBytes)
     EXPECT_FALSE(image.validatedImageData());
 }
 
+TEST_F(ImageValidatorFiles, HotSpotImageHandsOutTheFileItselfOnlyWhenTheValidatorAcceptsIt)
+{
+    OLHotSpotImage image;
+    EXPECT_FALSE(image.validatedFileData());
+    const QByteArray png = encoded(gradient(1600, 900), "PNG");
+    image.setPath(writeFile(QStringLiteral("large.png"), png));
+    EXPECT_EQ(image.validatedFileData(), std::optional<QByteArray>(png)); // unchanged, not re-encoded
+
+    for (const auto &[name, bytes] : {std::pair{QStringLiteral("secret.txt"), QByteArray("password=hunter2")},
+                                      std::pair{QStringLiteral("fake.png"), QByteArray("\x89PNG\r\n\x1a\n broken")}}) {
+        image.setPath(writeFile(name, bytes));
+        EXPECT_FALSE(image.validatedFileData()) << name.toStdString();
+    }
+    image.setPath(QStringLiteral("/dev/zero"));
+    EXPECT_FALSE(image.validatedFileData());
+}
+
 } // namespace

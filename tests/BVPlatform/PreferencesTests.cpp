@@ -45,6 +45,36 @@ TEST(Preferences, StoresTypedValuesWithDefaultsAndAPrivateFile)
     EXPECT_TRUE(prefs->filePath().endsWith(QStringLiteral("/com.osterlin.test-typed.ini")));
 }
 
+TEST(Preferences, AnExistingFileReadableByOthersIsMadePrivateAtTheFirstWrite)
+{
+    const QString domain = QStringLiteral("com.osterlin.test-widened");
+    const QString dir = qEnvironmentVariable("XDG_CONFIG_HOME");
+    ASSERT_FALSE(dir.isEmpty());
+    const QString path = dir + QStringLiteral("/") + domain + QStringLiteral(".ini");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nkept=left by an older version\n");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+
+    auto prefs = OLPreferences::forDomain(domain);
+    ASSERT_EQ(prefs->filePath(), path);
+    EXPECT_EQ(prefs->stringValue(QStringLiteral("kept")), QStringLiteral("left by an older version"));
+    prefs->setValue(QStringLiteral("written"), 1);
+
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(prefs->stringValue(QStringLiteral("kept")), QStringLiteral("left by an older version"));
+
+    // Widened again between two writes: a removal narrows it too.
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+    prefs->remove(QStringLiteral("written"));
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
 TEST(Preferences, ObserversSeeOwnWritesAndOtherProcessesWrites)
 {
     auto prefs = OLPreferences::forDomain(QStringLiteral("com.osterlin.test-observe"));

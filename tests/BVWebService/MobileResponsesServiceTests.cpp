@@ -14,7 +14,9 @@
 #include "platform/OLClock.h"
 #include "platform/OLNotificationCenter.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
@@ -453,6 +455,63 @@ TEST_F(MobileResponsesService, OpensEachKindAndClosesWithTheQueueClearHandshake)
         kinds << r.toObject().value(QStringLiteral("kind")).toString();
     EXPECT_TRUE(kinds.contains(QStringLiteral("reviewResults")));
     EXPECT_TRUE(kinds.contains(QStringLiteral("reviewCorrectAnswer")));
+}
+
+TEST_F(MobileResponsesService, HotSpotUploadSendsTheImageFileItselfNamedAndTypedByItsExtension)
+{
+    ASSERT_TRUE(running(QStringLiteral("Q-2")));
+    auto encoded = [](const char *format) {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    };
+    const struct {
+        const char *file;
+        QByteArray bytes;
+        bool opens;
+        const char *uploadedName;
+        const char *contentType;
+    } cases[] = {
+        {"photo.JPG", encoded("JPG"), true, "hotspot.JPG", "image/jpeg"},
+        {"scan.jpeg", encoded("JPG"), true, "hotspot.jpeg", "image/jpeg"},
+        {"map.png", encoded("PNG"), true, "hotspot.png", "image/png"},
+        {"map.gif", encoded("PNG"), true, "hotspot.gif", "image/png"},
+        {"notes.png", QByteArray("not an image at all"), false, "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = QDir(testRoot()).filePath(QString::fromLatin1(c.file));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        auto image = std::make_shared<OLHotSpotImage>();
+        image->setPath(path);
+        image->setSize(QSizeF(64, 48));
+        auto question = std::make_shared<OLHotSpotQuestion>();
+        question->setImage(image);
+
+        const qsizetype before = get(QStringLiteral("uploads")).value(QStringLiteral("uploads")).toArray().size();
+        Outcome<bool> opened;
+        service->openPolling(question, [&](bool ok, const std::optional<OLError> &) { opened.set(ok); });
+        ASSERT_TRUE(opened.wait());
+        EXPECT_EQ(opened.get(), c.opens);
+        const QJsonArray uploads = get(QStringLiteral("uploads")).value(QStringLiteral("uploads")).toArray();
+        if (!c.opens) {
+            EXPECT_EQ(uploads.size(), before); // a file the validator refuses is never sent
+            continue;
+        }
+        ASSERT_EQ(uploads.size(), before + 1);
+        const QJsonObject upload = uploads.last().toObject();
+        EXPECT_EQ(upload.value(QStringLiteral("filename")).toString(), QString::fromLatin1(c.uploadedName));
+        EXPECT_EQ(upload.value(QStringLiteral("contentType")).toString(), QString::fromLatin1(c.contentType));
+        EXPECT_TRUE(upload.value(QStringLiteral("uploaded")).toBool());
+        EXPECT_EQ(QByteArray::fromBase64(upload.value(QStringLiteral("dataBase64")).toString().toLatin1()), c.bytes);
+    }
 }
 
 TEST_F(MobileResponsesService, ReclaimsAnOrphanedSession)

@@ -1,5 +1,6 @@
 #include "WebServiceTestSupport.h"
 
+#include "BVWebService/WebServices/OLURLEncoding.h"
 #include "BVWebService/WebServices/OLWebService.h"
 #include "platform/OLClock.h"
 #include "platform/OLQueue.h"
@@ -185,4 +186,45 @@ TEST(Transport, AnAssignedTimeoutBoundsTheWholeExchange)
     EXPECT_EQ(reply.status, -1);
     ASSERT_TRUE(reply.error);
     EXPECT_EQ(reply.error->code, -1001);
+}
+
+TEST(Transport, AnIdentifierNeverLeavesItsPathSegment)
+{
+    Server server([](const Server::Request &) { return Server::Response(); });
+    OLWebService transport(10);
+    const struct {
+        const char *identifier;
+        const char *sent; // the path that reaches the server; null: refused before sending
+    } cases[] = {
+        {"..", nullptr},
+        {".", nullptr},
+        {"%2E%2E", "/results/sessions/%252E%252E/questions"},
+        {"%2e.", "/results/sessions/%252e./questions"},
+        {"...", "/results/sessions/.../questions"},
+        {"a/../b", "/results/sessions/a%2F..%2Fb/questions"},
+        {"rs-1", "/results/sessions/rs-1/questions"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.identifier);
+        const qsizetype before = server.requests().size();
+        const QString url = server.url(QStringLiteral("/results/sessions/")
+                                       + OLURLEncoding::pathSegment(QString::fromUtf8(c.identifier))
+                                       + QStringLiteral("/questions"));
+        const Reply reply = send(transport, url);
+        if (!c.sent) {
+            EXPECT_EQ(reply.status, -1);
+            EXPECT_TRUE(reply.error);
+            EXPECT_EQ(server.requests().size(), before);
+            continue;
+        }
+        EXPECT_EQ(reply.status, 200);
+        ASSERT_EQ(server.requests().size(), before + 1);
+        EXPECT_EQ(server.requests().last().path, QByteArray(c.sent));
+    }
+    // A path that already carries a dot segment, written out or encoded, is not sent either.
+    for (const char *path : {"/a/%2E%2E/b", "/a/%2e/b", "/a/./b", "/a/.."}) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(OLURLEncoding::hasDotSegment(QUrl(QString::fromLatin1("http://h") + QString::fromLatin1(path))));
+    }
+    EXPECT_FALSE(OLURLEncoding::hasDotSegment(QUrl(QStringLiteral("http://h/a/.b/..c/%252E%252E/"))));
 }

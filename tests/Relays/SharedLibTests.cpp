@@ -11,9 +11,16 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <arpa/inet.h>
 #include <dlfcn.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <limits>
+#include <atomic>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -152,6 +159,40 @@ TEST_F(SharedLibTest, SendMessageSocketAnswersMinusOneForAClosedPortAndLeavesNoS
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(lib.sendMessageSocket(1, closedPort, "nobody"), -1);
     EXPECT_EQ(openDescriptors(), before);
+}
+
+TEST_F(SharedLibTest, SendMessageSocketAnswersMinusOneWhenTheFrameCannotBeWrittenWhole)
+{
+    // A peer that takes the connection and resets it without reading: the large frame
+    // cannot go out whole, and that is a failure, not a send.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    const int port = ntohs(address.sin_port);
+
+    std::thread resetter([listener] {
+        const int peer = ::accept(listener, nullptr, nullptr);
+        if (peer < 0)
+            return;
+        ::usleep(100 * 1000); // let the sender fill the buffers
+        const linger abort{1, 0};
+        ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        ::close(peer);
+    });
+    const std::string text(64 * 1024 * 1024, 'x');
+    std::atomic<int> result{1};
+    std::thread sender([&] { result = lib.sendMessageSocket(3, port, text.c_str()); });
+    EXPECT_TRUE(waitFor([&] { return result.load() != 1; }, 20000));
+    sender.join();
+    resetter.join();
+    ::close(listener);
+    EXPECT_EQ(result.load(), -1);
 }
 
 TEST_F(SharedLibTest, SendMessageAnswersTwoWithoutTheLegacyPortAndSendsMacRomanToIt)

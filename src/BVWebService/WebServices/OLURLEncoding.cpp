@@ -40,3 +40,16 @@ QString OLURLEncoding::queryComponent(const QString &text)
 {
     return percentEncoded(text, QByteArrayLiteral("-._~"));
 }
+
+bool OLURLEncoding::hasDotSegment(const QUrl &url)
+{
+    const QString path = url.path(QUrl::FullyEncoded);
+    for (const QStringView segment : QStringView(path).split(QLatin1Char('/'))) {
+        if (segment.isEmpty() || segment.size() > 6)
+            continue;
+        const QByteArray decoded = QByteArray::fromPercentEncoding(segment.toLatin1());
+        if (decoded == "." || decoded == "..")
+            return true;
+    }
+    return false;
+}

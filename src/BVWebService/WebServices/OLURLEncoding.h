@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 // Percent-encoding of the texts that go into request URLs.
 class OLURLEncoding {
@@ -17,4 +18,9 @@ public:
     static QString pathSegment(const QString &text);
     // A query key or value: everything outside the unreserved set is encoded.
     static QString queryComponent(const QString &text);
+
+    // True when a segment of the URL's path is "." or "..", written out or percent-encoded:
+    // URL normalisation would drop it together with the segment before, so such a URL is
+    // never sent (an identifier "." or ".." cannot be kept inside its own segment).
+    static bool hasDotSegment(const QUrl &url);
 };

@@ -100,7 +100,7 @@ QString OLWebService::urlWithQuery(const QString &url, const std::optional<OLQue
 QUrl OLWebService::parsedURL(const QString &url)
 {
     QUrl parsed(url, QUrl::StrictMode);
-    if (!parsed.isValid() || parsed.scheme().isEmpty())
+    if (!parsed.isValid() || parsed.scheme().isEmpty() || OLURLEncoding::hasDotSegment(parsed))
         return QUrl();
     return parsed;
 }

@@ -9,6 +9,7 @@
 #include "BVWebService/WebServices/MobileResponses/AtmosphereMessages/OLPXParticipantLeftSession.h"
 #include "BVWebService/WebServices/MobileResponses/AtmosphereMessages/OLPXResponse.h"
 #include "BVWebService/WebServices/MobileResponses/OLAtmosphereFrameParser.h"
+#include "BVWebService/WebServices/OLURLEncoding.h"
 #include "platform/OLClock.h"
 #include "platform/OLError.h"
 #include "platform/OLSemaphore.h"
@@ -43,7 +44,7 @@ QString cut(const QString &text)
 QUrl socketUrl(const QString &text)
 {
     QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
+    if (!url.isValid() || url.host().isEmpty() || OLURLEncoding::hasDotSegment(url))
         return QUrl();
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("https"))

@@ -686,15 +686,19 @@ void OLMobileResponsesWebService::openPolling(const OLPXQuestionPtr &pxQuestion,
         fail(std::nullopt);
         return;
     }
-    // Only an image the validator accepts is read; it comes back as JPEG bytes.
-    const std::optional<QByteArray> data = hotSpot->image()->validatedImageData();
+    // Only a file the image validator accepts is read; the file itself is sent, named
+    // and typed by its own extension.
+    const std::optional<QByteArray> data = hotSpot->image()->validatedFileData();
     if (!data) {
         fail(std::nullopt);
         return;
     }
     const QString extension = QFileInfo(hotSpot->image()->path()).suffix();
     const QString fileName = hotSpot->imageName(extension);
-    const QString contentType = QStringLiteral("image/jpeg");
+    const QString fileExtension = QFileInfo(fileName).suffix();
+    const bool jpeg = fileExtension.compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0
+                      || fileExtension.compare(QLatin1String("jpeg"), Qt::CaseInsensitive) == 0;
+    const QString contentType = jpeg ? QStringLiteral("image/jpeg") : QStringLiteral("image/png");
     std::weak_ptr<OLMobileResponsesWebService> weak = weak_from_this();
     const QString sessionId = session->sessionId;
     OLContentServerWebService::sharedInstance()->uploadFile(

@@ -55,6 +55,19 @@ std::optional<QByteArray> OLHotSpotImage::validatedImageData() const
     return validatedImageData(validator);
 }
 
+std::optional<QByteArray> OLHotSpotImage::validatedFileData(OLImageValidator &validator) const
+{
+    if (m_path.isEmpty())
+        return std::nullopt;
+    return validator.acceptedImageFileData(m_path);
+}
+
+std::optional<QByteArray> OLHotSpotImage::validatedFileData() const
+{
+    OLImageValidator validator;
+    return validatedFileData(validator);
+}
+
 OLXMLNodePtr OLHotSpotImage::xmlRepresentation() const
 {
     OLXMLNodePtr element = OLXMLNode::element(QStringLiteral("image"), m_path);

@@ -34,6 +34,10 @@ public:
     // path may come from a presentation's question XML, so nothing else is read from it.
     std::optional<QByteArray> validatedImageData(OLImageValidator &validator) const;
     std::optional<QByteArray> validatedImageData() const;
+    // The file's own bytes, read once, when the image validator accepts them (the upload
+    // sends the file itself); nothing for a file the validator refuses.
+    std::optional<QByteArray> validatedFileData(OLImageValidator &validator) const;
+    std::optional<QByteArray> validatedFileData() const;
 
     OLXMLNodePtr xmlRepresentation() const override;
 

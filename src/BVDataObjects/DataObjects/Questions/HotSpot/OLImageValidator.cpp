@@ -181,6 +181,15 @@ OLImageValidationData OLImageValidator::validateImageFileData(const QString &atP
     return validateImageData(*data);
 }
 
+std::optional<QByteArray> OLImageValidator::acceptedImageFileData(const QString &atPath)
+{
+    OLImageValidationStatus status;
+    std::optional<QByteArray> data = loadSource(atPath, status);
+    if (!data || validateImageData(*data).status != OLImageValidationStatus::converted)
+        return std::nullopt;
+    return data;
+}
+
 QString OLImageValidator::convertedImageFolder() const
 {
     if (!m_basePath.isEmpty())

@@ -34,6 +34,9 @@ public:
     // Checks a file and gives the converted bytes without writing anything: the one way to
     // read an image whose path comes from a presentation.
     virtual OLImageValidationData validateImageFileData(const QString &atPath);
+    // Reads the file once and gives its own bytes, unchanged, when the check of those
+    // bytes converts; nothing otherwise. For sending the file itself after the check.
+    virtual std::optional<QByteArray> acceptedImageFileData(const QString &atPath);
 
     static constexpr int kMaxWidth = 1280;
     static constexpr int kMaxHeight = 720;
