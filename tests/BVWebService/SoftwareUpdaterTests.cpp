@@ -245,11 +245,15 @@ private:
     EVP_PKEY *m_key;
 };
 
-const QByteArray kMarkerScript = "#!/bin/sh\n"
-                                 "marker=\"$1\"; shift\n"
-                                 "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$marker.part\"\n"
-                                 "pwd >> \"$marker.part\"\n"
-                                 "mv \"$marker.part\" \"$marker\"\n";
+// An installer that writes its arguments and its working folder into the marker file.
+QByteArray markerScript(const QString &marker)
+{
+    return "#!/bin/sh\n"
+           "marker='" + marker.toUtf8() + "'\n"
+           "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$marker.part\"\n"
+           "pwd >> \"$marker.part\"\n"
+           "mv \"$marker.part\" \"$marker\"\n";
+}
 
 class SoftwareUpdaterTest : public testing::Test {
 protected:
@@ -488,7 +492,7 @@ TEST_F(SoftwareUpdaterTest, CancelledDownloadNeverCompletes)
 
 TEST_F(SoftwareUpdaterTest, FilesWithoutAValidSignatureAreDeleted)
 {
-    const QByteArray data = "#!/bin/sh\necho installing\n";
+    const QByteArray data = markerScript(m_marker);
     SigningKey otherKey;
     struct Case {
         const char *what;
@@ -508,7 +512,7 @@ TEST_F(SoftwareUpdaterTest, FilesWithoutAValidSignatureAreDeleted)
         OLConfiguration::set(OLSoftwareUpdater::kUpdateSigningPublicKeyKey, c.configuredKey.value_or(m_key.publicKeyPem()));
         const QString url = serveFile("install.sh", data, c.signature);
         auto updater = makeUpdater();
-        updater->setCurrentUpdate(offer(url, "/bin/sh [UPDATE_FILE] [quote2]" + m_marker + "[quote2]"));
+        updater->setCurrentUpdate(offer(url, "/bin/sh [UPDATE_FILE]"));
         EXPECT_EQ(download(updater), std::optional<bool>(false));
         EXPECT_FALSE(QFileInfo::exists(m_root + "/install.sh"));
 
@@ -530,31 +534,35 @@ TEST_F(SoftwareUpdaterTest, FilesWithoutAValidSignatureAreDeleted)
 
 TEST_F(SoftwareUpdaterTest, StartsTheVerifiedInstallerAndQuits)
 {
-    const QString url = serveFile("install.sh", kMarkerScript, m_key.sign(kMarkerScript));
+    const QByteArray script = markerScript(m_marker);
+    const QString url = serveFile("install.sh", script, m_key.sign(script));
     auto updater = makeUpdater();
-    updater->setCurrentUpdate(offer(url, "/bin/sh [quote2][UPDATE_FILE][quote2] [quote2]" + m_marker +
-                                             "[quote2] [quote1]two words[quote1] [quote2][WORK_PATH][quote2] plain"));
+    // The catalogue's command is not what runs: the verified file is.
+    updater->setCurrentUpdate(offer(url, "/bin/sh -c [quote1]touch [quote2]" + m_marker + ".catalogue[quote2][quote1]"));
     ASSERT_EQ(download(updater), std::optional<bool>(true));
 
     updater->startUpdateProcess();
     ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(m_marker); }, 10000));
     const QString resources = m_appsFolder + "/Brevano web.app/Contents/Resources";
-    EXPECT_EQ(installedLines(), QStringList({"two words", resources, "plain", QDir(m_appsFolder).canonicalPath()}));
+    EXPECT_EQ(installedLines(), QStringList({resources, QDir(m_appsFolder).canonicalPath()}));
     ASSERT_TRUE(waitFor([&] { return m_terminations.load() == 1; }));
     EXPECT_EQ(m_terminatedBy.load(), updater.get());
+    EXPECT_FALSE(QFileInfo::exists(m_marker + ".catalogue"));
     EXPECT_TRUE(m_logger->has("info OLSoftwareUpdater: Update command resource path: " + resources));
+    EXPECT_TRUE(m_logger->has("info OLSoftwareUpdater: Update command: \"" + m_root + "/install.sh\" \"" + resources + "\""));
 }
 
 TEST_F(SoftwareUpdaterTest, FileChangedAfterDownloadNeverRuns)
 {
-    const QString url = serveFile("install.sh", kMarkerScript, m_key.sign(kMarkerScript));
+    const QByteArray script = markerScript(m_marker);
+    const QString url = serveFile("install.sh", script, m_key.sign(script));
     auto updater = makeUpdater();
-    updater->setCurrentUpdate(offer(url, "/bin/sh [quote2][UPDATE_FILE][quote2] [quote2]" + m_marker + "[quote2]"));
+    updater->setCurrentUpdate(offer(url, "/bin/sh [UPDATE_FILE]"));
     ASSERT_EQ(download(updater), std::optional<bool>(true));
 
     QFile file(m_root + "/install.sh");
     ASSERT_TRUE(file.open(QIODevice::Append));
-    file.write("touch \"$1.tampered\"\n");
+    file.write("touch \"$marker.tampered\"\n");
     file.close();
 
     updater->startUpdateProcess();
@@ -565,11 +573,13 @@ TEST_F(SoftwareUpdaterTest, FileChangedAfterDownloadNeverRuns)
     EXPECT_EQ(m_terminations.load(), 0);
 }
 
-TEST_F(SoftwareUpdaterTest, CommandsThatCannotStartKeepTheApplicationRunning)
+TEST_F(SoftwareUpdaterTest, FilesThatCannotStartKeepTheApplicationRunning)
 {
-    const QString url = serveFile("install.sh", kMarkerScript, m_key.sign(kMarkerScript));
+    // Signed, but no program: neither a binary nor a script with its interpreter line.
+    const QByteArray data = "not a program\n";
+    const QString url = serveFile("update.pkg", data, m_key.sign(data));
     auto updater = makeUpdater();
-    updater->setCurrentUpdate(offer(url, "/no/such/installer [UPDATE_FILE]"));
+    updater->setCurrentUpdate(offer(url, "/bin/sh [UPDATE_FILE]"));
     ASSERT_EQ(download(updater), std::optional<bool>(true));
     updater->startUpdateProcess();
     EXPECT_TRUE(waitFor([&] { return m_logger->has("error OLSoftwareUpdater: Error creating update process"); }));
@@ -577,46 +587,31 @@ TEST_F(SoftwareUpdaterTest, CommandsThatCannotStartKeepTheApplicationRunning)
     EXPECT_EQ(m_terminations.load(), 0);
 }
 
-TEST_F(SoftwareUpdaterTest, ComposesTheCommandFromItsPlaceholders)
+TEST_F(SoftwareUpdaterTest, TheCommandIsTheUpdateFileWithTheWorkPath)
 {
     auto updater = makeUpdater();
     const QString resources = m_appsFolder + "/Brevano web.app/Contents/Resources";
-    struct Case {
-        const char *what;
-        QString url;
-        QByteArray encoded; // base64 of the command
-        QString expected;
-    } cases[] = {
-        {"quotes and file", "http://h/updates/Update 2.pkg",
-         QByteArray("installer -pkg [quote2][UPDATE_FILE][quote2] -target [quote1]/[quote1]").toBase64(),
-         "installer -pkg \"" + m_root + "/Update 2.pkg\" -target '/'"},
-        {"work path, every occurrence", "http://h/u.pkg", QByteArray("cp [WORK_PATH]/a [WORK_PATH]").toBase64(),
-         "cp " + resources + "/a " + resources},
-        {"placeholders are case-sensitive", "http://h/u.pkg", QByteArray("x [update_file] [Quote1]").toBase64(),
-         "x [update_file] [Quote1]"},
-        {"line break in the base64", "http://h/u.pkg", "b3Blbi\nBh", ""},
-        {"blank in the base64", "http://h/u.pkg", "b3Bl bg==", ""},
-        {"not base64", "http://h/u.pkg", "!!!!", ""},
-        {"missing padding", "http://h/u.pkg", "b3Blbg", ""},
-        {"not UTF-8", "http://h/u.pkg", QByteArray("\xff\xfe open").toBase64(), ""},
-        {"empty", "http://h/u.pkg", "", ""},
+    // Whatever the catalogue's command says, valid or not, it is not the command.
+    const QByteArray catalogueCommands[] = {
+        QByteArray("installer -pkg [quote2][UPDATE_FILE][quote2] -target [quote1]/[quote1]").toBase64(),
+        QByteArray("rm -rf [WORK_PATH]").toBase64(),
+        "not base64!",
+        "",
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        auto update = product("BREVANO_WEB_ADD_IN_MAC", "3.0.0", c.url);
-        update->setUpdateCommand(QString::fromLatin1(c.encoded));
+    for (const QByteArray &encoded : catalogueCommands) {
+        SCOPED_TRACE(encoded.toStdString());
+        auto update = product("BREVANO_WEB_ADD_IN_MAC", "3.0.0", "http://h/updates/Update 2.pkg");
+        update->setUpdateCommand(QString::fromLatin1(encoded));
         updater->setCurrentUpdate(update);
-        EXPECT_EQ(updater->updateCommand(), c.expected);
+        EXPECT_EQ(updater->updateCommand(), "\"" + m_root + "/Update 2.pkg\" \"" + resources + "\"");
     }
     updater->setCurrentUpdate(nullptr);
     EXPECT_EQ(updater->updateCommand(), "");
 
     // The add-in inside the web application installs from the web application's resources.
     makeBundle(resources + "/Brevano web for PowerPoint.app", "2.1.0");
-    auto update = product("BREVANO_WEB_ADD_IN_MAC", "3.0.0");
-    update->setUpdateCommand(QString::fromLatin1(QByteArray("run [WORK_PATH]").toBase64()));
-    updater->setCurrentUpdate(update);
-    EXPECT_EQ(updater->updateCommand(), "run " + resources);
+    updater->setCurrentUpdate(product("BREVANO_WEB_ADD_IN_MAC", "3.0.0"));
+    EXPECT_EQ(updater->updateCommand(), "\"" + m_root + "/u.pkg\" \"" + resources + "\"");
 }
 
 TEST_F(SoftwareUpdaterTest, FileNamesThatLeaveTheFolderAreRefused)
@@ -629,11 +624,11 @@ TEST_F(SoftwareUpdaterTest, FileNamesThatLeaveTheFolderAreRefused)
         auto updater = makeUpdater();
         updater->setCurrentUpdate(offer(QString::fromUtf8(url), "/bin/sh -c [quote1]touch [UPDATE_FILE][quote1]"));
         EXPECT_EQ(updater->updateFilePath(), std::nullopt);
-        EXPECT_EQ(updater->updateCommand(), "/bin/sh -c 'touch [UPDATE_FILE]'");
+        EXPECT_EQ(updater->updateCommand(), "");
         EXPECT_EQ(download(updater), std::optional<bool>(false));
         updater->startUpdateProcess();
-        EXPECT_TRUE(waitFor([&] { return m_logger->lines().filter("Update command: ").size() > 0; }));
-        spinFor(200);
+        spinFor(300);
+        EXPECT_TRUE(m_logger->lines().filter("Update command: ").isEmpty());
         EXPECT_TRUE(QFileInfo::exists(m_root + "/keep"));
         EXPECT_EQ(m_terminations.load(), 0);
     }

@@ -2,7 +2,6 @@
 
 #include "BVCrypto/Encryption/OLCrypto.h"
 #include "BVDataObjects/Extensions/OLBundleVersion.h"
-#include "BVDataObjects/Extensions/OLProcess.h"
 #include "BVDataObjects/Extensions/OLString.h"
 #include "BVDataObjects/FileSystem/OLFileSystem.h"
 #include "BVDataObjects/Logger/OLLogger.h"
@@ -18,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStringDecoder>
 
 #include <atomic>
 
@@ -459,40 +457,39 @@ bool OLSoftwareUpdater::verifyUpdateFile(const QString &filePath) const
 
 QString OLSoftwareUpdater::updateCommand() const
 {
-    return commandFor(currentUpdate(), updateFilePath());
+    return commandFor(currentUpdate(), updateFilePath(), updateArguments());
 }
 
-QString OLSoftwareUpdater::commandFor(const OLServerProductPtr &update, const std::optional<QString> &filePath)
+QString OLSoftwareUpdater::workPath()
 {
-    if (!update)
-        return QString();
-    const QString encoded = update->updateCommand();
-    // Strict base64: the alphabet with its padding only, no line breaks or blanks.
-    const QByteArray latin1 = encoded.toLatin1();
-    if (QString::fromLatin1(latin1) != encoded || latin1.size() % 4 != 0)
-        return QString();
-    auto decoded = QByteArray::fromBase64Encoding(latin1, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return QString();
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString command = utf8.decode(decoded.decoded);
-    if (utf8.hasError())
-        return QString();
-
-    command.replace(QStringLiteral("[quote1]"), QStringLiteral("'"));
-    command.replace(QStringLiteral("[quote2]"), QStringLiteral("\""));
-    // A file name that would leave the update folder names no file at all.
-    if (filePath)
-        command.replace(QStringLiteral("[UPDATE_FILE]"), *filePath);
     const QString resources = resourceFolder();
-    if (!resources.isEmpty()) {
-        QString workPath = resources;
-        if (workPath.endsWith(kEmbeddedAddInResources))
-            workPath = workPath.left(workPath.size() - kEmbeddedAddInResources.size()) + kWebApplicationResources;
-        log(QStringLiteral("Update command resource path: ") + workPath, OLLogLevel::info);
-        command.replace(QStringLiteral("[WORK_PATH]"), workPath);
-    }
-    return command;
+    if (resources.isEmpty())
+        return QString();
+    QString path = resources;
+    if (path.endsWith(kEmbeddedAddInResources))
+        path = path.left(path.size() - kEmbeddedAddInResources.size()) + kWebApplicationResources;
+    log(QStringLiteral("Update command resource path: ") + path, OLLogLevel::info);
+    return path;
+}
+
+QStringList OLSoftwareUpdater::updateArguments()
+{
+    const QString path = workPath();
+    return path.isEmpty() ? QStringList() : QStringList{path};
+}
+
+QString OLSoftwareUpdater::commandFor(const OLServerProductPtr &update, const std::optional<QString> &filePath,
+                                      const QStringList &arguments)
+{
+    // The catalogue's own command text is never run: the signature covers the file, not
+    // the command, so a command from the server could start anything.
+    if (!update || !filePath)
+        return QString();
+    auto quoted = [](const QString &word) { return QLatin1Char('"') + word + QLatin1Char('"'); };
+    QStringList words{quoted(*filePath)};
+    for (const QString &argument : arguments)
+        words << quoted(argument);
+    return words.join(QLatin1Char(' '));
 }
 
 void OLSoftwareUpdater::startUpdateProcess()
@@ -503,22 +500,23 @@ void OLSoftwareUpdater::startUpdateProcess()
 
 void OLSoftwareUpdater::startProcess()
 {
-    const QString command = updateCommand();
+    const std::optional<QString> filePath = updateFilePath();
+    const QStringList arguments = updateArguments();
+    const QString command = commandFor(currentUpdate(), filePath, arguments);
     if (command.isEmpty())
         return;
     log(QStringLiteral("Update command: ") + command, OLLogLevel::info);
 
-    const std::optional<QString> filePath = updateFilePath();
     if (!filePath || !verifyUpdateFile(*filePath))
         return;
 
-    const std::optional<OLProcess> process = OLProcess::processFromCommandLineString(command);
     QString workingDirectory;
     const QString resources = resourceFolder();
     if (!resources.isEmpty())
         workingDirectory = OLString::stringByAppendingPathComponent(resources, QStringLiteral("../../../"));
-    // Detached: the installer must outlive this application.
-    if (!process || !QProcess::startDetached(process->launchPath, process->arguments, workingDirectory)) {
+    // The verified file is the installer. Detached: it must outlive this application.
+    QFile::setPermissions(*filePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!QProcess::startDetached(*filePath, arguments, workingDirectory)) {
         log(QStringLiteral("Error creating update process"), OLLogLevel::error);
         return;
     }

@@ -6,6 +6,7 @@
 #include "BVWebService/WebServices/Updates/OLServerProductVersion.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -19,7 +20,7 @@ class OLBaseAPIWebService;
 
 // Finds out whether the catalogue offers a newer add-in, downloads its update file
 // into the emptied update folder with progress reports, checks the file's detached
-// signature and starts the install command as a separate process, after which the
+// signature and starts the verified file as a separate process, after which the
 // application quits.
 //
 // Signatures: the file at the update's URL + ".sig" holds the Ed25519 signature of
@@ -73,11 +74,14 @@ public:
     // completes. A download already running is cancelled first.
     void downloadUpdate(DownloadCompletion completion);
     void cancelDownload();
-    // Checks the file again, then starts the decoded command (no shell) from the
-    // folder that holds the application bundle and asks the application to quit.
+    // Checks the file again, then starts it (no shell) from the folder that holds the
+    // application bundle and asks the application to quit.
     void startUpdateProcess();
 
-    // The install command with its placeholders filled in; "" when there is none.
+    // The install command, built here and never taken from the catalogue: the verified
+    // update file itself, run with the work path (the web application's resource
+    // folder) as its one argument when the main bundle has resources. Shown quoted;
+    // "" without an update or a usable file name.
     QString updateCommand() const;
     // rootPath joined with the update file's name: the last path component of its
     // URL. Nothing when that name is "", "." or ".." or holds "/" or NUL, so the file
@@ -107,7 +111,11 @@ private:
     bool verifyUpdateFile(const QString &filePath) const;
     void startProcess();
 
-    static QString commandFor(const OLServerProductPtr &update, const std::optional<QString> &filePath);
+    static QString commandFor(const OLServerProductPtr &update, const std::optional<QString> &filePath,
+                              const QStringList &arguments);
+    // The main bundle's resource folder, or the web application's for the add-in inside it.
+    static QString workPath();
+    static QStringList updateArguments();
 
     mutable std::mutex m_mutex;
     std::weak_ptr<OLSoftwareUpdaterDelegate> m_delegate;

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "BVUI/UI/Windows/OLModalWindowController.h"
+
+class OLUpdateViewController;
+
+// The initial controller of the storyboard "SoftwareUpdate": the update window around
+// an OLUpdateViewController, run modally by its caller; closing the window ends the
+// modal session.
+class OLSoftwareUpdateWindowController : public OLModalWindowController {
+    Q_OBJECT
+public:
+    static inline const QString kStoryboardName = QStringLiteral("SoftwareUpdate");
+
+    OLSoftwareUpdateWindowController();
+
+    OLUpdateViewController *contentViewController() const { return m_content; }
+
+private:
+    OLUpdateViewController *m_content = nullptr;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+// The update window's state.
+enum class OLUpdateCheckStatus {
+    checkingForUpdates,
+    noUpdateAvailable,
+    updateAvailable,
+    downloadingUpdate,
+    updateDownloaded,
+    updating,
+    error,
+};
