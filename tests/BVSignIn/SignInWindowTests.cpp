@@ -16,6 +16,7 @@
 #include "BVWebService/WebServices/Regions/OLRegion.h"
 #include "BVWebService/WebServices/Regions/OLServerAddressPolicy.h"
 #include "BVWebService/WebServices/Regions/OLServerURLs.h"
+#include "platform/OLClock.h"
 #include "platform/OLCookieStore.h"
 #include "platform/OLNetwork.h"
 #include "platform/OLNotificationCenter.h"
@@ -531,6 +532,54 @@ TEST_F(SignInWindowOnStandin, RendersEachPane)
     EXPECT_FALSE(container->signInController()->initialPageLoaded());
     EXPECT_EQ(container->displayedController(), container->progressController());
     ASSERT_TRUE(waitFor([&] { return container->displayedController() == container->signInController(); }, 60000));
+}
+
+TEST_F(SignInWindowOnStandin, NewWindowsGoToTheBrowserAndRefusedAddressesEndTheSignIn)
+{
+    ASSERT_TRUE(control("POST", QStringLiteral("config"), R"({"autoSubmitSignIn": false})"));
+    QList<QUrl> opened;
+    const auto previousOpener = OLWorkspace::setUrlOpener([&opened](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    LoggerScope logs;
+    AlertResponder alerts;
+    OLSignInWindowController *window = openWindow();
+    ASSERT_TRUE(window);
+    OLSignInContainerViewController *container = window->contentViewController();
+    ASSERT_TRUE(waitFor([&] { return container->displayedController() == container->signInController(); }, 60000));
+
+    QWebEnginePage *page = container->signInController()->webView()->page();
+    page->runJavaScript(QStringLiteral("window.open('http://127.0.0.1:9/help'); window.open('file:///etc/passwd');"));
+    EXPECT_TRUE(waitFor([&] { return !opened.isEmpty(); }, 10000));
+    spinFor(300);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:9/help"))});
+
+    // An address outside the hosted services is never loaded: the sign-in ends instead.
+    page->load(QUrl(QStringLiteral("https://outside.example/path?token=x")));
+    ASSERT_TRUE(waitFor([&] { return m_closed; }, 20000));
+    ASSERT_EQ(alerts.messages().size(), 1);
+    EXPECT_TRUE(alerts.messages().first().contains(QStringLiteral("Unable to login, please try again later")));
+    EXPECT_TRUE(logs.logger->lines().contains(
+        QStringLiteral("warning OLSignInViewController: Refused an address outside the hosted services: https://outside.example")));
+    OLWorkspace::setUrlOpener(previousOpener);
+}
+
+TEST_F(SignInWindowOnStandin, APageThatNeverArrivesTimesOut)
+{
+    ASSERT_TRUE(control("POST", QStringLiteral("faults"),
+                        R"({"service": "account", "path": "authenticate/device", "kind": "delay", "delayMs": 20000})"));
+    // 60 s become 1.2 s.
+    OLClock::setScale(0.02);
+    LoggerScope logs;
+    AlertResponder alerts;
+    ASSERT_TRUE(openWindow());
+    const bool closed = waitFor([&] { return m_closed; }, 15000);
+    OLClock::setScale(1);
+    ASSERT_TRUE(closed);
+    ASSERT_EQ(alerts.messages().size(), 1);
+    EXPECT_TRUE(logs.logger->lines().contains(
+        QStringLiteral("error OLSignInViewController: Sign in web view provisional load failed: The request timed out.")));
 }
 
 #endif
