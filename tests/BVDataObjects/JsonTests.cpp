@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QDateTime>
 #include <QSize>
 #include <QTimeZone>
@@ -90,6 +92,18 @@ TEST(JsonReader, ReadsExactNumbersOrderAndEscapes)
     EXPECT_EQ(n[4].doubleValue(), 2.5);
     EXPECT_EQ(n[5].type(), OLJsonValue::Type::floatingPoint);
     EXPECT_EQ(n[6].int64Value(), 0);
+    EXPECT_TRUE(std::signbit(*n[6].doubleValue())); // "-0" keeps its sign
+
+    // Negative zero keeps its value through a write and a read, in every written form.
+    for (const char *text : {"-0", "-0.0", "-0e0", "-0E-5"}) {
+        const auto zero = read(text);
+        ASSERT_TRUE(zero) << text;
+        EXPECT_TRUE(std::signbit(zero->doubleValue().value_or(1))) << text;
+    }
+    const auto back = read(*OLJsonWriter::write(-0.0));
+    ASSERT_TRUE(back && back->doubleValue());
+    EXPECT_TRUE(std::signbit(*back->doubleValue()));
+    EXPECT_EQ(read("0")->type(), OLJsonValue::Type::integer);
     EXPECT_EQ(n[0].boolValue(), std::nullopt); // numbers are no Booleans
 
     const QByteArray roundTrip = R"({"id":"a\/b","n":[18446744073709551615,-1,0.5,true,null],"o":{"z":{},"a":[]}})";

@@ -226,6 +226,28 @@ TEST(QuestionList, DamagedDocumentsNeverCrashAndWhatIsReadWritesStably)
     }
 }
 
+TEST(QuestionList, AListReadFromAFileAlwaysReadsBackAfterItIsWritten)
+{
+    // Unknown children are written back as read, so their names must be ones XML can
+    // carry: a control character at the end of an attribute name (which Qt's reader
+    // takes) refuses the document instead of writing one that cannot be read.
+    OLQuestionList list;
+    list.setQuestions(questionsOfEveryKind());
+    const QString good = list.xmlString();
+    const QString unknown = QStringLiteral("<questions>");
+    for (const QString &child : {QStringLiteral("<future b=\"1\" c=\"2\"/>"),
+                                 QStringLiteral("<future b") + QChar(0x01) + QStringLiteral("=\"1\" b=\"2\"/>")}) {
+        SCOPED_TRACE(child.toStdString());
+        QString document = good;
+        document.insert(document.indexOf(unknown) + unknown.size(), child);
+        auto read = OLXMLObject::fromXmlString<OLQuestionList>(document);
+        const QString written = read->xmlString();
+        auto reread = OLXMLObject::fromXmlString<OLQuestionList>(written);
+        EXPECT_EQ(reread->questions().size(), read->questions().size());
+        EXPECT_EQ(reread->xmlString(), written);
+    }
+}
+
 TEST(QuestionList, UnknownChildrenComeBackAfterTheKnownOnes)
 {
     const QString document =

@@ -212,12 +212,85 @@ TEST(XmlNode, HostileDocumentsAreRefusedWithoutACrash)
     if (const OLXMLNodePtr root = OLXMLNode::parseDocument(external)) {
         EXPECT_FALSE(root->text().contains(QStringLiteral("root:")));
     }
+    // One element with 200,000 attributes stalls Qt's reader for minutes: it is refused first.
     QByteArray attributes = "<r";
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 200000; ++i)
         attributes += " a" + QByteArray::number(i) + "=\"v\"";
     attributes += "/>";
-    const OLXMLNodePtr many = OLXMLNode::parseDocument(attributes);
-    ASSERT_TRUE(many);
-    EXPECT_EQ(many->attributes().size(), 2000);
-    EXPECT_EQ(many->attributes().at(1999).name, QStringLiteral("a1999"));
+    EXPECT_FALSE(OLXMLNode::parseDocument(attributes));
+}
+
+TEST(XmlNode, LimitsAreCheckedBeforeAndWhileReading)
+{
+    OLXMLLimits limits;
+    limits.maxDocumentBytes = 200;
+    limits.maxAttributesPerElement = 3;
+    limits.maxTextLength = 16;
+    limits.maxTotalTextLength = 40;
+    const QByteArray full(16, 't');
+    const struct {
+        const char *name;
+        QByteArray document;
+        bool read;
+    } cases[] = {
+        {"at every limit", "<r a=\"1\" b=\"2\" c=\"3\">" + full + "</r>", true},
+        {"over the document size", "<r>" + QByteArray("<s/>").repeated(49) + "</r>", false},
+        {"one attribute too many", "<r a=\"1\" b=\"2\" c=\"3\" d=\"4\"/>", false},
+        {"too many on a nested element", "<r><s a=\"1\" b=\"2\" c=\"3\" d=\"4\"/></r>", false},
+        // What looks like attributes inside values, comments, CDATA and the document type is not.
+        {"markup in values", "<r a=\"x=y>z\" b='=\"=' c=\"3\"/>", true},
+        {"markup in comments and CDATA", "<r><!--<x a=b=c=d=>--><![CDATA[<y a=b=c=d=>]]></r>", true},
+        {"markup in the document type", "<!DOCTYPE r [<!-- ' --><!ATTLIST r a CDATA \"=== >\">]><r/>", true},
+        {"a text over the limit", "<r>" + full + "t</r>", false},
+        {"a text over the limit through references", "<r>" + QByteArray(15, 't') + "&amp;&amp;</r>", false},
+        {"an attribute value over the limit", "<r a=\"" + full + "t\"/>", false},
+        {"a CDATA section over the limit", "<r><![CDATA[" + full + "t]]></r>", false},
+        {"a comment over the limit", "<r><!--" + full + "t--></r>", false},
+        {"all texts over the total", "<r a=\"" + full + "\"><s>" + full + "</s><s>" + QByteArray(9, 't') + "</s></r>", false},
+        {"expanded entities over the total",
+         "<!DOCTYPE r [<!ENTITY e \"eeeeeeeeeeeeeee\">]><r><s>&e;</s><s>&e;</s><s>&e;</s></r>", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OLXMLNode::parseDocument(c.document, limits) != nullptr, c.read) << c.document.toStdString();
+    }
+    // Through the model, a document over the default size is no document.
+    const QString huge = QStringLiteral("<thing><name>") + QString(OLXMLLimits().maxDocumentBytes, QLatin1Char('n'))
+                         + QStringLiteral("</name></thing>");
+    EXPECT_EQ(OLXMLObject::fromXmlString<Thing>(huge)->name, QStringLiteral("default"));
+}
+
+TEST(XmlNode, NamesAreXmlNamesOrTheDocumentIsRefused)
+{
+    const struct {
+        QString name;
+        bool valid;
+    } names[] = {
+        {QStringLiteral("a"), true},
+        {QStringLiteral("_x:y.z-1"), true},
+        {QString::fromUtf8("caf\xc3\xa9\xc2\xb7"), true},
+        {QString::fromUtf8("\xf0\x90\x80\x80"), true}, // U+10000, a surrogate pair
+        {QString(), false},
+        {QStringLiteral("1a"), false},
+        {QString::fromUtf8("\xc2\xb7" "a"), false},
+        {QStringLiteral("a b"), false},
+        {QStringLiteral("b") + QChar(0x01), false},
+        {QStringLiteral("b") + QChar(0x7F), false},
+        {QStringLiteral("b") + QChar(0x80), false},
+        {QStringLiteral("b") + QChar(0xD800), false},
+    };
+    for (const auto &n : names) {
+        SCOPED_TRACE(n.name.toStdString());
+        EXPECT_EQ(OLXMLNode::isXmlName(n.name), n.valid);
+        // Qt's reader lets some bad attribute names through; ours does not.
+        const QByteArray document = "<r " + n.name.toUtf8() + "=\"1\"/>";
+        EXPECT_EQ(OLXMLNode::parseDocument(document) != nullptr, n.valid);
+    }
+    // A name that only code can make is left out whole on writing, never cut down to
+    // another attribute's name.
+    OLXMLNodePtr element = OLXMLNode::element(QStringLiteral("r"));
+    element->setAttribute(QStringLiteral("b") + QChar(0x01), QStringLiteral("1"));
+    element->setAttribute(QStringLiteral("b"), QStringLiteral("2"));
+    element->appendChild(OLXMLNode::element(QStringLiteral("bad name"), QStringLiteral("x")));
+    EXPECT_EQ(element->toXmlString(), QStringLiteral("<r b=\"2\"/>"));
 }

@@ -359,6 +359,11 @@ private:
                         out = OLJsonValue(magnitude);
                     return true;
                 }
+                // An integer has no negative zero: "-0" keeps its sign as a double.
+                if (magnitude == 0) {
+                    out = OLJsonValue(-0.0);
+                    return true;
+                }
                 if (magnitude <= quint64(std::numeric_limits<qint64>::max())) {
                     out = OLJsonValue(-qint64(magnitude));
                     return true;

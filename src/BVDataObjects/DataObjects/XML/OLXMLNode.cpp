@@ -3,6 +3,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -64,6 +65,112 @@ void appendEscaped(QString &out, const QString &text, Escape mode)
         }
     }
     flush(n);
+}
+
+bool isNameStartChar(char32_t c)
+{
+    return c == U':' || (c >= U'A' && c <= U'Z') || c == U'_' || (c >= U'a' && c <= U'z') || (c >= 0xC0 && c <= 0xD6)
+           || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D)
+           || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F)
+           || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF)
+           || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool isNameChar(char32_t c)
+{
+    return isNameStartChar(c) || c == U'-' || c == U'.' || (c >= U'0' && c <= U'9') || c == 0xB7
+           || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// Where `needle` next starts at or after p; end when nowhere.
+const char *findText(const char *p, const char *end, const char *needle)
+{
+    const size_t n = std::strlen(needle);
+    for (; p + n <= end; ++p) {
+        p = static_cast<const char *>(std::memchr(p, needle[0], size_t(end - p)));
+        if (!p || p + n > end)
+            return end;
+        if (std::memcmp(p, needle, n) == 0)
+            return p;
+    }
+    return end;
+}
+
+bool startsWith(const char *p, const char *end, const char *text)
+{
+    const size_t n = std::strlen(text);
+    return size_t(end - p) >= n && std::memcmp(p, text, n) == 0;
+}
+
+// Past a markup declaration that starts at p (just after "<!"): quoted literals,
+// comments and instructions inside an internal subset are stepped over whole.
+const char *skipDeclaration(const char *p, const char *end)
+{
+    int depth = 0;
+    while (p < end) {
+        const char c = *p;
+        if (c == '"' || c == '\'') {
+            const char *close = static_cast<const char *>(std::memchr(p + 1, c, size_t(end - p - 1)));
+            p = close ? close + 1 : end;
+        } else if (startsWith(p, end, "<!--")) {
+            p = std::min(end, findText(p + 4, end, "-->") + 3);
+        } else if (startsWith(p, end, "<?")) {
+            p = std::min(end, findText(p + 2, end, "?>") + 2);
+        } else if (c == '[') {
+            ++depth;
+            ++p;
+        } else if (c == ']') {
+            --depth;
+            ++p;
+        } else if (c == '>' && depth <= 0) {
+            return p + 1;
+        } else {
+            ++p;
+        }
+    }
+    return end;
+}
+
+// Counts the attributes of every start tag without reading the document. Qt's reader
+// checks each attribute against every earlier one of its element, so a tag with a huge
+// number of them must be refused before the reader sees it.
+bool attributeCountsWithin(const QByteArray &bytes, int maxAttributes)
+{
+    const char *p = bytes.constData();
+    const char *end = p + bytes.size();
+    while (p < end) {
+        p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
+        if (!p)
+            break;
+        if (startsWith(p, end, "<!--")) {
+            p = std::min(end, findText(p + 4, end, "-->") + 3);
+        } else if (startsWith(p, end, "<![CDATA[")) {
+            p = std::min(end, findText(p + 9, end, "]]>") + 3);
+        } else if (startsWith(p, end, "<!")) {
+            p = skipDeclaration(p + 2, end);
+        } else if (startsWith(p, end, "<?")) {
+            p = std::min(end, findText(p + 2, end, "?>") + 2);
+        } else {
+            // A start or end tag: each attribute has one "=" outside the quoted values.
+            int count = 0;
+            char quote = 0;
+            for (++p; p < end; ++p) {
+                const char c = *p;
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '=') {
+                    if (++count > maxAttributes)
+                        return false;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+        }
+    }
+    return true;
 }
 
 // Markup-sensitive sequences inside comments, CDATA and instructions are broken up so the
@@ -211,9 +318,28 @@ OLXMLNodePtr OLXMLNode::clone() const
     return copy;
 }
 
-OLXMLNodePtr OLXMLNode::parseDocument(const QByteArray &bytes)
+bool OLXMLNode::isXmlName(QStringView name)
 {
-    if (bytes.isEmpty())
+    if (name.isEmpty())
+        return false;
+    bool first = true;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t c = name.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name.at(i + 1).isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), name.at(++i).unicode());
+        else if (QChar::isSurrogate(c))
+            return false;
+        if (!(first ? isNameStartChar(c) : isNameChar(c)))
+            return false;
+        first = false;
+    }
+    return true;
+}
+
+OLXMLNodePtr OLXMLNode::parseDocument(const QByteArray &bytes, const OLXMLLimits &limits)
+{
+    if (bytes.isEmpty() || bytes.size() > limits.maxDocumentBytes
+        || !attributeCountsWithin(bytes, limits.maxAttributesPerElement))
         return nullptr;
     QXmlStreamReader reader(bytes);
     // Prefixes are part of the names, as the question XML has no namespaces; an undeclared
@@ -228,6 +354,12 @@ OLXMLNodePtr OLXMLNode::parseDocument(const QByteArray &bytes)
         if (!open.isEmpty())
             open.last()->m_children.append(node);
     };
+    // Every text taken counts against the total; false past a limit.
+    qsizetype totalText = 0;
+    auto takeText = [&](qsizetype length, qsizetype lengthOfWhole) {
+        totalText += length;
+        return lengthOfWhole <= limits.maxTextLength && totalText <= limits.maxTotalTextLength;
+    };
 
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
@@ -236,10 +368,18 @@ OLXMLNodePtr OLXMLNode::parseDocument(const QByteArray &bytes)
                 return nullptr;
             OLXMLNodePtr node = make(Kind::Element);
             node->m_name = reader.qualifiedName().toString();
+            if (!isXmlName(node->m_name))
+                return nullptr;
             const QXmlStreamAttributes attributes = reader.attributes();
+            if (attributes.size() > limits.maxAttributesPerElement)
+                return nullptr;
             node->m_attributes.reserve(attributes.size());
-            for (const QXmlStreamAttribute &attribute : attributes)
+            for (const QXmlStreamAttribute &attribute : attributes) {
+                // Qt 6.4 takes control characters at the end of an attribute name.
+                if (!isXmlName(attribute.qualifiedName()) || !takeText(attribute.value().size(), attribute.value().size()))
+                    return nullptr;
                 node->m_attributes.append({attribute.qualifiedName().toString(), attribute.value().toString()});
+            }
             if (open.isEmpty()) {
                 if (root)
                     return nullptr;
@@ -268,25 +408,39 @@ OLXMLNodePtr OLXMLNode::parseDocument(const QByteArray &bytes)
             if (open.isEmpty())
                 break;
             if (reader.isCDATA()) {
+                if (!takeText(reader.text().size(), reader.text().size()))
+                    return nullptr;
                 appendToOpen(cdataSection(reader.text().toString()));
             } else {
                 // Adjacent character tokens (text around entity references) form one text.
                 OLXMLNode *parent = open.last();
-                if (!parent->m_children.isEmpty() && parent->m_children.last()->m_kind == Kind::Text)
-                    parent->m_children.last()->m_data.append(reader.text());
-                else
+                if (!parent->m_children.isEmpty() && parent->m_children.last()->m_kind == Kind::Text) {
+                    QString &data = parent->m_children.last()->m_data;
+                    if (!takeText(reader.text().size(), data.size() + reader.text().size()))
+                        return nullptr;
+                    data.append(reader.text());
+                } else {
+                    if (!takeText(reader.text().size(), reader.text().size()))
+                        return nullptr;
                     appendToOpen(textNode(reader.text().toString()));
+                }
             }
             break;
         case QXmlStreamReader::Comment:
+            if (!takeText(reader.text().size(), reader.text().size()))
+                return nullptr;
             if (!open.isEmpty())
                 appendToOpen(comment(reader.text().toString()));
             break;
-        case QXmlStreamReader::ProcessingInstruction:
+        case QXmlStreamReader::ProcessingInstruction: {
+            const qsizetype length = reader.processingInstructionData().size();
+            if (!takeText(length, length))
+                return nullptr;
             if (!open.isEmpty())
                 appendToOpen(processingInstruction(reader.processingInstructionTarget().toString(),
                                                    reader.processingInstructionData().toString()));
             break;
+        }
         default:
             // Declaration, document type and unresolved entity references carry nothing the
             // model reads.
@@ -319,11 +473,11 @@ bool OLXMLNode::writesNothing() const
     switch (m_kind) {
     case Kind::Element:
         if (!m_name.isEmpty())
-            return false;
+            return !isXmlName(m_name);
         return std::all_of(m_children.cbegin(), m_children.cend(),
                            [](const OLXMLNodePtr &child) { return child->writesNothing(); });
     case Kind::Text: return m_data.isEmpty();
-    case Kind::ProcessingInstruction: return m_name.isEmpty();
+    case Kind::ProcessingInstruction: return !isXmlName(m_name);
     default: return false;
     }
 }
@@ -335,12 +489,18 @@ void OLXMLNode::write(QString &out) const
         // A nameless element (the base representation of an object that writes nothing of
         // its own) has no tag; its children stand in its place.
         const bool tagged = !m_name.isEmpty();
+        if (tagged && !isXmlName(m_name))
+            break;
         if (tagged) {
             out.append(u'<');
-            appendEscaped(out, m_name, Escape::Raw);
+            out.append(m_name);
             for (const OLXMLAttribute &attribute : m_attributes) {
+                // Dropping characters from a name could make two attributes one, and the
+                // document unreadable; a name XML cannot carry goes with its value.
+                if (!isXmlName(attribute.name))
+                    continue;
                 out.append(u' ');
-                appendEscaped(out, attribute.name, Escape::Raw);
+                out.append(attribute.name);
                 out.append(u"=\"");
                 appendEscaped(out, attribute.value, Escape::Attribute);
                 out.append(u'"');
@@ -358,7 +518,7 @@ void OLXMLNode::write(QString &out) const
             child->write(out);
         if (tagged) {
             out.append(u"</");
-            appendEscaped(out, m_name, Escape::Raw);
+            out.append(m_name);
             out.append(u'>');
         }
         break;
@@ -378,10 +538,10 @@ void OLXMLNode::write(QString &out) const
         out.append(u"-->");
         break;
     case Kind::ProcessingInstruction:
-        if (m_name.isEmpty())
+        if (!isXmlName(m_name))
             break;
         out.append(u"<?");
-        appendEscaped(out, m_name, Escape::Raw);
+        out.append(m_name);
         if (!m_data.isEmpty()) {
             out.append(u' ');
             appendEscaped(out, safeDelimited(m_data, QStringLiteral("?>"), QStringLiteral("? >")), Escape::Raw);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 
@@ -12,6 +13,20 @@ using OLXMLNodePtr = std::shared_ptr<OLXMLNode>;
 struct OLXMLAttribute {
     QString name;
     QString value;
+};
+
+// Bounds on a document that comes from outside (a presentation, a file), checked before
+// or while it is read, so that hostile input is refused before it costs minutes or
+// memory out of proportion to its size.
+struct OLXMLLimits {
+    qsizetype maxDocumentBytes = qsizetype(16) << 20;
+    // Question elements carry at most four; Qt's reader compares each attribute with
+    // every earlier one, so a start tag with very many of them stalls it.
+    int maxAttributesPerElement = 64;
+    // Characters in one text, CDATA section, comment, instruction or attribute value.
+    qsizetype maxTextLength = qsizetype(4) << 20;
+    // Characters in all of them together: entity references can expand a small document.
+    qsizetype maxTotalTextLength = qsizetype(16) << 20;
 };
 
 // One node of an XML tree: an element (with attributes kept in the order given or read),
@@ -66,12 +81,19 @@ public:
     OLXMLNodePtr clone() const;
 
     // Parses a whole document. Gives its root element, or null when the bytes are not a
-    // well-formed document (or nest deeper than kMaxDepth). Whitespace-only texts between
-    // elements are dropped; a whitespace-only text that is an element's whole content is kept.
-    static OLXMLNodePtr parseDocument(const QByteArray &bytes);
+    // well-formed document, nest deeper than kMaxDepth, go past a limit, or hold an
+    // element or attribute name that is not an XML name (Qt's reader lets some through,
+    // and such a name could not be written back). Whitespace-only texts between elements
+    // are dropped; a whitespace-only text that is an element's whole content is kept.
+    static OLXMLNodePtr parseDocument(const QByteArray &bytes, const OLXMLLimits &limits = OLXMLLimits());
+
+    // True when the text is a name under XML 1.0 (fifth edition).
+    static bool isXmlName(QStringView name);
 
     // The node as XML text without a declaration; compact empty elements, nothing added
-    // between nodes. Characters that XML 1.0 cannot carry are left out.
+    // between nodes. Characters that XML 1.0 cannot carry are left out of texts; an
+    // attribute or element whose name is no XML name (only code can make one, as reading
+    // refuses them) is left out whole, so the document always reads back.
     QString toXmlString() const;
     // A standalone UTF-8 document around this element:
     // <?xml version="1.0" encoding="UTF-8" standalone="yes"?> followed by the element.

@@ -22,8 +22,9 @@ OLXMLNodePtr OLXMLObject::nodeFromXmlData(const QByteArray &data)
 
 OLXMLNodePtr OLXMLObject::nodeFromXmlString(const QString &text)
 {
-    // An unpaired surrogate has no UTF-8 form.
-    if (!text.isValidUtf16())
+    // An unpaired surrogate has no UTF-8 form; a text longer than a document may be is
+    // refused before it is converted.
+    if (text.size() > OLXMLLimits().maxDocumentBytes || !text.isValidUtf16())
         return OLXMLNode::element(QString());
     return nodeFromXmlData(text.toUtf8());
 }
