@@ -462,7 +462,9 @@ TEST_F(SignInWindowOnStandin, SignsInThroughThePageAndRemembersTheAnswer)
             EXPECT_FALSE(remembered);
         }
         window->close();
-        EXPECT_TRUE(m_closed);
+        // Told after the close event, so the owner may let the controller go then.
+        EXPECT_FALSE(m_closed);
+        EXPECT_TRUE(waitFor([&] { return m_closed; }));
         m_window.reset();
         m_closed = false;
 

@@ -35,11 +35,15 @@ TEST(StoryboardTest, InstantiatesRegisteredControllersByName)
 
 TEST(WebEngineEnvironmentTest, SandboxIsOffOnlyForTheSuperuser)
 {
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Done at the application's start already.
+    EXPECT_EQ(OLWebEngineEnvironment::sandboxDisabled(), geteuid() == 0);
+    EXPECT_EQ(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), geteuid() == 0 ? QByteArray("1") : QByteArray());
+
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
-    OLWebEngineEnvironment::prepare();
-    const bool root = geteuid() == 0;
-    EXPECT_EQ(OLWebEngineEnvironment::sandboxDisabled(), root);
-    EXPECT_EQ(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), root ? QByteArray("1") : QByteArray());
-    EXPECT_EQ(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), root ? QByteArray("--disable-gpu --no-sandbox") : QByteArray("--disable-gpu"));
+    EXPECT_FALSE(OLWebEngineEnvironment::configure(false));
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"));
+    EXPECT_EQ(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), QByteArray("--disable-gpu"));
+
+    EXPECT_TRUE(OLWebEngineEnvironment::configure(true));
+    EXPECT_EQ(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), QByteArray("1"));
 }

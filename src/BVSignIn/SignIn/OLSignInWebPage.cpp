@@ -18,7 +18,8 @@ OLSignInWebPage::OLSignInWebPage(QWebEngineProfile *profile, QObject *parent) : 
 
 bool OLSignInWebPage::allowsNavigation(const QUrl &url)
 {
-    if (url.toString() == QLatin1String("about:blank"))
+    // Empty frames (about:blank, about:srcdoc) load nothing from anywhere.
+    if (url.scheme() == QLatin1String("about"))
         return true;
     return OLServerAddressPolicy::check(url, kComponent);
 }

@@ -12,7 +12,7 @@ class OLSignInWebPage : public QWebEnginePage {
 public:
     explicit OLSignInWebPage(QWebEngineProfile *profile, QObject *parent = nullptr);
 
-    // Whether the page may load url in a frame; about:blank is always allowed.
+    // Whether the page may load url in a frame; empty "about:" frames are always allowed.
     static bool allowsNavigation(const QUrl &url);
     // Opens url in the desktop's browser when it is http(s); answers whether it did.
     static bool openInBrowser(const QUrl &url);

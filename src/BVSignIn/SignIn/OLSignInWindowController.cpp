@@ -46,7 +46,9 @@ void OLSignInWindowController::close()
 
 bool OLSignInWindowController::eventFilter(QObject *watched, QEvent *event)
 {
+    // Queued: an owner that lets the controller go on this signal must not delete the
+    // window inside its own close event.
     if (watched == m_window.get() && event->type() == QEvent::Close)
-        emit windowClosed();
+        QMetaObject::invokeMethod(this, &OLSignInWindowController::windowClosed, Qt::QueuedConnection);
     return QObject::eventFilter(watched, event);
 }

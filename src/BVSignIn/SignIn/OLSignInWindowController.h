@@ -10,7 +10,8 @@ class OLSignInContainerViewController;
 // The window controller "signInWindow" of the storyboard "SignIn": an ordinary,
 // non-modal window around the sign-in container. Its owner shows it and closes it
 // again on "OLNotificationUserSignedIn"; the window closes itself after the alert of
-// a failed page or a refused sign-in. windowClosed() tells the owner to let it go.
+// a failed page or a refused sign-in. windowClosed(), queued after any close, tells
+// the owner that it may let the controller go.
 class OLSignInWindowController : public QObject {
     Q_OBJECT
 public:

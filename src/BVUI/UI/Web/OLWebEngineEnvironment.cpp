@@ -1,6 +1,7 @@
 #include "BVUI/UI/Web/OLWebEngineEnvironment.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QList>
 
 #include <unistd.h>
@@ -8,19 +9,22 @@
 namespace {
 bool g_prepared = false;
 bool g_disabled = false;
+
+void prepareAtStart()
+{
+    OLWebEngineEnvironment::prepare();
+}
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(prepareAtStart)
 
 namespace OLWebEngineEnvironment {
 
-void prepare()
+bool configure(bool superuser)
 {
-    if (g_prepared)
-        return;
-    g_prepared = true;
-    if (geteuid() == 0) {
+    if (superuser) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        g_disabled = true;
-        return;
+        return true;
     }
     // An inherited switch must not turn the sandbox off for an ordinary user.
     qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
@@ -32,6 +36,15 @@ void prepare()
                 kept << flag;
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", kept.join(' '));
     }
+    return false;
+}
+
+void prepare()
+{
+    if (g_prepared)
+        return;
+    g_prepared = true;
+    g_disabled = configure(geteuid() == 0);
 }
 
 bool sandboxDisabled()
