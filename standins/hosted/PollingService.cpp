@@ -266,7 +266,8 @@ HttpResponse PollingService::create(const Router::Context &context, const QStrin
     }
     if (!body->value(QStringLiteral("options")).isObject())
         return HttpResponse::error(400, QStringLiteral("\"options\" must be an object"));
-    const QString id = *fields[0];
+    // An empty ID lets the service choose one, as the real service does.
+    const QString id = fields[0]->isEmpty() ? m_polling.newSessionId() : *fields[0];
     if (!PollingState::validSessionId(id))
         return badRequest("VALIDATION_ERROR", QStringLiteral("a session ID is 1 to 64 letters, digits, \"-\" or \"_\""));
     const QString holder = m_polling.reserved.value(id);

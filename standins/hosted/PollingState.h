@@ -65,6 +65,8 @@ struct PollingState {
 
     void reset();
     PollingSession *session(const QString &id);
+    // A random ID of six upper-case letters and digits that no session or reservation holds.
+    QString newSessionId() const;
     // Letters, digits, "-" and "_"; 1 to 64 characters.
     static bool validSessionId(const QString &id);
 };

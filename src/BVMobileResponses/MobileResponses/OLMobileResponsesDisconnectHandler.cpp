@@ -1,0 +1,28 @@
+#include "BVMobileResponses/MobileResponses/OLMobileResponsesDisconnectHandler.h"
+
+#include "BVAlert/Alerts/OLAlertHandler.h"
+#include "BVDataObjects/Utilities/OLModuleConstants.h"
+#include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
+#include "platform/OLLocalizedString.h"
+#include "platform/OLNotificationCenter.h"
+
+std::shared_ptr<OLMobileResponsesDisconnectHandler> OLMobileResponsesDisconnectHandler::sharedInstance()
+{
+    static auto *instance = new std::shared_ptr<OLMobileResponsesDisconnectHandler>(
+        std::make_shared<OLMobileResponsesDisconnectHandler>());
+    return *instance;
+}
+
+void OLMobileResponsesDisconnectHandler::handleDisconnect()
+{
+    const int pressed = OLAlertHandler::showAlert(
+        kAppName, OLLocalizedString("The connection for mobile responses has been lost.", "alert text"),
+        {OLLocalizedString("Retry", "button text"), OLLocalizedString("Ignore", "button text")});
+    auto service = OLMobileResponsesWebService::sharedInstance();
+    if (pressed == 0) {
+        service->reconnectToSession();
+        return;
+    }
+    service->cleanupDisconnectedSession();
+    OLNotificationCenter::defaultCenter().post(kNotificationIgnoreReconnect);
+}

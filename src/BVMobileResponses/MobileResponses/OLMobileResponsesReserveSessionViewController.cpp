@@ -1,0 +1,127 @@
+#include "BVMobileResponses/MobileResponses/OLMobileResponsesReserveSessionViewController.h"
+
+#include "BVAlert/Alerts/OLAlertHandler.h"
+#include "BVUI/UI/Buttons/OLButton.h"
+#include "BVUI/UI/Buttons/OLThemeButtonCell.h"
+#include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
+#include "platform/OLLocalizedString.h"
+#include "platform/OLNotificationCenter.h"
+#include "platform/OLQueue.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+OLMobileResponsesReserveSessionViewController::OLMobileResponsesReserveSessionViewController(QWidget *parent)
+    : OLPaneViewController(parent)
+{
+    setObjectName(QStringLiteral("reserveSession"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(8);
+    auto *title = new QLabel(OLLocalizedString("Reserve a Session ID", "reserve title"), this);
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    title->setFont(titleFont);
+    layout->addWidget(title);
+    auto *hint = new QLabel(OLLocalizedString("4 to 14 letters or digits", "reserve session id hint"), this);
+    layout->addWidget(hint);
+    m_sessionIdTextField = new QLineEdit(this);
+    m_sessionIdTextField->setObjectName(QStringLiteral("sessionIdTextField"));
+    m_sessionIdTextField->setMinimumWidth(280);
+    layout->addWidget(m_sessionIdTextField);
+    layout->addSpacing(12);
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    m_cancelButton = makeButton(QString(), this);
+    m_cancelButton->setText(OLLocalizedString("Cancel", "cancel button"));
+    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    buttons->addWidget(m_cancelButton);
+    m_reserveButton = makeButton(QString(), this);
+    m_reserveButton->setText(OLLocalizedString("Reserve", "reserve button"));
+    m_reserveButton->setObjectName(QStringLiteral("reserveButton"));
+    m_reserveButton->setDefault(true);
+    buttons->addWidget(m_reserveButton);
+    layout->addLayout(buttons);
+    for (QPushButton *button : {m_cancelButton, m_reserveButton})
+        connect(button, &QPushButton::clicked, this, [this, button] { buttonClicked(button); });
+    connect(m_sessionIdTextField, &QLineEdit::textChanged, this, [this] { controlTextDidChange(m_sessionIdTextField); });
+}
+
+void OLMobileResponsesReserveSessionViewController::viewDidLoad()
+{
+    OLPaneViewController::viewDidLoad();
+    applyPaneBackground();
+    makeSecondaryButton(m_cancelButton);
+    updateButtonState();
+}
+
+void OLMobileResponsesReserveSessionViewController::updateButtonState()
+{
+    m_reserveButton->setEnabled(!m_sessionIdTextField->text().isEmpty());
+}
+
+void OLMobileResponsesReserveSessionViewController::controlTextDidChange(QObject *sender)
+{
+    if (sender == m_sessionIdTextField)
+        updateButtonState();
+}
+
+OLMobileResponsesReserveSessionViewController::Refusal
+OLMobileResponsesReserveSessionViewController::refusalAlert(const QString &refusal)
+{
+    if (refusal == QLatin1String("BAD_REQUEST") || refusal == QLatin1String("INTERNAL_ERROR"))
+        return {OLLocalizedString("Server Error", "alert title"),
+                OLLocalizedString("There was an error communicating with the server.", "server communication error")};
+    if (refusal == QLatin1String("SESSION_NOT_AVAILABLE"))
+        return {OLLocalizedString("Session Reserved", "alert title"),
+                OLLocalizedString("The session you are trying to reserve has already been reserved. Please try "
+                                  "reserving a different session ID.",
+                                  "reserved session exists message")};
+    if (refusal == QLatin1String("SESSION_IN_USE"))
+        return {OLLocalizedString("Session Id in use", "alert title"),
+                OLLocalizedString("The session you are trying to reserve is in use, but not reserved. Please try "
+                                  "reserving again later or reserving a different session ID.",
+                                  "session in use message")};
+    if (refusal == QLatin1String("VALIDATION_ERROR"))
+        return {OLLocalizedString("Invalid Id", "alert title"),
+                OLLocalizedString("The session ID does not meet the requirements, 4-14 alphanumeric characters. Please "
+                                  "try a different session ID.",
+                                  "validation error message")};
+    if (refusal == QLatin1String("OVER_LIMIT_ERROR"))
+        return {OLLocalizedString("Reservation Limit", "alert title"),
+                OLLocalizedString("The maximum number of allowed reserved session IDs has been reached. Please remove "
+                                  "an existing reservation to reserve a new session ID.",
+                                  "over limit message")};
+    return {OLLocalizedString("Connection Error", "alert title"),
+            OLLocalizedString("Unable to communicate with mobile responses.", "communication error message")};
+}
+
+void OLMobileResponsesReserveSessionViewController::buttonClicked(QObject *sender)
+{
+    if (sender == m_cancelButton) {
+        if (window() != this)
+            window()->close();
+        return;
+    }
+    if (sender != m_reserveButton || m_sessionIdTextField->text().isEmpty())
+        return;
+    // The announcement names the ID that was reserved, whatever the field holds later.
+    const QString sentId = m_sessionIdTextField->text();
+    QPointer<OLMobileResponsesReserveSessionViewController> self = this;
+    OLMobileResponsesWebService::sharedInstance()->createReservedSession(sentId, [self, sentId](const QString &result) {
+        OLQueue::main()->async([self, sentId, result] {
+            if (result.isEmpty()) {
+                OLNotificationCenter::defaultCenter().post(kNotificationSessionReserved, sentId);
+                if (self && self->window() != self)
+                    self->window()->close();
+                return;
+            }
+            const Refusal alert = refusalAlert(result);
+            OLAlertHandler::showAlert(alert.title, alert.message);
+        });
+    });
+}
