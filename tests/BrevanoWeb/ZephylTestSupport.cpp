@@ -10,7 +10,14 @@
 #include "platform/OLCookieStore.h"
 #include "platform/OLNetwork.h"
 
+#include "BVAlert/Alerts/OLAlertHandler.h"
+#include "BVAlert/Alerts/OLAlertWindow.h"
+#include "BVAlert/Alerts/OLAlertWindowController.h"
+#include "BVUI/UI/Buttons/OLButton.h"
+
 #include <QDir>
+#include <QLabel>
+#include <QTimer>
 #include <QJsonDocument>
 #include <QNetworkCookie>
 #include <QUrl>
@@ -35,6 +42,23 @@ void zephylRender(QWidget *widget, const QString &name)
     widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     EXPECT_TRUE(image.save(zephylRenderPath(name))) << name.toStdString();
 }
+
+AlertResponder::AlertResponder()
+{
+    auto *timer = new QTimer();
+    m_timer.reset(timer);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [this] {
+        const auto controller = OLAlertHandler::currentController();
+        if (!controller || !controller->window() || !controller->window()->isVisible() || !controller->button1())
+            return;
+        m_messages << (controller->messageLabel() ? controller->messageLabel()->text() : QString());
+        controller->button1()->click();
+    });
+    timer->start();
+}
+
+AlertResponder::~AlertResponder() = default;
 
 void resetZephylState()
 {

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <ostream>
@@ -20,6 +21,18 @@ inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdS
 QString zephylRenderPath(const QString &name);
 // Renders a widget (a whole window) into build/tests/output/windows/<name>.png.
 void zephylRender(QWidget *widget, const QString &name);
+
+// Answers every alert that shows with its first button, recording the messages.
+class AlertResponder {
+public:
+    AlertResponder();
+    ~AlertResponder();
+    QStringList messages() const { return m_messages; }
+
+private:
+    std::unique_ptr<QObject> m_timer;
+    QStringList m_messages;
+};
 
 // Puts the Zephyl settings back to their defaults and empties the Zephyl session.
 void resetZephylState();
