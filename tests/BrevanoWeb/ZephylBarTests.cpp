@@ -98,7 +98,7 @@ TEST_F(ZephylBar, StartsExpandedWithTheStripAtTheMainScreensTopRight)
     EXPECT_EQ(bar->sessionInfoHeightConstraint(), 35);
     EXPECT_EQ(bar->responseCountLabel()->text(), "0");
     EXPECT_EQ(bar->collapsedResponseCountLabel()->text(), "0");
-    EXPECT_EQ(bar->pollingButton()->cell()->title(), "Open");
+    EXPECT_EQ(bar->pollingButton()->text(), "Open");
     EXPECT_EQ(bar->pollingButton()->toolTip(), "Open polling");
     EXPECT_TRUE(bar->pollingButton()->isEnabled());
     EXPECT_TRUE(bar->dropDownButton()->isEnabled());

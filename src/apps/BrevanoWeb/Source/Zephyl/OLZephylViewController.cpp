@@ -270,6 +270,7 @@ void OLZephylViewController::buildExpandedView()
     pollingCell->setImage(m_openPollingImage);
     m_pollingButton = new OLButton(pollingCell, m_expandedView);
     m_pollingButton->setObjectName(QStringLiteral("pollingButton"));
+    m_pollingButton->setText(pollingCell->title());
     m_pollingButton->setFixedSize(128, 54);
     m_pollingButton->setToolTip(OLLocalizedString("Open polling", "open polling button tool tip"));
     row->addWidget(m_pollingButton);
@@ -596,10 +597,9 @@ void OLZephylViewController::timerFired()
 void OLZephylViewController::pollingOpenedStep()
 {
     m_pollingButton->setEnabled(true);
-    if (auto cell = m_pollingButton->cell()) {
-        cell->setTitle(OLLocalizedString("Close", "close polling button text"));
+    m_pollingButton->setText(OLLocalizedString("Close", "close polling button text"));
+    if (auto cell = m_pollingButton->cell())
         cell->setImage(m_closePollingImage);
-    }
     const QString tip = OLLocalizedString("Close polling", "close polling button tooltip");
     m_pollingButton->setToolTip(tip);
     m_collapsedPollingButton->setEnabled(true);
@@ -622,10 +622,9 @@ void OLZephylViewController::pollingOpenedStep()
 void OLZephylViewController::pollingClosedStep()
 {
     setButtonsEnabled(true);
-    if (auto cell = m_pollingButton->cell()) {
-        cell->setTitle(OLLocalizedString("Open", "open polling button text"));
+    m_pollingButton->setText(OLLocalizedString("Open", "open polling button text"));
+    if (auto cell = m_pollingButton->cell())
         cell->setImage(m_openPollingImage);
-    }
     const QString tip = OLLocalizedString("Open polling", "open polling button tool tip");
     m_pollingButton->setToolTip(tip);
     if (auto cell = m_collapsedPollingButton->cell())
