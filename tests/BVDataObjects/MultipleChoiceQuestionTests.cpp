@@ -95,7 +95,7 @@ TEST(MultipleChoiceResponses, KeysAreCleanedAndLimited)
         q->addResponse(response);
         EXPECT_EQ(response->response(), QString::fromLatin1(c.stored)) << c.typed.toStdString() << " limit " << c.limit;
         EXPECT_EQ(q->responseCount(), 1);
-        EXPECT_EQ(q->responses().value(QStringLiteral("device")), response);
+        EXPECT_EQ(q->responses().value(QStringLiteral("device"))->response(), response->response());
     }
 }
 

@@ -288,7 +288,8 @@ TEST(Question, ResponsesAreOnePerDeviceAndCopiesAreDeep)
 
     copy->options()->setCountdownTime(99);
     copy->chartColors()->setColorType(OLChartColorType::scheme);
-    copy->responses().value(QStringLiteral("a"))->setResponse(QStringLiteral("9"));
+    copy->addResponse(QStringLiteral("a"), QStringLiteral("9"));
+    ASSERT_EQ(copy->responses().value(QStringLiteral("a"))->response(), QStringLiteral("9"));
     EXPECT_NE(question.countdownTime(), 99);
     EXPECT_EQ(question.chartColors()->colorType(), OLChartColorType::defined);
     EXPECT_EQ(question.responses().value(QStringLiteral("a"))->response(), QStringLiteral("2"));

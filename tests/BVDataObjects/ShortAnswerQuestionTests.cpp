@@ -266,7 +266,7 @@ TEST(ShortAnswerQuestion, CopyIsDeep)
     const auto copy = question.copy();
     copy->setKeywords({"b"});
     copy->setCaseSensitive(true);
-    copy->responses().value(QStringLiteral("d1"))->setResponse(QStringLiteral("changed"));
+    copy->addResponse(QStringLiteral("d1"), QStringLiteral("changed"));
     EXPECT_EQ(question.keywords(), QStringList{"a"});
     EXPECT_FALSE(question.caseSensitive());
     EXPECT_EQ(question.responses().value(QStringLiteral("d1"))->response(), QStringLiteral("a"));

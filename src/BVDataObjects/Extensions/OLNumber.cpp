@@ -15,11 +15,52 @@ namespace OLNumber {
 
 std::optional<double> numberFromNumericResponseString(const QString &string, const QLocale &locale)
 {
-    const std::optional<QString> processed = OLString::processedNumericResponseString(string, locale);
+    return NumericResponseReader(locale).number(string);
+}
+
+NumericResponseReader::Notation NumericResponseReader::notation(const QLocale &locale)
+{
+    return {locale.groupSeparator(), locale.decimalPoint(), locale.negativeSign()};
+}
+
+NumericResponseReader::NumericResponseReader(const QLocale &locale)
+    : m_locale(notation(locale)), m_french(notation(QLocale(QLocale::French, QLocale::France))),
+      m_english(notation(QLocale(QLocale::English, QLocale::UnitedStates))),
+      m_englishFormatter(OLNumberFormatters::sharedFormatter()->englishNumberFormatter())
+{
+}
+
+std::optional<double> NumericResponseReader::number(const QString &string) const
+{
+    // The steps of OLString::processedNumericResponseString with the notations at hand.
+    // (trimmed() costs a call into Qt even when there is nothing to trim)
+    const bool blankEnds = !string.isEmpty() && (string.front().isSpace() || string.back().isSpace());
+    QString t = blankEnds ? string.trimmed() : string;
+    if (t.size() >= 2 && t.startsWith(QLatin1Char('+')))
+        t.remove(0, 1);
+    // The empty separator is never found: QString::contains("") would say yes.
+    auto has = [](const QString &s, const QString &separator) {
+        if (separator.size() == 1)
+            return s.contains(separator.front());
+        return !separator.isEmpty() && s.contains(separator);
+    };
+    auto replaced = [](const QString &s, const QString &from) {
+        if (from.isEmpty() || from == QLatin1String("."))
+            return s;
+        return QString(s).replace(from, QStringLiteral("."));
+    };
+    std::optional<QString> processed;
+    if (!has(string, m_locale.group) && OLString::doubleScanCompletes(t, m_locale.decimal, m_locale.negative))
+        processed = replaced(t, m_locale.decimal);
+    else if (!has(string, m_french.group) && OLString::doubleScanCompletes(t, m_french.decimal, m_french.negative))
+        processed = replaced(t, QStringLiteral(","));
+    else if (!string.contains(QLatin1Char(',')))
+        processed = t;
+    else if (OLString::doubleScanCompletes(t, m_english.decimal, m_english.negative))
+        processed = t;
     if (!processed)
         return std::nullopt;
-    const OLNumberFormatter english = OLNumberFormatters::sharedFormatter()->englishNumberFormatter();
-    const std::optional<double> number = english.number(*processed);
+    const std::optional<double> number = m_englishFormatter.number(*processed);
     if (!number)
         return std::nullopt;
     if (*number == 0)

@@ -11,6 +11,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <pwd.h>
 #include <unistd.h>
@@ -43,22 +44,28 @@ bool isAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 // Reads one floating-point number at pos in the locale's notation: optional sign,
 // digits with the locale's decimal separator (at least one digit), optional
 // exponent with at least one digit. Returns the position after it, or -1.
-qsizetype scanNumber(const QString &text, qsizetype pos, const QLocale &locale)
+// Whether `token` stands in the text at `pos` (QStringView::startsWith, without its
+// general comparison machinery for what is nearly always one character).
+inline bool startsAt(const QString &text, qsizetype pos, const QString &token)
+{
+    return pos + token.size() <= text.size()
+        && std::memcmp(text.constData() + pos, token.constData(), size_t(token.size()) * sizeof(QChar)) == 0;
+}
+
+qsizetype scanNumber(const QString &text, qsizetype pos, const QString &decimal, const QString &minus)
 {
     const qsizetype n = text.size();
-    const QString decimal = locale.decimalPoint();
-    const QString minus = locale.negativeSign();
     qsizetype i = pos;
     if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
         ++i;
-    else if (!minus.isEmpty() && QStringView(text).sliced(i).startsWith(minus))
+    else if (!minus.isEmpty() && startsAt(text, i, minus))
         i += minus.size();
     qsizetype digits = 0;
     while (i < n && isAsciiDigit(text[i])) {
         ++i;
         ++digits;
     }
-    if (!decimal.isEmpty() && QStringView(text).sliced(i).startsWith(decimal)) {
+    if (!decimal.isEmpty() && startsAt(text, i, decimal)) {
         qsizetype j = i + decimal.size();
         qsizetype fraction = 0;
         while (j < n && isAsciiDigit(text[j])) {
@@ -85,6 +92,11 @@ qsizetype scanNumber(const QString &text, qsizetype pos, const QLocale &locale)
             i = j;
     }
     return i;
+}
+
+qsizetype scanNumber(const QString &text, qsizetype pos, const QLocale &locale)
+{
+    return scanNumber(text, pos, locale.decimalPoint(), locale.negativeSign());
 }
 
 qsizetype skipWhiteSpace(const QString &text, qsizetype pos)
@@ -295,9 +307,14 @@ bool isNumeric(const QString &text, const QLocale &locale)
 
 bool doubleScanCompletes(const QString &text, const QLocale &locale)
 {
+    return doubleScanCompletes(text, locale.decimalPoint(), locale.negativeSign());
+}
+
+bool doubleScanCompletes(const QString &text, const QString &decimalPoint, const QString &negativeSign)
+{
     if (text.isEmpty())
         return false;
-    return scanNumber(text, skipWhiteSpace(text, 0), locale) == text.size();
+    return scanNumber(text, skipWhiteSpace(text, 0), decimalPoint, negativeSign) == text.size();
 }
 
 std::optional<QString> processedNumericResponseString(const QString &text, const QLocale &locale)

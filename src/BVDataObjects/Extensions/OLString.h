@@ -43,6 +43,8 @@ bool isNumeric(const QString &text, const QLocale &locale = QLocale());
 // Numeric responses (see OLNumberFormatters).
 // Leading white space skipped, then one number in the locale's notation that must end the text.
 bool doubleScanCompletes(const QString &text, const QLocale &locale);
+// The same with the locale's decimal point and negative sign given.
+bool doubleScanCompletes(const QString &text, const QString &decimalPoint, const QString &negativeSign);
 // The typed response in en_US notation, or nothing when its separators are ambiguous.
 std::optional<QString> processedNumericResponseString(const QString &text, const QLocale &locale);
 

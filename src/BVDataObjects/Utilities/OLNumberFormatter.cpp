@@ -3,36 +3,74 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace {
 
 constexpr int kMaxFractionDigits = 340;
 
-// The shortest decimal digits that read back as |value|, and the position of the
-// decimal point relative to the first digit: value = 0.d1d2d3... x 10^pointPosition.
-void shortestDigits(double value, std::string &digits, int &pointPosition)
+// The shortest decimal digits that read back as |value| (no trailing zeros), and the
+// position of the decimal point relative to the first digit: value = 0.d1d2d3... x
+// 10^pointPosition. Gives the number of digits written to `digits` (at most 17).
+int shortestDigits(double value, char *digits, int &pointPosition)
 {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
-    const std::string text(buffer, result.ptr);
-    const size_t e = text.find('e');
-    digits.clear();
-    for (size_t i = 0; i < e; ++i)
-        if (text[i] != '.')
-            digits.push_back(text[i]);
-    pointPosition = std::stoi(text.substr(e + 1)) + 1;
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
-    if (digits == "0")
+    const char *end = result.ptr;
+    const char *e = std::find(static_cast<const char *>(buffer), end, 'e');
+    int count = 0;
+    for (const char *p = buffer; p < e; ++p)
+        if (*p != '.')
+            digits[count++] = *p;
+    int exponent = 0;
+    const char *x = e + 1;
+    if (x < end && *x == '+')
+        ++x;
+    std::from_chars(x, end, exponent);
+    pointPosition = exponent + 1;
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    if (count == 1 && digits[0] == '0')
         pointPosition = 1;
+    return count;
+}
+
+// Whether `token` stands in the text at `pos` (QStringView::startsWith, without its
+// general comparison machinery for what is nearly always one character).
+inline bool startsAt(const QString &text, qsizetype pos, const QString &token)
+{
+    return pos + token.size() <= text.size()
+        && std::memcmp(text.constData() + pos, token.constData(), size_t(token.size()) * sizeof(QChar)) == 0;
 }
 
 bool isAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 
 } // namespace
 
-OLNumberFormatter::OLNumberFormatter(const QLocale &locale) : m_locale(locale) {}
+OLNumberFormatter::OLNumberFormatter()
+{
+    fetchSymbols();
+}
+
+OLNumberFormatter::OLNumberFormatter(const QLocale &locale) : m_locale(locale)
+{
+    fetchSymbols();
+}
+
+void OLNumberFormatter::setLocale(const QLocale &locale)
+{
+    m_locale = locale;
+    fetchSymbols();
+}
+
+void OLNumberFormatter::fetchSymbols()
+{
+    m_decimal = m_locale.decimalPoint();
+    m_group = m_locale.groupSeparator();
+    m_negativeSign = m_locale.negativeSign();
+    m_minus = m_negativeSign.isEmpty() ? QStringLiteral("-") : m_negativeSign;
+}
 
 OLNumberFormatter OLNumberFormatter::englishFormatter()
 {
@@ -54,101 +92,94 @@ void OLNumberFormatter::setMaximumFractionDigits(int digits)
     m_maximumFractionDigits = std::clamp(digits, 0, kMaxFractionDigits);
 }
 
-QString OLNumberFormatter::decimalSeparator() const
-{
-    return m_locale.decimalPoint();
-}
-
-QString OLNumberFormatter::groupingSeparator() const
-{
-    return m_locale.groupSeparator();
-}
-
-QString OLNumberFormatter::minusSign() const
-{
-    const QString sign = m_locale.negativeSign();
-    return sign.isEmpty() ? QStringLiteral("-") : sign;
-}
-
 QString OLNumberFormatter::string(double value) const
 {
     if (std::isnan(value))
         return QStringLiteral("NaN");
     if (std::isinf(value))
-        return value < 0 ? minusSign() + QStringLiteral("∞") : QStringLiteral("∞");
+        return value < 0 ? m_minus + QStringLiteral("∞") : QStringLiteral("∞");
 
     const int maxFraction = std::max(m_maximumFractionDigits, m_minimumFractionDigits);
-    std::string digits;
+    // One spare place in front for a carry into a new leading digit.
+    char digitBuffer[24];
+    char *digits = digitBuffer + 1;
     int point = 0;
-    shortestDigits(value, digits, point);
+    int count = shortestDigits(value, digits, point);
 
     // Round the decimal digits (not the binary value) at maxFraction decimals.
     const long keep = long(point) + maxFraction;
-    if (keep < long(digits.size())) {
+    if (keep < long(count)) {
         bool up = false;
         if (keep >= 0) {
-            const char next = digits[size_t(keep)];
-            const bool restNonZero = digits.find_first_not_of('0', size_t(keep) + 1) != std::string::npos;
+            const char next = digits[keep];
+            bool restNonZero = false;
+            for (long i = keep + 1; i < count && !restNonZero; ++i)
+                restNonZero = digits[i] != '0';
             if (m_roundingMode == RoundingMode::halfUp)
                 up = next >= '5';
             else
-                up = next > '5' || (next == '5' && (restNonZero || (keep > 0 && (digits[size_t(keep) - 1] - '0') % 2 == 1)));
-            digits.resize(size_t(keep));
+                up = next > '5' || (next == '5' && (restNonZero || (keep > 0 && (digits[keep - 1] - '0') % 2 == 1)));
+            count = int(keep);
         } else {
-            digits.clear();
+            count = 0;
         }
         if (up) {
-            long i = long(digits.size()) - 1;
-            while (i >= 0 && digits[size_t(i)] == '9')
-                digits[size_t(i--)] = '0';
+            int i = count - 1;
+            while (i >= 0 && digits[i] == '9')
+                digits[i--] = '0';
             if (i >= 0) {
-                ++digits[size_t(i)];
+                ++digits[i];
             } else {
-                digits.insert(digits.begin(), '1');
+                --digits;
+                digits[0] = '1';
+                ++count;
                 ++point;
             }
         }
-        if (digits.empty() || digits.find_first_not_of('0') == std::string::npos) {
-            if (!up) {
-                digits = "0";
-                point = 1;
-            }
+        if (std::all_of(digits, digits + count, [](char c) { return c == '0'; }) && !up) {
+            digits[0] = '0';
+            count = 1;
+            point = 1;
         }
     }
 
-    std::string integerPart;
-    std::string fractionPart;
-    if (point <= 0) {
-        integerPart = "0";
-        fractionPart = std::string(size_t(-point), '0') + digits;
-    } else if (size_t(point) >= digits.size()) {
-        integerPart = digits + std::string(size_t(point) - digits.size(), '0');
-    } else {
-        integerPart = digits.substr(0, size_t(point));
-        fractionPart = digits.substr(size_t(point));
-    }
-    while (fractionPart.size() > size_t(m_minimumFractionDigits) && !fractionPart.empty() && fractionPart.back() == '0')
-        fractionPart.pop_back();
-    if (fractionPart.size() < size_t(m_minimumFractionDigits))
-        fractionPart.append(size_t(m_minimumFractionDigits) - fractionPart.size(), '0');
-    integerPart.erase(0, std::min(integerPart.find_first_not_of('0'), integerPart.size() - 1));
+    // The integer part's digits are digits[0, point) padded with zeros (or "0" when point
+    // <= 0); the fraction's are -point zeros and then the rest.
+    auto digitAt = [&](long i) { return i >= 0 && i < count ? digits[i] : '0'; };
+    const long integerLength = point <= 0 ? 1 : point;
+    long fractionLength = count > point ? long(count) - point : 0;
+    // Trailing zeros go down to the minimum; the minimum pads with zeros.
+    while (fractionLength > m_minimumFractionDigits && digitAt(point + fractionLength - 1) == '0')
+        --fractionLength;
+    fractionLength = std::max<long>(fractionLength, m_minimumFractionDigits);
+    long integerStart = 0; // leading zeros of the integer part are dropped, one kept
+    if (point > 0)
+        while (integerStart < integerLength - 1 && digitAt(integerStart) == '0')
+            ++integerStart;
+    bool zero = true;
+    for (long i = integerStart; i < integerLength && zero; ++i)
+        zero = (point <= 0 ? '0' : digitAt(i)) == '0';
+    for (long i = 0; i < fractionLength && zero; ++i)
+        zero = digitAt(point + i) == '0';
 
-    const bool zero = integerPart == "0" && fractionPart.find_first_not_of('0') == std::string::npos;
     QString result;
-    result.reserve(qsizetype(integerPart.size() + fractionPart.size() + 8));
+    const bool grouping = m_usesGroupingSeparator && !m_group.isEmpty();
+    const long integerDigits = integerLength - integerStart;
+    result.reserve(qsizetype(integerDigits + fractionLength + m_minus.size() + m_decimal.size()
+                             + (grouping ? integerDigits / 3 * m_group.size() : 0)));
     // A value that rounds to zero is written without a sign.
     if (value < 0 && !zero)
-        result += minusSign();
-    const QString group = groupingSeparator();
-    const bool grouping = m_usesGroupingSeparator && !group.isEmpty();
-    for (size_t i = 0; i < integerPart.size(); ++i) {
-        if (grouping && i > 0 && (integerPart.size() - i) % 3 == 0)
-            result += group;
-        result += QLatin1Char(integerPart[i]);
+        result += m_minus;
+    for (long i = integerStart; i < integerLength; ++i) {
+        const long position = i - integerStart;
+        if (grouping && position > 0 && (integerDigits - position) % 3 == 0)
+            result += m_group;
+        result += QLatin1Char(point <= 0 ? '0' : digitAt(i));
     }
-    if (!fractionPart.empty()) {
-        result += decimalSeparator();
-        result += QLatin1StringView(fractionPart.data(), qsizetype(fractionPart.size()));
+    if (fractionLength > 0) {
+        result += m_decimal;
+        for (long i = 0; i < fractionLength; ++i)
+            result += QLatin1Char(digitAt(point + i));
     }
     return result;
 }
@@ -156,10 +187,9 @@ QString OLNumberFormatter::string(double value) const
 std::optional<double> OLNumberFormatter::number(const QString &text) const
 {
     const qsizetype n = text.size();
-    const QStringView view(text);
-    const QString decimal = decimalSeparator();
-    const QString group = groupingSeparator();
-    const QString minus = m_locale.negativeSign();
+    const QString &decimal = m_decimal;
+    const QString &group = m_group;
+    const QString &minus = m_negativeSign;
     qsizetype i = 0;
     std::string ascii;
     ascii.reserve(size_t(n) + 4);
@@ -169,7 +199,7 @@ std::optional<double> OLNumberFormatter::number(const QString &text) const
         ++i;
     } else if (i < n && text[i] == QLatin1Char('+')) {
         ++i;
-    } else if (!minus.isEmpty() && view.sliced(i).startsWith(minus)) {
+    } else if (!minus.isEmpty() && startsAt(text, i, minus)) {
         ascii.push_back('-');
         i += minus.size();
     }
@@ -185,7 +215,7 @@ std::optional<double> OLNumberFormatter::number(const QString &text) const
             ++groupDigits;
             ++i;
         } else if (m_usesGroupingSeparator && !group.isEmpty() && group != decimal && integerDigits > 0
-                   && view.sliced(i).startsWith(group)) {
+                   && startsAt(text, i, group)) {
             if ((grouped && groupDigits != 3) || (!grouped && groupDigits > 3))
                 return std::nullopt;
             grouped = true;
@@ -201,7 +231,7 @@ std::optional<double> OLNumberFormatter::number(const QString &text) const
         return std::nullopt;
 
     size_t fractionDigits = 0;
-    if (!decimal.isEmpty() && view.sliced(i).startsWith(decimal)) {
+    if (!decimal.isEmpty() && startsAt(text, i, decimal)) {
         i += decimal.size();
         ascii.push_back('.');
         while (i < n && isAsciiDigit(text[i])) {

@@ -17,14 +17,14 @@ public:
         halfEven, // to the nearest, ties to the even digit
     };
 
-    OLNumberFormatter() = default;
+    OLNumberFormatter();
     explicit OLNumberFormatter(const QLocale &locale);
 
     // en_US, grouping on, 0 to 3 fraction digits, ties to even.
     static OLNumberFormatter englishFormatter();
 
     QLocale locale() const { return m_locale; }
-    void setLocale(const QLocale &locale) { m_locale = locale; }
+    void setLocale(const QLocale &locale);
     bool usesGroupingSeparator() const { return m_usesGroupingSeparator; }
     void setUsesGroupingSeparator(bool on) { m_usesGroupingSeparator = on; }
     int minimumFractionDigits() const { return m_minimumFractionDigits; }
@@ -35,9 +35,9 @@ public:
     RoundingMode roundingMode() const { return m_roundingMode; }
     void setRoundingMode(RoundingMode mode) { m_roundingMode = mode; }
 
-    QString decimalSeparator() const;
-    QString groupingSeparator() const;
-    QString minusSign() const;
+    const QString &decimalSeparator() const { return m_decimal; }
+    const QString &groupingSeparator() const { return m_group; }
+    const QString &minusSign() const { return m_minus; }
 
     // The value in this notation; "NaN", "∞" or "-∞" for the special values.
     QString string(double value) const;
@@ -47,7 +47,14 @@ public:
     std::optional<double> number(const QString &text) const;
 
 private:
+    // The locale's texts, fetched once: QLocale builds a new string at every ask.
+    void fetchSymbols();
+
     QLocale m_locale = QLocale::c();
+    QString m_decimal;
+    QString m_group;
+    QString m_minus;         // the locale's minus sign, "-" when it has none
+    QString m_negativeSign;  // the locale's own, possibly empty
     bool m_usesGroupingSeparator = false;
     int m_minimumFractionDigits = 0;
     int m_maximumFractionDigits = 3;

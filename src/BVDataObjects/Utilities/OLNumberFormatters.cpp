@@ -74,6 +74,16 @@ QString OLNumberFormatters::stringForPoints(double points, qint64 precision, boo
     return text.isEmpty() ? QStringLiteral("0") : text;
 }
 
+OLNumberFormatter OLNumberFormatters::pointFormatter(qint64 precision, bool enforceMinDecimalPlaces)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    OLNumberFormatter formatter = m_pointFormatter;
+    const int digits = clampedDigits(precision);
+    formatter.setMaximumFractionDigits(digits);
+    formatter.setMinimumFractionDigits(enforceMinDecimalPlaces ? digits : 0);
+    return formatter;
+}
+
 std::optional<double> OLNumberFormatters::points(const QString &string)
 {
     return points(string, 2);

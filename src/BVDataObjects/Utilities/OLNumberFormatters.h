@@ -32,6 +32,10 @@ public:
     // At most precision decimals (exactly that many when enforce is true), half up,
     // no grouping; "0" when the formatter gives no text.
     virtual QString stringForPoints(double points, qint64 precision, bool enforceMinDecimalPlaces);
+    // A copy of the point formatter set up as stringForPoints sets it, for a caller that
+    // writes many values at once: its string() gives stringForPoints' text for each
+    // (but "" where stringForPoints gives "0"), taking the lock once for all of them.
+    virtual OLNumberFormatter pointFormatter(qint64 precision, bool enforceMinDecimalPlaces);
     // points(string, 2).
     virtual std::optional<double> points(const QString &string);
     // The text read in the point locale, rounded half up to precision decimals;

@@ -379,7 +379,7 @@ void OLPollingSession::finishClose()
 {
     auto copy = m_currentlyPolledQuestion.load();
     qint64 responseCount = 0;
-    QHash<QString, std::shared_ptr<OLResponse>> responses;
+    OLResponseTable responses;
     std::shared_ptr<OLResults> results;
     if (copy) {
         std::lock_guard lock(m_threadLock);

@@ -49,6 +49,30 @@ void forEachCharacter(const QString &text, Fn key)
     }
 }
 
+// The kept keys of one response. The texts of one and two keys (nearly every response)
+// come from tables made once, so a hundred thousand stored responses hold no text of
+// their own and a tally reads the same few texts over and over.
+QString keptKeysText(QStringView kept)
+{
+    static const QString single[kMaxAnswerCount] = {
+        QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
+        QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("0")};
+    static const std::array<QString, kMaxAnswerCount * kMaxAnswerCount> pairs = [] {
+        std::array<QString, kMaxAnswerCount * kMaxAnswerCount> texts;
+        for (int first = 0; first < kMaxAnswerCount; ++first)
+            for (int second = 0; second < kMaxAnswerCount; ++second)
+                texts[size_t(first * kMaxAnswerCount + second)] = single[first] + single[second];
+        return texts;
+    }();
+    if (kept.isEmpty())
+        return QString();
+    if (kept.size() == 1)
+        return single[answerIndexForKey(kept.front().unicode())];
+    if (kept.size() == 2)
+        return pairs[size_t(answerIndexForKey(kept[0].unicode()) * kMaxAnswerCount + answerIndexForKey(kept[1].unicode()))];
+    return kept.toString();
+}
+
 } // namespace
 
 const QStringList &bullets()
@@ -351,8 +375,8 @@ void OLMultipleChoiceQuestion::addResponse(const std::shared_ptr<OLResponse> &re
     const qsizetype limit = qsizetype(std::clamp<qint64>(m_responseLimit, 0, kMaxAnswerCount));
     const qsizetype first = keyCount > limit ? keyCount - limit : 0;
     const QStringView kept(keys.data() + first, keyCount - first);
-    if (text != kept)
-        response->setResponse(kept.toString());
+    if (kept.size() <= 2 || text != kept)
+        response->setResponse(keptKeysText(kept));
     OLQuestion::addResponse(response);
 }
 
@@ -368,33 +392,19 @@ std::shared_ptr<OLResults> OLMultipleChoiceQuestion::results() const
                 ++counts[std::size_t(index)];
         });
     };
-    // The responses and their texts lie scattered over the heap: with many devices the
-    // tally waits on memory, so the objects a few steps ahead are fetched early.
-    const QHash<QString, std::shared_ptr<OLResponse>> &stored = responses();
-    std::vector<const OLResponse *> pending;
-    pending.reserve(std::size_t(stored.size()));
-    for (const std::shared_ptr<OLResponse> &response : stored) {
-        if (response)
-            pending.push_back(response.get());
-    }
-    constexpr std::size_t kObjectsAhead = 64;
-    constexpr std::size_t kTextsAhead = 32;
-    const std::size_t n = pending.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + kObjectsAhead < n)
-            __builtin_prefetch(pending[i + kObjectsAhead]);
-        if (i + kTextsAhead < n)
-            __builtin_prefetch(pending[i + kTextsAhead]->response().constData());
-        tally(pending[i]->response());
-    }
+    for (const QString &text : responses().texts())
+        tally(text);
     auto results = std::make_shared<OLResults>();
     results->setResponseCount(total > 0 ? total : 1);
-    QList<std::shared_ptr<OLResult>> &rows = results->results();
-    rows.reserve(m_answers.size());
+    OLResults::RowBlocks rows(results->results(), m_answers.size());
     for (qsizetype i = 0; i < m_answers.size(); ++i) {
         const std::shared_ptr<OLAnswer> &answer = m_answers.at(i);
-        rows.append(std::make_shared<OLResult>(answer->text(), bullets().value(i), counts[std::size_t(i)],
-                                               answer->correct()));
+        OLResult &row = rows.append();
+        row.setName(answer->text());
+        row.setBullet(bullets().value(i));
+        // Only decoded JSON holds more than ten answers; no key chooses those.
+        row.setCount(i < kMaxAnswerCount ? counts[std::size_t(i)] : 0);
+        row.setIsCorrect(answer->correct());
     }
     return results;
 }

@@ -1,14 +1,17 @@
 #include "BVDataObjects/DataObjects/Questions/OLNumericResponseQuestion.h"
 
 #include "BVDataObjects/DataObjects/OLPlainNumber.h"
-#include "BVDataObjects/DataObjects/Responses/OLResponseTableScan.h"
+#include "BVDataObjects/DataObjects/Results/OLTallyTable.h"
 #include "BVDataObjects/Extensions/OLNumber.h"
 #include "BVDataObjects/Utilities/OLNumberFormatters.h"
 #include "platform/OLLocalizedString.h"
 
 #include <QHash>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -135,8 +138,13 @@ bool OLNumericResponseQuestion::isResponseCorrect(const QString &response) const
     const auto *options = numericOptions();
     if (!options || !options->numericScoringMethod())
         return false;
-    const std::optional<double> number = OLNumber::numberFromNumericResponseString(response);
-    if (!number)
+    return isCorrectNumber(OLNumber::numberFromNumericResponseString(response));
+}
+
+bool OLNumericResponseQuestion::isCorrectNumber(const std::optional<double> &number) const
+{
+    const auto *options = numericOptions();
+    if (!number || !options || !options->numericScoringMethod())
         return false;
     if (*options->numericScoringMethod() == OLNumericScoringMethod::value)
         return *number == options->correctValue();
@@ -147,9 +155,10 @@ qint64 OLNumericResponseQuestion::correctCount() const
 {
     if (!hasCorrectAnswers())
         return 0;
+    const OLNumber::NumericResponseReader reader{QLocale()};
     qint64 count = 0;
-    for (const auto &response : responses()) {
-        if (response && isResponseCorrect(response->response()))
+    for (const QString &text : responses().texts()) {
+        if (isCorrectNumber(reader.number(text)))
             ++count;
     }
     return count;
@@ -178,51 +187,82 @@ qint64 OLNumericResponseQuestion::maxResultsPerPage() const
 std::shared_ptr<OLResults> OLNumericResponseQuestion::results() const
 {
     auto results = std::make_shared<OLResults>();
-    const auto &table = responses();
+    const QHash<QString, QString> &table = responses().texts();
     results->setResponseCount(table.isEmpty() ? 1 : table.size());
+    if (table.isEmpty())
+        return results;
 
-    // Values compare as numbers: 0 and -0 are one value, and every NaN is a row of its own.
+    // Values compare as numbers: 0 and -0 are one value (adding 0 makes -0 plain 0, so
+    // equal values have equal bits), and every NaN is a row of its own.
     struct Group {
+        quint64 hash;
         double value;
         qint64 count;
     };
-    QList<Group> groups;
-    QHash<double, qsizetype> index;
-    const std::vector<const OLResponse *> stored = OLResponseTableScan::responses(table);
-    const OLResponse *const *list = stored.data();
-    const qsizetype n = qsizetype(stored.size());
-    constexpr qsizetype ahead = OLResponseTableScan::kPrefetchDistance;
-    for (qsizetype i = 0; i < n; ++i) {
-        // The object a full distance ahead, its text half as far (by then the object is in).
-        if (i + ahead < n)
-            __builtin_prefetch(list[i + ahead]);
-        if (i + ahead / 2 < n)
-            __builtin_prefetch(list[i + ahead / 2]->response().constData());
-        const double value = OLPlainNumber::parse(list[i]->response()).value_or(0.0) + 0.0;
+    std::vector<const QString *> texts;
+    texts.reserve(size_t(table.size()));
+    for (const QString &text : table)
+        texts.push_back(&text);
+    OLTallyTable<Group> groups(std::min<qsizetype>(table.size(), 4096));
+    std::vector<Group> notANumber;
+    constexpr size_t kAhead = 8;
+    const size_t n = texts.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n)
+            __builtin_prefetch(texts[i + kAhead]->constData());
+        const double value = OLPlainNumber::parse(*texts[i]).value_or(0.0) + 0.0;
         if (std::isnan(value)) {
-            groups.append({value, 1});
+            notANumber.push_back({0, value, 1});
             continue;
         }
-        const auto it = index.constFind(value);
-        if (it != index.constEnd()) {
-            ++groups[it.value()].count;
-        } else {
-            index.insert(value, groups.size());
-            groups.append({value, 1});
-        }
+        const quint64 bits = std::bit_cast<quint64>(value);
+        const quint64 hash = OLTally::mix(bits);
+        ++groups
+              .findOrInsert(
+                  hash, [&](const Group &g) { return g.value == value; }, [&] { return Group{hash, value, 0}; })
+              .count;
     }
+    std::vector<Group> &entries = groups.entries();
+    entries.insert(entries.end(), notANumber.begin(), notANumber.end());
 
-    const std::shared_ptr<OLNumberFormatters> formatter = OLNumberFormatters::sharedFormatter();
-    QList<std::shared_ptr<OLResult>> &rows = results->results();
-    rows.reserve(groups.size());
-    for (const Group &group : groups) {
-        QString name = formatter->stringForPoints(group.value, kNumericResponseValuePrecision, false);
+    // One formatter and one reader for the whole tally, not one per value.
+    const OLNumberFormatter formatter =
+        OLNumberFormatters::sharedFormatter()->pointFormatter(kNumericResponseValuePrecision, false);
+    const bool scored = hasCorrectAnswers();
+    const std::optional<OLNumber::NumericResponseReader> reader =
+        scored ? std::make_optional<OLNumber::NumericResponseReader>(QLocale()) : std::nullopt;
+    std::vector<QString> names(entries.size());
+    std::vector<OLResults::SortKey> order;
+    order.reserve(entries.size());
+    bool canonical = true;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        QString name = formatter.string(entries[i].value);
         if (name.isEmpty())
             name = QStringLiteral("0");
-        const bool correct = isResponseCorrect(name);
-        rows.append(std::make_shared<OLResult>(name, group.count, correct));
+        canonical = canonical && OLResults::isPlainlyCanonical(name);
+        names[i] = std::move(name);
+        order.push_back(OLResults::sortKey(entries[i].count, names[i], qsizetype(i)));
     }
-    results->sort();
+    // Rows that tie in count and name (NaN rows; values that round to one text) are alike
+    // in every field, so their order needs no stability.
+    std::vector<QString> sortNames;
+    if (!canonical) {
+        sortNames.reserve(names.size());
+        for (size_t i = 0; i < names.size(); ++i) {
+            sortNames.push_back(OLResults::canonicalForm(names[i]));
+            order[i] = OLResults::sortKey(entries[i].count, sortNames[i], qsizetype(i));
+        }
+    }
+    OLResults::sortKeys(order, false);
+
+    OLResults::RowBlocks rows(results->results(), qsizetype(order.size()));
+    for (const OLResults::SortKey &key : order) {
+        const size_t i = size_t(key.index);
+        OLResult &row = rows.append();
+        row.setIsCorrect(reader && isCorrectNumber(reader->number(names[i])));
+        row.setName(std::move(names[i]));
+        row.setCount(entries[i].count);
+    }
     return results;
 }
 

@@ -58,6 +58,8 @@ protected:
     std::shared_ptr<OLXMLObject> makeEmpty() const override;
 
 private:
+    // The scoring applied to a number read from a response (none: not correct).
+    bool isCorrectNumber(const std::optional<double> &number) const;
     OLNumericResponseQuestionOptions *numericOptions() const;
     void setUpKind(bool countdownFromDefaults);
 };

@@ -172,10 +172,8 @@ void OLQuestion::copyFields(OLXMLObject &target) const
     copy.m_speedScoring = m_speedScoring;
 
     copy.m_options = m_options->copy();
-    copy.m_responses.clear();
-    copy.m_responses.reserve(m_responses.size());
-    for (auto it = m_responses.cbegin(); it != m_responses.cend(); ++it)
-        copy.m_responses.insert(it.key(), it.value() ? it.value()->copy() : nullptr);
+    // The table holds values, so the copy shares nothing that can change.
+    copy.m_responses = m_responses;
     copy.m_chartColors = m_chartColors->copy();
     copy.m_horizontalChartData = m_horizontalChartData ? m_horizontalChartData->copy() : nullptr;
     copy.m_answerShapePosition = m_answerShapePosition ? m_answerShapePosition->copy() : nullptr;
@@ -280,8 +278,7 @@ void OLQuestion::addResponse(const QString &deviceId, const QString &response)
 
 void OLQuestion::addResponse(const std::shared_ptr<OLResponse> &response)
 {
-    if (response)
-        m_responses.insert(response->deviceId(), response);
+    m_responses.insert(response);
 }
 
 void OLQuestion::clearResponse(const QString &deviceId)

@@ -5,6 +5,7 @@
 #include "BVDataObjects/DataObjects/QuestionOptions/OLQuestionOptions.h"
 #include "BVDataObjects/DataObjects/Questions/OLQuestionEnumerations.h"
 #include "BVDataObjects/DataObjects/Responses/OLResponse.h"
+#include "BVDataObjects/DataObjects/Responses/OLResponseTable.h"
 #include "BVDataObjects/DataObjects/Results/OLResults.h"
 #include "BVDataObjects/DataObjects/Shapes/OLShapePosition.h"
 #include "BVDataObjects/DataObjects/XML/OLXMLObject.h"
@@ -60,9 +61,10 @@ public:
     // Never null.
     const std::shared_ptr<OLQuestionOptions> &options() const { return m_options; }
     void setOptions(const std::shared_ptr<OLQuestionOptions> &options);
-    const QHash<QString, std::shared_ptr<OLResponse>> &responses() const { return m_responses; }
-    QHash<QString, std::shared_ptr<OLResponse>> &responses() { return m_responses; }
-    void setResponses(const QHash<QString, std::shared_ptr<OLResponse>> &responses) { m_responses = responses; }
+    // The stored responses' values by device (see OLResponseTable).
+    const OLResponseTable &responses() const { return m_responses; }
+    OLResponseTable &responses() { return m_responses; }
+    void setResponses(const OLResponseTable &responses) { m_responses = responses; }
     OLResultsChartType chartType() const { return m_chartType; }
     void setChartType(OLResultsChartType type) { m_chartType = type; }
     double liveResultsInterval() const { return m_liveResultsInterval; }
@@ -130,7 +132,7 @@ public:
 
     // Builds a response and hands it to addResponse(response) of the dynamic class.
     void addResponse(const QString &deviceId, const QString &response);
-    // Stores the response under its device, replacing that device's earlier one.
+    // Stores the response's values under its device, replacing that device's earlier one.
     virtual void addResponse(const std::shared_ptr<OLResponse> &response);
     void clearResponse(const QString &deviceId);
 
@@ -159,7 +161,7 @@ private:
     QString m_text;
     QString m_html;
     std::shared_ptr<OLQuestionOptions> m_options;
-    QHash<QString, std::shared_ptr<OLResponse>> m_responses;
+    OLResponseTable m_responses;
     OLResultsChartType m_chartType = OLResultsChartType::vertical;
     double m_liveResultsInterval = 5.0;
     QString m_repollGuid;

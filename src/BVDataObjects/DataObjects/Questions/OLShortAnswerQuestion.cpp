@@ -1,11 +1,14 @@
 #include "BVDataObjects/DataObjects/Questions/OLShortAnswerQuestion.h"
 
 #include "BVDataObjects/DataObjects/Questions/OLQuestionDefaults.h"
-#include "BVDataObjects/DataObjects/Responses/OLResponseTableScan.h"
+#include "BVDataObjects/DataObjects/Results/OLTallyTable.h"
 #include "platform/OLLocalizedString.h"
 
 #include <QHash>
 #include <QSet>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -48,17 +51,49 @@ public:
     KeywordMatcher(const QStringList &keywords, bool caseSensitive) : m_caseSensitive(caseSensitive)
     {
         m_forms.reserve(keywords.size());
-        for (const QString &keyword : keywords)
-            m_forms.insert(matchForm(keyword, caseSensitive));
+        for (const QString &keyword : keywords) {
+            const QString form = matchForm(keyword, caseSensitive);
+            m_forms.insert(form);
+            m_lengths.insert(form.size());
+        }
     }
     bool matches(const QString &text) const
     {
         return !m_forms.isEmpty() && m_forms.contains(matchForm(text, m_caseSensitive));
     }
+    // matches() for a grouping key of results(): a text already in canonical form and,
+    // when not case-sensitive, upper-cased. Most keys differ from every keyword in length
+    // and are settled without building their match form.
+    bool matchesKey(const QString &key) const
+    {
+        if (m_forms.isEmpty())
+            return false;
+        if (m_caseSensitive) // the match form of a canonical text is the text itself
+            return m_lengths.contains(key.size()) && m_forms.contains(key);
+        bool ascii = true;
+        for (QChar c : key) {
+            if (c.unicode() >= 0x80) {
+                ascii = false;
+                break;
+            }
+        }
+        if (!ascii)
+            return matches(key);
+        // An ASCII key's match form is its ASCII lower case, of the same length.
+        if (!m_lengths.contains(key.size()))
+            return false;
+        QString lower = key;
+        for (QChar &c : lower) {
+            if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+                c = QChar(c.unicode() + ('a' - 'A'));
+        }
+        return m_forms.contains(lower);
+    }
 
 private:
     bool m_caseSensitive;
     QSet<QString> m_forms;
+    QSet<qsizetype> m_lengths;
 };
 
 struct SampleWord {
@@ -184,8 +219,8 @@ qint64 OLShortAnswerQuestion::keywordMatchCount() const
         return 0;
     const KeywordMatcher matcher(words, caseSensitive());
     qint64 count = 0;
-    for (const auto &response : responses()) {
-        if (response && matcher.matches(response->response()))
+    for (const QString &text : responses().texts()) {
+        if (matcher.matches(text))
             ++count;
     }
     return count;
@@ -219,38 +254,79 @@ qint64 OLShortAnswerQuestion::maxResultsPerPage() const
 std::shared_ptr<OLResults> OLShortAnswerQuestion::results() const
 {
     auto results = std::make_shared<OLResults>();
-    const auto &table = responses();
+    const QHash<QString, QString> &table = responses().texts();
     results->setResponseCount(table.isEmpty() ? 1 : table.size());
+    if (table.isEmpty())
+        return results;
 
-    // Count the texts as received first: a class sends far fewer distinct texts than
-    // responses, so the case mapping and normalisation run once per distinct text.
-    const std::vector<const OLResponse *> stored = OLResponseTableScan::responses(table);
-    const OLResponse *const *list = stored.data();
-    const qsizetype n = qsizetype(stored.size());
-    constexpr qsizetype ahead = OLResponseTableScan::kPrefetchDistance;
-    QHash<QString, qint64> received;
-    for (qsizetype i = 0; i < n; ++i) {
-        // The object a full distance ahead, its text half as far (by then the object is in).
-        if (i + ahead < n)
-            __builtin_prefetch(list[i + ahead]);
-        if (i + ahead / 2 < n)
-            __builtin_prefetch(list[i + ahead / 2]->response().constData());
-        ++received[list[i]->response()];
+    // Count the texts as received first (ignoring ASCII letter case unless case-sensitive):
+    // a class sends far fewer distinct texts than responses, so the case mapping and
+    // normalisation run once per distinct text. The
+    // texts lie scattered over the heap, so each is fetched a few steps before its turn.
+    const bool sensitive = caseSensitive();
+    std::vector<const QString *> texts;
+    texts.reserve(size_t(table.size()));
+    for (const QString &text : table)
+        texts.push_back(&text);
+    // (The text is held by value: its data pointer then sits in the entry, one memory
+    // fetch less for every response that finds its text already counted.)
+    struct Received {
+        quint64 hash;
+        QString text;
+        qint64 count;
+    };
+    OLTallyTable<Received> received(std::min<qsizetype>(table.size(), 4096));
+    // The table's nodes a full distance ahead, their texts half as far (by then the node
+    // is in, so reading the data pointer does not wait).
+    constexpr size_t kAhead = 16;
+    const size_t n = texts.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n)
+            __builtin_prefetch(texts[i + kAhead]);
+        if (i + kAhead / 2 < n)
+            __builtin_prefetch(texts[i + kAhead / 2]->constData());
+        const QString &text = *texts[i];
+        const quint64 hash = sensitive ? OLTally::hashText(text) : OLTally::hashTextIgnoringAsciiCase(text);
+        const auto same = [&](const Received &e) {
+            return sensitive ? OLTally::sameText(e.text, text) : OLTally::sameTextIgnoringAsciiCase(e.text, text);
+        };
+        ++received.findOrInsert(hash, same, [&] { return Received{hash, text, 0}; }).count;
     }
 
-    const bool sensitive = caseSensitive();
-    // Keys in canonical composition, so canonically equivalent texts fall together.
-    QHash<QString, qint64> counts;
-    counts.reserve(received.size());
-    for (auto it = received.cbegin(); it != received.cend(); ++it)
-        counts[OLResults::canonicalForm(sensitive ? it.key() : upperCased(it.key()))] += it.value();
+    // Group by key: the text, upper-cased unless case-sensitive, in canonical composition
+    // (so canonically equivalent texts fall together).
+    struct Group {
+        quint64 hash;
+        QString key;
+        qint64 count;
+    };
+    OLTallyTable<Group> groups(qsizetype(received.entries().size()));
+    for (const Received &r : received.entries()) {
+        QString key = OLResults::canonicalForm(sensitive ? r.text : upperCased(r.text));
+        const quint64 hash = OLTally::hashText(key);
+        Group &group = groups.findOrInsert(
+            hash, [&](const Group &g) { return OLTally::sameText(g.key, key); },
+            [&] { return Group{hash, std::move(key), 0}; });
+        group.count += r.count;
+    }
+
+    // Keys are distinct, so no two rows tie and the order needs no stability.
+    std::vector<Group> &entries = groups.entries();
+    std::vector<OLResults::SortKey> order;
+    order.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        order.push_back(OLResults::sortKey(entries[i].count, entries[i].key, qsizetype(i)));
+    OLResults::sortKeys(order, false);
 
     const KeywordMatcher matcher(keywords(), sensitive);
-    QList<std::shared_ptr<OLResult>> &rows = results->results();
-    rows.reserve(counts.size());
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        rows.append(std::make_shared<OLResult>(it.key(), it.value(), matcher.matches(it.key())));
-    results->sort();
+    OLResults::RowBlocks rows(results->results(), qsizetype(order.size()));
+    for (const OLResults::SortKey &key : order) {
+        Group &group = entries[size_t(key.index)];
+        OLResult &row = rows.append();
+        row.setIsCorrect(matcher.matchesKey(group.key));
+        row.setName(std::move(group.key));
+        row.setCount(group.count);
+    }
     return results;
 }
 

@@ -20,6 +20,7 @@ public:
 
     const QString &name() const { return m_name; }
     void setName(const QString &name) { m_name = name; }
+    void setName(QString &&name) { m_name = std::move(name); }
     const std::optional<QString> &bullet() const { return m_bullet; }
     void setBullet(const std::optional<QString> &bullet) { m_bullet = bullet; }
     qint64 count() const { return m_count; }

@@ -29,40 +29,139 @@ int OLResults::compareByCodePoints(const QString &a, const QString &b)
     return a.size() < b.size() ? -1 : 1;
 }
 
-QString OLResults::canonicalForm(const QString &text)
+bool OLResults::isPlainlyCanonical(const QString &text)
 {
     // Nothing below U+0300 (where the combining marks begin) changes under composition.
-    for (QChar c : text) {
-        if (c.unicode() >= 0x300)
-            return text.normalized(QString::NormalizationForm_C);
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] >= 0x300)
+            return false;
     }
-    return text;
+    return true;
+}
+
+QString OLResults::canonicalForm(const QString &text)
+{
+    if (isPlainlyCanonical(text))
+        return text;
+    return text.normalized(QString::NormalizationForm_C);
+}
+
+namespace {
+
+// Units [3 depth, 3 depth + 3) of the name in code-point order (surrogates above
+// E000...FFFF, as in compareByCodePoints), each plus 1 in 17 bits, so that a name that
+// ends (0) sorts before any unit: comparing chunks level by level is comparing the names.
+quint64 chunkAt(const OLResults::SortKey &key, qsizetype depth)
+{
+    quint64 chunk = 0;
+    const qsizetype start = depth * 3;
+    for (qsizetype i = start; i < start + 3; ++i) {
+        quint64 unit = 0;
+        if (i < key.size) {
+            char16_t u = key.name[i].unicode();
+            if (u >= 0xD800)
+                u = u >= 0xE000 ? char16_t(u - 0x800) : char16_t(u + 0x2000);
+            unit = quint64(u) + 1;
+        }
+        chunk = (chunk << 17) | unit;
+    }
+    return chunk;
+}
+
+constexpr quint64 kLastUnitMask = (quint64(1) << 17) - 1;
+
+} // namespace
+
+void OLResults::sortKeys(std::vector<SortKey> &keys, bool stable)
+{
+    struct Range {
+        size_t begin;
+        size_t end;
+        qsizetype depth;
+    };
+    const auto before = [](const SortKey &a, const SortKey &b) {
+        if (a.count != b.count)
+            return a.count > b.count;
+        return a.chunk < b.chunk;
+    };
+    std::vector<Range> pending{{0, keys.size(), 0}};
+    while (!pending.empty()) {
+        const Range range = pending.back();
+        pending.pop_back();
+        if (range.end - range.begin < 2)
+            continue;
+        SortKey *first = keys.data() + range.begin;
+        SortKey *last = keys.data() + range.end;
+        constexpr ptrdiff_t kAhead = 8;
+        for (SortKey *key = first; key < last; ++key) {
+            if (last - key > kAhead)
+                __builtin_prefetch(key[kAhead].name + range.depth * 3);
+            key->chunk = chunkAt(*key, range.depth);
+        }
+        // Long shared beginnings (every name "answer ...") are already in order.
+        if (!std::is_sorted(first, last, before)) {
+            if (stable)
+                std::stable_sort(first, last, before);
+            else
+                std::sort(first, last, before);
+        }
+        for (SortKey *run = first; run < last;) {
+            SortKey *next = run + 1;
+            while (next < last && next->count == run->count && next->chunk == run->chunk)
+                ++next;
+            // Names that go on past this chunk are told apart by the next one.
+            if (next - run > 1 && (run->chunk & kLastUnitMask) != 0)
+                pending.push_back({size_t(run - keys.data()), size_t(next - keys.data()), range.depth + 1});
+            run = next;
+        }
+    }
+}
+
+OLResults::RowBlocks::RowBlocks(QList<std::shared_ptr<OLResult>> &rows, qsizetype expected)
+    : m_rows(rows), m_remaining(std::max<qsizetype>(expected, 0))
+{
+    m_rows.reserve(m_rows.size() + m_remaining);
+}
+
+OLResult &OLResults::RowBlocks::append()
+{
+    if (m_used == m_size) {
+        m_size = std::clamp<qsizetype>(m_remaining, 1, kRowBlock);
+        // (make_shared of an array would copy a row into each place; rows are not copyable)
+        m_block = std::shared_ptr<OLResult[]>(new OLResult[size_t(m_size)]);
+        m_used = 0;
+    }
+    if (m_remaining > 0)
+        --m_remaining;
+    OLResult *row = &m_block[m_used++];
+    m_rows.append(std::shared_ptr<OLResult>(m_block, row));
+    return *row;
 }
 
 void OLResults::sort()
 {
-    struct Row {
-        qint64 count;
-        QString key;
-        std::shared_ptr<OLResult> result;
-    };
-    std::vector<Row> rows;
-    rows.reserve(m_results.size());
-    for (const std::shared_ptr<OLResult> &result : std::as_const(m_results)) {
-        if (result)
-            rows.push_back({result->count(), canonicalForm(result->name()), result});
-        else
-            rows.push_back({std::numeric_limits<qint64>::min(), QString(), result});
+    const qsizetype n = m_results.size();
+    std::vector<QString> names(static_cast<size_t>(n));
+    std::vector<SortKey> keys;
+    keys.reserve(size_t(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        const std::shared_ptr<OLResult> &result = m_results.at(i);
+        if (result) {
+            names[size_t(i)] = canonicalForm(result->name());
+            keys.push_back(sortKey(result->count(), names[size_t(i)], i));
+        } else {
+            keys.push_back(sortKey(std::numeric_limits<qint64>::min(), names[size_t(i)], i));
+        }
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
-        if (a.count != b.count)
-            return a.count > b.count;
-        return compareByCodePoints(a.key, b.key) < 0;
-    });
-    m_results.clear();
-    m_results.reserve(qsizetype(rows.size()));
-    for (Row &row : rows)
-        m_results.append(std::move(row.result));
+    // Stable: rows of equal count and name keep their order (they may differ otherwise).
+    sortKeys(keys, true);
+    QList<std::shared_ptr<OLResult>> sorted;
+    sorted.reserve(n);
+    for (const SortKey &key : keys)
+        sorted.append(std::move(m_results[key.index]));
+    m_results = std::move(sorted);
 }
 
 std::shared_ptr<OLResults> OLResults::trimmed(qint64 limit) const

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 // The tally of one question: the total against which each row is measured and the rows
 // in display order. Trimmed and paged results share their row objects with the results
@@ -52,6 +53,45 @@ public:
     // The text in canonical composition (NFC); texts that cannot change are returned as
     // they are without the cost of normalising.
     static QString canonicalForm(const QString &text);
+    // True when canonicalForm() gives the text unchanged without looking further.
+    static bool isPlainlyCanonical(const QString &text);
+
+    // A row's place in the order of sort(), for sortKeys(). The name must outlive the key.
+    struct SortKey {
+        qint64 count;
+        quint64 chunk; // three code units of the name, filled in by sortKeys()
+        const QChar *name; // in canonical form
+        qint32 size;
+        qint32 index;
+    };
+    static SortKey sortKey(qint64 count, const QString &canonicalName, qsizetype index)
+    {
+        return {count, 0, canonicalName.constData(), qint32(canonicalName.size()), qint32(index)};
+    }
+    // Orders the keys as sort() orders rows: larger count first, then the names by code
+    // points. It sorts on three code units of the names at a time, kept in the keys, and
+    // moves on to the next three only within runs that still tie, so comparisons are
+    // integer ones and each name is read once per level where it matters. `stable` keeps
+    // the order of keys that tie in count and name.
+    static void sortKeys(std::vector<SortKey> &keys, bool stable);
+
+    // Appends new rows to a row list in blocks: one allocation holds up to kRowBlock rows
+    // and each row's pointer shares the block's. Trimmed results keep only the blocks of
+    // the rows they hold.
+    class RowBlocks {
+    public:
+        static constexpr qsizetype kRowBlock = 64;
+        // `expected`: how many rows will be appended (blocks are not made larger).
+        RowBlocks(QList<std::shared_ptr<OLResult>> &rows, qsizetype expected);
+        OLResult &append();
+
+    private:
+        QList<std::shared_ptr<OLResult>> &m_rows;
+        qsizetype m_remaining;
+        std::shared_ptr<OLResult[]> m_block;
+        qsizetype m_used = 0;
+        qsizetype m_size = 0;
+    };
 
 private:
     qint64 m_responseCount = 0;

@@ -1,7 +1,6 @@
 #include "BVDataObjects/DataObjects/Questions/HotSpot/OLHotSpotQuestion.h"
 
 #include "BVDataObjects/DataObjects/Questions/HotSpot/OLHotSpotRectangleShape.h"
-#include "BVDataObjects/DataObjects/Responses/OLResponseTableScan.h"
 #include "platform/OLLocalizedString.h"
 
 #include <typeinfo>
@@ -58,12 +57,9 @@ private:
 };
 
 // The response's point scaled to the image, when it carries one.
-inline std::optional<QPointF> imagePoint(const OLResponse &response, const QSizeF &size)
+inline QPointF imagePoint(const OLPoint &point, const QSizeF &size)
 {
-    const std::optional<OLPoint> &point = response.pointResponse();
-    if (!point)
-        return std::nullopt;
-    return QPointF(point->x * size.width(), point->y * size.height());
+    return QPointF(point.x * size.width(), point.y * size.height());
 }
 
 } // namespace
@@ -144,16 +140,12 @@ QList<std::shared_ptr<OLResponsePoint>> OLHotSpotQuestion::responsePoints(bool i
     const bool judge = includeCorrectIncorrect && !m_hotSpotAreas->groups().isEmpty();
     const QSizeF size = m_image->size();
     const HitTest test(*m_hotSpotAreas, size);
-    for (const auto &response : responses()) {
-        if (!response)
-            continue;
-        const std::optional<QPointF> point = imagePoint(*response, size);
-        if (!point)
-            continue;
+    for (const OLPoint &response : responses().points()) {
+        const QPointF point = imagePoint(response, size);
         OLAnswerValueType value = OLAnswerValueType::noValue;
         if (judge)
-            value = test.isHit(*point) ? OLAnswerValueType::correct : OLAnswerValueType::incorrect;
-        points.append(std::make_shared<OLResponsePoint>(*point, value));
+            value = test.isHit(point) ? OLAnswerValueType::correct : OLAnswerValueType::incorrect;
+        points.append(std::make_shared<OLResponsePoint>(point, value));
     }
     return points;
 }
@@ -175,14 +167,8 @@ std::shared_ptr<OLResults> OLHotSpotQuestion::results() const
     if (!m_hotSpotAreas->groups().isEmpty()) {
         const QSizeF size = m_image->size();
         const HitTest test(*m_hotSpotAreas, size);
-        const std::vector<const OLResponse *> stored = OLResponseTableScan::responses(table);
-        const OLResponse *const *list = stored.data();
-        const qsizetype n = qsizetype(stored.size());
-        for (qsizetype i = 0; i < n; ++i) {
-            // The point lies past the object's first cache line: fetch where it is.
-            if (i + OLResponseTableScan::kPrefetchDistance < n)
-                __builtin_prefetch(&list[i + OLResponseTableScan::kPrefetchDistance]->pointResponse());
-            if (const std::optional<QPointF> point = imagePoint(*list[i], size); point && test.isHit(*point))
+        for (const OLPoint &point : table.points()) {
+            if (test.isHit(imagePoint(point, size)))
                 ++correct;
         }
     }

@@ -1,0 +1,358 @@
+// Results at the scale of a large event, each against the plainest code a reader would
+// write for the same work, run interleaved on the same input in the same run:
+// - short answer, 100,000 responses, 1,000 / 10,000 / 100,000 distinct answers: the plain
+//   tally is a hash map of the upper-cased text to its count, then std::sort of the rows
+//   by count and text; goal ratio <= 0.8;
+// - numeric, 100,000 responses, 1,000 to 100,000 distinct values: a hash map of the value
+//   to its count, the locale's text of each value, std::sort; goal ratio <= 0.5;
+// - multiple choice, 100,000 responses: the keys counted over a hash of device to text;
+//   goal ratio <= 0.6;
+// - memory per held response against a plain hash of device to answer text; goal <= 1.2.
+// Counters: project_ms and plain_ms (medians over the iterations) and ratio. Result rows
+// are freed outside the timed regions.
+#include "BVDataObjects/DataObjects/Questions/OLMultipleChoiceQuestion.h"
+#include "BVDataObjects/DataObjects/Questions/OLNumericResponseQuestion.h"
+#include "BVDataObjects/DataObjects/Questions/OLShortAnswerQuestion.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QHash>
+#include <QLocale>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <chrono>
+#include <malloc.h>
+#include <vector>
+
+namespace {
+
+constexpr int kResponses = 100000;
+
+using Clock = std::chrono::steady_clock;
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Runs the project's call and the plain twin one after the other in every iteration (in
+// turn first, so neither always finds the caches warm), frees both results untimed, and
+// reports the medians and their ratio.
+template <typename Project, typename Plain>
+void interleaved(benchmark::State &state, Project project, Plain plain)
+{
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    bool projectFirst = true;
+    for (auto _ : state) {
+        double projectSeconds = 0;
+        double plainSeconds = 0;
+        auto runProject = [&] {
+            const auto start = Clock::now();
+            auto result = project();
+            projectSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+            benchmark::DoNotOptimize(result);
+            return result;
+        };
+        auto runPlain = [&] {
+            const auto start = Clock::now();
+            auto result = plain();
+            plainSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+            benchmark::DoNotOptimize(result);
+            return result;
+        };
+        if (projectFirst) {
+            auto a = runProject();
+            auto b = runPlain();
+        } else {
+            auto b = runPlain();
+            auto a = runProject();
+        }
+        projectFirst = !projectFirst;
+        state.SetIterationTime(projectSeconds);
+        ours.push_back(projectSeconds * 1e3);
+        theirs.push_back(plainSeconds * 1e3);
+    }
+    state.counters["project_ms"] = median(ours);
+    state.counters["plain_ms"] = median(theirs);
+    state.counters["ratio"] = median(theirs) > 0 ? median(ours) / median(theirs) : 0;
+}
+
+QString device(int i)
+{
+    return QStringLiteral("device-%1").arg(i);
+}
+
+// Response texts made one by one, as the message channel hands them over.
+struct Input {
+    std::vector<QString> devices;
+    std::vector<QString> texts;
+};
+
+// `distinct` answers over 100,000 responses, each in lower case, upper case or with a
+// capital first letter; with as many answers as responses every device answers its own.
+Input shortAnswerInput(int distinct)
+{
+    QRandomGenerator random(18);
+    Input input;
+    for (int i = 0; i < kResponses; ++i) {
+        const int word = distinct >= kResponses ? i : int(random.bounded(distinct));
+        QString text = QStringLiteral("answer %1").arg(word);
+        switch (random.bounded(3)) {
+        case 0: text = text.toUpper(); break;
+        case 1: text[0] = text[0].toUpper(); break;
+        default: break;
+        }
+        input.devices.push_back(device(i));
+        input.texts.push_back(text);
+    }
+    return input;
+}
+
+QHash<QString, QString> plainTable(const Input &input)
+{
+    QHash<QString, QString> table;
+    for (size_t i = 0; i < input.devices.size(); ++i)
+        table.insert(input.devices[i], input.texts[i]);
+    return table;
+}
+
+struct PlainRow {
+    QString text;
+    qint64 count;
+};
+
+std::vector<PlainRow> plainShortAnswer(const QHash<QString, QString> &table)
+{
+    QHash<QString, qint64> counts;
+    for (const QString &text : table)
+        ++counts[text.toUpper()];
+    std::vector<PlainRow> rows;
+    rows.reserve(size_t(counts.size()));
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        rows.push_back({it.key(), it.value()});
+    std::sort(rows.begin(), rows.end(), [](const PlainRow &a, const PlainRow &b) {
+        return a.count != b.count ? a.count > b.count : a.text < b.text;
+    });
+    return rows;
+}
+
+void BM_ShortAnswerResultsAgainstPlain(benchmark::State &state)
+{
+    const Input input = shortAnswerInput(int(state.range(0)));
+    OLShortAnswerQuestion question;
+    question.setKeywords({QStringLiteral("answer 7"), QStringLiteral("Straße")});
+    for (size_t i = 0; i < input.devices.size(); ++i)
+        question.addResponse(input.devices[i], input.texts[i]);
+    const QHash<QString, QString> table = plainTable(input);
+    interleaved(state, [&] { return question.results(); }, [&] { return plainShortAnswer(table); });
+    state.counters["rows"] = double(question.results()->results().size());
+}
+BENCHMARK(BM_ShortAnswerResultsAgainstPlain)
+    ->ArgName("distinct")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(21)
+    ->Unit(benchmark::kMillisecond);
+
+// Values typed as a class types them: quarters, some with two decimals, some in exponent
+// form, a few that are not numbers.
+Input numericInput(int distinct)
+{
+    QRandomGenerator random(19);
+    Input input;
+    for (int i = 0; i < kResponses; ++i) {
+        const int v = distinct >= kResponses ? i : int(random.bounded(distinct));
+        const double value = v / 4.0;
+        QString text;
+        switch (random.bounded(8)) {
+        case 0: text = QString::number(value, 'f', 2); break;
+        case 1: text = QString::number(value, 'e', 6); break;
+        case 2: text = QStringLiteral("about %1").arg(v); break;
+        default: text = QString::number(value); break;
+        }
+        input.devices.push_back(device(i));
+        input.texts.push_back(text);
+    }
+    return input;
+}
+
+std::vector<PlainRow> plainNumeric(const QHash<QString, QString> &table, double min, double max, int &correct)
+{
+    QHash<double, qint64> counts;
+    for (const QString &text : table) {
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        ++counts[(ok ? value : 0.0) + 0.0];
+    }
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    const QString decimal = locale.decimalPoint();
+    std::vector<PlainRow> rows;
+    rows.reserve(size_t(counts.size()));
+    correct = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        QString name = locale.toString(it.key(), 'f', 16);
+        if (name.contains(decimal)) {
+            while (name.endsWith(QLatin1Char('0')))
+                name.chop(1);
+            if (name.endsWith(decimal))
+                name.chop(decimal.size());
+        }
+        correct += (min <= it.key() && it.key() <= max) ? 1 : 0;
+        rows.push_back({name, it.value()});
+    }
+    std::sort(rows.begin(), rows.end(), [](const PlainRow &a, const PlainRow &b) {
+        return a.count != b.count ? a.count > b.count : a.text < b.text;
+    });
+    return rows;
+}
+
+void BM_NumericResultsAgainstPlain(benchmark::State &state)
+{
+    const Input input = numericInput(int(state.range(0)));
+    OLNumericResponseQuestion question;
+    question.setNumericScoringMethod(OLNumericScoringMethod::range);
+    question.setMinValue(10);
+    question.setMaxValue(20);
+    for (size_t i = 0; i < input.devices.size(); ++i)
+        question.addResponse(input.devices[i], input.texts[i]);
+    const QHash<QString, QString> table = plainTable(input);
+    int correct = 0;
+    interleaved(state, [&] { return question.results(); }, [&] { return plainNumeric(table, 10, 20, correct); });
+    state.counters["rows"] = double(question.results()->results().size());
+}
+BENCHMARK(BM_NumericResultsAgainstPlain)
+    ->ArgName("distinct")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(21)
+    ->Unit(benchmark::kMillisecond);
+
+Input choiceInput(qint64 limit)
+{
+    QRandomGenerator random(20);
+    const char *single[] = {"1", "2", "3", "4"};
+    const char *multiple[] = {"1", "2", "3", "4", "12", "34", "24"};
+    Input input;
+    for (int i = 0; i < kResponses; ++i) {
+        input.devices.push_back(device(i));
+        input.texts.push_back(QString::fromLatin1(limit > 1 ? multiple[random.bounded(7)] : single[random.bounded(4)]));
+    }
+    return input;
+}
+
+std::shared_ptr<OLMultipleChoiceQuestion> choiceQuestion(qint64 limit)
+{
+    auto question = std::make_shared<OLMultipleChoiceQuestion>();
+    for (const char *text : {"Red", "Green", "Blue", "Yellow"})
+        question->addAnswer(std::make_shared<OLAnswer>(QString::fromLatin1(text)));
+    question->setResponseLimit(limit);
+    return question;
+}
+
+std::vector<PlainRow> plainChoice(const QHash<QString, QString> &table, const QStringList &answers)
+{
+    std::vector<qint64> counts(size_t(answers.size()), 0);
+    qint64 total = 0;
+    for (const QString &text : table) {
+        for (QChar c : text) {
+            ++total;
+            const int key = c.unicode() - '0';
+            const int index = key == 0 ? 9 : key - 1;
+            if (key >= 0 && key <= 9 && index < answers.size())
+                ++counts[size_t(index)];
+        }
+    }
+    std::vector<PlainRow> rows;
+    for (qsizetype i = 0; i < answers.size(); ++i)
+        rows.push_back({answers.at(i), counts[size_t(i)]});
+    rows.push_back({QString(), total});
+    return rows;
+}
+
+void BM_MultipleChoiceResultsAgainstPlain(benchmark::State &state)
+{
+    const Input input = choiceInput(state.range(0));
+    auto question = choiceQuestion(state.range(0));
+    for (size_t i = 0; i < input.devices.size(); ++i)
+        question->addResponse(input.devices[i], input.texts[i]);
+    const QHash<QString, QString> table = plainTable(input);
+    const QStringList answers = {QStringLiteral("Red"), QStringLiteral("Green"), QStringLiteral("Blue"), QStringLiteral("Yellow")};
+    interleaved(state, [&] { return question->results(); }, [&] { return plainChoice(table, answers); });
+}
+BENCHMARK(BM_MultipleChoiceResultsAgainstPlain)
+    ->ArgName("limit")
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Iterations(51)
+    ->Unit(benchmark::kMillisecond);
+
+size_t heapInUse()
+{
+    malloc_trim(0);
+    return mallinfo2().uordblks;
+}
+
+// Bytes held per response: the question's table against a plain hash of device to text,
+// both filled from texts made one by one (as they arrive).
+template <typename Fill>
+double bytesPerResponse(Fill fill)
+{
+    const size_t before = heapInUse();
+    auto held = fill();
+    const size_t after = heapInUse();
+    benchmark::DoNotOptimize(held);
+    return double(after - before) / kResponses;
+}
+
+template <typename Question>
+void heldResponses(benchmark::State &state, const std::function<std::shared_ptr<Question>()> &make,
+                   const std::function<QString(int)> &text)
+{
+    double project = 0;
+    double plain = 0;
+    for (auto _ : state) {
+        project = bytesPerResponse([&] {
+            auto question = make();
+            for (int i = 0; i < kResponses; ++i)
+                question->addResponse(device(i), text(i));
+            return question;
+        });
+        plain = bytesPerResponse([&] {
+            auto table = std::make_shared<QHash<QString, QString>>();
+            for (int i = 0; i < kResponses; ++i)
+                table->insert(device(i), text(i));
+            return table;
+        });
+    }
+    state.counters["project_bytes"] = project;
+    state.counters["plain_bytes"] = plain;
+    state.counters["ratio"] = plain > 0 ? project / plain : 0;
+}
+
+void BM_HeldMultipleChoiceResponses(benchmark::State &state)
+{
+    const char *keys[] = {"1", "2", "3", "4"};
+    heldResponses<OLMultipleChoiceQuestion>(state, [] { return choiceQuestion(1); },
+                                            [&](int i) { return QString::fromLatin1(keys[i % 4]); });
+}
+BENCHMARK(BM_HeldMultipleChoiceResponses)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_HeldShortAnswerResponses(benchmark::State &state)
+{
+    heldResponses<OLShortAnswerQuestion>(state, [] { return std::make_shared<OLShortAnswerQuestion>(); },
+                                         [](int i) { return QStringLiteral("answer %1").arg(i % 1000); });
+}
+BENCHMARK(BM_HeldShortAnswerResponses)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
