@@ -371,7 +371,7 @@ TEST_F(AnalyticsReporter, AFailedUploadIsStoredUnchanged)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
         if (!c.fault.isEmpty()) {
             if (!useStandin(standin))
                 GTEST_SKIP() << "hosted stand-in not available";

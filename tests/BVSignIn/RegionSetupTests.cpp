@@ -59,7 +59,7 @@ protected:
     {
         if (!s_standin->isRunning())
             GTEST_SKIP() << "hosted stand-in not available";
-        control("POST", "reset", {});
+        ASSERT_TRUE(control("POST", "reset", {}));
         OLConfiguration::set(QStringLiteral("regionsProductionUrl"), s_standin->baseUrl("regions") + "api/");
         OLConfiguration::set(QStringLiteral("regionsTestUrl"), s_standin->baseUrl("regions-test") + "api/");
         OLRegionsWebService::setSharedInstance(std::make_shared<OLRegionsWebService>(OLServerURLs::regionServerURL()));
@@ -78,7 +78,9 @@ protected:
         OLConfiguration::unset(QStringLiteral("regionsTestUrl"));
     }
 
-    static void control(const QByteArray &method, const QString &path, const QByteArray &body)
+    // False (with the failure recorded) when the stand-in refused; callers ASSERT on it, as
+    // an ASSERT in here would end only this helper.
+    [[nodiscard]] static bool control(const QByteArray &method, const QString &path, const QByteArray &body)
     {
         OLHttpRequest request;
         request.url = QUrl(s_standin->baseUrl("control") + path);
@@ -88,7 +90,8 @@ protected:
         if (!body.isEmpty())
             request.headers = {{"Content-Type", "application/json"}};
         const OLHttpResponse response = OLNetwork::shared().sendSync(request);
-        ASSERT_EQ(response.statusCode, 200) << path.toStdString();
+        EXPECT_EQ(response.statusCode, 200) << path.toStdString();
+        return response.statusCode == 200;
     }
     static void makeProductionUnreachable()
     {
@@ -182,14 +185,15 @@ TEST_F(RegionSetup, CommandLineWordsAndListStatesSettleTheRegion)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
         OLRegionsController::setArgumentsOverride(c.arguments);
         if (!c.saved.isEmpty()) {
             systemSettings()->setSelectedRegion(staleRegion(c.saved));
             OLServerURLs::setCurrentRegion(systemSettings()->selectedRegion());
         }
-        if (c.production == List::empty)
-            control("POST", "regions", R"({"endpoint":"production","regions":[]})");
+        if (c.production == List::empty) {
+            ASSERT_TRUE(control("POST", "regions", R"({"endpoint":"production","regions":[]})"));
+        }
         if (c.production == List::unreachable)
             makeProductionUnreachable();
 
@@ -253,9 +257,10 @@ TEST_F(RegionSetup, RegionWindowStoresTheChoiceBeforeTheModalRunReturns)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
-        if (c.emptyList)
-            control("POST", "regions", R"({"endpoint":"production","regions":[]})");
+        ASSERT_NO_FATAL_FAILURE(SetUp());
+        if (c.emptyList) {
+            ASSERT_TRUE(control("POST", "regions", R"({"endpoint":"production","regions":[]})"));
+        }
         ASSERT_TRUE(runSetup());
         ASSERT_TRUE(savedId().isEmpty());
 

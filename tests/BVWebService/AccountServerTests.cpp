@@ -22,7 +22,7 @@ protected:
     static bool authenticate()
     {
         Outcome<bool> outcome;
-        OLAccountServerWebService::sharedInstance()->authenticate([&](bool ok) { outcome.set(ok); });
+        OLAccountServerWebService::sharedInstance()->authenticate([outcome](bool ok) { outcome.set(ok); });
         EXPECT_TRUE(outcome.wait());
         EXPECT_FALSE(outcome.onMainThread.load());
         return outcome.get();
@@ -53,7 +53,7 @@ TEST_F(AccountServer, StatusWithATransportErrorIsNoAuthentication)
         return reply;
     }));
     Outcome<bool> outcome;
-    client->authenticate([&](bool ok) { outcome.set(ok); });
+    client->authenticate([outcome](bool ok) { outcome.set(ok); });
     ASSERT_TRUE(outcome.wait());
     EXPECT_FALSE(outcome.get());
 }

@@ -31,7 +31,7 @@ protected:
     static bool post()
     {
         Outcome<bool> outcome;
-        OLAnalyticsWebService::sharedService()->createAnalytics(kDocument, [&](bool ok) { outcome.set(ok); });
+        OLAnalyticsWebService::sharedService()->createAnalytics(kDocument, [outcome](bool ok) { outcome.set(ok); });
         EXPECT_TRUE(outcome.wait());
         return outcome.get();
     }
@@ -43,14 +43,11 @@ protected:
 TEST_F(Analytics, WithoutARegionFailsAtOnceAndSendsNothing)
 {
     OLServerURLs::setCurrentRegion(nullptr);
-    bool called = false;
-    bool result = true;
-    OLAnalyticsWebService::sharedService()->createAnalytics(kDocument, [&](bool ok) {
-        called = true;
-        result = ok;
-    });
-    EXPECT_TRUE(called); // before createAnalytics returned
-    EXPECT_FALSE(result);
+    Outcome<bool> outcome;
+    outcome.value = true;
+    OLAnalyticsWebService::sharedService()->createAnalytics(kDocument, [outcome](bool ok) { outcome.set(ok); });
+    EXPECT_EQ(outcome.calls.load(), 1); // before createAnalytics returned
+    EXPECT_FALSE(outcome.get());
     EXPECT_TRUE(m_standin.requests(QStringLiteral("api"), QStringLiteral("analytics")).isEmpty());
 }
 

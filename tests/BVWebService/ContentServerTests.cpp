@@ -31,7 +31,7 @@ protected:
         Outcome<Uploaded> outcome;
         OLContentServerWebService::sharedInstance()->uploadFile(
             OLFileUploadType::image, contentType, QStringLiteral("hotspot.png"), bytes,
-            [&](const QString &id, const QString &url, const std::optional<OLError> &error) { outcome.set({id, url, error}); });
+            [outcome](const QString &id, const QString &url, const std::optional<OLError> &error) { outcome.set({id, url, error}); });
         EXPECT_TRUE(outcome.wait());
         spinFor(20);
         EXPECT_EQ(outcome.calls.load(), 1);
@@ -78,7 +78,7 @@ TEST_F(ContentServer, AnnouncesTheHashAndPutsTheBytes)
     client->setWebService(nullptr);
     Outcome<Uploaded> outcome;
     client->uploadFile(OLFileUploadType::image, QStringLiteral("image/png"), QStringLiteral("plain.png"), "plain",
-                       [&](const QString &id, const QString &url, const std::optional<OLError> &error) {
+                       [outcome](const QString &id, const QString &url, const std::optional<OLError> &error) {
                            outcome.set({id, url, error});
                        });
     ASSERT_TRUE(outcome.wait());

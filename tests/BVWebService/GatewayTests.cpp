@@ -78,7 +78,7 @@ TEST_F(GatewayWithFakeTransport, PagesTheCourseListByOffsetUntilAStopRuleHolds)
         OLObserverGuard observer(OLNotificationCenter::defaultCenter().addObserver(
             kNotificationCourseListUpdated, [&posted](const OLNotification &) { ++posted; }));
         Outcome<QList<OLServerCourse>> outcome;
-        gateway->getCourseList([&](const QList<OLServerCourse> &courses) { outcome.set(courses); });
+        gateway->getCourseList([outcome](const QList<OLServerCourse> &courses) { outcome.set(courses); });
         ASSERT_TRUE(outcome.wait());
         EXPECT_FALSE(outcome.onMainThread.load());
         EXPECT_EQ(posted.load(), 1);
@@ -100,7 +100,7 @@ TEST_F(GatewayWithFakeTransport, SortsFavouritesFirstThenByNameWithoutCase)
         return FakeTransport::Reply::json(200, coursePage(0, 5, 5, {"b", "*A", "a", "C", "*0"}));
     });
     Outcome<QList<OLServerCourse>> outcome;
-    gateway->getCourseList([&](const QList<OLServerCourse> &courses) { outcome.set(courses); });
+    gateway->getCourseList([outcome](const QList<OLServerCourse> &courses) { outcome.set(courses); });
     ASSERT_TRUE(outcome.wait());
     QStringList names;
     for (const OLServerCourse &course : gateway->courses())
@@ -134,7 +134,7 @@ TEST_F(GatewayWithFakeTransport, ReadsEnrolledThenPendingParticipantsFromTheCour
         course.courseId = QStringLiteral("a/b?");
         course.lmsType = QString::fromUtf8(c.lmsType);
         Outcome<OLGatewayAPIWebService::Participants> outcome;
-        gateway->getParticipants(course, [&](const OLGatewayAPIWebService::Participants &p) { outcome.set(p); });
+        gateway->getParticipants(course, [outcome](const OLGatewayAPIWebService::Participants &p) { outcome.set(p); });
         ASSERT_TRUE(outcome.wait());
         EXPECT_EQ(urls(), c.urls);
         QStringList versions;
@@ -164,7 +164,7 @@ TEST_F(GatewayWithFakeTransport, CreatesAManualCourseOnlyOnStatus200)
             return FakeTransport::Reply::json(200, coursePage(0, 0, 0));
         });
         Outcome<std::optional<OLServerCourse>> outcome;
-        gateway->createManualCourse(QStringLiteral("Biology"), [&](const std::optional<OLServerCourse> &course) { outcome.set(course); });
+        gateway->createManualCourse(QStringLiteral("Biology"), [outcome](const std::optional<OLServerCourse> &course) { outcome.set(course); });
         ASSERT_TRUE(outcome.wait());
         spinFor(50);
         const auto course = outcome.get();
@@ -185,7 +185,7 @@ TEST_F(GatewayWithFakeTransport, CreatesAManualCourseOnlyOnStatus200)
                                                        : FakeTransport::Reply::json(200, coursePage(0, 0, 0));
     });
     Outcome<std::optional<OLServerCourse>> sync;
-    OLQueue::global()->async([&] { sync.set(gateway->synchronousCreateCourse(QStringLiteral("Chemistry"))); });
+    OLQueue::global()->async([sync, gateway] { sync.set(gateway->synchronousCreateCourse(QStringLiteral("Chemistry"))); });
     ASSERT_TRUE(sync.wait());
     ASSERT_TRUE(sync.get());
     EXPECT_EQ(sync.get()->courseId, QStringLiteral("sync-1"));
@@ -218,7 +218,7 @@ TEST_F(GatewayWithFakeTransport, FetchesTheLastPolledQuestionWithHtmlFilledIn)
         auto gateway = gatewayWith([&c](const FakeTransport::Request &, int) { return FakeTransport::Reply::json(c.status, c.reply); });
         Outcome<std::optional<OLResultsQuestion>> outcome;
         gateway->getLastPolledQuestion(QStringLiteral("rs 1"), QStringLiteral("q-9"),
-                                       [&](const std::optional<OLResultsQuestion> &q) { outcome.set(q); });
+                                       [outcome](const std::optional<OLResultsQuestion> &q) { outcome.set(q); });
         ASSERT_TRUE(outcome.wait());
         const auto request = m_transport->requests().value(0);
         EXPECT_EQ(request.url, QStringLiteral("http://gateway.test/results/sessions/rs%201/questions"));
@@ -256,7 +256,7 @@ TEST_F(GatewayWithFakeTransport, EditsAQuestionWithThePathOfItsKind)
         SCOPED_TRACE(c.path);
         auto gateway = gatewayWith([&c](const FakeTransport::Request &, int) { return FakeTransport::Reply::json(c.status, "{}"); });
         Outcome<bool> outcome;
-        ((*gateway).*(c.edit))(QStringLiteral("rs"), question, [&](bool ok) { outcome.set(ok); });
+        ((*gateway).*(c.edit))(QStringLiteral("rs"), question, [outcome](bool ok) { outcome.set(ok); });
         ASSERT_TRUE(outcome.wait());
         EXPECT_EQ(outcome.get(), c.status == 200);
         EXPECT_EQ(urls(), QStringList{QStringLiteral("PUT ") + QString::fromUtf8(c.path)});
@@ -267,7 +267,7 @@ TEST_F(GatewayWithFakeTransport, EditsAQuestionWithThePathOfItsKind)
     auto gateway = gatewayWith([](const FakeTransport::Request &, int) { return FakeTransport::Reply::json(200, "{}"); });
     Outcome<bool> refused;
     question.questionId.reset();
-    gateway->editHotspotQuestion(QStringLiteral("rs"), question, [&](bool ok) { refused.set(ok); });
+    gateway->editHotspotQuestion(QStringLiteral("rs"), question, [refused](bool ok) { refused.set(ok); });
     spinFor(100);
     EXPECT_EQ(refused.calls.load(), 1);
     EXPECT_FALSE(refused.get());
@@ -300,7 +300,7 @@ TEST_F(GatewayOnStandin, RefusedCookiesAreRemovedAgain)
 {
     QNetworkCookie refused("osterlin_session", "not-a-sign-in");
     Outcome<std::pair<bool, QList<QNetworkCookie>>> outcome;
-    gateway()->checkAuthentication({refused}, [&](bool ok, const QList<QNetworkCookie> &cookies) { outcome.set({ok, cookies}); });
+    gateway()->checkAuthentication({refused}, [outcome](bool ok, const QList<QNetworkCookie> &cookies) { outcome.set({ok, cookies}); });
     ASSERT_TRUE(outcome.wait());
     EXPECT_FALSE(outcome.get().first);
     EXPECT_TRUE(outcome.get().second.isEmpty());
@@ -321,7 +321,7 @@ TEST_F(GatewayOnStandin, AcceptedCookiesCompleteTheSignInAndReloadTheCourses)
     OLObserverGuard observer(OLNotificationCenter::defaultCenter().addObserver(
         kNotificationCourseListUpdated, [&posted](const OLNotification &) { ++posted; }));
     Outcome<std::pair<bool, QList<QNetworkCookie>>> outcome;
-    gateway()->checkAuthentication({cookie}, [&](bool ok, const QList<QNetworkCookie> &cookies) { outcome.set({ok, cookies}); });
+    gateway()->checkAuthentication({cookie}, [outcome](bool ok, const QList<QNetworkCookie> &cookies) { outcome.set({ok, cookies}); });
     ASSERT_TRUE(outcome.wait());
     EXPECT_TRUE(outcome.get().first);
     ASSERT_EQ(outcome.get().second.size(), 1);
@@ -348,7 +348,7 @@ TEST_F(GatewayOnStandin, AFailedSignInSignsOutAndClearsBothURLsCookies)
     });
     storeSignInCookie(QStringLiteral("expired-sign-in")); // for 127.0.0.1: both URLs' host
     Outcome<bool> outcome;
-    gateway()->completeSignIn({}, [&](bool ok, const QList<QNetworkCookie> &cookies) { outcome.set(ok || !cookies.isEmpty()); });
+    gateway()->completeSignIn({}, [outcome](bool ok, const QList<QNetworkCookie> &cookies) { outcome.set(ok || !cookies.isEmpty()); });
     ASSERT_TRUE(outcome.wait());
     EXPECT_FALSE(outcome.get());
     EXPECT_TRUE(lastRunSessionCleared);
@@ -364,7 +364,7 @@ TEST_F(GatewayOnStandin, SignOutClearsLocallyAlsoWhenTheServerCannotBeReached)
     OLAccountInfo::sharedInfo()->setAccount(*OLJsonCoding::objectFromJsonString<OLServerUserInfoPtr>(QStringLiteral("{}")));
     m_standin.addFault(R"({"service":"api","path":"authentication/signOut","kind":"reset","count":-1})");
     Outcome<bool> outcome;
-    gateway()->signOut([&] { outcome.set(true); });
+    gateway()->signOut([outcome] { outcome.set(true); });
     ASSERT_TRUE(outcome.wait());
     EXPECT_FALSE(OLAccountInfo::sharedInfo()->account());
     EXPECT_TRUE(OLCookieStore::shared().cookies(accountUrl()).isEmpty());
@@ -375,28 +375,28 @@ TEST_F(GatewayOnStandin, WritesAndReadsTheSettingsDocument)
     storeSignInCookie(m_standin.signIn());
     const OLJsonValue document(OLJsonObject{{QStringLiteral("countdownTimeZP"), 30}, {QStringLiteral("futureKey"), OLJsonArray{1, "x"}}});
     Outcome<bool> written;
-    gateway()->writeSettings(document, QStringLiteral("ridodivuzudozozo"), [&](bool ok) { written.set(ok); });
+    gateway()->writeSettings(document, QStringLiteral("ridodivuzudozozo"), [written](bool ok) { written.set(ok); });
     ASSERT_TRUE(written.wait());
     EXPECT_TRUE(written.get());
 
     Outcome<std::optional<OLJsonValue>> read;
-    gateway()->readSettings<OLJsonValue>(QStringLiteral("ridodivuzudozozo"), [&](const std::optional<OLJsonValue> &v) { read.set(v); });
+    gateway()->readSettings<OLJsonValue>(QStringLiteral("ridodivuzudozozo"), [read](const std::optional<OLJsonValue> &v) { read.set(v); });
     ASSERT_TRUE(read.wait());
     EXPECT_EQ(read.get(), std::optional<OLJsonValue>(document));
 
     // Another shape than the caller's record, a missing document, a 201 on write.
     Outcome<std::optional<OLServerCourse>> wrongShape;
     m_standin.control("POST", QStringLiteral("settings"), R"({"userId":"instructor-1","name":"other","document":[1,2]})");
-    gateway()->readSettings<OLServerCourse>(QStringLiteral("other"), [&](const auto &v) { wrongShape.set(v); });
+    gateway()->readSettings<OLServerCourse>(QStringLiteral("other"), [wrongShape](const auto &v) { wrongShape.set(v); });
     ASSERT_TRUE(wrongShape.wait());
     EXPECT_FALSE(wrongShape.get());
     Outcome<std::optional<OLJsonValue>> missing;
-    gateway()->readSettings<OLJsonValue>(QStringLiteral("none"), [&](const auto &v) { missing.set(v); });
+    gateway()->readSettings<OLJsonValue>(QStringLiteral("none"), [missing](const auto &v) { missing.set(v); });
     ASSERT_TRUE(missing.wait());
     EXPECT_FALSE(missing.get());
     m_standin.addFault(R"({"service":"api","path":"userSettings/*","method":"POST","kind":"status","status":201,"body":"{}"})");
     Outcome<bool> created;
-    gateway()->writeSettings(document, QStringLiteral("ridodivuzudozozo"), [&](bool ok) { created.set(ok); });
+    gateway()->writeSettings(document, QStringLiteral("ridodivuzudozozo"), [created](bool ok) { created.set(ok); });
     ASSERT_TRUE(created.wait());
     EXPECT_FALSE(created.get());
 }
@@ -409,7 +409,7 @@ TEST_F(GatewayOnStandin, PagesRealCourseListsAndCreatesCourses)
     m_standin.control("POST", QStringLiteral("courses"), R"({"userId":"instructor-1","courses":[)" + courses + "]}");
     storeSignInCookie(m_standin.signIn());
     Outcome<QList<OLServerCourse>> listed;
-    gateway()->getCourseList([&](const QList<OLServerCourse> &list) { listed.set(list); });
+    gateway()->getCourseList([listed](const QList<OLServerCourse> &list) { listed.set(list); });
     ASSERT_TRUE(listed.wait());
     EXPECT_EQ(listed.get().size(), 120);
     QStringList targets;
@@ -418,7 +418,7 @@ TEST_F(GatewayOnStandin, PagesRealCourseListsAndCreatesCourses)
     EXPECT_EQ(targets, (QStringList{"/courses?offset=0", "/courses?offset=50", "/courses?offset=100"}));
 
     Outcome<std::optional<OLServerCourse>> sync;
-    OLQueue::global()->async([&] { sync.set(gateway()->synchronousCreateCourse(QStringLiteral("New course"))); });
+    OLQueue::global()->async([sync] { sync.set(gateway()->synchronousCreateCourse(QStringLiteral("New course"))); });
     ASSERT_TRUE(sync.wait());
     ASSERT_TRUE(sync.get());
     EXPECT_FALSE(sync.get()->courseId.isEmpty());
@@ -429,14 +429,14 @@ TEST_F(GatewayOnStandin, CreatesRenamesAndDeletesAResultsSession)
 {
     storeSignInCookie(m_standin.signIn());
     Outcome<std::pair<QString, QString>> created;
-    gateway()->createResultsSession([&](const QString &id, const QString &name) { created.set({id, name}); });
+    gateway()->createResultsSession([created](const QString &id, const QString &name) { created.set({id, name}); });
     ASSERT_TRUE(created.wait());
     const auto [id, name] = created.get();
     ASSERT_FALSE(id.isEmpty());
     EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d\d-\d\d-\d{4} \d\d:\d\d \S+$)")).match(name).hasMatch()) << name.toStdString();
 
     Outcome<bool> renamed;
-    gateway()->renameResultsSession(id, QStringLiteral("Week 1"), [&](bool ok) { renamed.set(ok); });
+    gateway()->renameResultsSession(id, QStringLiteral("Week 1"), [renamed](bool ok) { renamed.set(ok); });
     ASSERT_TRUE(renamed.wait());
     EXPECT_TRUE(renamed.get());
     const auto state = m_standin.control("GET", QStringLiteral("resultsSessions"));
@@ -444,16 +444,16 @@ TEST_F(GatewayOnStandin, CreatesRenamesAndDeletesAResultsSession)
     EXPECT_TRUE(OLJsonCoding::jsonString(*state)->contains(QLatin1String(R"("name":"Week 1")")));
 
     Outcome<bool> deleted;
-    gateway()->deleteResultsSession(id, [&](bool ok) { deleted.set(ok); });
+    gateway()->deleteResultsSession(id, [deleted](bool ok) { deleted.set(ok); });
     ASSERT_TRUE(deleted.wait());
     EXPECT_TRUE(deleted.get());
     Outcome<bool> again;
-    gateway()->deleteResultsSession(id, [&](bool ok) { again.set(ok); });
+    gateway()->deleteResultsSession(id, [again](bool ok) { again.set(ok); });
     ASSERT_TRUE(again.wait());
     EXPECT_FALSE(again.get());
     m_standin.addFault(R"({"service":"api","path":"results/sessions/*","method":"DELETE","kind":"status","status":204})");
     Outcome<bool> noContent;
-    gateway()->deleteResultsSession(id, [&](bool ok) { noContent.set(ok); });
+    gateway()->deleteResultsSession(id, [noContent](bool ok) { noContent.set(ok); });
     ASSERT_TRUE(noContent.wait());
     EXPECT_FALSE(noContent.get());
 }
@@ -464,13 +464,13 @@ TEST_F(GatewayOnStandin, SendsAnEditedQuestionBackWhole)
     m_standin.control("POST", QStringLiteral("resultsSessions"),
                       R"({"userId":"instructor-1","id":"rs-1","name":"S","questions":[{"id":"q1","text":"Pick","answers":[{"id":"a","text":"A","isCorrect":false}]}]})");
     Outcome<std::optional<OLResultsQuestion>> fetched;
-    gateway()->getLastPolledQuestion(QStringLiteral("rs-1"), QStringLiteral("q1"), [&](const auto &q) { fetched.set(q); });
+    gateway()->getLastPolledQuestion(QStringLiteral("rs-1"), QStringLiteral("q1"), [fetched](const auto &q) { fetched.set(q); });
     ASSERT_TRUE(fetched.wait());
     auto question = fetched.get();
     ASSERT_TRUE(question && question->answers);
     (*question->answers)[0].isCorrect = true;
     Outcome<bool> edited;
-    gateway()->editMultipleChoiceQuestion(QStringLiteral("rs-1"), *question, [&](bool ok) { edited.set(ok); });
+    gateway()->editMultipleChoiceQuestion(QStringLiteral("rs-1"), *question, [edited](bool ok) { edited.set(ok); });
     ASSERT_TRUE(edited.wait());
     EXPECT_TRUE(edited.get());
     const auto state = m_standin.control("GET", QStringLiteral("resultsSessions"));

@@ -372,17 +372,25 @@ struct SocketFixture : ::testing::Test {
     {
         QNetworkCookie cookie("osterlin_session", "secret-value");
         channel->connect(server.url(), {{QStringLiteral("Api-Version"), QStringLiteral("03")}}, {cookie},
-                         [this](bool ok) {
-                             ++completions;
-                             result = ok;
-                             onMain = QThread::currentThread() == QCoreApplication::instance()->thread();
+                         [c = m_connected](bool ok) {
+                             ++c->completions;
+                             c->result = ok;
+                             c->onMain = QThread::currentThread() == QCoreApplication::instance()->thread();
                          });
     }
     std::shared_ptr<OLAtmosphereService> channel;
     std::shared_ptr<RecordingDelegate> delegate;
-    std::atomic<int> completions{0};
-    std::atomic<bool> result{false};
-    std::atomic<bool> onMain{false};
+    // What connect completions reported; shared with them, so that one that comes after
+    // the test finds it alive.
+    struct Connected {
+        std::atomic<int> completions{0};
+        std::atomic<bool> result{false};
+        std::atomic<bool> onMain{false};
+    };
+    std::shared_ptr<Connected> m_connected = std::make_shared<Connected>();
+    std::atomic<int> &completions = m_connected->completions;
+    std::atomic<bool> &result = m_connected->result;
+    std::atomic<bool> &onMain = m_connected->onMain;
     std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
     std::shared_ptr<OLLoggerProtocol> previousLogger;
 };
@@ -457,7 +465,10 @@ TEST_F(SocketFixture, RefusedUpgradeAndExhaustedSeriesCompleteOnceWithFailure)
 
     // A URL that does not parse completes at once.
     completions = 0;
-    channel->connect(QStringLiteral("::not a url"), {}, {}, [this](bool ok) { ++completions; result = ok; });
+    channel->connect(QStringLiteral("::not a url"), {}, {}, [c = m_connected](bool ok) {
+        ++c->completions;
+        c->result = ok;
+    });
     EXPECT_EQ(completions.load(), 1);
     EXPECT_FALSE(result);
 }

@@ -140,14 +140,14 @@ protected:
     bool authenticate()
     {
         Outcome<bool> done;
-        service->authenticate([&](bool ok) { done.set(ok); });
+        service->authenticate([done](bool ok) { done.set(ok); });
         return done.wait() && done.get();
     }
     OLPXCreateSessionResult createSession(const QString &id, int timeoutMs = 10000)
     {
         Outcome<OLPXCreateSessionResult> done;
         done.value = OLPXCreateSessionResult::unknownError;
-        service->createSession(id, std::nullopt, [&](OLPXCreateSessionResult r) { done.set(r); });
+        service->createSession(id, std::nullopt, [done](OLPXCreateSessionResult r) { done.set(r); });
         EXPECT_TRUE(done.wait(timeoutMs));
         EXPECT_EQ(done.calls.load(), 1);
         return done.get();
@@ -159,13 +159,15 @@ protected:
     template <typename F> bool call(F &&start, int timeoutMs = 10000)
     {
         Outcome<bool> done;
-        start([&](bool ok) { done.set(ok); });
+        start([done](bool ok) { done.set(ok); });
         return done.wait(timeoutMs) && done.get();
     }
 
     HostedStandin m_standin;
     std::shared_ptr<OLMobileResponsesWebService> service;
-    NotificationLog log;
+    // Shared, so that a completion that outlives the test still finds it.
+    std::shared_ptr<NotificationLog> m_log = std::make_shared<NotificationLog>();
+    NotificationLog &log = *m_log;
 };
 
 TEST_F(MobileResponsesService, CreatesSessionConfirmsItsSocketAndEndsIt)
@@ -195,7 +197,7 @@ TEST_F(MobileResponsesService, CreatesSessionConfirmsItsSocketAndEndsIt)
     EXPECT_EQ(createSession(QStringLiteral("S-2")), OLPXCreateSessionResult::sessionNotAvailable);
 
     Outcome<bool> ended;
-    service->endSession(QStringLiteral("Kept"), false, [&] { ended.set(true); });
+    service->endSession(QStringLiteral("Kept"), false, [ended] { ended.set(true); });
     ASSERT_TRUE(ended.wait());
     EXPECT_TRUE(waitFor([&] { return log.count(kNotificationMobileResponsesSessionEnded) == 1; }));
     EXPECT_FALSE(service->currentSession());
@@ -211,13 +213,13 @@ TEST_F(MobileResponsesService, CreatesSessionConfirmsItsSocketAndEndsIt)
     OLServerCourse course;
     course.courseId = QStringLiteral("course-7");
     Outcome<OLPXCreateSessionResult> created;
-    service->createSession(QStringLiteral("S-3"), course, [&](OLPXCreateSessionResult r) { created.set(r); });
+    service->createSession(QStringLiteral("S-3"), course, [created](OLPXCreateSessionResult r) { created.set(r); });
     ASSERT_TRUE(created.wait());
     ASSERT_EQ(created.get(), OLPXCreateSessionResult::success);
     EXPECT_EQ(sessionState(QStringLiteral("S-3")).value(QStringLiteral("courseId")).toString(), QStringLiteral("course-7"));
     const QString resultsId = service->currentSession()->pollingSessionId;
     Outcome<bool> endedAgain;
-    service->endSession(QStringLiteral("Week 3"), false, [&] { endedAgain.set(true); });
+    service->endSession(QStringLiteral("Week 3"), false, [endedAgain] { endedAgain.set(true); });
     ASSERT_TRUE(endedAgain.wait());
     ASSERT_TRUE(service->lastRunSession());
     EXPECT_EQ(service->lastRunSession()->sessionName, QStringLiteral("Week 3"));
@@ -244,15 +246,16 @@ TEST_F(MobileResponsesService, UnconfirmedOrDeniedOpenReportsTheLossBeforeTheFai
     for (const Case &c : cases) {
         control(QStringLiteral("polling/config"), c.config);
         const int lostBefore = log.count(kNotificationMobileResponsesLostConnection);
-        std::atomic<int> lostAtCompletion{-1};
+        auto lostAtCompletion = std::make_shared<std::atomic<int>>(-1);
         Outcome<OLPXCreateSessionResult> done;
-        service->createSession(QStringLiteral("W-%1").arg(++n), std::nullopt, [&](OLPXCreateSessionResult r) {
-            lostAtCompletion = log.count(kNotificationMobileResponsesLostConnection);
-            done.set(r);
-        });
+        service->createSession(QStringLiteral("W-%1").arg(++n), std::nullopt,
+                               [done, lostAtCompletion, logs = m_log](OLPXCreateSessionResult r) {
+                                   *lostAtCompletion = logs->count(kNotificationMobileResponsesLostConnection);
+                                   done.set(r);
+                               });
         ASSERT_TRUE(done.wait(8000)) << c.name;
         EXPECT_EQ(done.get(), OLPXCreateSessionResult::unknownError) << c.name;
-        EXPECT_EQ(lostAtCompletion.load(), lostBefore + 1) << c.name;
+        EXPECT_EQ(lostAtCompletion->load(), lostBefore + 1) << c.name;
         EXPECT_TRUE(service->currentSession()) << c.name;
         spinFor(800);
         EXPECT_EQ(done.calls.load(), 1) << c.name;
@@ -277,7 +280,7 @@ TEST_F(MobileResponsesService, DroppedSocketsReconnectUntilTheSeriesRunsOut)
     // server no longer lists it.
     auto listed = [&] {
         Outcome<QList<OLPXActiveSession>> done;
-        service->getActiveSessions([&](const QList<OLPXActiveSession> &s) { done.set(s); });
+        service->getActiveSessions([done](const QList<OLPXActiveSession> &s) { done.set(s); });
         EXPECT_TRUE(done.wait());
         return done.get();
     };
@@ -391,7 +394,7 @@ TEST_F(MobileResponsesService, OpensEachKindAndClosesWithTheQueueClearHandshake)
     for (const Case &c : cases) {
         m_standin.control("DELETE", QStringLiteral("requests"));
         Outcome<bool> opened;
-        service->openPolling(c.question, [&](bool ok, const std::optional<OLError> &) { opened.set(ok); });
+        service->openPolling(c.question, [opened](bool ok, const std::optional<OLError> &) { opened.set(ok); });
         ASSERT_TRUE(opened.wait()) << c.name;
         EXPECT_TRUE(opened.get()) << c.name;
         const OLJsonArray puts = m_standin.requests(QStringLiteral("polling"), QStringLiteral("instructor-polling/session/Q-1/presentation/polling"));
@@ -433,9 +436,9 @@ TEST_F(MobileResponsesService, OpensEachKindAndClosesWithTheQueueClearHandshake)
         clock.start();
         Outcome<bool> closed;
         if (c.review)
-            service->closePollingWithReview([&](bool ok) { closed.set(ok); });
+            service->closePollingWithReview([closed](bool ok) { closed.set(ok); });
         else
-            service->closePolling(c.waitForQueueClear, [&](bool ok) { closed.set(ok); });
+            service->closePolling(c.waitForQueueClear, [closed](bool ok) { closed.set(ok); });
         ASSERT_TRUE(closed.wait()) << c.name;
         EXPECT_TRUE(closed.get()) << c.name;
         EXPECT_GE(clock.elapsed(), c.minMs) << c.name;
@@ -497,7 +500,7 @@ TEST_F(MobileResponsesService, HotSpotUploadSendsTheImageFileItselfNamedAndTyped
 
         const qsizetype before = get(QStringLiteral("uploads")).value(QStringLiteral("uploads")).toArray().size();
         Outcome<bool> opened;
-        service->openPolling(question, [&](bool ok, const std::optional<OLError> &) { opened.set(ok); });
+        service->openPolling(question, [opened](bool ok, const std::optional<OLError> &) { opened.set(ok); });
         ASSERT_TRUE(opened.wait());
         EXPECT_EQ(opened.get(), c.opens);
         const QJsonArray uploads = get(QStringLiteral("uploads")).value(QStringLiteral("uploads")).toArray();
@@ -518,7 +521,7 @@ TEST_F(MobileResponsesService, ReclaimsAnOrphanedSession)
 {
     control(QStringLiteral("polling/sessions"), {{"id", "O-1"}, {"pollingSessionId", "ps-9"}, {"orphaned", true}});
     Outcome<QList<OLPXActiveSession>> listed;
-    service->getActiveSessions([&](const QList<OLPXActiveSession> &s) { listed.set(s); });
+    service->getActiveSessions([listed](const QList<OLPXActiveSession> &s) { listed.set(s); });
     ASSERT_TRUE(listed.wait());
     ASSERT_EQ(listed.get().size(), 1);
     const OLPXActiveSession orphan = listed.get().first();
@@ -565,7 +568,7 @@ TEST_F(MobileResponsesService, ReservedSessionIds)
             control(QStringLiteral("faults"), fault);
         }
         Outcome<QString> done;
-        service->createReservedSession(ids[i], [&](const QString &r) { done.set(r); });
+        service->createReservedSession(ids[i], [done](const QString &r) { done.set(r); });
         ASSERT_TRUE(done.wait()) << cases[i].name;
         EXPECT_EQ(done.get(), cases[i].expected) << cases[i].name;
     }
@@ -574,19 +577,15 @@ TEST_F(MobileResponsesService, ReservedSessionIds)
     ASSERT_TRUE(waitFor([&] { return sessionState(QString()).isEmpty() && get(QStringLiteral("polling/state")).value(QStringLiteral("reserved")).toArray().size() == 4; }));
 
     Outcome<QStringList> listed;
-    service->getReservedSessionIds([&](const QStringList &l) { listed.set(l); });
+    service->getReservedSessionIds([listed](const QStringList &l) { listed.set(l); });
     ASSERT_TRUE(listed.wait());
     EXPECT_EQ(listed.get(), (QStringList{QStringLiteral("A1"), QStringLiteral("B2"), QStringLiteral("a0"), QStringLiteral("b2")}));
 
     EXPECT_TRUE(call([&](auto done) { service->setDefaultSession(QStringLiteral("B2"), done); }));
-    QString defaultId;
-    std::atomic<bool> fetched{false};
-    OLQueue::global()->async([&] {
-        defaultId = service->getDefaultReservedSessionId();
-        fetched = true;
-    });
-    ASSERT_TRUE(waitFor([&] { return fetched.load(); }));
-    EXPECT_EQ(defaultId, QStringLiteral("B2"));
+    Outcome<QString> defaultId;
+    OLQueue::global()->async([defaultId, service = service] { defaultId.set(service->getDefaultReservedSessionId()); });
+    ASSERT_TRUE(defaultId.wait());
+    EXPECT_EQ(defaultId.get(), QStringLiteral("B2"));
     EXPECT_TRUE(call([&](auto done) { service->clearDefaultSession(done); }));
     EXPECT_TRUE(call([&](auto done) { service->removeReservedSession(QStringLiteral("a0"), done); }));
     EXPECT_FALSE(call([&](auto done) { service->setDefaultSession(QStringLiteral("never-reserved"), done); }));

@@ -167,11 +167,12 @@ protected:
         OLConfiguration::unset(QStringLiteral("regionsProductionUrl"));
         OLConfiguration::unset(QStringLiteral("regionsTestUrl"));
     }
-    static void load(OLRegionsWebService &client)
+    // False when the load never completed; the caller's ASSERT ends the test.
+    [[nodiscard]] static bool load(OLRegionsWebService &client)
     {
         Outcome<bool> done;
-        client.loadRegions([&] { done.set(true); });
-        ASSERT_TRUE(done.wait());
+        client.loadRegions([done] { done.set(true); });
+        return done.wait();
     }
 
     HostedStandin m_standin;
@@ -181,8 +182,8 @@ TEST_F(RegionsClient, LoadsTheListAndForgetsItAfterAFailedLoad)
 {
     OLRegionsWebService production(OLServerURLs::regionServerURL());
     OLRegionsWebService test(OLServerURLs::testRegionServerURL());
-    load(production);
-    load(test);
+    ASSERT_TRUE(load(production));
+    ASSERT_TRUE(load(test));
     EXPECT_TRUE(production.loadedRegions());
     QStringList ids;
     for (const OLRegionPtr &region : production.regions())
@@ -192,7 +193,7 @@ TEST_F(RegionsClient, LoadsTheListAndForgetsItAfterAFailedLoad)
     EXPECT_EQ(production.regions().value(0)->apiServerUrl(), m_standin.url(QStringLiteral("api")));
 
     m_standin.addFault(R"({"service":"regions","path":"api/region","kind":"status","status":500})");
-    load(production);
+    ASSERT_TRUE(load(production));
     EXPECT_FALSE(production.loadedRegions());
     EXPECT_TRUE(production.regions().isEmpty());
     EXPECT_TRUE(test.loadedRegions()); // its own state
@@ -215,7 +216,7 @@ TEST_F(RegionsClient, OneBadRegionFailsTheWholeReplyWhileAnEmptyListLoads)
         SCOPED_TRACE(c.regions.toStdString());
         m_standin.control("POST", QStringLiteral("regions"), R"({"endpoint":"production","regions":)" + c.regions + "}");
         Outcome<QList<OLRegionPtr>> got;
-        client.getRegions([&](const QList<OLRegionPtr> &regions) { got.set(regions); });
+        client.getRegions([got](const QList<OLRegionPtr> &regions) { got.set(regions); });
         ASSERT_TRUE(got.wait());
         EXPECT_EQ(client.loadedRegions(), c.loaded);
         EXPECT_EQ(got.get().size(), c.count);

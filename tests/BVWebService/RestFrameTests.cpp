@@ -79,7 +79,7 @@ protected:
     CallResult call(OLBaseAPIWebService &service, Outcome<CallResult> &outcome)
     {
         service.performApiRequest<NamedRecord>(QStringLiteral("thing"), QStringLiteral("07"), QStringLiteral("GET"),
-                                               [&outcome](int status, const std::optional<NamedRecord> &record,
+                                               [outcome](int status, const std::optional<NamedRecord> &record,
                                                           const std::optional<OLError> &error) {
                                                    outcome.set({status, record, error});
                                                });
@@ -150,7 +150,7 @@ TEST_F(RestFrame, NormalisesTheBaseURL)
     auto service = serviceWith([](const FakeTransport::Request &, int) { return FakeTransport::Reply::json(200, "{}"); });
     Outcome<int> done;
     service->performApiRequest<OLEmptyCodable>(QStringLiteral("/courses/manual"), QStringLiteral("01"), QStringLiteral("POST"),
-                                               [&](int status, const auto &, const auto &) { done.set(status); });
+                                               [done](int status, const auto &, const auto &) { done.set(status); });
     ASSERT_TRUE(done.wait());
     EXPECT_EQ(m_transport->requests().value(0).url, QStringLiteral("http://frame.test/base//courses/manual"));
 }
@@ -271,7 +271,7 @@ TEST_F(RestFrame, SendsTheRecordsJSONOrTheRawBodyOrNoBody)
 {
     auto service = serviceWith([](const FakeTransport::Request &, int) { return FakeTransport::Reply::json(200, "[]"); });
     Outcome<int> done;
-    auto count = [&](int, const std::optional<OLEmptyCodable> &, const std::optional<OLError> &) { done.set(done.get() + 1); };
+    auto count = [done](int, const std::optional<OLEmptyCodable> &, const std::optional<OLError> &) { done.set(done.get() + 1); };
     NamedRecord record{QStringLiteral("a/b \"c\""), 1.5};
     service->performApiRequest<OLEmptyCodable, NamedRecord>(QStringLiteral("a"), QStringLiteral("01"), QStringLiteral("POST"),
                                                             std::optional<NamedRecord>(record), count);
@@ -306,20 +306,23 @@ TEST_F(RestFrame, CompletionsThatBlockDoNotStarveTheQueue)
     // blocked threads at once, more than the global queue's 256.
     constexpr int kCalls = 160;
     auto service = serviceWith([](const FakeTransport::Request &, int) { return FakeTransport::Reply::json(200, R"({"name":"x"})"); });
-    std::atomic<int> started{0};
-    std::atomic<int> finished{0};
-    auto gate = std::make_shared<OLSemaphore>(0);
+    struct Counts {
+        std::atomic<int> started{0};
+        std::atomic<int> finished{0};
+        OLSemaphore gate{0};
+    };
+    auto counts = std::make_shared<Counts>();
     for (int i = 0; i < kCalls; ++i) {
         service->performApiRequest<NamedRecord>(QStringLiteral("thing"), QStringLiteral("07"), QStringLiteral("GET"),
-                                                [&, gate](int, const std::optional<NamedRecord> &, const std::optional<OLError> &) {
-                                                    if (++started == kCalls)
+                                                [counts](int, const std::optional<NamedRecord> &, const std::optional<OLError> &) {
+                                                    if (++counts->started == kCalls)
                                                         for (int k = 0; k < kCalls; ++k)
-                                                            gate->signal();
-                                                    gate->wait();
-                                                    ++finished;
+                                                            counts->gate.signal();
+                                                    counts->gate.wait();
+                                                    ++counts->finished;
                                                 });
     }
-    EXPECT_TRUE(waitFor([&] { return finished.load() == kCalls; }, 30000)) << started.load() << " started";
+    EXPECT_TRUE(waitFor([&] { return counts->finished.load() == kCalls; }, 30000)) << counts->started.load() << " started";
 }
 
 TEST(MultipartFormData, WritesItsPartsBetweenBoundaries)
@@ -362,7 +365,7 @@ TEST_F(RestFrame, MultipartUploadIsOnePostWithItsOwnHeaders)
         form->setParts({{QStringLiteral("f"), std::nullopt, std::nullopt, QByteArray("x")}});
         Outcome<std::pair<int, std::optional<OLError>>> outcome;
         service->multiPartFormRequest(QStringLiteral("upload"), QStringLiteral("02"), form,
-                                      [&](int status, const std::optional<OLError> &error) { outcome.set({status, error}); });
+                                      [outcome](int status, const std::optional<OLError> &error) { outcome.set({status, error}); });
         ASSERT_TRUE(outcome.wait());
         spinFor(20);
         EXPECT_EQ(m_transport->requestCount(), 1); // a 502 is not repeated here
@@ -415,7 +418,7 @@ TEST(RestFrameOnStandin, BadRepliesCompleteOnceWithTheirError)
             standin.addFault(c.fault);
         Outcome<std::tuple<int, bool, std::optional<OLError>>> outcome;
         service.performRequest<OLRegionsResponse>(QStringLiteral("region"), QStringLiteral("05"), QStringLiteral("GET"), std::nullopt,
-                                                  std::nullopt, [&](int status, const std::optional<OLRegionsResponse> &reply,
+                                                  std::nullopt, [outcome](int status, const std::optional<OLRegionsResponse> &reply,
                                                                     const std::optional<OLError> &error) {
                                                       outcome.set({status, reply.has_value(), error});
                                                   });

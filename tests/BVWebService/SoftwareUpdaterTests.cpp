@@ -337,7 +337,7 @@ protected:
                                       const OLServerProductVersionPtr &ignoring = nullptr)
     {
         Outcome<OLSoftwareUpdateCheckStatus> outcome;
-        updater->checkForUpdates(ignoring, [&outcome](OLSoftwareUpdateCheckStatus status) { outcome.set(status); });
+        updater->checkForUpdates(ignoring, [outcome](OLSoftwareUpdateCheckStatus status) { outcome.set(status); });
         EXPECT_TRUE(outcome.wait());
         EXPECT_EQ(outcome.calls.load(), 1);
         return outcome.get();
@@ -346,7 +346,7 @@ protected:
     std::optional<bool> download(const std::shared_ptr<OLSoftwareUpdater> &updater)
     {
         Outcome<bool> outcome;
-        updater->downloadUpdate([&outcome](bool success) { outcome.set(success); });
+        updater->downloadUpdate([outcome](bool success) { outcome.set(success); });
         if (!outcome.wait(15000))
             return std::nullopt;
         EXPECT_FALSE(outcome.onMainThread.load());
@@ -480,13 +480,13 @@ TEST_F(SoftwareUpdaterTest, CancelledDownloadNeverCompletes)
     auto updater = makeUpdater();
     updater->setCurrentUpdate(offer(url, "open [UPDATE_FILE]"));
 
-    std::atomic<int> completions{0};
-    updater->downloadUpdate([&completions](bool) { ++completions; });
+    Outcome<bool> completions;
+    updater->downloadUpdate([completions](bool ok) { completions.set(ok); });
     ASSERT_TRUE(waitFor([&] { return updater->updateDownloadTask() != nullptr; }, 10000));
     updater->cancelDownload();
     EXPECT_EQ(updater->updateDownloadTask(), nullptr);
     spinFor(500);
-    EXPECT_EQ(completions.load(), 0);
+    EXPECT_EQ(completions.calls.load(), 0);
     EXPECT_FALSE(QFileInfo::exists(m_root + "/update.pkg"));
 }
 

@@ -31,7 +31,7 @@ Reply send(OLWebService &transport, const QString &url, const QString &method = 
 {
     Outcome<Reply> outcome;
     transport.performRequest(url, method, body, headers, query,
-                             [&outcome](int status, const std::optional<QByteArray> &data,
+                             [outcome](int status, const std::optional<QByteArray> &data,
                                         const std::optional<OLHeaderFields> &replyHeaders, const std::optional<OLError> &error) {
                                  outcome.set({status, data, replyHeaders, error});
                              });
@@ -149,16 +149,17 @@ TEST(Transport, ReportsMinusOneWithAnErrorWhenNoWholeReplyArrives)
 
 TEST(Transport, ABadURLCompletesAtOnceOnACallingWorker)
 {
-    OLWebService transport(10);
+    auto transport = std::make_shared<OLWebService>(10);
     Outcome<bool> outcome;
-    OLQueue::global()->async([&] {
-        bool returned = false;
-        transport.performRequest(QStringLiteral("https://x/%zz"), QStringLiteral("GET"), std::nullopt, {},
-                                 [&](int status, const auto &data, const auto &headers, const std::optional<OLError> &error) {
-                                     outcome.set(!returned && status == -1 && !data && !headers && error
-                                                 && error->is(QStringLiteral("OLWebServiceErrorDomain"), -1));
-                                 });
-        returned = true;
+    OLQueue::global()->async([transport, outcome] {
+        auto returned = std::make_shared<std::atomic<bool>>(false);
+        transport->performRequest(QStringLiteral("https://x/%zz"), QStringLiteral("GET"), std::nullopt, {},
+                                  [outcome, returned](int status, const auto &data, const auto &headers,
+                                                      const std::optional<OLError> &error) {
+                                      outcome.set(!*returned && status == -1 && !data && !headers && error
+                                                  && error->is(QStringLiteral("OLWebServiceErrorDomain"), -1));
+                                  });
+        *returned = true;
     });
     ASSERT_TRUE(outcome.wait());
     EXPECT_TRUE(outcome.get());
