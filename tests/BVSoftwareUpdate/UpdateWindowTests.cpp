@@ -442,6 +442,15 @@ TEST_F(UpdateWindowTest, DownloadShowsProgressAndCancelReturnsToTheOffer)
     spinFor(500);
     EXPECT_EQ(view->updateStatus(), Status::updateAvailable);
     EXPECT_FALSE(QFileInfo::exists(OLGlobalPaths::softwareUpdatePath() + QStringLiteral("/update.sh")));
+
+    // A window that goes away during a download takes the download with it.
+    view->updateButton()->click();
+    const auto updater = view->softwareUpdater();
+    ASSERT_TRUE(waitFor([&] { return updater->updateDownloadTask() != nullptr; }, 10000));
+    m_window.reset();
+    EXPECT_EQ(updater->updateDownloadTask(), nullptr);
+    spinFor(300);
+    EXPECT_FALSE(QFileInfo::exists(OLGlobalPaths::softwareUpdatePath() + QStringLiteral("/update.sh")));
 }
 
 TEST_F(UpdateWindowTest, VerifiedDownloadInstallsAndABadSignatureEndsInTheErrorState)

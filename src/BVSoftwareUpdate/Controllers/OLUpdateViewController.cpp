@@ -131,6 +131,9 @@ OLUpdateViewController::OLUpdateViewController(QWidget *parent)
 
 OLUpdateViewController::~OLUpdateViewController()
 {
+    // A download nobody watches any more is of no use; a started update runs on.
+    if (m_updateStatus == OLUpdateCheckStatus::downloadingUpdate)
+        m_softwareUpdater->cancelDownload();
     m_delegate.reset();
 }
 
