@@ -235,6 +235,10 @@ protected:
     {
         m_window = OLStoryboard(QStringLiteral("SoftwareUpdate")).instantiateInitialController<OLSoftwareUpdateWindowController>();
         EXPECT_TRUE(m_window);
+        if (m_window) {
+            EXPECT_EQ(m_window->property("contentViewController").value<QObject *>(), m_window->contentViewController());
+            EXPECT_EQ(m_window->property("window").value<QWidget *>(), m_window->window());
+        }
         return m_window ? m_window->contentViewController() : nullptr;
     }
 

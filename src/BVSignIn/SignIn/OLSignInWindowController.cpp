@@ -32,6 +32,11 @@ OLSignInWindowController::~OLSignInWindowController()
         m_window->removeEventFilter(this);
 }
 
+QObject *OLSignInWindowController::contentViewControllerObject() const
+{
+    return m_content;
+}
+
 void OLSignInWindowController::showWindow()
 {
     m_window->show();

@@ -14,6 +14,9 @@ class OLSignInContainerViewController;
 // the owner that it may let the controller go.
 class OLSignInWindowController : public QObject {
     Q_OBJECT
+    // For callers that reach windows and contents of any controller by name.
+    Q_PROPERTY(QWidget *window READ window CONSTANT)
+    Q_PROPERTY(QObject *contentViewController READ contentViewControllerObject CONSTANT)
 public:
     static inline const QString kStoryboardName = QStringLiteral("SignIn");
     static inline const QString kIdentifier = QStringLiteral("signInWindow");
@@ -23,6 +26,7 @@ public:
 
     QWidget *window() const { return m_window.get(); }
     OLSignInContainerViewController *contentViewController() const { return m_content; }
+    QObject *contentViewControllerObject() const;
 
     // Shows the window and brings it to the front; each showing reloads the page.
     void showWindow();

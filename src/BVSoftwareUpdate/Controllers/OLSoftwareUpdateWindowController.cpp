@@ -31,3 +31,8 @@ OLSoftwareUpdateWindowController::OLSoftwareUpdateWindowController() : OLModalWi
     (void)kRegistered;
     m_content = window()->findChild<OLUpdateViewController *>();
 }
+
+QObject *OLSoftwareUpdateWindowController::contentViewControllerObject() const
+{
+    return m_content;
+}
