@@ -1,0 +1,183 @@
+#include "AppDelegate.h"
+
+#include "DataObjects/OLZephylQuestionDefaults.h"
+#include "Dashboard/OLDashboardViewController.h"
+#include "MainWindow/OLApplication.h"
+#include "MainWindow/OLMainWindowController.h"
+#include "MainWindow/OLPaths.h"
+#include "UI/OLWebStoryboards.h"
+
+#include "BVAnalytics/Analytics/OLAnalyticsReporter.h"
+#include "BVCharts/Charts/OLChartGenerator.h"
+#include "BVClikra/Clikra/OLClikraController.h"
+#include "BVDataObjects/DataObjects/Questions/OLQuestionDefaults.h"
+#include "BVDataObjects/Extensions/OLString.h"
+#include "BVDataObjects/FileSystem/OLFileSystem.h"
+#include "BVDataObjects/Logger/OLLogger.h"
+#include "BVDataObjects/Utilities/OLCrashReporter.h"
+#include "BVDataObjects/Utilities/OLModuleConstants.h"
+#include "BVSettings/Settings/OLSettingsController.h"
+#include "BVSignIn/Regions/OLRegionsController.h"
+#include "BVSignIn/SignIn/OLSignInController.h"
+#include "BVWebService/WebServices/Regions/OLServerURLs.h"
+#include "platform/OLBundle.h"
+#include "platform/OLConfiguration.h"
+#include "platform/OLNotificationCenter.h"
+#include "platform/OLPreferences.h"
+#include "platform/OLQueue.h"
+
+#if __has_include("BVSoftwareUpdate/SoftwareUpdate/OLUpdateViewController.h")
+#include "BVSoftwareUpdate/SoftwareUpdate/OLUpdateViewController.h"
+#define BW_HAS_UPDATE_WINDOW 1
+#endif
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QWidget>
+
+#include <atomic>
+
+namespace {
+AppDelegate *g_shared = nullptr;
+constexpr qint64 kEndLoggingWaitMs = 15000;
+} // namespace
+
+AppDelegate::AppDelegate()
+    : m_storyboard(QStringLiteral("Main")), m_fileSystem(std::make_shared<OLFileSystem>())
+{
+    OLWebStoryboards::registerScenes();
+    g_shared = this;
+    OLApplication::shared().setDelegate(this);
+}
+
+AppDelegate::~AppDelegate()
+{
+    if (g_shared == this)
+        g_shared = nullptr;
+    if (OLApplication::shared().delegate() == this)
+        OLApplication::shared().setDelegate(nullptr);
+}
+
+AppDelegate *AppDelegate::shared() { return OLApplication::shared().delegate(); }
+
+QString AppDelegate::applicationGroupIdentifier() { return OLPreferences::sharedDomain(); }
+
+void AppDelegate::setMenuItems(QAction *about, QAction *help, QAction *preferences)
+{
+    m_aboutMenuItem = about;
+    m_helpMenuItem = help;
+    m_preferencesMenuItem = preferences;
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    // 1. One preferences domain for both applications from here on.
+    const auto settings = OLSettingsController::sharedInstance();
+    settings->setSettingsGroup(applicationGroupIdentifier());
+    settings->registerDefaults();
+    const auto systemSettings = settings->systemSettings();
+
+    // 2.
+    const OLRegionPtr savedRegion = systemSettings->selectedRegion();
+    OLServerURLs::setCurrentRegion(savedRegion);
+
+    // 3.
+    const auto analytics = OLAnalyticsReporter::sharedReporter();
+    analytics->setPath(OLPaths::analyticsDirectory());
+    analytics->startLogging();
+
+    // 4. Cookies left by an earlier run are never handed on.
+    systemSettings->setDashboardRememberedUserData(std::nullopt);
+
+    // 5.
+    const auto crashReporter = OLCrashReporter::sharedReporter();
+    crashReporter->startCrashReporter(OLConfiguration::string(kWebCrashReportDsnKey));
+    crashReporter->setValue(OLString::currentLanguage(), kCrashReportingTagLanguage);
+    if (savedRegion)
+        crashReporter->setValue(savedRegion->displayName(), kCrashReportingTagRegion);
+
+    // 6. Messages logged before this are lost.
+    OLLogger::sharedLogger()->initializeLogger(OLPaths::appApplicationSupportDirectory(), QStringLiteral("BVWeb.log"),
+                                               QStringLiteral("BVWeb_old.log"), crashReporter);
+
+    // 7.
+    OLQuestionDefaults::setSharedDefaults(std::make_shared<OLZephylQuestionDefaults>());
+
+    // 8.
+    const auto generator = OLChartGenerator::sharedGenerator();
+    generator->load(OLPaths::zephylChartDirectory());
+    const QString correctImage = OLBundle::main()->pathForResource(QStringLiteral("correct"), QStringLiteral("png"));
+    generator->setCorrectIndicatorImage(correctImage.isEmpty() ? QImage() : QImage(correctImage));
+
+    // 9.
+    m_fileSystem->createCleanDirectory(OLPaths::zephylHotspotImageDirectory());
+
+    // 10. An update window opened later installs as soon as its download completes.
+#ifdef BW_HAS_UPDATE_WINDOW
+    OLUpdateViewController::setUpdateMode(OLUpdateMode::dashboard);
+#endif
+
+    // 11.
+    std::unique_ptr<QObject> initial = m_storyboard.instantiateInitialController();
+    if (auto *controller = qobject_cast<OLMainWindowController *>(initial.get())) {
+        initial.release();
+        m_mainWindowController.reset(controller);
+        m_mainWindowController->showWindow();
+    }
+
+    // 12.
+    OLRegionsController::setupRegions([] {
+        OLSignInController::handleAutoSignIn();
+        if (OLSettingsController::sharedInstance()->softwareSettings()->supportsClickers())
+            OLClikraController::sharedController()->startClikra();
+    });
+}
+
+AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate(QObject * /*sender*/)
+{
+    if (m_zephylPolling) {
+        OLNotificationCenter::defaultCenter().post(kNotificationQuitZephyl);
+        return TerminateReply::terminateCancel;
+    }
+    return TerminateReply::terminateNow;
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    OLClikraController::sharedController()->stopClikra();
+    // The upload may take as long as the service needs: it waits on a worker while the
+    // main loop goes on, up to a limit.
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    OLQueue::global()->async([done] {
+        OLAnalyticsReporter::sharedReporter()->endLogging();
+        done->store(true);
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!done->load() && waited.elapsed() < kEndLoggingWaitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!done->load())
+        OLLogger::sharedLogger()->logMessage(QStringLiteral("Analytics upload still running at quit"),
+                                             QStringLiteral("AppDelegate"), OLLogLevel::warning);
+    m_fileSystem->createCleanDirectory(OLPaths::zephylChartDirectory());
+    m_fileSystem->createCleanDirectory(OLPaths::zephylHotspotImageDirectory());
+}
+
+void AppDelegate::menuClicked(QObject *sender)
+{
+    if (!sender)
+        return;
+    if (sender == m_aboutMenuItem) {
+        if (m_mainWindowController) {
+            if (OLDashboardViewController *content = m_mainWindowController->contentViewController())
+                content->performSegue(QStringLiteral("showAbout"), sender);
+        }
+    } else if (sender == m_helpMenuItem) {
+        // Nothing: there is no help book.
+    } else if (sender == m_preferencesMenuItem) {
+        OLNotificationCenter::defaultCenter().post(kNotificationShowPreferences);
+    }
+}

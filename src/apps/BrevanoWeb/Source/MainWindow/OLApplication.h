@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class AppDelegate;
+
+// How the application presents itself: regular (a task-bar entry for its windows)
+// or accessory (its windows keep out of the task bar while another program leads).
+enum class OLActivationPolicy { regular, accessory };
+
+// The shared application: its delegate, the termination request and the activation
+// policy. Main thread only.
+class OLApplication : public QObject {
+    Q_OBJECT
+public:
+    static OLApplication &shared();
+
+    AppDelegate *delegate() const { return m_delegate; }
+    void setDelegate(AppDelegate *delegate) { m_delegate = delegate; }
+
+    // Asks the delegate; when it answers terminate-now, runs its shut-down and ends
+    // the event loop. A request while a shut-down runs is ignored.
+    void terminate(QObject *sender);
+    bool isTerminating() const { return m_terminating; }
+
+    OLActivationPolicy activationPolicy() const { return m_policy; }
+    void setActivationPolicy(OLActivationPolicy policy);
+    // Raises the application's key window.
+    void activate(bool ignoringOtherApps);
+
+    // What ends the process's event loop after the shut-down (QCoreApplication::exit by
+    // default); tests replace it. Answers the earlier one.
+    using ExitFunction = std::function<void(int)>;
+    static ExitFunction setExitFunction(ExitFunction exit);
+    // Lets a new run start after a completed shut-down (tests only).
+    void resetTermination() { m_terminating = false; }
+
+signals:
+    void activationPolicyChanged(OLActivationPolicy policy);
+
+private:
+    OLApplication() = default;
+    AppDelegate *m_delegate = nullptr;
+    bool m_terminating = false;
+    OLActivationPolicy m_policy = OLActivationPolicy::regular;
+};

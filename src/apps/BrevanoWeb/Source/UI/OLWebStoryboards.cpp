@@ -1,0 +1,12 @@
+#include "UI/OLWebStoryboards.h"
+
+#include "MainWindow/OLMainWindowController.h"
+#include "BVUI/UI/Windows/OLStoryboard.h"
+
+#include "BVSettings/Settings/ViewControllers/OLSettingsWindowController.h"
+
+void OLWebStoryboards::registerScenes()
+{
+    OLStoryboard::registerInitialController(QStringLiteral("Main"), [] { return std::make_unique<OLMainWindowController>(); });
+    OLStoryboard::registerInitialController(QStringLiteral("Settings"), [] { return std::make_unique<OLSettingsWindowController>(); });
+}

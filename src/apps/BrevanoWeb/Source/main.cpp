@@ -1,0 +1,91 @@
+// Brevano web: the dashboard and Zephyl polling.
+#include "AppDelegate.h"
+#include "MainWindow/OLApplication.h"
+#include "MainWindow/OLDashboardReport.h"
+
+#include "BVUI/UI/Web/OLWebEngineEnvironment.h"
+#include "platform/OLPlatform.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+int g_signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// A termination signal asks the application to quit, so that its shut-down runs.
+void watchTerminationSignals(QObject *owner)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
+        char byte;
+        [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &byte, 1);
+        OLApplication::shared().terminate(nullptr);
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+bool hasDisplay()
+{
+    const char *x11 = std::getenv("DISPLAY");
+    const char *wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
+    if ((!platform || !*platform) && !hasDisplay()) {
+        std::fprintf(stderr, "Brevano web: no display found; running on the offscreen platform.\n");
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        platform = "offscreen";
+    }
+    const bool offscreen = platform && QByteArray(platform) == "offscreen";
+    // The web view's sandbox cannot run as root; it stays on for everyone else.
+    OLWebEngineEnvironment::prepare();
+    if (offscreen && !std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"))
+        setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
+
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Brevano web"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.osterlin.Brevano-Web"));
+    // Closing the dashboard asks to quit; a hidden dashboard in Zephyl mode does not.
+    QApplication::setQuitOnLastWindowClosed(false);
+    OLPlatform::installShutdownHook();
+
+    int status = 0;
+    {
+        AppDelegate delegate;
+        watchTerminationSignals(&delegate);
+        std::unique_ptr<OLDashboardReport> report;
+        if (offscreen)
+            report = std::make_unique<OLDashboardReport>();
+        QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+        status = QApplication::exec();
+        if (report)
+            report->check();
+    }
+    OLPlatform::shutdown();
+    return status;
+}

@@ -1,0 +1,148 @@
+// The real program, started from its bundle against the hosted stand-in.
+#include "WebAppTestSupport.h"
+
+#include "MainWindow/OLPaths.h"
+
+#include "BVSettings/Settings/OLSettingsController.h"
+#include "platform/OLPreferences.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <csignal>
+
+#ifdef BW_PROGRAM
+
+namespace {
+
+// One run of "Brevano web" on the offscreen platform; it prints "Dashboard: ..." each
+// time what the dashboard shows changes.
+class WebProgram {
+public:
+    WebProgram()
+    {
+        m_process.setProgram(QStringLiteral(BW_PROGRAM));
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { m_output += m_process.readAllStandardOutput(); });
+        QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] { m_errors += m_process.readAllStandardError(); });
+        m_process.start();
+    }
+    ~WebProgram()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    bool started() { return m_process.waitForStarted(10000); }
+    QString output() const { return QString::fromUtf8(m_output); }
+    QString errors() const { return QString::fromUtf8(m_errors); }
+    // The last dashboard line printed.
+    QString dashboard() const
+    {
+        const QStringList lines = output().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (qsizetype i = lines.size() - 1; i >= 0; --i)
+            if (lines[i].startsWith(QLatin1String("Dashboard: ")))
+                return lines[i];
+        return QString();
+    }
+    bool waitForDashboard(const QString &part, int timeoutMs = 30000)
+    {
+        return waitFor([&] { return dashboard().contains(part); }, timeoutMs);
+    }
+    // SIGTERM asks the program to quit through its shut-down.
+    bool terminate(int timeoutMs = 30000)
+    {
+        ::kill(pid_t(m_process.processId()), SIGTERM);
+        return waitFor([&] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
+    }
+    int exitCode() const { return m_process.exitCode(); }
+    QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+    QByteArray m_errors;
+};
+
+void putFile(const QString &folder, const QString &name)
+{
+    QDir().mkpath(folder);
+    QFile file(QDir(folder).filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("left over");
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+class WebProgramOnStandin : public HostedWebFixture {};
+
+} // namespace
+
+TEST_F(WebProgramOnStandin, StartsOnTheSharedDomainCleansImageFoldersAndDropsOldHandOver)
+{
+    const auto system = OLSettingsController::sharedInstance()->systemSettings();
+    const bool cookiesWork = storedCookiesWork();
+    if (cookiesWork)
+        system->setDashboardRememberedUserData(QList<QNetworkCookie>{signInCookie()});
+    putFile(OLPaths::zephylChartDirectory(), QStringLiteral("old-chart.png"));
+    putFile(OLPaths::zephylHotspotImageDirectory(), QStringLiteral("old-image.png"));
+
+    WebProgram program;
+    ASSERT_TRUE(program.started());
+    // Nothing saved to sign in with: the automatic sign-in is not attempted and the
+    // dashboard shows its built-in page, signed out, in the saved region.
+    ASSERT_TRUE(program.waitForDashboard(QStringLiteral("page built-in"))) << program.output().toStdString()
+                                                                           << program.errors().toStdString();
+    EXPECT_TRUE(program.dashboard().contains(QStringLiteral("signed out"))) << program.dashboard().toStdString();
+    EXPECT_TRUE(program.dashboard().contains(QStringLiteral("region North America"))) << program.dashboard().toStdString();
+    EXPECT_TRUE(program.dashboard().contains(QStringLiteral("PowerPoint not found")));
+
+    EXPECT_TRUE(entries(OLPaths::zephylChartDirectory()).isEmpty());
+    EXPECT_TRUE(entries(OLPaths::zephylHotspotImageDirectory()).isEmpty());
+    EXPECT_FALSE(system->dashboardRememberedUserData().has_value());
+    EXPECT_FALSE(OLPreferences::shared()->hasStoredValue(QStringLiteral("dashboardRememberedUserData")));
+    const QString log = QDir(OLPaths::appApplicationSupportDirectory()).filePath(QStringLiteral("BVWeb.log"));
+    EXPECT_TRUE(waitFor([&] { return QFileInfo(log).size() > 0; }, 10000)) << log.toStdString();
+    // Both applications' settings are in the shared file; the web application's own
+    // domain stays unused.
+    EXPECT_TRUE(QFileInfo::exists(OLPreferences::shared()->filePath()));
+
+    // Left over by a quit: empty image folders, and the run's analytics uploaded.
+    putFile(OLPaths::zephylChartDirectory(), QStringLiteral("run-chart.png"));
+    ASSERT_TRUE(program.terminate());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(QFileInfo(OLPaths::zephylChartDirectory()).isDir());
+    EXPECT_TRUE(QFileInfo(OLPaths::zephylHotspotImageDirectory()).isDir());
+    EXPECT_TRUE(entries(OLPaths::zephylChartDirectory()).isEmpty());
+    EXPECT_TRUE(entries(OLPaths::zephylHotspotImageDirectory()).isEmpty());
+    EXPECT_FALSE(control("GET", QStringLiteral("analytics")).value("posts").toArray().isEmpty());
+}
+
+TEST_F(WebProgramOnStandin, SignsInAutomaticallyWithRememberedCookies)
+{
+    if (!storedCookiesWork())
+        GTEST_SKIP() << "no hardware address to encrypt stored cookies";
+    const auto settings = OLSettingsController::sharedInstance();
+    settings->softwareSettings()->setRememberMe(true);
+    settings->systemSettings()->setRememberedUserData(QList<QNetworkCookie>{signInCookie()});
+
+    WebProgram program;
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.waitForDashboard(QStringLiteral("signed in as Ada Lovelace"))) << program.output().toStdString();
+    EXPECT_TRUE(program.dashboard().contains(QStringLiteral("button \"Sign Out\""))) << program.dashboard().toStdString();
+    EXPECT_TRUE(program.dashboard().contains(QStringLiteral("no session running")));
+    // The stand-in's content network has no hosted page: the built-in one stands in.
+    EXPECT_TRUE(program.waitForDashboard(QStringLiteral("page built-in"), 15000)) << program.dashboard().toStdString();
+    EXPECT_FALSE(requests(QStringLiteral("storage"), QStringLiteral("cdn/*")).isEmpty());
+    ASSERT_TRUE(program.terminate());
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+#endif

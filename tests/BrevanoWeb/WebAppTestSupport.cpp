@@ -1,0 +1,132 @@
+#include "WebAppTestSupport.h"
+
+#include "BVAlert/Alerts/OLAlertHandler.h"
+#include "BVAlert/Alerts/OLAlertWindow.h"
+#include "BVAlert/Alerts/OLAlertWindowController.h"
+#include "BVDataObjects/Account/OLAccountInfo.h"
+#include "BVDataObjects/Utilities/OLJsonReader.h"
+#include "BVSettings/Settings/OLSettingsController.h"
+#include "BVUI/UI/Windows/OLModalSession.h"
+#include "BVWebService/WebServices/Regions/OLRegion.h"
+#include "BVWebService/WebServices/Regions/OLServerURLs.h"
+#include "platform/OLConfiguration.h"
+#include "platform/OLCookieStore.h"
+#include "platform/OLNetwork.h"
+#include "platform/OLPreferences.h"
+
+#include <QDir>
+#include <QImage>
+#include <QJsonDocument>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QWidget>
+
+#ifndef BV_TEST_OUTPUT_DIR
+#define BV_TEST_OUTPUT_DIR "tests/output"
+#endif
+
+void webRender(QWidget *widget, const QString &name)
+{
+    ASSERT_NE(widget, nullptr);
+    const QString folder = QStringLiteral(BV_TEST_OUTPUT_DIR "/windows");
+    QDir().mkpath(folder);
+    QImage image(widget->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_TRUE(image.save(QDir(folder).filePath(name + QStringLiteral(".png")))) << name.toStdString();
+}
+
+void whenWebAlertShows(std::function<void(OLAlertWindowController &)> action)
+{
+    auto *timer = new QTimer();
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        const auto controller = OLAlertHandler::currentController();
+        if (!controller || !controller->window() || !controller->window()->isVisible() || OLModalSession::depth() < 1)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(*controller);
+    });
+    timer->start();
+}
+
+void useSharedSettingsDomain()
+{
+    const auto settings = OLSettingsController::sharedInstance();
+    settings->setSettingsGroup(OLPreferences::sharedDomain());
+    settings->registerDefaults();
+}
+
+void HostedWebFixture::SetUp()
+{
+#ifndef BV_HOSTED_STANDIN
+    GTEST_SKIP() << "hosted stand-in not built";
+#else
+    standin = std::make_unique<StandinProcess>(QStringLiteral(BV_HOSTED_STANDIN));
+    ASSERT_TRUE(standin->isRunning());
+    OLCookieStore::shared().deleteAllCookies();
+    OLAccountInfo::sharedInfo()->setAccount(nullptr);
+    const QString regionsUrl = standin->baseUrl(QStringLiteral("regions")) + QStringLiteral("api/");
+    OLConfiguration::set(QStringLiteral("regionsProductionUrl"), regionsUrl);
+    OLPreferences::shared()->setValue(QStringLiteral("Configuration/regionsProductionUrl"), regionsUrl);
+    useSharedSettingsDomain();
+    const QJsonArray regions = control("GET", QStringLiteral("regions?endpoint=production")).value("regions").toArray();
+    ASSERT_FALSE(regions.isEmpty());
+    const auto json = OLJsonReader::parse(QJsonDocument(regions.first().toObject()).toJson());
+    ASSERT_TRUE(json);
+    const OLRegionPtr region = OLRegion::fromJson(*json);
+    ASSERT_TRUE(region);
+    OLServerURLs::setCurrentRegion(region);
+    OLSettingsController::sharedInstance()->systemSettings()->setSelectedRegion(region);
+#endif
+}
+
+void HostedWebFixture::TearDown()
+{
+    OLCookieStore::shared().deleteAllCookies();
+    OLAccountInfo::sharedInfo()->setAccount(nullptr);
+    OLServerURLs::setCurrentRegion(nullptr);
+    standin.reset();
+}
+
+QJsonObject HostedWebFixture::control(const QByteArray &method, const QString &path, const QJsonObject &body)
+{
+    OLHttpRequest request;
+    request.url = QUrl(standin->baseUrl(QStringLiteral("control")) + path);
+    request.method = method;
+    request.handleCookies = false;
+    if (!body.isEmpty()) {
+        request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        request.headers = {{"Content-Type", "application/json"}};
+    }
+    const OLHttpResponse response = OLNetwork::shared().sendSync(request);
+    return QJsonDocument::fromJson(response.body).object();
+}
+
+QNetworkCookie HostedWebFixture::signInCookie()
+{
+    const QJsonObject reply = control("POST", QStringLiteral("signIn"), {{"userId", "instructor-1"}});
+    QNetworkCookie cookie("osterlin_session", reply.value("value").toString().toUtf8());
+    cookie.setPath(QStringLiteral("/"));
+    return cookie;
+}
+
+QJsonArray HostedWebFixture::requests(const QString &service, const QString &path)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("service"), service);
+    if (!path.isEmpty())
+        query.addQueryItem(QStringLiteral("path"), path);
+    return control("GET", QStringLiteral("requests?") + query.toString(QUrl::FullyEncoded)).value("requests").toArray();
+}
+
+bool HostedWebFixture::storedCookiesWork()
+{
+    const auto system = OLSettingsController::sharedInstance()->systemSettings();
+    const auto before = system->rememberedUserData();
+    system->setRememberedUserData(QList<QNetworkCookie>{QNetworkCookie("probe", "1")});
+    const bool works = system->rememberedUserData().has_value();
+    system->setRememberedUserData(before);
+    return works;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkCookie>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class OLAlertWindowController;
+class QWidget;
+
+// Renders a widget (a whole window) into build/tests/output/windows/<name>.png.
+void webRender(QWidget *widget, const QString &name);
+
+// Acts on the innermost alert once it shows, from the main loop.
+void whenWebAlertShows(std::function<void(OLAlertWindowController &)> action);
+
+// The settings controller on the domain both applications share, with defaults.
+void useSharedSettingsDomain();
+
+// The hosted stand-in, its first production region made current and saved as the
+// selected region, and the configuration pointing the regions service at it (in
+// this process and in the shared preferences file, for the programs a test starts).
+class HostedWebFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QJsonObject control(const QByteArray &method, const QString &path, const QJsonObject &body = {});
+    // A live sign-in cookie of the default user ("Ada Lovelace").
+    QNetworkCookie signInCookie();
+    // The logged requests of a service (optionally of one path).
+    QJsonArray requests(const QString &service, const QString &path = QString());
+    // Whether the stored form of the stored cookie sets works on this machine.
+    bool storedCookiesWork();
+
+    std::unique_ptr<StandinProcess> standin;
+};
