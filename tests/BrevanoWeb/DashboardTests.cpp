@@ -6,7 +6,7 @@
 #include "Dashboard/OLDashboardViewController.h"
 #include "Dashboard/OLMarketingViewController.h"
 #include "Dashboard/OLPowerPointDisabledViewController.h"
-#include "MainWindow/OLApplication.h"
+#include "MainWindow/OLWebApplication.h"
 #include "MainWindow/OLMainWindowController.h"
 
 #include "BVDataObjects/Account/OLAccountInfo.h"
@@ -53,8 +53,8 @@ protected:
 #endif
         useSharedSettingsDomain();
         OLAccountInfo::sharedInfo()->setAccount(nullptr);
-        OLApplication::shared().resetTermination();
-        m_previousExit = OLApplication::setExitFunction([this](int code) { exits.push_back(code); });
+        OLWebApplication::shared().resetTermination();
+        m_previousExit = OLWebApplication::setExitFunction([this](int code) { exits.push_back(code); });
         m_previousOpener = OLWorkspace::setUrlOpener([this](const QUrl &url) {
             opened.push_back(url);
             return true;
@@ -65,7 +65,7 @@ protected:
     {
         window.reset();
         delegate.reset();
-        OLApplication::setExitFunction(m_previousExit);
+        OLWebApplication::setExitFunction(m_previousExit);
         OLWorkspace::setUrlOpener(m_previousOpener);
         OLAccountInfo::sharedInfo()->setAccount(nullptr);
         OLPowerPointUtility::sharedUtility()->setCompatiblePowerPointVersion(nullptr);
@@ -87,7 +87,7 @@ protected:
     std::vector<QUrl> opened;
 
 private:
-    OLApplication::ExitFunction m_previousExit;
+    OLWebApplication::ExitFunction m_previousExit;
     OLWorkspace::UrlOpener m_previousOpener;
 };
 

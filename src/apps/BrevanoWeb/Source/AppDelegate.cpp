@@ -2,7 +2,7 @@
 
 #include "DataObjects/OLZephylQuestionDefaults.h"
 #include "Dashboard/OLDashboardViewController.h"
-#include "MainWindow/OLApplication.h"
+#include "MainWindow/OLWebApplication.h"
 #include "MainWindow/OLMainWindowController.h"
 #include "MainWindow/OLPaths.h"
 #include "UI/OLWebStoryboards.h"
@@ -17,6 +17,7 @@
 #include "BVDataObjects/Utilities/OLCrashReporter.h"
 #include "BVDataObjects/Utilities/OLModuleConstants.h"
 #include "BVSettings/Settings/OLSettingsController.h"
+#include "BVUI/UI/Windows/OLApplication.h"
 #include "BVSignIn/Regions/OLRegionsController.h"
 #include "BVSignIn/SignIn/OLSignInController.h"
 #include "BVWebService/WebServices/Regions/OLServerURLs.h"
@@ -50,18 +51,20 @@ AppDelegate::AppDelegate()
 {
     OLWebStoryboards::registerScenes();
     g_shared = this;
-    OLApplication::shared().setDelegate(this);
+    OLWebApplication::shared().setDelegate(this);
+    // Windows of the shared libraries (the session window's end with quit) ask through here.
+    OLApplication::setTerminateHandler([] { OLWebApplication::shared().terminate(nullptr); });
 }
 
 AppDelegate::~AppDelegate()
 {
     if (g_shared == this)
         g_shared = nullptr;
-    if (OLApplication::shared().delegate() == this)
-        OLApplication::shared().setDelegate(nullptr);
+    if (OLWebApplication::shared().delegate() == this)
+        OLWebApplication::shared().setDelegate(nullptr);
 }
 
-AppDelegate *AppDelegate::shared() { return OLApplication::shared().delegate(); }
+AppDelegate *AppDelegate::shared() { return OLWebApplication::shared().delegate(); }
 
 QString AppDelegate::applicationGroupIdentifier() { return OLPreferences::sharedDomain(); }
 

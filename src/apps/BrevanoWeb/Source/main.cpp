@@ -1,6 +1,6 @@
 // Brevano web: the dashboard and Zephyl polling.
 #include "AppDelegate.h"
-#include "MainWindow/OLApplication.h"
+#include "MainWindow/OLWebApplication.h"
 #include "MainWindow/OLDashboardReport.h"
 
 #include "BVUI/UI/Web/OLWebEngineEnvironment.h"
@@ -34,7 +34,7 @@ void watchTerminationSignals(QObject *owner)
     QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
         char byte;
         [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &byte, 1);
-        OLApplication::shared().terminate(nullptr);
+        OLWebApplication::shared().terminate(nullptr);
     });
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;

@@ -1,6 +1,6 @@
 #include "BWA/BWALauncher.h"
 
-#include "MainWindow/OLApplication.h"
+#include "MainWindow/OLWebApplication.h"
 
 #include "BVAlert/Alerts/OLAlertHandler.h"
 #include "BVClikra/Clikra/OLClikraController.h"
@@ -62,7 +62,7 @@ void BWALauncher::launchBWA()
 
     connect(process, &QProcess::started, this, [this, process] {
         OLSignInHandOver::closeParentEnd(*process);
-        OLApplication::shared().setActivationPolicy(OLActivationPolicy::accessory);
+        OLWebApplication::shared().setActivationPolicy(OLActivationPolicy::accessory);
         emit childStarted(process->processId());
     });
     connect(process, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus) { childFinished(exitCode); });
@@ -78,7 +78,7 @@ void BWALauncher::childFinished(int exitCode)
     m_logger->logMessage(QStringLiteral("Brevano web for PowerPoint exited"), kComponent, OLLogLevel::info);
     releaseProcess();
     emit childEnded(exitCode);
-    OLQueue::main()->async([] { OLApplication::shared().terminate(nullptr); });
+    OLQueue::main()->async([] { OLWebApplication::shared().terminate(nullptr); });
 }
 
 void BWALauncher::childFailedToStart(const QString &error)

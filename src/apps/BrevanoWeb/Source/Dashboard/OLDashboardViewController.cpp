@@ -5,7 +5,7 @@
 #include "Dashboard/OLDashboardImages.h"
 #include "Dashboard/OLMarketingViewController.h"
 #include "Dashboard/OLPowerPointDisabledViewController.h"
-#include "MainWindow/OLApplication.h"
+#include "MainWindow/OLWebApplication.h"
 #include "UI/OLWebScenes.h"
 
 #include "BVAnalytics/Analytics/OLAnalyticsReporter.h"
@@ -18,6 +18,8 @@
 #include "BVDataObjects/Other/OLFeedbackController.h"
 #include "BVDataObjects/Utilities/OLCrashReporter.h"
 #include "BVDataObjects/Utilities/OLGlobalPaths.h"
+#include "BVMobileResponses/MobileResponses/OLMobileResponsesDisconnectHandler.h"
+#include "BVMobileResponses/MobileResponses/OLMobileResponsesStoryboard.h"
 #include "BVPowerPoint/PowerPoint/OLPowerPointUtility.h"
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "BVSettings/Settings/ViewControllers/OLSettingsViewController.h"
@@ -43,10 +45,6 @@
 #if __has_include("BVSoftwareUpdate/SoftwareUpdate/OLUpdateViewController.h")
 #include "BVSoftwareUpdate/SoftwareUpdate/OLUpdateViewController.h"
 #define BW_HAS_UPDATE_WINDOW 1
-#endif
-#if __has_include("BVMobileResponses/MobileResponses/OLMobileResponsesDisconnectHandler.h")
-#include "BVMobileResponses/MobileResponses/OLMobileResponsesDisconnectHandler.h"
-#define BW_HAS_DISCONNECT_HANDLER 1
 #endif
 
 #include <QHBoxLayout>
@@ -115,7 +113,8 @@ QLabel *tileText(const QString &text, int pointSize, bool bold, QWidget *parent)
 } // namespace
 
 OLDashboardViewController::OLDashboardViewController(QWidget *parent)
-    : QWidget(parent), m_self(std::make_shared<QPointer<OLDashboardViewController>>(this))
+    : QWidget(parent), m_mobileResponsesStoryboard(OLMobileResponsesStoryboard::storyboard()),
+      m_self(std::make_shared<QPointer<OLDashboardViewController>>(this))
 {
     setObjectName(QStringLiteral("dashboard"));
     buildView();
@@ -437,9 +436,7 @@ void OLDashboardViewController::notificationCallback(const OLNotification &notif
     } else if (name == kNotificationCourseListUpdated || name == kNotificationMobileResponsesSessionEnded) {
         onMain([](OLDashboardViewController &d) { d.updateResultsMenu(); });
     } else if (name == kNotificationMobileResponsesLostConnection) {
-#ifdef BW_HAS_DISCONNECT_HANDLER
         onMain([](OLDashboardViewController &) { OLMobileResponsesDisconnectHandler::sharedInstance()->handleDisconnect(); });
-#endif
     } else if (name == kNotificationShowPreferences) {
         onMain([](OLDashboardViewController &d) {
             const AppDelegate *delegate = AppDelegate::shared();
@@ -511,7 +508,7 @@ void OLDashboardViewController::checkForUpdates(const QString &notificationName)
 
 void OLDashboardViewController::showUpdateAvailable(const OLServerProductPtr &availableUpdate)
 {
-    OLApplication::shared().activate(true);
+    OLWebApplication::shared().activate(true);
     m_updateWindowController = m_updateStoryboard.instantiateInitialController();
     if (!m_updateWindowController)
         return;

@@ -133,7 +133,7 @@ private:
     std::unique_ptr<BWALauncher> m_bwaLauncher;
     OLStoryboard m_zephylStoryboard{QStringLiteral("Zephyl")};
     std::unique_ptr<QObject> m_zephylWindowController;
-    OLStoryboard m_mobileResponsesStoryboard{QStringLiteral("MobileResponses")};
+    OLStoryboard m_mobileResponsesStoryboard;
     std::unique_ptr<QObject> m_mobileResponsesWindowController;
     std::unique_ptr<QObject> m_settingsWindowController;
     OLStoryboard m_settingsStoryboard{QStringLiteral("Settings")};

@@ -2,7 +2,7 @@
 
 #include "AppDelegate.h"
 #include "Dashboard/OLDashboardViewController.h"
-#include "MainWindow/OLApplication.h"
+#include "MainWindow/OLWebApplication.h"
 
 #include "platform/OLLocalizedString.h"
 
@@ -32,7 +32,7 @@ OLMainWindowController::OLMainWindowController() : m_window(std::make_unique<QMa
             if (AppDelegate *delegate = AppDelegate::shared())
                 delegate->menuClicked(item);
         });
-    connect(quit, &QAction::triggered, this, [] { OLApplication::shared().terminate(nullptr); });
+    connect(quit, &QAction::triggered, this, [] { OLWebApplication::shared().terminate(nullptr); });
     if (AppDelegate *delegate = AppDelegate::shared())
         delegate->setMenuItems(about, help, preferences);
 
@@ -70,7 +70,7 @@ void OLMainWindowController::windowDidLoad()
 
 void OLMainWindowController::windowWillClose()
 {
-    OLApplication::shared().terminate(this);
+    OLWebApplication::shared().terminate(this);
 }
 
 void OLMainWindowController::showWindow()

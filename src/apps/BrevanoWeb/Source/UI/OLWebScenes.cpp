@@ -3,6 +3,10 @@
 #include "BVSignIn/SignIn/OLSignInContainerViewController.h"
 #include "BVSignIn/SignIn/OLSignInWindowController.h"
 #include "BVUI/UI/Windows/OLModalWindowController.h"
+#include "BVUI/UI/Windows/OLWindowController.h"
+#include "Zephyl/OLZephylFloatingWindow.h"
+#include "Zephyl/OLZephylViewController.h"
+#include "Zephyl/OLZephylWindowController.h"
 
 #include <QVariant>
 #include <QWidget>
@@ -17,6 +21,10 @@ QWidget *OLWebScenes::windowOf(const QObject *controller)
         return modal->window();
     if (auto *signIn = qobject_cast<const OLSignInWindowController *>(controller))
         return signIn->window();
+    if (auto *plain = qobject_cast<const OLWindowController *>(controller))
+        return plain->window();
+    if (auto *zephyl = qobject_cast<const OLZephylWindowController *>(controller))
+        return zephyl->window();
     const QVariant window = controller->property("window");
     return window.isValid() ? window.value<QWidget *>() : nullptr;
 }
@@ -27,6 +35,10 @@ QObject *OLWebScenes::contentViewControllerOf(const QObject *controller)
         return nullptr;
     if (auto *signIn = qobject_cast<const OLSignInWindowController *>(controller))
         return signIn->contentViewController();
+    if (auto *plain = qobject_cast<const OLWindowController *>(controller))
+        return plain->contentViewController();
+    if (auto *zephyl = qobject_cast<const OLZephylWindowController *>(controller))
+        return zephyl->contentViewController();
     const QVariant content = controller->property("contentViewController");
     return content.isValid() ? content.value<QObject *>() : nullptr;
 }
@@ -35,6 +47,14 @@ bool OLWebScenes::showWindow(QObject *controller)
 {
     if (auto *signIn = qobject_cast<OLSignInWindowController *>(controller)) {
         signIn->showWindow();
+        return true;
+    }
+    if (auto *plain = qobject_cast<OLWindowController *>(controller)) {
+        plain->showWindow();
+        return true;
+    }
+    if (auto *zephyl = qobject_cast<OLZephylWindowController *>(controller)) {
+        zephyl->showWindow();
         return true;
     }
     QWidget *window = windowOf(controller);

@@ -1,4 +1,4 @@
-#include "MainWindow/OLApplication.h"
+#include "MainWindow/OLWebApplication.h"
 
 #include "AppDelegate.h"
 
@@ -6,27 +6,27 @@
 #include <QWidget>
 
 namespace {
-OLApplication::ExitFunction &exitSlot()
+OLWebApplication::ExitFunction &exitSlot()
 {
-    static auto *slot = new OLApplication::ExitFunction;
+    static auto *slot = new OLWebApplication::ExitFunction;
     return *slot;
 }
 } // namespace
 
-OLApplication &OLApplication::shared()
+OLWebApplication &OLWebApplication::shared()
 {
-    static auto *application = new OLApplication;
+    static auto *application = new OLWebApplication;
     return *application;
 }
 
-OLApplication::ExitFunction OLApplication::setExitFunction(ExitFunction exit)
+OLWebApplication::ExitFunction OLWebApplication::setExitFunction(ExitFunction exit)
 {
     ExitFunction previous = exitSlot();
     exitSlot() = std::move(exit);
     return previous;
 }
 
-void OLApplication::terminate(QObject *sender)
+void OLWebApplication::terminate(QObject *sender)
 {
     if (m_terminating)
         return;
@@ -41,7 +41,7 @@ void OLApplication::terminate(QObject *sender)
         QCoreApplication::exit(0);
 }
 
-void OLApplication::setActivationPolicy(OLActivationPolicy policy)
+void OLWebApplication::setActivationPolicy(OLActivationPolicy policy)
 {
     if (m_policy == policy)
         return;
@@ -49,7 +49,7 @@ void OLApplication::setActivationPolicy(OLActivationPolicy policy)
     emit activationPolicyChanged(policy);
 }
 
-void OLApplication::activate(bool /*ignoringOtherApps*/)
+void OLWebApplication::activate(bool /*ignoringOtherApps*/)
 {
     if (QWidget *window = QApplication::activeWindow()) {
         window->raise();

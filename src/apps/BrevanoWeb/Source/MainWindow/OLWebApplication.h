@@ -12,10 +12,10 @@ enum class OLActivationPolicy { regular, accessory };
 
 // The shared application: its delegate, the termination request and the activation
 // policy. Main thread only.
-class OLApplication : public QObject {
+class OLWebApplication : public QObject {
     Q_OBJECT
 public:
-    static OLApplication &shared();
+    static OLWebApplication &shared();
 
     AppDelegate *delegate() const { return m_delegate; }
     void setDelegate(AppDelegate *delegate) { m_delegate = delegate; }
@@ -41,7 +41,7 @@ signals:
     void activationPolicyChanged(OLActivationPolicy policy);
 
 private:
-    OLApplication() = default;
+    OLWebApplication() = default;
     AppDelegate *m_delegate = nullptr;
     bool m_terminating = false;
     OLActivationPolicy m_policy = OLActivationPolicy::regular;
