@@ -22,6 +22,8 @@ signals:
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+    // The page's console can carry what it knows of the sign-in: it is never printed.
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override {}
 
 private:
     void newWindowRequested(QWebEngineNewWindowRequest &request);
