@@ -262,26 +262,26 @@ TEST_F(AnalyticsReporter, EventsFromManyThreadsAreAllCounted)
     constexpr int kThreads = 8;
     constexpr int kRounds = 250;
     m_reporter->startPollingSession();
-    std::atomic<int> finished{0};
+    auto finished = std::make_shared<std::atomic<int>>(0);
     for (int t = 0; t < kThreads; ++t)
-        OLQueue::global()->async([this, t, &finished] {
+        OLQueue::global()->async([reporter = m_reporter, t, finished] {
             OLMultipleChoiceQuestion question;
             question.setGuid(QStringLiteral("q-%1").arg(t));
             for (int i = 0; i < kRounds; ++i) {
-                m_reporter->logPresentationOpened(i % 2 == 0);
-                m_reporter->logSlidePresented(OLSlideType::unknown);
-                m_reporter->logInsertedQuestion(question);
-                m_reporter->startPolling(question);
-                m_reporter->logCountdownModified();
-                m_reporter->stopPolling(true, i);
+                reporter->logPresentationOpened(i % 2 == 0);
+                reporter->logSlidePresented(OLSlideType::unknown);
+                reporter->logInsertedQuestion(question);
+                reporter->startPolling(question);
+                reporter->logCountdownModified();
+                reporter->stopPolling(true, i);
                 if (i % 50 == 0) {
-                    m_reporter->userLoggedIn(QStringLiteral("u"), false);
-                    (void)m_reporter->documentData(); // encoding under the lock beside the events
+                    reporter->userLoggedIn(QStringLiteral("u"), false);
+                    (void)reporter->documentData(); // encoding under the lock beside the events
                 }
             }
-            ++finished;
+            ++*finished;
         });
-    ASSERT_TRUE(waitFor([&] { return finished.load() == kThreads; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return finished->load() == kThreads; }, 60000));
 
     const auto container = m_reporter->currentAnalyticsContainer();
     const qint64 total = kThreads * kRounds;
@@ -308,20 +308,20 @@ TEST_F(AnalyticsReporter, EndOfRunHoldsEventsUntilTheServiceAnswersAndStoresAFai
     for (const auto &c : answers) {
         SCOPED_TRACE(c.accepted ? "accepted" : "refused");
         const auto uploadsBefore = service->bodies().size();
-        std::atomic<bool> ended{false};
-        std::atomic<bool> eventDone{false};
-        OLQueue::global()->async([&] {
-            m_reporter->endLogging();
-            ended = true;
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        auto eventDone = std::make_shared<std::atomic<bool>>(false);
+        OLQueue::global()->async([reporter = m_reporter, ended] {
+            reporter->endLogging();
+            *ended = true;
         });
         ASSERT_TRUE(waitFor([&] { return service->bodies().size() == uploadsBefore + 1; }, 5000));
-        OLQueue::global()->async([&] {
-            m_reporter->logPresentationOpened(true);
-            eventDone = true;
+        OLQueue::global()->async([reporter = m_reporter, eventDone] {
+            reporter->logPresentationOpened(true);
+            *eventDone = true;
         });
-        EXPECT_FALSE(waitFor([&] { return eventDone.load() || ended.load(); }, 300));
+        EXPECT_FALSE(waitFor([&] { return eventDone->load() || ended->load(); }, 300));
         service->answer(c.accepted);
-        ASSERT_TRUE(waitFor([&] { return ended.load() && eventDone.load(); }, 5000));
+        ASSERT_TRUE(waitFor([&] { return ended->load() && eventDone->load(); }, 5000));
 
         const QByteArray body = service->bodies().last();
         EXPECT_EQ(member(tableRecords(body, "software").value(0), "presentations_opened"),

@@ -4,6 +4,7 @@
 #include "platform/OLCrashReportClient.h"
 
 #include "support/LoopbackHttpServer.h"
+#include "support/Outcome.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -230,14 +231,11 @@ TEST_F(CrashReportTest, AFatalSignalWritesTheEventThatTheNextStartSends)
         EXPECT_TRUE(sent.contains(QStringLiteral("timestamp")));
 
         // Offering again shows whether the first answer kept the file.
-        std::atomic<int> sentAgain{-1}, keptAgain{-1};
+        Outcome<std::pair<int, int>> again; // sent, kept
         ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(client->pendingReportPath()) == c.keptForLater; }));
-        next->sendPendingReports([&](int s, int k) {
-            keptAgain = k;
-            sentAgain = s;
-        });
-        ASSERT_TRUE(waitFor([&] { return sentAgain >= 0; }));
-        EXPECT_EQ(keptAgain, c.keptForLater ? 1 : 0);
+        next->sendPendingReports([again](int s, int k) { again.set({s, k}); });
+        ASSERT_TRUE(again.wait());
+        EXPECT_EQ(again.get().second, c.keptForLater ? 1 : 0);
         EXPECT_EQ(QFileInfo::exists(client->pendingReportPath()), c.keptForLater);
     }
 }
@@ -252,10 +250,10 @@ TEST_F(CrashReportTest, TornReportFilesAreDroppedNotSent)
     LoopbackHttpServer server([](const LoopbackHttpServer::Request &) { return LoopbackHttpServer::Response{}; });
     auto client = OLCrashReportClient::create(dsnFor(server.port()), reportsFolder());
     ASSERT_TRUE(client);
-    std::atomic<int> sent{-1};
-    client->sendPendingReports([&](int s, int) { sent = s; });
-    ASSERT_TRUE(waitFor([&] { return sent >= 0; }));
-    EXPECT_EQ(sent, 0);
+    Outcome<int> sent;
+    client->sendPendingReports([sent](int s, int) { sent.set(s); });
+    ASSERT_TRUE(sent.wait());
+    EXPECT_EQ(sent.get(), 0);
     EXPECT_FALSE(torn.exists());
     EXPECT_TRUE(server.requests().isEmpty());
 }

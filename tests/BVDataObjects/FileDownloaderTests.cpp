@@ -33,28 +33,34 @@ const char *name(OLFileDownloadStatus status)
 }
 
 // Collects the completions of one download.
+// The state is shared with the completions, so a late one never outlives it.
 struct Outcome {
-    std::mutex mutex;
-    QList<OLFileDownloadStatus> statuses;
-    std::atomic<bool> onMainThread{false};
-    OLFileDownloader::Completion completion()
+    struct State {
+        std::mutex mutex;
+        QList<OLFileDownloadStatus> statuses;
+        std::atomic<bool> onMainThread{false};
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+    std::atomic<bool> &onMainThread = state->onMainThread;
+
+    OLFileDownloader::Completion completion() const
     {
-        return [this](OLFileDownloadStatus status) {
+        return [s = state](OLFileDownloadStatus status) {
             if (OLQueue::isMainThread())
-                onMainThread = true;
-            std::lock_guard lock(mutex);
-            statuses.append(status);
+                s->onMainThread = true;
+            std::lock_guard lock(s->mutex);
+            s->statuses.append(status);
         };
     }
-    int count()
+    int count() const
     {
-        std::lock_guard lock(mutex);
-        return int(statuses.size());
+        std::lock_guard lock(state->mutex);
+        return int(state->statuses.size());
     }
-    OLFileDownloadStatus first()
+    OLFileDownloadStatus first() const
     {
-        std::lock_guard lock(mutex);
-        return statuses.value(0, OLFileDownloadStatus::unknown);
+        std::lock_guard lock(state->mutex);
+        return state->statuses.value(0, OLFileDownloadStatus::unknown);
     }
 };
 
@@ -126,25 +132,28 @@ TEST_F(FileDownloaderTest, ReportsProgressAndCancellingReportsCancelled)
         return Response{200, {}, QByteArray(200000, 'c'), true, 20, 1000};
     });
     Outcome outcome;
-    std::atomic<qint64> received{0}, expected{0};
-    std::atomic<bool> progressAfterCompletion{false};
+    struct Progress {
+        std::atomic<qint64> received{0}, expected{0};
+        std::atomic<bool> afterCompletion{false};
+    };
+    auto progress = std::make_shared<Progress>();
     auto task = m_downloader->downloadFile(server.url(), path(QStringLiteral("slow.bin")), outcome.completion(),
-                                           [&](qint64 r, qint64 e) {
+                                           [outcome, progress](qint64 r, qint64 e) {
                                                if (outcome.count() > 0)
-                                                   progressAfterCompletion = true;
-                                               received = r;
-                                               expected = e;
+                                                   progress->afterCompletion = true;
+                                               progress->received = r;
+                                               progress->expected = e;
                                            });
     ASSERT_TRUE(task);
-    ASSERT_TRUE(waitFor([&] { return received > 0; }));
-    EXPECT_EQ(expected, 200000);
+    ASSERT_TRUE(waitFor([&] { return progress->received > 0; }));
+    EXPECT_EQ(progress->expected, 200000);
     task->cancel();
     ASSERT_TRUE(waitFor([&] { return outcome.count() > 0; }));
     spinFor(50);
     EXPECT_EQ(outcome.count(), 1);
     EXPECT_STREQ(name(outcome.first()), "cancelled");
-    EXPECT_LT(received, 200000);
-    EXPECT_FALSE(progressAfterCompletion);
+    EXPECT_LT(progress->received, 200000);
+    EXPECT_FALSE(progress->afterCompletion);
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("slow.bin"))));
 }
 

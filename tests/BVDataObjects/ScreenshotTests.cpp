@@ -9,6 +9,7 @@
 #include "platform/OLQueue.h"
 #include "platform/OLWorkspace.h"
 
+#include "support/Outcome.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -41,15 +42,11 @@ TEST(OLScreenshotGenerator, CapturesAnAttachedScreenAtItsPixelSize)
     EXPECT_EQ(image->size(), pixels);
 
     // From a worker the capture still happens on the main thread.
-    std::optional<QImage> fromWorker;
-    std::atomic<bool> done{false};
-    OLQueue::global()->async([&] {
-        fromWorker = generator->screenshot(screen);
-        done = true;
-    });
-    ASSERT_TRUE(waitFor([&] { return done.load(); }));
-    ASSERT_TRUE(fromWorker.has_value());
-    EXPECT_EQ(fromWorker->size(), pixels);
+    Outcome<std::optional<QImage>> fromWorker;
+    OLQueue::global()->async([fromWorker, generator, screen] { fromWorker.set(generator->screenshot(screen)); });
+    ASSERT_TRUE(fromWorker.wait());
+    ASSERT_TRUE(fromWorker.get().has_value());
+    EXPECT_EQ(fromWorker.get()->size(), pixels);
 }
 
 TEST(OLFeedbackController, OpensOneMailLinkWithTheSubjectEncoded)

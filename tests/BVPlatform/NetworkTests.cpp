@@ -1,6 +1,7 @@
 #include "platform/OLCookieStore.h"
 #include "platform/OLNetwork.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/Outcome.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,29 +25,13 @@ using Server = LoopbackHttpServer;
 
 std::optional<OLHttpResponse> submitAndWait(const OLHttpRequest &req, QThread **completedOn = nullptr)
 {
-    // Held by the completion too: a completion that comes after a timed-out wait finds
-    // its state alive.
-    struct State {
-        std::mutex mutex;
-        std::optional<OLHttpResponse> result;
-        QThread *thread = nullptr;
-        std::atomic<bool> done{false};
-    };
-    auto state = std::make_shared<State>();
-    OLNetwork::shared().submit(req, [state](const OLHttpResponse &r) {
-        {
-            std::lock_guard lock(state->mutex);
-            state->result = r;
-            state->thread = QThread::currentThread();
-        }
-        state->done = true;
-    });
-    if (!waitFor([state] { return state->done.load(); }, 10000))
+    Outcome<std::pair<OLHttpResponse, QThread *>> outcome;
+    OLNetwork::shared().submit(req, [outcome](const OLHttpResponse &r) { outcome.set({r, QThread::currentThread()}); });
+    if (!outcome.wait())
         return std::nullopt;
-    std::lock_guard lock(state->mutex);
     if (completedOn)
-        *completedOn = state->thread;
-    return state->result;
+        *completedOn = outcome.get().second;
+    return outcome.get().first;
 }
 } // namespace
 
@@ -123,18 +108,14 @@ TEST(Network, FailuresWithoutReplyAreErrorsAndCompleteOnce)
     });
     OLHttpRequest req;
     req.url = QUrl(slow.url());
-    std::atomic<int> completions{0};
-    std::optional<OLHttpResponse> result;
-    auto task = OLNetwork::shared().submit(req, [&](const OLHttpResponse &resp) {
-        result = resp;
-        ++completions;
-    });
+    Outcome<OLHttpResponse> result;
+    auto task = OLNetwork::shared().submit(req, [result](const OLHttpResponse &resp) { result.set(resp); });
     spinFor(150);
     task->cancel();
-    ASSERT_TRUE(waitFor([&] { return completions.load() > 0; }));
+    ASSERT_TRUE(result.wait());
     spinFor(100);
-    EXPECT_EQ(completions.load(), 1);
-    EXPECT_TRUE(result->isCancelled());
+    EXPECT_EQ(result.calls.load(), 1);
+    EXPECT_TRUE(result.get().isCancelled());
 
     // No progress within the time-out.
     Server stalled([](const Server::Request &) {
@@ -187,29 +168,20 @@ TEST(Network, DownloadsIntoAFileWithProgress)
     OLHttpRequest req;
     req.url = QUrl(server.url(QStringLiteral("/file.bin")));
     req.downloadFilePath = testRoot() + QStringLiteral("/download.bin");
-    std::atomic<bool> done{false};
-    std::atomic<qint64> lastProgress{0};
-    std::atomic<qint64> lastTotal{0};
-    OLHttpResponse result;
+    Outcome<OLHttpResponse> outcome;
+    Outcome<std::pair<qint64, qint64>> progress; // the last received and total
     OLNetwork::shared().submit(
-        req,
-        [&](const OLHttpResponse &r) {
-            result = r;
-            done = true;
-        },
-        OLQueue::global(),
-        [&](qint64 received, qint64 total) {
-            lastProgress = received;
-            lastTotal = total;
-        });
-    ASSERT_TRUE(waitFor([&] { return done.load(); }, 10000));
+        req, [outcome](const OLHttpResponse &r) { outcome.set(r); }, OLQueue::global(),
+        [progress](qint64 received, qint64 total) { progress.set({received, total}); });
+    ASSERT_TRUE(outcome.wait());
+    const OLHttpResponse result = outcome.get();
     EXPECT_FALSE(result.error);
     EXPECT_EQ(result.bytesWritten, payload.size());
     QFile f(req.downloadFilePath);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), payload);
-    EXPECT_TRUE(waitFor([&] { return lastProgress.load() == payload.size(); }));
-    EXPECT_EQ(lastTotal.load(), -1); // no Content-Length
+    EXPECT_TRUE(waitFor([&] { return progress.get().first == payload.size(); }));
+    EXPECT_EQ(progress.get().second, -1); // no Content-Length
 }
 
 TEST(Network, CookiesAreStoredAndSentThroughTheSharedStore)

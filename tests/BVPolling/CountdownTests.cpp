@@ -1,5 +1,7 @@
 #include "PollingTestSupport.h"
 
+#include <QScopeGuard>
+
 #include <set>
 
 namespace {
@@ -176,28 +178,34 @@ TEST_F(CountdownTest, CloseStopsEveryTimerAndTheNextPollStartsClean)
 
 TEST(PollingTimerThreadTest, RestartEndsTheEarlierTimer)
 {
-    OLPollingTimerThread timer;
-    std::atomic<int> first{0};
-    std::atomic<int> second{0};
-    timer.start("test", 0.005, [&] { ++first; });
-    ASSERT_TRUE(waitFor([&] { return first.load() > 2; }));
-    timer.start("test", 0.005, [&] { ++second; });
-    const int firstAtRestart = first.load();
-    ASSERT_TRUE(waitFor([&] { return second.load() > 5; }));
-    EXPECT_LE(first.load(), firstAtRestart + 1); // at most one tick already under way
-    timer.stopAndWait();
-    const int secondAtStop = second.load();
+    // The ticks count into shared counters and reach the timer through a shared pointer:
+    // a test that ends early (a failed ASSERT) while the timer still ticks leaves nothing
+    // dangling behind.
+    auto first = std::make_shared<std::atomic<int>>(0);
+    auto second = std::make_shared<std::atomic<int>>(0);
+    auto timer = std::make_shared<OLPollingTimerThread>();
+    const auto stopTimer = qScopeGuard([timer] { timer->stopAndWait(); });
+    timer->start("test", 0.005, [first] { ++*first; });
+    ASSERT_TRUE(waitFor([&] { return first->load() > 2; }));
+    timer->start("test", 0.005, [second] { ++*second; });
+    const int firstAtRestart = first->load();
+    ASSERT_TRUE(waitFor([&] { return second->load() > 5; }));
+    EXPECT_LE(first->load(), firstAtRestart + 1); // at most one tick already under way
+    timer->stopAndWait();
+    const int secondAtStop = second->load();
     spinFor(50);
-    EXPECT_EQ(second.load(), secondAtStop);
-    EXPECT_FALSE(timer.isRunning());
+    EXPECT_EQ(second->load(), secondAtStop);
+    EXPECT_FALSE(timer->isRunning());
 
     // A tick may stop its own timer.
-    std::atomic<int> self{0};
-    timer.start("test", 0.005, [&] {
-        ++self;
-        timer.stopFromTick();
+    auto self = std::make_shared<std::atomic<int>>(0);
+    std::weak_ptr<OLPollingTimerThread> weakTimer = timer;
+    timer->start("test", 0.005, [self, weakTimer] {
+        ++*self;
+        if (auto t = weakTimer.lock())
+            t->stopFromTick();
     });
-    ASSERT_TRUE(waitFor([&] { return !timer.isRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return !timer->isRunning(); }));
     spinFor(50);
-    EXPECT_EQ(self.load(), 1);
+    EXPECT_EQ(self->load(), 1);
 }

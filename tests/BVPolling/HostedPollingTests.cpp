@@ -52,16 +52,14 @@ protected:
         client = OLMobileResponsesWebService::create(m_standin.baseUrl("polling"));
         OLMobileResponsesWebService::setSharedInstance(client);
 
-        std::atomic<int> authenticated{0};
-        client->authenticate([&](bool ok) { authenticated = ok ? 1 : 2; });
-        ASSERT_TRUE(waitFor([&] { return authenticated.load() != 0; }, 10000));
-        ASSERT_EQ(authenticated.load(), 1);
-        std::atomic<int> created{0};
-        client->createSession("E-1", std::nullopt, [&](OLPXCreateSessionResult r) {
-            created = r == OLPXCreateSessionResult::success ? 1 : 2;
-        });
-        ASSERT_TRUE(waitFor([&] { return created.load() != 0; }, 10000));
-        ASSERT_EQ(created.load(), 1);
+        Outcome<bool> authenticated;
+        client->authenticate([authenticated](bool ok) { authenticated.set(ok); });
+        ASSERT_TRUE(authenticated.wait());
+        ASSERT_TRUE(authenticated.get());
+        Outcome<OLPXCreateSessionResult> created;
+        client->createSession("E-1", std::nullopt, [created](OLPXCreateSessionResult r) { created.set(r); });
+        ASSERT_TRUE(created.wait());
+        ASSERT_EQ(created.get(), OLPXCreateSessionResult::success);
         ASSERT_TRUE(client->isConnected());
     }
     void TearDown() override
@@ -221,12 +219,10 @@ TEST_F(HostedPollingTest, InformationSlidesReachTheDevicesAndCloseBeforeTheNextQ
     OLClock::setScale(0.2);
     OLPollingService::setSharedService(std::make_shared<CapturingService>());
     for (int i = 0; i < 2; ++i) {
-        std::atomic<int> done{0};
-        session->openInfoSlidePolling(QRect(0, 0, 320, 200), [&](bool ok, const std::optional<OLError> &) {
-            done = ok ? 1 : 2;
-        });
-        ASSERT_TRUE(waitFor([&] { return done.load() != 0; }, 10000));
-        ASSERT_EQ(done.load(), 1) << "slide " << i;
+        Outcome<bool> done;
+        session->openInfoSlidePolling(QRect(0, 0, 320, 200), [done](bool ok, const std::optional<OLError> &) { done.set(ok); });
+        ASSERT_TRUE(done.wait());
+        ASSERT_TRUE(done.get()) << "slide " << i;
         const QJsonObject question = sessionState().value("question").toObject();
         EXPECT_EQ(question.value("type").toString(), "INFO_SLIDE");
         EXPECT_TRUE(question.value("html").toString().startsWith("<p><img src=\"")) << i;

@@ -14,14 +14,10 @@ class InfoSlideTest : public PollingFixture {
 protected:
     bool openInfoSlide()
     {
-        std::atomic<int> done{0};
-        std::atomic<bool> ok{false};
-        session->openInfoSlidePolling(QRect(0, 0, 64, 48), [&](bool success, const std::optional<OLError> &) {
-            ok = success;
-            done = 1;
-        });
-        EXPECT_TRUE(waitFor([&] { return done.load() == 1; }, 3000));
-        return ok.load();
+        Outcome<bool> ok;
+        session->openInfoSlidePolling(QRect(0, 0, 64, 48), [ok](bool success, const std::optional<OLError> &) { ok.set(success); });
+        EXPECT_TRUE(ok.wait(3000));
+        return ok.get();
     }
 };
 
@@ -111,25 +107,21 @@ TEST_F(InfoSlideTest, LargeScreenIsScaledToFitAndUploadedAsJpeg)
     auto previous = OLScreenshotGenerator::sharedGenerator();
     OLScreenshotGenerator::setSharedGenerator(generator);
 
-    std::optional<QString> url;
-    bool done = false;
+    Outcome<std::optional<QString>> url;
     OLPollingSession::generateAndUploadScreenshot(static_cast<QScreen *>(nullptr),
-                                                  [&](const std::optional<QString> &u) {
-                                                      url = u;
-                                                      done = true;
-                                                  });
+                                                  [url](const std::optional<QString> &u) { url.set(u); });
     // A screen that gives nothing.
     generator->image.reset();
-    bool failedDone = false;
+    Outcome<std::optional<QString>> failed;
     OLPollingSession::generateAndUploadScreenshot(static_cast<QScreen *>(nullptr),
-                                                  [&](const std::optional<QString> &u) {
-                                                      EXPECT_FALSE(u);
-                                                      failedDone = true;
-                                                  });
+                                                  [failed](const std::optional<QString> &u) { failed.set(u); });
     OLScreenshotGenerator::setSharedGenerator(previous);
 
-    ASSERT_TRUE(done && failedDone);
-    EXPECT_EQ(url, service->uploadUrl);
+    // Both completed before the calls returned.
+    ASSERT_EQ(url.calls.load(), 1);
+    ASSERT_EQ(failed.calls.load(), 1);
+    EXPECT_FALSE(failed.get());
+    EXPECT_EQ(url.get(), service->uploadUrl);
     std::lock_guard lock(service->mutex);
     ASSERT_EQ(service->uploadedData.size(), 1u);
     EXPECT_EQ(service->uploadedNames.front(), "screenshot.jpg");

@@ -48,27 +48,25 @@ TEST_F(PollingSessionTest, OpenWithoutSessionFollowsSimulationSwitch)
     session->addQuestion(makeChoiceQuestion("g", 4));
 
     // Not allowed: nothing happens, the poll is gone when the completion runs.
-    bool pollingInCompletion = true;
-    bool called = false;
-    session->openPolling("g", [&](bool ok, const std::optional<OLError> &error) {
-        called = true;
+    Outcome<bool> refused; // whether the session was polling in the completion
+    session->openPolling("g", [refused, session = session](bool ok, const std::optional<OLError> &error) {
         EXPECT_FALSE(ok);
         EXPECT_FALSE(error);
-        pollingInCompletion = session->polling();
+        refused.set(session->polling());
     });
-    EXPECT_TRUE(called);
-    EXPECT_FALSE(pollingInCompletion);
+    EXPECT_EQ(refused.calls.load(), 1);
+    EXPECT_FALSE(refused.get());
     EXPECT_TRUE(log->events().isEmpty());
 
     // Allowed: opened and announced before the completion, on the caller's thread.
     session->setAllowSimulated(true);
-    called = false;
-    session->openPolling("g", [&](bool ok, const std::optional<OLError> &) {
-        called = true;
-        EXPECT_TRUE(ok);
+    Outcome<bool> opened;
+    session->openPolling("g", [opened, log = log](bool ok, const std::optional<OLError> &) {
         log->add("completion");
+        opened.set(ok);
     });
-    EXPECT_TRUE(called);
+    EXPECT_EQ(opened.calls.load(), 1);
+    EXPECT_TRUE(opened.get());
     EXPECT_EQ(log->events(), (QStringList{"hook.openSuccess", "posted.opened", "completion"}));
     EXPECT_TRUE(session->polling());
     EXPECT_TRUE(OLSimulatedPolling::sharedInstance()->isAnswering());
@@ -102,16 +100,14 @@ TEST_F(PollingSessionTest, FailedServiceOpenDropsTheCopyAndReportsTheError)
     service->openSucceeds = false;
     service->openError = OLError("Test", 7);
     session->addQuestion(makeChoiceQuestion("g", 4));
-    std::optional<OLError> reported;
-    bool done = false;
-    session->openPolling("g", [&](bool ok, const std::optional<OLError> &error) {
+    Outcome<std::optional<OLError>> reported;
+    session->openPolling("g", [reported](bool ok, const std::optional<OLError> &error) {
         EXPECT_FALSE(ok);
-        reported = error;
-        done = true;
+        reported.set(error);
     });
-    ASSERT_TRUE(done);
-    ASSERT_TRUE(reported);
-    EXPECT_EQ(reported->code, 7);
+    ASSERT_EQ(reported.calls.load(), 1);
+    ASSERT_TRUE(reported.get());
+    EXPECT_EQ(reported.get()->code, 7);
     EXPECT_FALSE(session->polling());
     EXPECT_EQ(log->events(), QStringList{"service.openPolling"});
 }

@@ -11,6 +11,7 @@
 #include "BVWebService/WebServices/MobileResponses/DataObjects/OLPXInfoSlide.h"
 #include "platform/OLClock.h"
 #include "platform/OLNotificationCenter.h"
+#include "support/Outcome.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -326,14 +327,9 @@ protected:
     // Opens a question and waits for the completion.
     bool open(const QString &guid)
     {
-        std::atomic<int> done{0};
-        std::atomic<bool> ok{false};
-        session->openPolling(guid, [&](bool success, const std::optional<OLError> &) {
-            ok = success;
-            done = 1;
-        });
-        waitFor([&] { return done.load() == 1; }, 3000);
-        return ok.load();
+        Outcome<bool> ok;
+        session->openPolling(guid, [ok](bool success, const std::optional<OLError> &) { ok.set(success); });
+        return ok.wait(3000) && ok.get();
     }
 
     std::shared_ptr<EventLog> log;
