@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QTcpServer>
 
+#include <algorithm>
+
 namespace {
 
 // A listener on a free port with a recording delegate and logger, on scaled time:
@@ -175,6 +177,39 @@ TEST_F(ClikraConnection, KeepAliveAfterSilenceAndCloseWhenItGoesUnanswered)
     // The listener takes the helper's next connection.
     auto again = connectedHelper();
     EXPECT_TRUE(server->hasConnectedClient());
+}
+
+TEST_F(ClikraConnection, FramesHandedOverBeforeTheCloseAreWrittenBeforeDisconnectWithoutAGap)
+{
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        auto helper = connectedHelper();
+        auto client = server->connectedClient();
+        ASSERT_TRUE(client);
+        // A burst of frames still on the send queue when the close comes.
+        for (int i = 0; i < 40; ++i)
+            server->setChannel(i, OLCKReceiver(QStringLiteral("R-%1").arg(i), 0));
+        client->disconnect();
+        ASSERT_TRUE(helper->waitForMessage(QStringLiteral("DISCONNECT")));
+        EXPECT_TRUE(helper->waitClosed());
+
+        QList<int> ids;
+        for (const WireFrame &f : helper->frames())
+            if (f.type == 5)
+                ids << f.packetId;
+        const QList<WireFrame> frames = helper->frames();
+        ASSERT_FALSE(frames.isEmpty());
+        EXPECT_EQ(frames.last().messageType(), QStringLiteral("DISCONNECT")); // nothing after it
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        // CONNECTION_ACCEPTED, the 40 SET_CHANNELs and DISCONNECT: every ID from 1 on.
+        ASSERT_EQ(ids.size(), 42);
+        EXPECT_EQ(ids.first(), 1);
+        EXPECT_EQ(ids.last(), 42);
+        EXPECT_EQ(helper->framesOfType(QStringLiteral("DISCONNECT")).first().packetId, 42);
+        EXPECT_TRUE(waitFor([&] { return !server->hasConnectedClient(); }));
+        EXPECT_EQ(client->ackHandler().unacknowledgedMessageCount(), 0);
+    }
 }
 
 TEST_F(ClikraConnection, PacketIdsWrapFrom65535To1)

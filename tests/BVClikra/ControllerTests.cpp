@@ -280,6 +280,74 @@ TEST_F(ClikraControllerTest, RunsTheHelperEndToEnd)
     EXPECT_FALSE(controller->clikraServer()->isListening());
 }
 
+TEST_F(ClikraControllerTest, AQuickStopAndStartEndsWithANewWorkingHelperAndNoExitReport)
+{
+    makeBundle(QStringLiteral("restart"), HelperPlace::resources);
+    const QString info = testRoot() + QStringLiteral("/clikra-restart.info");
+    EnvScope infoEnv("BV_CLIKRA_STANDIN_INFO", info.toUtf8());
+    EnvScope receiversEnv("BV_CLIKRA_STANDIN_RECEIVERS", "RX-1:3");
+    usePort(freePort());
+
+    controller->startClikra();
+    ASSERT_TRUE(waitFor([&] { return controller->state() == OLClikraState::connected; }, 10000));
+    const QByteArray firstPid = StandinControl(info).info.value("pid");
+    ASSERT_FALSE(firstPid.isEmpty());
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        QFile::remove(info);
+        controller->stopClikra();
+        controller->startClikra();
+        // The helper being stopped is no connected helper.
+        EXPECT_EQ(controller->state(), OLClikraState::connecting);
+        ASSERT_TRUE(waitFor([&] { return QFile::exists(info); }, 10000));
+        StandinControl helper(info);
+        EXPECT_NE(helper.info.value("pid"), firstPid);
+        ASSERT_TRUE(waitFor([&] { return controller->state() == OLClikraState::connected; }, 10000));
+        // A working link: the new helper takes a channel change.
+        ASSERT_TRUE(helper.command("status"));
+        ASSERT_TRUE(waitFor([&] { return controller->receivers().size() == 1; }));
+        controller->setChannel(9, controller->receivers().first());
+        EXPECT_TRUE(waitFor([&] {
+            return controller->receivers().size() == 1 && controller->receivers().first().channel == 9;
+        }));
+    }
+    spinFor(500); // the stopped helpers are gone by now
+    EXPECT_EQ(delegate->exited.load(), 0);
+    EXPECT_EQ(controller->state(), OLClikraState::connected);
+    EXPECT_EQ(logger->count(QStringLiteral("Clikra client exited")), 0);
+}
+
+TEST_F(ClikraControllerTest, AStartWhileTheRunningHelperHasLostItsLinkWaitsForItToConnect)
+{
+    makeBundle(QStringLiteral("lost"), HelperPlace::resources);
+    const QString info = testRoot() + QStringLiteral("/clikra-lost.info");
+    EnvScope infoEnv("BV_CLIKRA_STANDIN_INFO", info.toUtf8());
+    EnvScope receiversEnv("BV_CLIKRA_STANDIN_RECEIVERS", "RX-1:3");
+    usePort(freePort());
+    controller->startClikra();
+    ASSERT_TRUE(waitFor([&] { return controller->state() == OLClikraState::connected; }, 10000));
+    StandinControl helper(info);
+    ASSERT_TRUE(helper.command("status"));
+    ASSERT_TRUE(waitFor([&] { return controller->receivers().size() == 1; }));
+
+    // The link is lost while the helper keeps running.
+    ASSERT_TRUE(helper.command("drop"));
+    ASSERT_TRUE(waitFor([&] { return controller->state() == OLClikraState::disconnected; }));
+    EXPECT_TRUE(controller->receivers().isEmpty());
+
+    // The helper still runs, but nothing is connected: not "connected".
+    controller->startClikra();
+    EXPECT_TRUE(logger->find(QStringLiteral("Clikra already running")));
+    EXPECT_EQ(controller->state(), OLClikraState::connecting);
+    spinFor(200);
+    EXPECT_EQ(controller->state(), OLClikraState::connecting);
+
+    ASSERT_TRUE(helper.command("connect"));
+    ASSERT_TRUE(waitFor([&] { return controller->state() == OLClikraState::connected; }, 10000));
+    EXPECT_EQ(delegate->exited.load(), 0);
+}
+
 namespace {
 struct ExitCounter : OLClikraLauncherDelegate {
     std::atomic<int> exited{0};

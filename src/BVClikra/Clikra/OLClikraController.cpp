@@ -119,10 +119,16 @@ void OLClikraController::launchClikraClient(qint64 port)
         text = OLLocalizedString("Clikra client not found");
         setState(OLClikraState::disconnected);
         break;
-    case OLClikraLaunchStatus::alreadyRunning:
+    case OLClikraLaunchStatus::alreadyRunning: {
         m_clikraLauncher->setDelegate(weak_from_this());
-        setState(OLClikraState::connected);
+        // Connected only when that helper's connection request was answered; otherwise
+        // the state stays connecting until it connects (the listener may have just
+        // started again, or the helper lost its link).
+        const OLClikraClientPtr client = m_clikraServer->connectedClient();
+        if (client && client->connectionRequest())
+            setState(OLClikraState::connected);
         break;
+    }
     }
     if (!text.isEmpty()) {
         record(text, kClikraComponent, OLLogLevel::error, true);
@@ -135,8 +141,11 @@ void OLClikraController::stopClikra()
 {
     if (m_clikraLauncher->hasClikraProcess()) {
         m_clikraLauncher->setDelegate({});
+        // Taken from the launcher now, so that a start right after this one launches a
+        // new helper instead of counting on this one, whose end is never reported.
         auto launcher = m_clikraLauncher;
-        OLQueue::global()->async([launcher] { launcher->terminteClikra(); });
+        auto process = launcher->takeClikraProcess();
+        OLQueue::global()->async([launcher, process] { launcher->terminateClikraProcess(process); });
     }
     if (m_clikraServer->isListening())
         m_clikraServer->stopServer();

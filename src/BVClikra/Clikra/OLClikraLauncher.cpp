@@ -195,12 +195,14 @@ void OLClikraLauncher::finished(const std::shared_ptr<Process> &process)
 {
     std::shared_ptr<OLClikraLauncherDelegate> delegate;
     {
-        // Cleared before the end is reported, so that the delegate can launch again.
+        // Cleared before the end is reported, so that the delegate can launch again. A
+        // helper that a stop took away is not the running one: its end is not reported.
         std::lock_guard lock(m_mutex);
-        if (m_clikraProcess == process)
+        if (m_clikraProcess == process) {
             m_clikraProcess.reset();
+            delegate = m_delegate.lock();
+        }
         process->pid = 0;
-        delegate = m_delegate.lock();
     }
     log(QStringLiteral("Clikra exited"), OLLogLevel::info);
     if (delegate)
@@ -209,12 +211,28 @@ void OLClikraLauncher::finished(const std::shared_ptr<Process> &process)
 
 void OLClikraLauncher::terminteClikra()
 {
+    std::shared_ptr<Process> process;
+    {
+        std::lock_guard lock(m_mutex);
+        process = m_clikraProcess;
+    }
+    terminateClikraProcess(process);
+}
+
+OLClikraLauncher::ProcessHandle OLClikraLauncher::takeClikraProcess()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_clikraProcess, nullptr);
+}
+
+void OLClikraLauncher::terminateClikraProcess(const ProcessHandle &process)
+{
     log(QStringLiteral("Terminating Clikra..."), OLLogLevel::info);
     std::lock_guard lock(m_mutex);
-    if (!m_clikraProcess)
+    if (!process)
         return;
-    if (m_clikraProcess->pid > 0)
-        ::kill(pid_t(m_clikraProcess->pid), SIGTERM);
+    if (process->pid > 0)
+        ::kill(pid_t(process->pid), SIGTERM);
     else
-        m_clikraProcess->terminateRequested = true;
+        process->terminateRequested = true;
 }

@@ -28,9 +28,19 @@ public:
     void setLogger(std::shared_ptr<OLLoggerProtocol> logger);
     void setFileSystem(std::shared_ptr<OLFileSystemProtocol> fileSystem);
 
+    // A handle on one started helper (see takeClikraProcess()).
+    struct Process;
+    using ProcessHandle = std::shared_ptr<Process>;
+
     OLClikraLaunchStatus launchClikra(qint64 port);
     // Sends the polite termination signal to a running helper; does not wait.
     void terminteClikra();
+    // The running helper, which from now on is no longer the launcher's: its end is not
+    // reported, and the next launch starts a new helper (once this one has ended).
+    // Null when none runs. Pass it to terminateClikraProcess().
+    ProcessHandle takeClikraProcess();
+    // Sends the polite termination signal to that helper (or to it once it has started).
+    void terminateClikraProcess(const ProcessHandle &process);
     // True from a launch until the launcher has seen the helper end.
     bool hasClikraProcess() const;
     // The running helper's process ID, 0 when none is running (yet).
@@ -40,7 +50,6 @@ public:
     QString clikraPath() const;
 
 private:
-    struct Process;
     OLClikraLauncher() = default;
     void runClikra(const std::shared_ptr<Process> &process, const QString &path, const QStringList &arguments);
     void finished(const std::shared_ptr<Process> &process);

@@ -122,13 +122,41 @@ qint64 OLClikraClient::nextPacketId()
 
 void OLClikraClient::sendControlMessage(const OLCKControlMessagePtr &message)
 {
-    sendTCPMessage(OLCKTCPMessage::controlMessage(message, nextPacketId()));
+    OLCKTCPMessagePtr frame;
+    {
+        std::lock_guard lock(m_mutex);
+        frame = OLCKTCPMessage::controlMessage(message, nextPacketId());
+        ++m_sendsInFlight;
+    }
+    queueFrame(frame);
 }
 
 void OLClikraClient::sendTCPMessage(const OLCKTCPMessagePtr &message)
 {
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_sendsInFlight;
+    }
+    queueFrame(message);
+}
+
+void OLClikraClient::queueFrame(const OLCKTCPMessagePtr &message)
+{
     auto self = shared_from_this();
-    m_sendQueue->async([self, message] { self->writeFrame(message); });
+    m_sendQueue->async([self, message] {
+        self->writeFrame(message);
+        OLTcpSocketPtr closing;
+        OLCKTCPMessagePtr disconnectFrame;
+        {
+            std::lock_guard lock(self->m_mutex);
+            if (--self->m_sendsInFlight == 0 && self->m_disconnectFrame) {
+                closing = std::move(self->m_closingSocket);
+                disconnectFrame = std::move(self->m_disconnectFrame);
+            }
+        }
+        if (disconnectFrame)
+            self->closeWhenSent(closing, disconnectFrame);
+    });
 }
 
 void OLClikraClient::writeFrame(const OLCKTCPMessagePtr &message)
@@ -137,7 +165,8 @@ void OLClikraClient::writeFrame(const OLCKTCPMessagePtr &message)
     bool open;
     {
         std::lock_guard lock(m_mutex);
-        socket = m_clientSocket;
+        // While a close waits for this frame, it still goes out on the closing socket.
+        socket = m_clientSocket ? m_clientSocket : m_closingSocket;
         open = socket && m_connectionRequest;
     }
     if (open && socket->isConnected())
@@ -147,6 +176,21 @@ void OLClikraClient::writeFrame(const OLCKTCPMessagePtr &message)
     // put a frame back into the emptied table.
     if (!m_closed.load())
         m_ackHandler.addUnacknowledgedMessage(message);
+}
+
+void OLClikraClient::closeWhenSent(const OLTcpSocketPtr &socket, const OLCKTCPMessagePtr &disconnectFrame)
+{
+    bool open;
+    {
+        std::lock_guard lock(m_mutex);
+        open = socket && m_connectionRequest;
+    }
+    // Writes are queued on the network thread in call order, and the socket's close
+    // sends what was written before it closes.
+    if (open && socket->isConnected())
+        socket->writeData(disconnectFrame->data(), 0);
+    if (socket)
+        socket->disconnect();
 }
 
 void OLClikraClient::socketDidRead(const QByteArray &data, long tag)
@@ -284,17 +328,25 @@ void OLClikraClient::timerFired(quint64 timerGeneration)
 
 void OLClikraClient::disconnect()
 {
-    // Written at once rather than through the send queue, so that the frame is handed
-    // to the socket before the close that follows.
-    writeFrame(OLCKTCPMessage::controlMessage(std::make_shared<OLCKDisconnect>(), nextPacketId()));
-    m_closed.store(true);
+    // DISCONNECT is numbered after every frame handed over so far and written after
+    // them: the socket closes once the last of those send tasks has run (at once when
+    // none is under way), never before, so the helper sees no gap in the packet IDs.
     OLTcpSocketPtr socket;
+    OLCKTCPMessagePtr disconnectFrame;
     {
         std::lock_guard lock(m_mutex);
+        m_closed.store(true);
         socket = std::move(m_clientSocket);
+        if (socket)
+            disconnectFrame = OLCKTCPMessage::controlMessage(std::make_shared<OLCKDisconnect>(), nextPacketId());
+        if (disconnectFrame && m_sendsInFlight > 0) {
+            m_closingSocket = socket;
+            m_disconnectFrame = disconnectFrame;
+            disconnectFrame.reset();
+        }
     }
-    if (socket)
-        socket->disconnect();
+    if (disconnectFrame)
+        closeWhenSent(socket, disconnectFrame);
     stopMessageTimer();
     m_ackHandler.clearUnacknowledgedMessages();
 }

@@ -72,8 +72,12 @@ private:
     qint64 nextPacketId();
     void handleMessage(const OLCKTCPMessagePtr &message);
     void handleControlMessage(const OLCKControlMessagePtr &controlMessage);
+    // Hands the frame to the send queue; counted until written, so the close can wait.
     void sendTCPMessage(const OLCKTCPMessagePtr &message);
+    void queueFrame(const OLCKTCPMessagePtr &message);
     void writeFrame(const OLCKTCPMessagePtr &message);
+    // Writes DISCONNECT and closes once every frame handed over before it was written.
+    void closeWhenSent(const OLTcpSocketPtr &socket, const OLCKTCPMessagePtr &disconnectFrame);
     void stopMessageTimer();
     OLTcpSocketPtr socket() const;
     std::shared_ptr<OLLoggerProtocol> logger() const;
@@ -85,6 +89,12 @@ private:
     std::shared_ptr<OLCKConnectionRequest> m_connectionRequest;
     std::shared_ptr<MessageTimer> m_messageTimer;
     quint64 m_timerGeneration = 0;
+    // Send tasks handed over and not yet run; the socket and DISCONNECT frame of a close
+    // that waits for them. The packet ID is given out under the same lock, so that every
+    // frame numbered before the close is written before its DISCONNECT.
+    int m_sendsInFlight = 0;
+    OLTcpSocketPtr m_closingSocket;
+    OLCKTCPMessagePtr m_disconnectFrame;
 
     OLQueuePtr m_sendQueue;
     OLCKIPMessageDataParser m_dataParser; // socket-callback thread only
