@@ -6,6 +6,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 std::shared_ptr<OLTcpSocket> OLTcpSocket::create(const OLQueuePtr &eventQueue)
 {
     std::shared_ptr<OLTcpSocket> s(new OLTcpSocket);
@@ -160,6 +162,11 @@ void OLTcpSocket::attach(QTcpSocket *socket)
 
 void OLTcpSocket::deliverPendingRead()
 {
+    if (m_halfClosing) {
+        if (m_socket)
+            m_socket->readAll();
+        return;
+    }
     if (!m_readPending || !m_socket || m_socket->bytesAvailable() <= 0)
         return;
     const QByteArray data = m_socket->readAll();
@@ -179,7 +186,7 @@ void OLTcpSocket::reportClosed(const std::optional<OLError> &error)
         return;
     // What the peer sent before it closed is not lost for want of a read request: it
     // goes out as one last read, ahead of the close.
-    if (m_socket && m_socket->bytesAvailable() > 0) {
+    if (m_socket && m_socket->bytesAvailable() > 0 && !m_halfClosing) {
         const QByteArray rest = m_socket->readAll();
         const long tag = m_readTag;
         if (!rest.isEmpty())
@@ -260,13 +267,30 @@ void OLTcpSocket::disconnect()
             self->reportClosed(std::nullopt);
             return;
         }
-        socket->disconnectFromHost();
+        // A half-close: what was written goes out, then our end of the stream. What the
+        // peer still sends (acknowledgements of our last frames) is read and dropped
+        // until it closes too, so that our close never resets a connection whose last
+        // bytes the peer has not read yet. The socket keeps itself until it is closed,
+        // so the close is reported even when nobody holds it.
+        self->m_halfClosing = true;
+        self->m_readPending = false;
+        socket->readAll();
+        std::weak_ptr<OLTcpSocket> weakSelf = self;
+        auto shutDownWhenWritten = [weakSelf, socket] {
+            auto s = weakSelf.lock();
+            if (!s || s->m_shutDown || socket->bytesToWrite() > 0 || socket->state() != QAbstractSocket::ConnectedState)
+                return;
+            s->m_shutDown = true;
+            if (::shutdown(int(socket->socketDescriptor()), SHUT_WR) != 0)
+                socket->disconnectFromHost();
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, shutDownWhenWritten);
+        socket->flush();
+        shutDownWhenWritten();
         if (socket->state() == QAbstractSocket::UnconnectedState) {
             self->reportClosed(std::nullopt);
             return;
         }
-        // Still sending what was written: the socket keeps itself until it is closed,
-        // so the data goes out and the close is reported even when nobody holds it.
         self->m_closingSelf = self;
         std::weak_ptr<OLTcpSocket> weak = self;
         QTimer::singleShot(kCloseTimeoutMs, socket, [weak, socket] {

@@ -52,7 +52,8 @@ public:
     void readData(long tag);
     // Queued on the network thread; written in the order of the calls.
     void writeData(const QByteArray &data, long tag);
-    // Sends what was written, then closes.
+    // Sends what was written, then half-closes: bytes the peer still sends are dropped
+    // until it closes its end too (or kCloseTimeoutMs passes), then the close is reported.
     void disconnect();
     // The most bytes held for reading; once they are there the socket stops reading
     // and the peer is held back by TCP, so a peer that never ends a frame cannot grow
@@ -97,6 +98,8 @@ private:
     long m_readTag = 0;
     std::optional<OLError> m_lastError;
     std::shared_ptr<OLTcpSocket> m_closingSelf; // set while a close we asked for is under way
+    bool m_halfClosing = false; // network thread: our close is waiting for the peer's
+    bool m_shutDown = false;    // network thread: our end of the stream was sent
 };
 
 using OLTcpSocketPtr = std::shared_ptr<OLTcpSocket>;

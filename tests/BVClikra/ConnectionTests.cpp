@@ -186,7 +186,8 @@ TEST_F(ClikraConnection, FramesHandedOverBeforeTheCloseAreWrittenBeforeDisconnec
         auto helper = connectedHelper();
         auto client = server->connectedClient();
         ASSERT_TRUE(client);
-        // A burst of frames still on the send queue when the close comes.
+        // A burst of frames still on the send queue when the close comes; the helper
+        // acknowledges them while the connection closes.
         for (int i = 0; i < 40; ++i)
             server->setChannel(i, OLCKReceiver(QStringLiteral("R-%1").arg(i), 0));
         client->disconnect();

@@ -242,7 +242,8 @@ TEST_F(ClikraControllerTest, RunsTheHelperEndToEnd)
     }));
     ASSERT_TRUE(helper.command("status JOIN_REJECTED"));
     ASSERT_TRUE(waitFor([&] { return controller->state() == OLClikraState::mobileResponsesDisconnected; }));
-    EXPECT_EQ(delegate->sessionErrors.load(), 1);
+    // The state changes just before the delegate hears of it.
+    EXPECT_TRUE(waitFor([&] { return delegate->sessionErrors.load() == 1; }));
     EXPECT_EQ(controller->lastServerErrorCode(), OLControlErrorCode::joinRejected);
     const int joinsBefore = int(std::count_if(helper.lines.begin(), helper.lines.end(),
                                               [](const QByteArray &l) { return l.contains("JOIN_SESSION"); }));
@@ -264,7 +265,8 @@ TEST_F(ClikraControllerTest, RunsTheHelperEndToEnd)
     ASSERT_TRUE(waitFor([&] { return delegate->exited.load() == 1; }, 10000));
     EXPECT_FALSE(delegate->exitedOnMain.load());
     EXPECT_EQ(controller->state(), OLClikraState::disconnected);
-    EXPECT_TRUE(controller->receivers().isEmpty());
+    // The helper's end and the loss of its connection are reported apart, in either order.
+    EXPECT_TRUE(waitFor([&] { return controller->receivers().isEmpty(); }));
     controller->startClikra();
     ASSERT_TRUE(waitFor([&] { return controller->state() == OLClikraState::connected; }, 10000));
     StandinControl second(info);
