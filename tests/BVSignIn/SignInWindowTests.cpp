@@ -499,6 +499,16 @@ TEST_F(SignInWindowOnStandin, FailedPageAndRefusedSignInEndInTheAlert)
         EXPECT_FALSE(OLAccountInfo::sharedInfo()->account());
         if (QLatin1String(mode) == QLatin1String("failing")) {
             EXPECT_FALSE(logs.logger->lines().filter(QStringLiteral("error OLSignInViewController: Sign in web view")).isEmpty());
+            // Shown again once the server is back, the window starts over with a fresh page.
+            ASSERT_TRUE(control("POST", QStringLiteral("config"), R"({"signInPage": "form", "autoSubmitSignIn": false})"));
+            OLSignInContainerViewController *container = m_window->contentViewController();
+            OLSignInViewController *failedPane = container->signInController();
+            m_window->showWindow();
+            EXPECT_NE(container->signInController(), failedPane);
+            EXPECT_TRUE(waitFor([&] { return container->displayedController() == container->signInController(); }, 60000));
+            EXPECT_EQ(alerts.messages().size(), 1);
+            m_window->close();
+            ASSERT_TRUE(control("POST", QStringLiteral("config"), R"({"autoSubmitSignIn": true})"));
         }
         m_window.reset();
         m_closed = false;

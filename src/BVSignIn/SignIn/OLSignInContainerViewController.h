@@ -37,7 +37,8 @@ public:
     void performSegue(const QString &identifier);
     void prepare(const OLCustomSegue &segue);
 
-    // The web pane's delegate calls; safe from any thread.
+    // The web pane's delegate calls. The first two move to the main queue themselves;
+    // signInSuccessful runs on the main thread, where the web view reports.
     void signInPageFailedToLoad();
     void signInPageLoaded();
     void signInSuccessful(const QList<QNetworkCookie> &cookies);
