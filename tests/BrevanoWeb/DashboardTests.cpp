@@ -105,6 +105,11 @@ TEST_F(DashboardFixture, SignedOutWithoutPowerPointShowsTheNoticeButtonAndTheTra
     EXPECT_EQ(dashboard->versionButton()->text(), QStringLiteral("v") + OLBundle::main()->infoValue("CFBundleVersion").toString());
     for (QPushButton *hidden : {dashboard->userButton(), dashboard->feedbackButton(), dashboard->resultsButton()})
         EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
+    OLNotificationCenter::defaultCenter().post(kNotificationAutoSignInNotAttempted);
+    bool pageShown = false;
+    QObject::connect(dashboard->marketingViewController(), &OLMarketingViewController::pageShown, [&] { pageShown = true; });
+    ASSERT_TRUE(waitFor([&] { return pageShown; }, 15000));
+    spinFor(200);
     webRender(window->mainWindow(), QStringLiteral("OLDashboardViewController-signedOut"));
 
     dashboard->buttonClicked(dashboard->powerPointDisabledButton());
@@ -252,4 +257,55 @@ TEST_F(DashboardFixture, ResultsMenuListsRecentSessionAndCoursesOnceEach)
     dashboard->resultsMenu()->hide();
     gateway->setCourses({});
     service->setLastRunSession(std::nullopt);
+}
+
+TEST_F(DashboardFixture, QuitWhileZephylIsOpenBecomesTheZephylExitOncePerRequest)
+{
+    openDashboard();
+    int posts = 0;
+    OLObserverGuard guard(OLNotificationCenter::defaultCenter().addObserver(kNotificationQuitZephyl,
+                                                                            [&](const OLNotification &) { ++posts; }));
+    delegate->setZephylPolling(true);
+    OLWebApplication::shared().terminate(nullptr);
+    OLWebApplication::shared().terminate(nullptr);
+    EXPECT_EQ(posts, 2);
+    EXPECT_TRUE(exits.empty());
+    EXPECT_TRUE(window->mainWindow()->isVisible());
+
+    // Once Zephyl mode has ended the next request quits, with the shut-down.
+    delegate->setZephylPolling(false);
+    OLWebApplication::shared().terminate(nullptr);
+    EXPECT_EQ(posts, 2);
+    ASSERT_EQ(exits.size(), 1u);
+    EXPECT_TRUE(OLWebApplication::shared().isTerminating());
+}
+
+TEST_F(DashboardFixture, ClosingTheDashboardWindowQuits)
+{
+    openDashboard();
+    window->mainWindow()->close();
+    ASSERT_EQ(exits.size(), 1u);
+    EXPECT_EQ(exits[0], 0);
+}
+
+TEST_F(DashboardFixture, MenuItemsAboutHelpAndPreferences)
+{
+    openDashboard();
+    int preferences = 0;
+    OLObserverGuard guard(OLNotificationCenter::defaultCenter().addObserver(kNotificationShowPreferences,
+                                                                            [&](const OLNotification &) { ++preferences; }));
+    ASSERT_NE(delegate->aboutMenuItem(), nullptr);
+    ASSERT_NE(delegate->helpMenuItem(), nullptr);
+    delegate->menuClicked(delegate->helpMenuItem());
+    // Without the main window's content, About does nothing.
+    window->setContentViewController(nullptr);
+    delegate->menuClicked(delegate->aboutMenuItem());
+    delegate->menuClicked(nullptr);
+    EXPECT_EQ(preferences, 0);
+    // Zephyl mode answers Preferences itself, so the dashboard opens nothing.
+    delegate->setZephylPolling(true);
+    delegate->menuClicked(delegate->preferencesMenuItem());
+    EXPECT_EQ(preferences, 1);
+    spinFor(100);
+    EXPECT_EQ(OLModalSession::depth(), 0);
 }

@@ -1,0 +1,249 @@
+// The PowerPoint button's launcher, with the stand-in add-in application from the
+// program's bundle as the child.
+#include "WebAppTestSupport.h"
+
+#include "AppDelegate.h"
+#include "BWA/BWALauncher.h"
+#include "Dashboard/OLDashboardViewController.h"
+#include "MainWindow/OLMainWindowController.h"
+#include "MainWindow/OLWebApplication.h"
+
+#include "BVAlert/Alerts/OLAlertWindow.h"
+#include "BVAlert/Alerts/OLAlertWindowController.h"
+#include "BVDataObjects/Logger/OLLogger.h"
+#include "BVDataObjects/Utilities/OLModuleConstants.h"
+#include "BVSettings/Settings/OLSettingsController.h"
+#include "BVSignIn/SignIn/OLSignInController.h"
+#include "BVUI/UI/Buttons/OLButton.h"
+#include "platform/OLBundle.h"
+#include "platform/OLNotificationCenter.h"
+#include "platform/OLPreferences.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+
+#include <csignal>
+#include <mutex>
+
+#ifdef BW_BUNDLE
+
+namespace {
+
+class RecordingLogger : public OLLoggerProtocol {
+public:
+    void initializeLogger(const QString &, const QString &, const QString &, std::shared_ptr<OLCrashReporterProtocol>) override {}
+    void logMessage(const QString &message, const QString &component, OLLogLevel level) override
+    {
+        logMessage(message, component, level, true);
+    }
+    void logMessage(const QString &message, const QString &component, OLLogLevel, bool) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_lines << component + QStringLiteral(": ") + message;
+    }
+    int count(const QString &line) const
+    {
+        std::lock_guard lock(m_mutex);
+        return int(m_lines.count(line));
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QStringList m_lines;
+};
+
+class LauncherOnStandin : public HostedWebFixture {
+protected:
+    void SetUp() override
+    {
+        HostedWebFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        OLBundle::setMain(OLBundle::fromPath(QStringLiteral(BW_BUNDLE)));
+        m_previousLogger = OLLogger::sharedLogger();
+        OLLogger::setSharedLogger(logger);
+        OLWebApplication::shared().resetTermination();
+        OLWebApplication::shared().setActivationPolicy(OLActivationPolicy::regular);
+        m_previousExit = OLWebApplication::setExitFunction([this](int code) { exits.push_back(code); });
+        reportPath = QDir(testRoot()).filePath(QStringLiteral("child-report.txt"));
+        QFile::remove(reportPath);
+        qputenv("BWA_STANDIN_REPORT", reportPath.toLocal8Bit());
+        qunsetenv("BWA_STANDIN_EXIT_CODE");
+        const auto settings = OLSettingsController::sharedInstance();
+        settings->softwareSettings()->setRememberMe(false);
+        settings->softwareSettings()->setAutoUpdateCheck(false);
+        settings->systemSettings()->setRememberedUserData(std::nullopt);
+        delegate = std::make_unique<AppDelegate>();
+        window = std::make_unique<OLMainWindowController>();
+        window->showWindow();
+        dashboard = window->contentViewController();
+        quitGuard = OLObserverGuard(OLNotificationCenter::defaultCenter().addObserver(
+            kNotificationQuitZephyl, [this](const OLNotification &) { ++quitZephylPosts; }));
+    }
+    void TearDown() override
+    {
+        endChild();
+        quitGuard.reset();
+        window.reset();
+        delegate.reset();
+        OLWebApplication::setExitFunction(m_previousExit);
+        if (m_previousLogger)
+            OLLogger::setSharedLogger(m_previousLogger);
+        OLBundle::setMain(nullptr);
+        qunsetenv("BWA_STANDIN_REPORT");
+        qunsetenv("BWA_STANDIN_EXIT_CODE");
+        HostedWebFixture::TearDown();
+    }
+
+    QStringList report() const
+    {
+        QFile file(reportPath);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    bool waitForReport(const QString &line, int timeoutMs = 20000)
+    {
+        return waitFor([&] { return report().contains(line); }, timeoutMs);
+    }
+    int startedChildren() const
+    {
+        int n = 0;
+        for (const QString &line : report())
+            n += line.startsWith(QLatin1String("started ")) ? 1 : 0;
+        return n;
+    }
+    qint64 childPid() const
+    {
+        const BWALauncher *launcher = dashboard->bwaLauncher();
+        return launcher && launcher->bwaProcess() ? launcher->bwaProcess()->processId() : 0;
+    }
+    void endChild()
+    {
+        if (const qint64 pid = childPid()) {
+            ::kill(pid_t(pid), SIGTERM);
+            waitFor([&] { return childPid() == 0; }, 10000);
+        }
+    }
+    void press() { dashboard->buttonClicked(dashboard->startPowerPointButton()); }
+
+    std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
+    std::unique_ptr<AppDelegate> delegate;
+    std::unique_ptr<OLMainWindowController> window;
+    OLDashboardViewController *dashboard = nullptr;
+    std::vector<int> exits;
+    int quitZephylPosts = 0;
+    OLObserverGuard quitGuard;
+    QString reportPath;
+
+private:
+    std::shared_ptr<OLLoggerProtocol> m_previousLogger;
+    OLWebApplication::ExitFunction m_previousExit;
+};
+
+} // namespace
+
+TEST_F(LauncherOnStandin, SignInWithoutRememberMeHandsTheCookiesToTheChildOnlyThroughTheLaunch)
+{
+    // A sign-in that is not remembered on this machine.
+    bool signedIn = false;
+    OLObserverGuard signInGuard(OLNotificationCenter::defaultCenter().addObserver(
+        kNotificationUserAutoSignedIn, [&](const OLNotification &) { signedIn = true; }));
+    const QNetworkCookie cookie = signInCookie();
+    OLSignInController::handleAutoSignIn(QList<QNetworkCookie>{cookie});
+    ASSERT_TRUE(waitFor([&] { return signedIn && dashboard->handOverCookies().has_value(); }, 15000));
+    ASSERT_EQ(dashboard->handOverCookies()->size(), 1);
+    EXPECT_EQ(dashboard->handOverCookies()->first().value(), cookie.value());
+    // Never in the preferences, where any later program could read them.
+    EXPECT_FALSE(OLPreferences::shared()->hasStoredValue(QStringLiteral("dashboardRememberedUserData")));
+
+    press();
+    ASSERT_NE(dashboard->bwaLauncher(), nullptr);
+    EXPECT_EQ(dashboard->bwaLauncher()->bwaLocation(),
+              QStringLiteral(BW_BUNDLE "/Contents/Resources/Brevano web for PowerPoint.app"));
+    // The child reads the hand-over, signs in with it against the stand-in, and finds
+    // nothing stored.
+    ASSERT_TRUE(waitForReport(QStringLiteral("auto-signed-in Ada Lovelace"))) << report().join('\n').toStdString();
+    EXPECT_TRUE(report().contains(QStringLiteral("handover 1")));
+    EXPECT_TRUE(waitForReport(QStringLiteral("stored-handover absent")));
+    EXPECT_EQ(OLWebApplication::shared().activationPolicy(), OLActivationPolicy::accessory);
+    EXPECT_FALSE(OLPreferences::shared()->hasStoredValue(QStringLiteral("dashboardRememberedUserData")));
+
+    // A second press only logs.
+    press();
+    EXPECT_EQ(logger->count(QStringLiteral("BWALauncher: Brevano web for PowerPoint already running")), 1);
+    spinFor(300);
+    EXPECT_EQ(startedChildren(), 1);
+    EXPECT_TRUE(exits.empty());
+
+    // The child's end quits the web application.
+    endChild();
+    ASSERT_TRUE(waitFor([&] { return exits.size() == 1; }, 10000));
+    EXPECT_EQ(logger->count(QStringLiteral("BWALauncher: Brevano web for PowerPoint exited")), 1);
+}
+
+TEST_F(LauncherOnStandin, ChildEndingDuringZephylModeTurnsTheQuitIntoTheZephylExitAndAllowsAnotherLaunch)
+{
+    qputenv("BWA_STANDIN_EXIT_CODE", "3");
+    delegate->setZephylPolling(true);
+    press();
+    // Without a hand-over the child has nothing to sign in with; it then exits with 3.
+    ASSERT_TRUE(waitForReport(QStringLiteral("handover none")));
+    ASSERT_TRUE(waitFor([&] { return quitZephylPosts == 1 && childPid() == 0 && !dashboard->bwaLauncher()->bwaProcess(); }, 15000));
+    spinFor(100);
+    EXPECT_TRUE(exits.empty());
+    EXPECT_EQ(quitZephylPosts, 1);
+    EXPECT_EQ(OLWebApplication::shared().activationPolicy(), OLActivationPolicy::accessory);
+
+    qunsetenv("BWA_STANDIN_EXIT_CODE");
+    press();
+    ASSERT_TRUE(waitFor([&] { return startedChildren() == 2; }, 15000));
+}
+
+TEST_F(LauncherOnStandin, MissingAddInApplicationAlertsAtEveryPressAndChangesNothing)
+{
+    // A bundle without the add-in application in its resources.
+    const QString bare = QDir(testRoot()).filePath(QStringLiteral("Bare.app"));
+    QDir().mkpath(bare + QStringLiteral("/Contents/Resources"));
+    QDir().mkpath(bare + QStringLiteral("/Contents/MacOS"));
+    OLBundle::setMain(OLBundle::fromPath(bare));
+    QStringList seen;
+    for (int press = 0; press < 2; ++press) {
+        whenWebAlertShows([&](OLAlertWindowController &alert) {
+            seen << alert.window()->windowTitle() + QStringLiteral(" | ") + alert.messageLabel()->text();
+            if (press == 0)
+                webRender(alert.window(), QStringLiteral("BWALauncher-notFoundAlert"));
+            alert.button1()->click();
+        });
+        dashboard->buttonClicked(dashboard->startPowerPointButton());
+        ASSERT_TRUE(waitFor([&] { return seen.size() == press + 1; }, 10000));
+    }
+    EXPECT_EQ(seen, QStringList(2, kAppName + QStringLiteral(" | Unable to launch Brevano web for PowerPoint")));
+    EXPECT_EQ(logger->count(QStringLiteral("BWALauncher: Brevano web for PowerPoint not found")), 2);
+    EXPECT_EQ(dashboard->bwaLauncher()->bwaProcess(), nullptr);
+    EXPECT_EQ(OLWebApplication::shared().activationPolicy(), OLActivationPolicy::regular);
+    EXPECT_TRUE(exits.empty());
+}
+
+TEST_F(LauncherOnStandin, AddInBundleWithoutItsProgramIsReportedAndTheLauncherStaysReady)
+{
+    const QString bundle = QDir(testRoot()).filePath(QStringLiteral("Broken.app/Contents/Resources/Brevano web for PowerPoint.app"));
+    QDir().mkpath(bundle + QStringLiteral("/Contents/MacOS"));
+    BWALauncher launcher(bundle);
+    QString message;
+    whenWebAlertShows([&](OLAlertWindowController &alert) {
+        message = alert.messageLabel()->text();
+        alert.button1()->click();
+    });
+    launcher.launchBWA();
+    ASSERT_TRUE(waitFor([&] { return !message.isEmpty(); }, 10000));
+    EXPECT_EQ(message, QStringLiteral("Unable to launch Brevano web for PowerPoint"));
+    EXPECT_EQ(launcher.bwaProcess(), nullptr);
+    EXPECT_TRUE(exits.empty());
+    EXPECT_EQ(OLWebApplication::shared().activationPolicy(), OLActivationPolicy::regular);
+}
+
+#endif
