@@ -174,7 +174,8 @@ HttpResponse PollingControl::setConfig(const QJsonObject &body)
     static const IntKey ints[] = {{"refuseUpgradeStatus", &PollingConfig::refuseUpgradeStatus, 0, 599},
                                   {"refuseUpgradeCount", &PollingConfig::refuseUpgradeCount, -1, 1000000},
                                   {"continueSessionStatus", &PollingConfig::continueSessionStatus, 100, 599},
-                                  {"bundleSize", &PollingConfig::bundleSize, 1, 10000}};
+                                  {"bundleSize", &PollingConfig::bundleSize, 1, 10000},
+                                  {"reservationLimit", &PollingConfig::reservationLimit, 0, 100000}};
     for (const IntKey &entry : ints) {
         const QJsonValue value = body.value(QLatin1String(entry.key));
         if (value.isUndefined())

@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace {
 
 const QString kId = QStringLiteral("id");
@@ -193,6 +195,9 @@ HttpResponse PollingService::createReserved(const Router::Context &context, cons
     const PollingSession *active = m_polling.session(*id);
     if (active && active->userId != userId)
         return badRequest("SESSION_IN_USE", QStringLiteral("\"%1\" is in use").arg(*id));
+    if (m_polling.config.reservationLimit > 0 && m_polling.reserved.value(*id) != userId
+        && int(std::count(m_polling.reserved.cbegin(), m_polling.reserved.cend(), userId)) >= m_polling.config.reservationLimit)
+        return badRequest("OVER_LIMIT_ERROR", QStringLiteral("at most %1 reserved session IDs").arg(m_polling.config.reservationLimit));
     m_polling.reserved.insert(*id, userId);
     return empty();
 }

@@ -20,6 +20,7 @@ QJsonObject PollingConfig::toJson() const
                        {QStringLiteral("refuseUpgradeCount"), refuseUpgradeCount},
                        {QStringLiteral("continueSessionStatus"), continueSessionStatus},
                        {QStringLiteral("bundleSize"), bundleSize},
+                       {QStringLiteral("reservationLimit"), reservationLimit},
                        {QStringLiteral("resendUnacked"), resendUnacked},
                        {QStringLiteral("requireSignIn"), requireSignIn},
                        {QStringLiteral("options"), options}};

@@ -19,6 +19,7 @@ struct PollingConfig {
     int refuseUpgradeCount = -1; // -1: every upgrade while a status is set
     int continueSessionStatus = 200;
     int bundleSize = 100;
+    int reservationLimit = 0; // reserved IDs a presenter may hold; 0: no limit
     bool resendUnacked = true;
     bool requireSignIn = true;
     QJsonObject options = defaultOptions();

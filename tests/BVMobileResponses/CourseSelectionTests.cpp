@@ -106,6 +106,10 @@ TEST_F(CourseSelection, NewCourseIsCreatedAndTheSessionStartsWithARandomId)
     pane->courseNameTextField()->setText(QStringLiteral("Astronomy"));
     pane->controlTextDidChange(pane->courseNameTextField());
     pane->startButton()->click();
+    EXPECT_TRUE(pane->isBusy());
+    EXPECT_FALSE(pane->startButton()->isEnabled());
+    EXPECT_FALSE(pane->cancelButton()->isEnabled());
+    renderWindow(m_window->window(), QStringLiteral("OLMobileResponsesCourseSelectionViewController-starting"));
     ASSERT_TRUE(waitFor([&] { return created.count(kMobileResponseSessionCreated) == 1; }, 15000));
 
     const QJsonArray courseCreates = requests(QStringLiteral("api"), QStringLiteral("courses/manual"));

@@ -33,6 +33,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -89,27 +90,34 @@ public:
         QString message;
     };
 
-    explicit AlertResponder(std::deque<int> presses = {}) : m_presses(std::move(presses))
+    // Chooses the button of the n-th alert (0-based); may change the world first.
+    using Chooser = std::function<int(int alertIndex)>;
+
+    explicit AlertResponder(std::deque<int> presses = {}) : m_presses(std::move(presses)) { start(); }
+    explicit AlertResponder(Chooser chooser) : m_chooser(std::move(chooser)) { start(); }
+    std::vector<Seen> seen() const { return m_seen; }
+    int count() const { return int(m_seen.size()); }
+    void press(int button) { m_presses.push_back(button); }
+
+private:
+    void start()
     {
         m_timer = std::make_unique<QTimer>();
         m_timer->setInterval(5);
         QObject::connect(m_timer.get(), &QTimer::timeout, [this] { answer(); });
         m_timer->start();
     }
-    std::vector<Seen> seen() const { return m_seen; }
-    int count() const { return int(m_seen.size()); }
-    void press(int button) { m_presses.push_back(button); }
-
-private:
     void answer()
     {
         const auto alert = OLAlertHandler::currentController();
-        if (!alert || !alert->window() || !alert->window()->isVisible() || alert.get() == m_last)
+        if (!alert || !alert->window() || !alert->window()->isVisible() || m_last.lock() == alert)
             return;
-        m_last = alert.get();
+        m_last = alert;
         m_seen.push_back({alert->window()->windowTitle(), alert->messageLabel() ? alert->messageLabel()->text() : QString()});
         int index = 0;
-        if (!m_presses.empty()) {
+        if (m_chooser) {
+            index = m_chooser(count() - 1);
+        } else if (!m_presses.empty()) {
             index = m_presses.front();
             m_presses.pop_front();
         }
@@ -120,8 +128,9 @@ private:
 
     std::unique_ptr<QTimer> m_timer;
     std::deque<int> m_presses;
+    Chooser m_chooser;
     std::vector<Seen> m_seen;
-    const void *m_last = nullptr;
+    std::weak_ptr<OLAlertWindowController> m_last; // a new alert may reuse a freed one's address
 };
 
 inline QByteArray jsonBytes(const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }

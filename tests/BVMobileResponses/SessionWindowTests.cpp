@@ -250,6 +250,8 @@ TEST_F(SessionWindow, AFailedReclaimAlertsAndKeepsTheSheet)
     sheet->sessionTableView()->selectRow(0);
     sheet->reclaimButton()->click();
     EXPECT_TRUE(sheet->isBusy());
+    EXPECT_FALSE(sheet->ignoreButton()->isEnabled());
+    renderWindow(sheet->window(), QStringLiteral("OLMobileResponsesOrphanedSessionsViewController-reclaiming"));
     ASSERT_TRUE(waitFor([&] { return alerts.count() == 1; }, 15000));
     EXPECT_EQ(alerts.seen()[0].message, QStringLiteral("There was an error connecting to the session."));
     ASSERT_TRUE(waitFor([sheet] { return !sheet->isBusy(); }));

@@ -15,9 +15,16 @@ std::shared_ptr<OLMobileResponsesDisconnectHandler> OLMobileResponsesDisconnectH
 
 void OLMobileResponsesDisconnectHandler::handleDisconnect()
 {
+    // One question at a time: a failed retry is reported twice (the channel's loss
+    // and the retry's own failure), and the second report arrives while the alert of
+    // the first is open, so it would stack a second alert for the same loss.
+    if (m_asking)
+        return;
+    m_asking = true;
     const int pressed = OLAlertHandler::showAlert(
         kAppName, OLLocalizedString("The connection for mobile responses has been lost.", "alert text"),
         {OLLocalizedString("Retry", "button text"), OLLocalizedString("Ignore", "button text")});
+    m_asking = false;
     auto service = OLMobileResponsesWebService::sharedInstance();
     if (pressed == 0) {
         service->reconnectToSession();

@@ -16,4 +16,7 @@ public:
 
     // Main thread: a modal alert; returns once answered and the service was asked.
     virtual void handleDisconnect();
+
+private:
+    bool m_asking = false; // main thread only
 };
