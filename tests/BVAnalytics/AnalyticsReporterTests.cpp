@@ -394,12 +394,12 @@ TEST_F(AnalyticsReporter, StoredFilesAreResentAtStartAndRemovedOnlyWhenAccepted)
         GTEST_SKIP() << "hosted stand-in not available";
     const QByteArray valid = R"([{"table_name":"software","records":[{"software_id":"a"}]}])";
     const QByteArray other = R"([{"table_name":"software","records":[{"software_id":"b"}]}])";
-    store("2024-03-05 14-07-09 0123456789ABCDEF0123456789ABCDEF.olanalytics", valid);
-    store("second.olanalytics", other);
-    store("upper.OLANALYTICS", valid);
-    store("note.txt", valid);
-    store("broken.olanalytics", "{not json");
-    store("empty.olanalytics", "");
+    ASSERT_NO_FATAL_FAILURE(store("2024-03-05 14-07-09 0123456789ABCDEF0123456789ABCDEF.olanalytics", valid));
+    ASSERT_NO_FATAL_FAILURE(store("second.olanalytics", other));
+    ASSERT_NO_FATAL_FAILURE(store("upper.OLANALYTICS", valid));
+    ASSERT_NO_FATAL_FAILURE(store("note.txt", valid));
+    ASSERT_NO_FATAL_FAILURE(store("broken.olanalytics", "{not json"));
+    ASSERT_NO_FATAL_FAILURE(store("empty.olanalytics", ""));
     QDir().mkpath(QDir(m_folder).filePath("folder.olanalytics"));
 
     m_reporter->startLogging();
@@ -417,7 +417,7 @@ TEST_F(AnalyticsReporter, StoredFilesAreResentAtStartAndRemovedOnlyWhenAccepted)
 
     // A refused upload keeps the file for the next start.
     standin.addFault(R"({"service":"api","path":"analytics","kind":"status","status":500,"count":-1})");
-    store("again.olanalytics", valid);
+    ASSERT_NO_FATAL_FAILURE(store("again.olanalytics", valid));
     m_reporter->startLogging();
     ASSERT_TRUE(waitFor([&] { return !m_reporter->isResending(); }, 20000));
     EXPECT_TRUE(storedNames().contains("again.olanalytics"));

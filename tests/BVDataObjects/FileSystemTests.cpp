@@ -34,7 +34,7 @@ protected:
 
 TEST_F(FileSystemTest, CheckDirectoryAnswersWhetherAFolderIsThereAfterwards)
 {
-    writeFile(path("file"), "keep");
+    ASSERT_NO_FATAL_FAILURE(writeFile(path("file"), "keep"));
     QDir().mkpath(path("folder"));
     struct Case {
         QString path;
@@ -65,9 +65,9 @@ TEST_F(FileSystemTest, CheckDirectoryExpandsTildeToTheHomeFolder)
 
 TEST_F(FileSystemTest, CreateCleanDirectoryEmptiesCreatesOrRefuses)
 {
-    writeFile(path("full/a.txt"), "a");
-    writeFile(path("full/sub/.hidden"), "b");
-    writeFile(path("plain"), "file");
+    ASSERT_NO_FATAL_FAILURE(writeFile(path("full/a.txt"), "a"));
+    ASSERT_NO_FATAL_FAILURE(writeFile(path("full/sub/.hidden"), "b"));
+    ASSERT_NO_FATAL_FAILURE(writeFile(path("plain"), "file"));
 
     EXPECT_TRUE(m_fs.createCleanDirectory(path("full")));
     EXPECT_TRUE(QDir(path("full")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
@@ -82,7 +82,7 @@ TEST_F(FileSystemTest, CreateCleanDirectoryEmptiesCreatesOrRefuses)
 TEST_F(FileSystemTest, CreateCleanDirectoryRefusesTheRootAndTheHomeFolder)
 {
     const QString home = QDir::homePath();
-    writeFile(home + QStringLiteral("/precious.txt"), "keep");
+    ASSERT_NO_FATAL_FAILURE(writeFile(home + QStringLiteral("/precious.txt"), "keep"));
     QDir().mkpath(home + QStringLiteral("/sub"));
     for (const QString &p : {QStringLiteral("/"), QStringLiteral("//"), QStringLiteral("~"), QStringLiteral("~/"), home,
                              home + QStringLiteral("/."), home + QStringLiteral("/sub/..")}) {
@@ -99,8 +99,8 @@ TEST_F(FileSystemTest, CreateCleanDirectoryRemovesTheExpandedPathItChecked)
     // A folder literally named "~" in the working folder must not be what goes.
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
-    writeFile(m_dir.filePath(QStringLiteral("~/clean/bystander")), "keep");
-    writeFile(QDir::homePath() + QStringLiteral("/clean/old"), "old");
+    ASSERT_NO_FATAL_FAILURE(writeFile(m_dir.filePath(QStringLiteral("~/clean/bystander")), "keep"));
+    ASSERT_NO_FATAL_FAILURE(writeFile(QDir::homePath() + QStringLiteral("/clean/old"), "old"));
 
     EXPECT_TRUE(m_fs.createCleanDirectory(QStringLiteral("~/clean")));
     EXPECT_TRUE(QDir(QDir::homePath() + QStringLiteral("/clean")).isEmpty());
@@ -112,7 +112,7 @@ TEST_F(FileSystemTest, CreateCleanDirectoryRemovesTheExpandedPathItChecked)
 
 TEST_F(FileSystemTest, CreateCleanDirectoryOnALinkKeepsWhatItPointsTo)
 {
-    writeFile(path("target/inside"), "keep");
+    ASSERT_NO_FATAL_FAILURE(writeFile(path("target/inside"), "keep"));
     ASSERT_TRUE(QFile::link(path("target"), path("link")));
     EXPECT_TRUE(m_fs.createCleanDirectory(path("link")));
     EXPECT_FALSE(QFileInfo(path("link")).isSymLink());
@@ -122,8 +122,8 @@ TEST_F(FileSystemTest, CreateCleanDirectoryOnALinkKeepsWhatItPointsTo)
 
 TEST_F(FileSystemTest, CopyFileHonoursOverwriteAndNeverLosesTheSource)
 {
-    writeFile(path("src"), "new");
-    writeFile(path("dst"), "old");
+    ASSERT_NO_FATAL_FAILURE(writeFile(path("src"), "new"));
+    ASSERT_NO_FATAL_FAILURE(writeFile(path("dst"), "old"));
     EXPECT_FALSE(m_fs.copyFile(path("src"), path("dst"), false));
     EXPECT_EQ(readFile(path("dst")), "old");
     EXPECT_TRUE(m_fs.copyFile(path("src"), path("dst"), true));
@@ -133,7 +133,7 @@ TEST_F(FileSystemTest, CopyFileHonoursOverwriteAndNeverLosesTheSource)
     EXPECT_EQ(readFile(path("src")), "new");
     EXPECT_FALSE(m_fs.copyFile(path("missing"), path("other"), true));
 
-    writeFile(path("tree/a/b.txt"), "b");
+    ASSERT_NO_FATAL_FAILURE(writeFile(path("tree/a/b.txt"), "b"));
     EXPECT_TRUE(m_fs.copyFile(path("tree"), path("copy"), false));
     EXPECT_EQ(readFile(path("copy/a/b.txt")), "b");
     EXPECT_FALSE(m_fs.copyFile(path("tree"), path("tree/a/inner"), false)); // into itself
@@ -141,8 +141,8 @@ TEST_F(FileSystemTest, CopyFileHonoursOverwriteAndNeverLosesTheSource)
 
 TEST_F(FileSystemTest, MoveAndRemoveReportWhatHappened)
 {
-    writeFile(path("a"), "a");
-    writeFile(path("b"), "b");
+    ASSERT_NO_FATAL_FAILURE(writeFile(path("a"), "a"));
+    ASSERT_NO_FATAL_FAILURE(writeFile(path("b"), "b"));
     EXPECT_FALSE(m_fs.moveFile(path("a"), path("b")));
     EXPECT_EQ(readFile(path("b")), "b");
     EXPECT_TRUE(m_fs.moveFile(path("a"), path("c")));
@@ -150,7 +150,7 @@ TEST_F(FileSystemTest, MoveAndRemoveReportWhatHappened)
     EXPECT_EQ(readFile(path("c")), "a");
     EXPECT_FALSE(m_fs.moveFile(path("missing"), path("d")));
 
-    writeFile(path("dir/x"), "x");
+    ASSERT_NO_FATAL_FAILURE(writeFile(path("dir/x"), "x"));
     EXPECT_TRUE(m_fs.removeItem(path("dir")));
     EXPECT_FALSE(QFile::exists(path("dir")));
     EXPECT_FALSE(m_fs.removeItem(path("dir")));
@@ -158,8 +158,8 @@ TEST_F(FileSystemTest, MoveAndRemoveReportWhatHappened)
 
 TEST_F(FileSystemTest, ReadsSizesAndListings)
 {
-    writeFile(path("list/.hidden"), "12345");
-    writeFile(path("list/shown"), "");
+    ASSERT_NO_FATAL_FAILURE(writeFile(path("list/.hidden"), "12345"));
+    ASSERT_NO_FATAL_FAILURE(writeFile(path("list/shown"), ""));
     EXPECT_EQ(m_fs.sizeOfFile(path("list/.hidden")), 5u);
     EXPECT_EQ(m_fs.sizeOfFile(path("missing")), 0u);
 

@@ -239,8 +239,8 @@ public:
     {
         const QString folder = m_dir.path() + "/" + name;
         QDir().mkpath(folder);
-        write(folder + "/address", address + "\n");
-        write(folder + "/flags", flags + "\n");
+        ASSERT_NO_FATAL_FAILURE(write(folder + "/address", address + "\n"));
+        ASSERT_NO_FATAL_FAILURE(write(folder + "/flags", flags + "\n"));
         if (device)
             QDir().mkpath(folder + "/device");
     }

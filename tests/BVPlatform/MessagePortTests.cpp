@@ -227,7 +227,7 @@ TEST(MessagePortWire, SocketPathUsesRuntimeFolderElseAPrivateFolderOfTheUser)
 
 TEST_F(MessagePortServerTest, DeliversRequestsOfSeveralClientsOnItsOwnThread)
 {
-    startServer();
+    ASSERT_NO_FATAL_FAILURE(startServer());
     auto a = connectClient(path);
     auto b = connectClient(path);
     auto c = connectClient(path);
@@ -270,7 +270,7 @@ TEST_F(MessagePortServerTest, DeliversRequestsOfSeveralClientsOnItsOwnThread)
 
 TEST_F(MessagePortServerTest, BadFramesCloseTheirConnectionOnly)
 {
-    startServer();
+    ASSERT_NO_FATAL_FAILURE(startServer());
     struct Case {
         const char *what;
         QByteArray bytes;
@@ -307,7 +307,7 @@ TEST_F(MessagePortServerTest, BadFramesCloseTheirConnectionOnly)
 TEST_F(MessagePortServerTest, ClientThatNeverFinishesItsRequestIsDroppedAfterTheReceiveTimeOut)
 {
     OLClock::setScale(0.02); // 5 s become 100 ms
-    startServer();
+    ASSERT_NO_FATAL_FAILURE(startServer());
     auto silent = connectClient(path);
     auto partial = connectClient(path);
     ASSERT_TRUE(silent && partial);
@@ -325,7 +325,7 @@ TEST_F(MessagePortServerTest, TakesOverAStaleSocketFileAndRemovesItWhenStopped)
         QFile file(stale);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    startServer();
+    ASSERT_NO_FATAL_FAILURE(startServer());
     EXPECT_EQ(path, stale);
     EXPECT_TRUE(server->start()) << "starting again keeps the running server";
     struct stat st {};
@@ -349,20 +349,21 @@ TEST_F(MessagePortServerTest, TakesOverAStaleSocketFileAndRemovesItWhenStopped)
 
 TEST_F(MessagePortServerTest, StopFromInsideTheHandlerDoesNotHang)
 {
-    std::atomic<bool> handled{false};
-    std::shared_ptr<OLMessagePortServer> self;
-    server = OLMessagePortServer::create(QStringLiteral("stop.powerpoint"), [&](qint64, const QByteArray &) {
-        self->stop();
-        handled = true;
+    // The handler holds what it touches: it runs on the server's thread.
+    auto handled = std::make_shared<std::atomic<bool>>(false);
+    auto self = std::make_shared<std::weak_ptr<OLMessagePortServer>>();
+    server = OLMessagePortServer::create(QStringLiteral("stop.powerpoint"), [handled, self](qint64, const QByteArray &) {
+        if (auto s = self->lock())
+            s->stop();
+        *handled = true;
     });
-    self = server;
+    *self = server;
     ASSERT_TRUE(server->start());
     auto client = connectClient(server->socketPath());
     ASSERT_TRUE(client);
     client->write(request(1, "stop"));
     client->flush();
-    ASSERT_TRUE(waitFor([&] { return handled.load(); }));
+    ASSERT_TRUE(waitFor([&] { return handled->load(); }));
     EXPECT_TRUE(waitDisconnected(*client));
     EXPECT_FALSE(server->isListening());
-    self.reset();
 }

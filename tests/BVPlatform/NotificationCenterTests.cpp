@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
 #include <QThread>
 
 #include <atomic>
@@ -43,21 +44,22 @@ TEST(NotificationCenter, RemoveWaitsForDeliveryOnAnotherThread)
     std::atomic<bool> inside{false};
     std::atomic<bool> finished{false};
     OLSemaphore release(0);
-    auto token = center.addObserver(QStringLiteral("TestSlow"), [&](const OLNotification &) {
+    // Declared after what the observer touches: on an early end the observer goes first
+    // (its removal waits for a delivery under way), then the threads are joined.
+    OLObserverGuard observer(center.addObserver(QStringLiteral("TestSlow"), [&](const OLNotification &) {
         inside = true;
-        release.wait();
+        release.wait(10.0);
         finished = true;
-    });
-    std::thread poster([&] { center.post(QStringLiteral("TestSlow")); });
+    }));
+    std::jthread poster([&] { center.post(QStringLiteral("TestSlow")); });
+    const auto releaseOnExit = qScopeGuard([&] { release.signal(); });
     ASSERT_TRUE(waitFor([&] { return inside.load(); }));
-    std::thread releaser([&] {
+    std::jthread releaser([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         release.signal();
     });
-    center.removeObserver(token);
+    observer.reset();
     EXPECT_TRUE(finished.load());
-    poster.join();
-    releaser.join();
 }
 
 TEST(NotificationCenter, ObserverMayRemoveItselfAndPostingIsSafeWhileObserversChange)

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -18,54 +19,65 @@ TEST(Queues, BlockedWorkersDoNotStarveThePool)
 {
     // 64 tasks wait until a 65th signals them; a pool that let blocked workers hold
     // their slots would never run the 65th.
+    // Tasks hold their state themselves: ones still blocked when the test ends find it.
     constexpr int waiters = 64;
-    OLSemaphore gate(0);
-    std::atomic<int> finished{0};
+    struct State {
+        OLSemaphore gate{0};
+        std::atomic<int> finished{0};
+    };
+    auto s = std::make_shared<State>();
     for (int i = 0; i < waiters; ++i)
-        OLQueue::global()->async([&] {
-            gate.wait();
-            ++finished;
+        OLQueue::global()->async([s] {
+            s->gate.wait();
+            ++s->finished;
         });
-    OLQueue::global()->async([&] {
+    OLQueue::global()->async([s] {
         for (int i = 0; i < waiters; ++i)
-            gate.signal();
+            s->gate.signal();
     });
-    EXPECT_TRUE(waitFor([&] { return finished.load() == waiters; }, 10000));
+    EXPECT_TRUE(waitFor([&] { return s->finished.load() == waiters; }, 10000));
 }
 
 TEST(Queues, SerialQueueRunsInOrderOneAtATime)
 {
     auto queue = OLQueue::serial(QStringLiteral("test.serial"));
-    std::vector<int> order;
-    std::atomic<int> running{0};
-    std::atomic<bool> overlapped{false};
-    std::atomic<int> done{0};
+    struct State {
+        std::vector<int> order;
+        std::atomic<int> running{0};
+        std::atomic<bool> overlapped{false};
+        std::atomic<bool> notCurrent{false};
+        std::atomic<int> done{0};
+    };
+    auto s = std::make_shared<State>();
     for (int i = 0; i < 500; ++i)
-        queue->async([&, i] {
-            if (running.fetch_add(1) != 0)
-                overlapped = true;
-            order.push_back(i);
-            EXPECT_TRUE(queue->isCurrent());
-            running.fetch_sub(1);
-            ++done;
+        queue->async([s, weakQueue = std::weak_ptr<OLQueue>(queue), i] {
+            if (s->running.fetch_add(1) != 0)
+                s->overlapped = true;
+            s->order.push_back(i);
+            const auto q = weakQueue.lock();
+            if (!q || !q->isCurrent())
+                s->notCurrent = true;
+            s->running.fetch_sub(1);
+            ++s->done;
         });
-    ASSERT_TRUE(waitFor([&] { return done.load() == 500; }));
-    EXPECT_FALSE(overlapped.load());
+    ASSERT_TRUE(waitFor([&] { return s->done.load() == 500; }));
+    EXPECT_FALSE(s->overlapped.load());
+    EXPECT_FALSE(s->notCurrent.load());
     for (int i = 0; i < 500; ++i)
-        ASSERT_EQ(order[i], i);
+        ASSERT_EQ(s->order[i], i);
     EXPECT_FALSE(queue->isCurrent());
 }
 
 TEST(Queues, SyncOnMainFromWorkerRunsOnMainThread)
 {
-    std::atomic<bool> ranOnMain{false};
-    std::atomic<bool> done{false};
-    OLQueue::global()->async([&] {
-        OLQueue::syncOnMain([&] { ranOnMain = OLQueue::isMainThread(); });
-        done = true;
+    auto ranOnMain = std::make_shared<std::atomic<int>>(-1);
+    OLQueue::global()->async([ranOnMain] {
+        bool onMain = false;
+        OLQueue::syncOnMain([&onMain] { onMain = OLQueue::isMainThread(); }); // returns after it ran
+        *ranOnMain = onMain ? 1 : 0;
     });
-    ASSERT_TRUE(waitFor([&] { return done.load(); }));
-    EXPECT_TRUE(ranOnMain.load());
+    ASSERT_TRUE(waitFor([&] { return ranOnMain->load() >= 0; }));
+    EXPECT_EQ(ranOnMain->load(), 1);
     // From the main thread it runs at once.
     bool direct = false;
     OLQueue::syncOnMain([&] { direct = true; });
@@ -74,12 +86,12 @@ TEST(Queues, SyncOnMainFromWorkerRunsOnMainThread)
 
 TEST(Queues, MainQueueRunsOnMainThreadInOrder)
 {
-    std::vector<int> order;
+    auto order = std::make_shared<std::vector<int>>(); // touched on the main thread only
     for (int i = 0; i < 10; ++i)
-        OLQueue::global()->sync([&, i] { OLQueue::main()->async([&, i] { order.push_back(i); }); });
-    ASSERT_TRUE(waitFor([&] { return order.size() == 10; }));
+        OLQueue::global()->sync([order, i] { OLQueue::main()->async([order, i] { order->push_back(i); }); });
+    ASSERT_TRUE(waitFor([&] { return order->size() == 10; }));
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(order[i], i);
+        EXPECT_EQ((*order)[i], i);
 }
 
 TEST(Queues, OperationQueueLimitedToOneRunsInOrder)
@@ -115,38 +127,34 @@ TEST(Semaphore, TimesOutAndCounts)
 
 TEST(Timers, AfterRunsOnTheChosenQueueAndAdvanceFiresLongTimers)
 {
-    std::atomic<bool> shortFired{false};
-    std::atomic<bool> onMain{false};
-    OLQueue::after(0.05, OLQueue::main(), [&] {
-        onMain = OLQueue::isMainThread();
-        shortFired = true;
-    });
-    ASSERT_TRUE(waitFor([&] { return shortFired.load(); }));
-    EXPECT_TRUE(onMain.load());
+    auto onMain = std::make_shared<std::atomic<int>>(-1);
+    OLQueue::after(0.05, OLQueue::main(), [onMain] { *onMain = OLQueue::isMainThread() ? 1 : 0; });
+    ASSERT_TRUE(waitFor([&] { return onMain->load() >= 0; }));
+    EXPECT_EQ(onMain->load(), 1);
 
-    std::atomic<int> ticks{0};
-    auto timer = OLTimer::schedule(600, true, OLQueue::global(), [&] { ++ticks; });
+    auto ticks = std::make_shared<std::atomic<int>>(0);
+    auto timer = OLTimer::schedule(600, true, OLQueue::global(), [ticks] { ++*ticks; });
     spinFor(50);
-    EXPECT_EQ(ticks.load(), 0);
+    EXPECT_EQ(ticks->load(), 0);
     OLClock::advance(601);
-    ASSERT_TRUE(waitFor([&] { return ticks.load() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return ticks->load() == 1; }));
     timer->invalidate();
     OLClock::advance(1200);
     spinFor(100);
-    EXPECT_EQ(ticks.load(), 1);
+    EXPECT_EQ(ticks->load(), 1);
 }
 
 TEST(Timers, RepeatingTimerStopsWhenItsOwnerLetsGo)
 {
-    std::atomic<int> ticks{0};
+    auto ticks = std::make_shared<std::atomic<int>>(0);
     {
-        auto timer = OLTimer::schedule(0.01, true, OLQueue::global(), [&] { ++ticks; });
-        ASSERT_TRUE(waitFor([&] { return ticks.load() >= 3; }));
+        auto timer = OLTimer::schedule(0.01, true, OLQueue::global(), [ticks] { ++*ticks; });
+        ASSERT_TRUE(waitFor([&] { return ticks->load() >= 3; }));
     }
     spinFor(30);
-    int seen = ticks.load();
+    int seen = ticks->load();
     spinFor(100);
-    EXPECT_EQ(ticks.load(), seen);
+    EXPECT_EQ(ticks->load(), seen);
 }
 
 TEST(RunLoopThread, RunsPostedWorkAndTimersOnItsOwnThread)
@@ -178,74 +186,88 @@ TEST(Queues, OperationQueueStartsAnotherWorkerWhileOneIsBusy)
 {
     // The first operation only finishes once the second has run beside it.
     auto queue = OLOperationQueue::create(QStringLiteral("test.ops.two"), 2);
-    OLSemaphore secondRan(0);
-    std::atomic<bool> firstStarted{false};
-    std::atomic<bool> sawSecond{false};
-    queue->addOperation([&] {
-        firstStarted = true;
-        sawSecond = secondRan.wait(10.0);
+    struct State {
+        OLSemaphore secondRan{0};
+        std::atomic<bool> firstStarted{false};
+        std::atomic<bool> sawSecond{false};
+    };
+    auto s = std::make_shared<State>();
+    queue->addOperation([s] {
+        s->firstStarted = true;
+        s->sawSecond = s->secondRan.wait(10.0);
     });
-    ASSERT_TRUE(waitFor([&] { return firstStarted.load(); }));
-    queue->addOperation([&] { secondRan.signal(); });
+    ASSERT_TRUE(waitFor([&] { return s->firstStarted.load(); }));
+    queue->addOperation([s] { s->secondRan.signal(); });
     ASSERT_TRUE(waitFor([&] { return queue->operationCount() == 0; }, 15000));
-    EXPECT_TRUE(sawSecond.load());
+    EXPECT_TRUE(s->sawSecond.load());
 }
 
 TEST(Timers, InvalidatedOneShotDoesNotRunOnceHandedToItsQueue)
 {
     // Hold the serial queue so the fired timer's call waits in it, then invalidate.
     auto queue = OLQueue::serial(QStringLiteral("test.timer.cancel"));
-    OLSemaphore gate(0);
-    queue->async([&] { gate.wait(10.0); });
-    std::atomic<bool> fired{false};
-    auto timer = OLTimer::schedule(0, false, queue, [&] { fired = true; });
+    struct State {
+        OLSemaphore gate{0};
+        std::atomic<bool> fired{false};
+        std::atomic<bool> drained{false};
+    };
+    auto s = std::make_shared<State>();
+    queue->async([s] { s->gate.wait(10.0); });
+    auto timer = OLTimer::schedule(0, false, queue, [s] { s->fired = true; });
     ASSERT_TRUE(waitFor([&] { return !timer->isValid(); }));
     timer->invalidate();
-    gate.signal();
-    std::atomic<bool> drained{false};
-    queue->async([&] { drained = true; });
-    ASSERT_TRUE(waitFor([&] { return drained.load(); }));
-    EXPECT_FALSE(fired.load());
+    s->gate.signal();
+    queue->async([s] { s->drained = true; });
+    ASSERT_TRUE(waitFor([&] { return s->drained.load(); }));
+    EXPECT_FALSE(s->fired.load());
 }
 
 TEST(RunLoopThread, SyncReturnsWhenTheThreadStopsBeforeRunningIt)
 {
     auto thread = OLRunLoopThread::create(QStringLiteral("test.runloop.stop"));
-    OLSemaphore gate(0);
-    std::atomic<bool> busy{false};
-    thread->post([&] {
-        busy = true;
-        gate.wait(10.0);
-        thread->stop(); // from its own thread: the queued call behind us is dropped
+    struct State {
+        OLSemaphore gate{0};
+        std::atomic<bool> busy{false};
+        std::atomic<bool> syncing{false};
+        std::atomic<bool> returned{false};
+    };
+    auto s = std::make_shared<State>();
+    std::weak_ptr<OLRunLoopThread> weakThread = thread;
+    thread->post([s, weakThread] {
+        s->busy = true;
+        s->gate.wait(10.0);
+        if (auto t = weakThread.lock())
+            t->stop(); // from its own thread: the queued call behind us is dropped
     });
-    ASSERT_TRUE(waitFor([&] { return busy.load(); }));
-    std::atomic<bool> syncing{false};
-    std::atomic<bool> returned{false};
-    OLQueue::global()->async([&] {
-        syncing = true;
+    ASSERT_TRUE(waitFor([&] { return s->busy.load(); }));
+    OLQueue::global()->async([s, thread] {
+        s->syncing = true;
         thread->sync([] {});
-        returned = true;
+        s->returned = true;
     });
-    ASSERT_TRUE(waitFor([&] { return syncing.load(); }));
+    ASSERT_TRUE(waitFor([&] { return s->syncing.load(); }));
     spinFor(100); // let the sync call reach the thread's queue
-    gate.signal();
-    EXPECT_TRUE(waitFor([&] { return returned.load(); }, 10000));
+    s->gate.signal();
+    EXPECT_TRUE(waitFor([&] { return s->returned.load(); }, 10000));
 }
 
 TEST(Timers, RepeatingTicksCoalesceWhileTheirQueueIsBusy)
 {
     auto queue = OLQueue::serial(QStringLiteral("test.timer.busy"));
-    OLSemaphore gate(0);
-    queue->async([&] { gate.wait(10.0); });
-    std::atomic<int> ticks{0};
-    auto timer = OLTimer::schedule(0.01, true, queue, [&] { ++ticks; });
+    struct State {
+        OLSemaphore gate{0};
+        std::atomic<int> ticks{0};
+        std::atomic<int> ticksBeforeMarker{-1};
+    };
+    auto s = std::make_shared<State>();
+    queue->async([s] { s->gate.wait(10.0); });
+    auto timer = OLTimer::schedule(0.01, true, queue, [s] { ++s->ticks; });
     spinFor(300); // some thirty intervals pass while the queue is held
-    gate.signal();
-    std::atomic<int> ticksBeforeMarker{-1};
-    queue->async([&] { ticksBeforeMarker = ticks.load(); });
-    ASSERT_TRUE(waitFor([&] { return ticksBeforeMarker.load() >= 0; }));
-    EXPECT_LE(ticksBeforeMarker.load(), 3);
-    EXPECT_TRUE(waitFor([&] { return ticks.load() > ticksBeforeMarker.load(); })); // and it keeps ticking
+    s->gate.signal();
+    queue->async([s] { s->ticksBeforeMarker = s->ticks.load(); });
+    ASSERT_TRUE(waitFor([&] { return s->ticksBeforeMarker.load() >= 0; }));
+    EXPECT_LE(s->ticksBeforeMarker.load(), 3);
+    EXPECT_TRUE(waitFor([&] { return s->ticks.load() > s->ticksBeforeMarker.load(); })); // and it keeps ticking
     timer->invalidate();
 }
 

@@ -386,7 +386,7 @@ TEST_F(PowerPointScriptInstallation, installsMissingScriptAtomically)
 TEST_F(PowerPointScriptInstallation, replacesOnlyAnOlderScript)
 {
     const QDateTime bundleTime = QDateTime::currentDateTimeUtc().addSecs(-3600);
-    setModified(m_bundleResource, bundleTime);
+    ASSERT_NO_FATAL_FAILURE(setModified(m_bundleResource, bundleTime));
     struct Case {
         const char *name;
         qint64 installedAgeSeconds; // relative to the bundle's script
@@ -398,7 +398,7 @@ TEST_F(PowerPointScriptInstallation, replacesOnlyAnOlderScript)
     };
     for (const auto &c : cases) {
         ASSERT_TRUE(writeFile(installed(), "script v1"));
-        setModified(installed(), bundleTime.addSecs(c.installedAgeSeconds));
+        ASSERT_NO_FATAL_FAILURE(setModified(installed(), bundleTime.addSecs(c.installedAgeSeconds)));
         EXPECT_TRUE(m_utility->copyPowerPointAppleScript()) << c.name;
         EXPECT_EQ(readFile(installed()), c.expected) << c.name;
         EXPECT_EQ(folderEntries().size(), 1) << c.name;

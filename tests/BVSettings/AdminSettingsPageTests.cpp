@@ -98,7 +98,7 @@ TEST_F(AdminSettingsPage, RegionListSelectsTheLastMatchAndIsLockedWhileSignedIn)
     EXPECT_TRUE(page->regionPopUp()->isEnabled());
     EXPECT_TRUE(page->regionWarningView()->isHidden());
 
-    signIn();
+    ASSERT_NO_FATAL_FAILURE(signIn());
     page->viewWillAppear();
     EXPECT_FALSE(page->regionPopUp()->isEnabled());
     EXPECT_FALSE(page->regionWarningView()->isHidden());

@@ -197,7 +197,7 @@ TEST_F(PowerPointPollingSettingsPage, RedozivChoiceIsHiddenAndSavedAsNoWhileSign
     page->saveSettings();
     EXPECT_FALSE(memory->boolForKey(kRedozivAlwaysVisibleKey));
 
-    signIn();
+    ASSERT_NO_FATAL_FAILURE(signIn());
     memory->setBool(true, kRedozivAlwaysVisibleKey);
     auto signedInPage = makePage();
     signedInPage->show();

@@ -200,7 +200,7 @@ TEST_F(SettingsControllerOnStandin, SavesTheWholeDocumentOnlyWhileSignedIn)
     spinFor(300);
     EXPECT_EQ(settingsRequests("POST"), 0) << "nothing is sent or queued while signed out";
 
-    signIn();
+    ASSERT_NO_FATAL_FAILURE(signIn());
     m_controller->saveToServer();
     ASSERT_TRUE(waitFor([&] { return storedDocument().has_value(); }, 10000));
     const OLJsonObject doc = *storedDocument();
@@ -219,10 +219,10 @@ TEST_F(SettingsControllerOnStandin, SavesTheWholeDocumentOnlyWhileSignedIn)
 
 TEST_F(SettingsControllerOnStandin, LoadAfterSignInReplacesTheSettingsAndKeepsUnknownMembers)
 {
-    signIn();
-    putDocument(R"({"countdownTimeZP": 25, "chartType": "PIE", "futureMember": [1, "two"], "chartColor_0": "x"})");
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(putDocument(R"({"countdownTimeZP": 25, "chartType": "PIE", "futureMember": [1, "two"], "chartColor_0": "x"})"));
     const auto before = m_controller->softwareSettings();
-    load();
+    ASSERT_NO_FATAL_FAILURE(load());
     const auto after = m_controller->softwareSettings();
     ASSERT_NE(after, before);
     EXPECT_EQ(after->zephylCountdownTime(), 25);
@@ -246,25 +246,25 @@ TEST_F(SettingsControllerOnStandin, NoUsableDocumentKeepsTheSettingsAndStillComp
     const auto before = m_controller->softwareSettings();
 
     // Signed out the request is still made (and refused); signed in there is no document yet.
-    load();
-    signIn();
-    load();
+    ASSERT_NO_FATAL_FAILURE(load());
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(load());
     EXPECT_GE(settingsRequests("GET"), 2);
 
-    putDocument(R"({"countdownTimeZP": 20, "chartColorType": "RAINBOW"})");
-    load();
+    ASSERT_NO_FATAL_FAILURE(putDocument(R"({"countdownTimeZP": 20, "chartColorType": "RAINBOW"})"));
+    ASSERT_NO_FATAL_FAILURE(load());
     EXPECT_EQ(m_controller->softwareSettings(), before);
     EXPECT_EQ(before->zephylCountdownTime(), 50);
 }
 
 TEST_F(SettingsControllerOnStandin, AnErrorReplyNeverChangesAPreference)
 {
-    signIn();
+    ASSERT_NO_FATAL_FAILURE(signIn());
     m_controller->softwareSettings()->setZephylCountdownTime(50);
     const auto before = m_controller->softwareSettings();
     ASSERT_TRUE(control("POST", QStringLiteral("faults"),
                         R"({"service":"api","path":"userSettings/*","method":"GET","kind":"status","status":500,"body":"{\"countdownTimeZP\": 5}"})"));
-    load();
+    ASSERT_NO_FATAL_FAILURE(load());
     EXPECT_EQ(m_controller->softwareSettings(), before);
     EXPECT_EQ(before->zephylCountdownTime(), 50);
 }

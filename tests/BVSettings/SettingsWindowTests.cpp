@@ -169,7 +169,7 @@ TEST_F(SettingsWindow, SaveEndsEditingPostsSavedAndClosesWhileSignedOut)
     // Values equal to their defaults are not written.
     EXPECT_FALSE(prefs->hasStoredValue(kZephylDefaultAnswerChoicesKey));
 
-    signIn();
+    ASSERT_NO_FATAL_FAILURE(signIn());
     auto signedIn = makeWindow(OLSettingsMode::zephyl);
     signedIn->show();
     EXPECT_TRUE(signedIn->offlineWarning()->isHidden());

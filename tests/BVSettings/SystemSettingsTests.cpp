@@ -68,7 +68,7 @@ TEST_F(SystemSettingsOnPreferences, RememberedCookiesRoundTripEncryptedOnThisMac
 
     const auto read = m_settings->rememberedUserData();
     ASSERT_TRUE(read);
-    expectSameCookies(*read, cookies);
+    ASSERT_NO_FATAL_FAILURE(expectSameCookies(*read, cookies));
     EXPECT_FALSE(m_settings->dashboardRememberedUserData()) << "the two keys are separate";
 
     // The preferences file copied to a machine with another hardware address.

@@ -264,7 +264,7 @@ protected:
         OLLogger::setSharedLogger(m_logger);
         m_root = testRoot() + "/Application Support/Osterlin/Software Updates";
         m_appsFolder = testRoot() + "/Applications";
-        makeBundle(m_appsFolder + "/Brevano web.app", "2.1.0");
+        ASSERT_NO_FATAL_FAILURE(makeBundle(m_appsFolder + "/Brevano web.app", "2.1.0"));
         m_marker = testRoot() + "/installed marker";
         // The tests of one process share its root.
         QFile::remove(m_marker);
@@ -382,7 +382,7 @@ const QByteArray kOfferedCatalogue = R"([
 
 TEST_F(SoftwareUpdaterTest, CheckOffersTheNewerEntryUnlessIgnored)
 {
-    seedCatalogue(kOfferedCatalogue);
+    ASSERT_NO_FATAL_FAILURE(seedCatalogue(kOfferedCatalogue));
     auto updater = makeUpdater();
 
     EXPECT_EQ(check(updater, OLServerProductVersion::fromVersionString("2.1.1")),
@@ -397,7 +397,7 @@ TEST_F(SoftwareUpdaterTest, CheckOffersTheNewerEntryUnlessIgnored)
     EXPECT_EQ(updater->updateFilePath(), m_root + "/update.pkg");
 
     // A check that offers nothing leaves the known update in place.
-    seedCatalogue("[]");
+    ASSERT_NO_FATAL_FAILURE(seedCatalogue("[]"));
     EXPECT_EQ(check(updater), OLSoftwareUpdateCheckStatus::noUpdateAvailable);
     EXPECT_NE(updater->currentUpdate(), nullptr);
 
@@ -412,16 +412,16 @@ TEST_F(SoftwareUpdaterTest, CheckFailuresAndTheRunningVersion)
     // A catalogue that does not decode, and a failed status, are errors, not "no update".
     ASSERT_TRUE(m_standin.control("POST", "catalogue", R"({"text": "{\"products\": [{\"product\": \"BREVANO_WEB_ADD_IN_MAC\"}]}"})"));
     EXPECT_EQ(check(updater), OLSoftwareUpdateCheckStatus::error);
-    seedCatalogue(kOfferedCatalogue);
+    ASSERT_NO_FATAL_FAILURE(seedCatalogue(kOfferedCatalogue));
     m_standin.addFault(R"({"service": "api", "path": "account-api/users/productUpdates", "kind": "status", "status": 500})");
     EXPECT_EQ(check(updater), OLSoftwareUpdateCheckStatus::error);
     EXPECT_EQ(updater->currentUpdate(), nullptr);
 
     // A running version that is no version counts as 0.0.0 and is logged.
-    makeBundle(m_appsFolder + "/Odd.app", "beta");
+    ASSERT_NO_FATAL_FAILURE(makeBundle(m_appsFolder + "/Odd.app", "beta"));
     auto odd = makeUpdater();
-    seedCatalogue(R"([{"product": "BREVANO_WEB_ADD_IN_MAC", "name": "B", "version": {"major": 0, "minor": 0, "patch": 1},
-                       "updateFileUrl": "http://h/u.pkg", "updateCommand": ""}])");
+    ASSERT_NO_FATAL_FAILURE(seedCatalogue(R"([{"product": "BREVANO_WEB_ADD_IN_MAC", "name": "B", "version": {"major": 0, "minor": 0, "patch": 1},
+                       "updateFileUrl": "http://h/u.pkg", "updateCommand": ""}])"));
     EXPECT_EQ(check(odd), OLSoftwareUpdateCheckStatus::updateAvailable);
     EXPECT_TRUE(m_logger->has("warning OLSoftwareUpdater: The running version \"beta\" is not a version; its "
                               "unreadable parts count as 0"));
@@ -609,7 +609,7 @@ TEST_F(SoftwareUpdaterTest, TheCommandIsTheUpdateFileWithTheWorkPath)
     EXPECT_EQ(updater->updateCommand(), "");
 
     // The add-in inside the web application installs from the web application's resources.
-    makeBundle(resources + "/Brevano web for PowerPoint.app", "2.1.0");
+    ASSERT_NO_FATAL_FAILURE(makeBundle(resources + "/Brevano web for PowerPoint.app", "2.1.0"));
     updater->setCurrentUpdate(product("BREVANO_WEB_ADD_IN_MAC", "3.0.0"));
     EXPECT_EQ(updater->updateCommand(), "\"" + m_root + "/u.pkg\" \"" + resources + "\"");
 }

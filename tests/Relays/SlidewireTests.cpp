@@ -68,7 +68,7 @@ protected:
 
 TEST_F(SlidewireTest, SplitsTheArgumentAtTheFirstUnderscore)
 {
-    startPort();
+    ASSERT_NO_FATAL_FAILURE(startPort());
     const struct Case {
         QString argument;
         qint64 id;
@@ -103,7 +103,7 @@ TEST_F(SlidewireTest, SplitsTheArgumentAtTheFirstUnderscore)
 
 TEST_F(SlidewireTest, SendsNothingWithoutAnArgumentAndReadsOnlyTheFirst)
 {
-    startPort();
+    ASSERT_NO_FATAL_FAILURE(startPort());
     for (const QStringList &arguments : {QStringList{}, QStringList{"8_first", "9_second"}, QStringList{"10_marker"}}) {
         const SlidewireRun run = runSlidewire(arguments);
         ASSERT_TRUE(run.finished);
@@ -124,7 +124,7 @@ TEST_F(SlidewireTest, EndsQuietlyWhenTheAddInApplicationIsNotRunning)
         EXPECT_TRUE(run.output.isEmpty());
     }
     // A stopped port leaves no socket behind to write to either.
-    startPort();
+    ASSERT_NO_FATAL_FAILURE(startPort());
     port->stop();
     const SlidewireRun run = runSlidewire({"7_hello"});
     ASSERT_TRUE(run.finished);
@@ -136,7 +136,7 @@ TEST_F(SlidewireTest, PortReleasedAfterThePlatformStoppedItsThreadEndsCleanly)
 {
     // The add-in application keeps its port to the end; the platform's shutdown ends
     // the port's thread first, and releasing the port afterwards must neither hang nor crash.
-    startPort();
+    ASSERT_NO_FATAL_FAILURE(startPort());
     const QString path = port->socketPath();
     OLRunLoopThread::stopAll();
     port.reset();
