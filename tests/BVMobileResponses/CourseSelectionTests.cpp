@@ -154,8 +154,11 @@ TEST_F(CourseSelection, ReservedDefaultIdIsPreselectedSentAndTheDefaultCourseSto
     EXPECT_EQ(software->defaultCourse(), QString()); // not before a session exists
     const int uploadsBefore = int(requests(QStringLiteral("api"), QStringLiteral("userSettings/*")).size());
 
+    // A course name left in the field while a course is chosen is not created.
+    pane->courseNameTextField()->setText(QStringLiteral("Leftover"));
     pane->startButton()->click();
     ASSERT_TRUE(waitFor([&] { return created.count(kMobileResponseSessionCreated) == 1; }, 15000));
+    EXPECT_EQ(requests(QStringLiteral("api"), QStringLiteral("courses/manual")).size(), 0);
     const QJsonArray creates = sessionCreates();
     ASSERT_EQ(creates.size(), 1);
     EXPECT_EQ(bodyOf(creates.first()).value(QStringLiteral("id")).toString(), QStringLiteral("BETA22"));

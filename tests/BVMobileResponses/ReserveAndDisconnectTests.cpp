@@ -209,9 +209,12 @@ TEST_F(LostConnection, IgnoreGivesTheSessionUpAndTheWindowOffersItForReclaim)
     ASSERT_EQ(sheet->numberOfRows(), 1);
     EXPECT_EQ(sheet->sessionTableView()->item(0, 0)->text(), QStringLiteral("LOST88"));
     sheet->sessionTableView()->selectRow(0);
-    sheet->reclaimButton()->click();
+    call("DELETE", QStringLiteral("requests"));
+    sheet->reclaimButton()->click(); // clickers left as the setting has them
     ASSERT_TRUE(waitFor([container] { return container->orphanedSessionsViewController() == nullptr; }, 15000));
     EXPECT_EQ(OLMobileResponsesWebService::sharedInstance()->currentSession()->sessionId, QStringLiteral("LOST88"));
+    spinFor(100);
+    EXPECT_EQ(requests(QStringLiteral("api"), QStringLiteral("userSettings/*")).size(), 0); // nothing to upload
 }
 
 } // namespace

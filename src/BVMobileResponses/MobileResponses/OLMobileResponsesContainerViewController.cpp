@@ -286,16 +286,19 @@ void OLMobileResponsesContainerViewController::notificationCallback(const OLNoti
         }
         if (!hasWindow() || m_runningModal)
             return;
-        QWidget *sessionWindow = window();
+        QPointer<QWidget> sessionWindow = window();
         sessionWindow->show();
         sessionWindow->raise();
         sessionWindow->activateWindow();
         performSegue(kSegueShowEndSession);
         m_runningModal = true;
         OLModalSession::run(sessionWindow);
+        // The application may have dropped the window during the run.
+        if (!self)
+            return;
         m_runningModal = false;
         // The window is no longer modal once its run is over.
-        if (self && sessionWindow)
+        if (sessionWindow)
             sessionWindow->setWindowModality(Qt::NonModal);
     }
 }
