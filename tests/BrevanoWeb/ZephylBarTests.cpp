@@ -12,6 +12,7 @@
 #include "BVUI/UI/Buttons/OLButton.h"
 #include "BVUI/UI/Buttons/OLRoundedButtonCell.h"
 #include "BVUI/UI/Views/OLCustomView.h"
+#include "BVUI/UI/Windows/OLStoryboard.h"
 #include "BVUI/UI/Windows/OLWindowLevel.h"
 #include "Zephyl/OLOverflowMenuController.h"
 #include "Zephyl/OLQuestionMenuController.h"
@@ -403,6 +404,14 @@ TEST_F(ZephylBar, FloatingWindowStaysOnTopAndStepsBackForAlerts)
     const QImage bg = window->backgroundImage();
     EXPECT_EQ(qAlpha(bg.pixel(0, 0)), 0);
     EXPECT_GT(qAlpha(bg.pixel(150, 60)), 250);
+}
+
+TEST(ZephylStoryboard, InitialControllerIsTheBarsWindowController)
+{
+    auto controller = OLStoryboard(QStringLiteral("Zephyl")).instantiateInitialController<OLZephylWindowController>();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_NE(controller->window(), nullptr);
+    EXPECT_EQ(controller->contentViewController()->barWindow(), controller->window());
 }
 
 TEST(ZephylPollingButtonCell, ImageAndTitlePlacement)

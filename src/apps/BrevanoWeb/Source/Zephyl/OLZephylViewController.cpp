@@ -10,6 +10,7 @@
 #include "BVDataObjects/Extensions/OLColor.h"
 #include "BVDataObjects/Other/OLScreenshotGenerator.h"
 #include "BVDataObjects/Utilities/OLModuleConstants.h"
+#include "BVMobileResponses/MobileResponses/OLEndMobileResponsesAction.h"
 #include "BVPolling/Polling/OLPollingService.h"
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "BVSettings/Settings/ViewControllers/OLSettingsViewController.h"
@@ -33,12 +34,10 @@
 #include "platform/OLLocalizedString.h"
 #include "platform/OLQueue.h"
 
-#if __has_include("BVMobileResponses/MobileResponses/OLEndMobileResponsesAction.h")
-#include "BVMobileResponses/MobileResponses/OLEndMobileResponsesAction.h"
-#define BV_HAS_END_ACTION 1
-#endif
 
 #include <QEvent>
+
+#include <chrono>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -565,7 +564,18 @@ void OLZephylViewController::startPollingTimer()
     // A new counter replaces a running one.
     m_pollingTimerSet = true;
     ++m_pollingTimersStarted;
+    {
+        std::lock_guard statistics(m_statisticsMutex);
+        m_statistics = {};
+        m_lastTickNs = 0;
+    }
     m_pollingTimer.start(QStringLiteral("Zephyl response counter"), 0.1, [this] { timerFired(); });
+}
+
+OLZephylViewController::CounterStatistics OLZephylViewController::counterStatistics() const
+{
+    std::lock_guard lock(m_statisticsMutex);
+    return m_statistics;
 }
 
 void OLZephylViewController::stopPollingTimer()
@@ -577,6 +587,16 @@ void OLZephylViewController::stopPollingTimer()
 
 void OLZephylViewController::timerFired()
 {
+    {
+        std::lock_guard lock(m_statisticsMutex);
+        const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
+        if (m_lastTickNs)
+            m_statistics.longestGapMs = std::max(m_statistics.longestGapMs, (now - m_lastTickNs) / 1e6);
+        m_lastTickNs = now;
+        ++m_statistics.ticks;
+    }
     // Counter thread: read under the engine's lock, hand over at most one update at a time.
     m_latestCount.store(m_session->responseCountForCurrentlyPolledQuestion());
     if (m_countPending.exchange(true))
@@ -708,12 +728,8 @@ void OLZephylViewController::exitZephyl()
     orderOutBarWindow();
     if (m_session->polling())
         m_session->closePolling();
-#ifdef BV_HAS_END_ACTION
     OLNotificationCenter::defaultCenter().post(OLZephylNotifications::endSessionPrompt,
                                                std::any(OLEndMobileResponsesAction::exitZephyl));
-#else
-    OLNotificationCenter::defaultCenter().post(OLZephylNotifications::endSessionPrompt);
-#endif
 }
 
 void OLZephylViewController::displayError(const QString &message)

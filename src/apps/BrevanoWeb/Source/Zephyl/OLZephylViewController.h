@@ -88,6 +88,12 @@ public:
     bool pollingTimerRunning() const;
     // Response counters started by this bar, for checks.
     int pollingTimersStarted() const { return m_pollingTimersStarted.load(); }
+    // The current counter's pace: ticks so far and the longest gap between two, in ms.
+    struct CounterStatistics {
+        qint64 ticks = 0;
+        double longestGapMs = 0;
+    };
+    CounterStatistics counterStatistics() const;
 
     // The bar's window: the top-level window the view sits in, or null.
     QWidget *barWindow() const;
@@ -188,6 +194,9 @@ private:
     std::atomic<int> m_pollingTimersStarted{0};
     std::atomic<qint64> m_latestCount{0};
     std::atomic<bool> m_countPending{false};
+    mutable std::mutex m_statisticsMutex;
+    CounterStatistics m_statistics;
+    qint64 m_lastTickNs = 0;
 
     bool m_movedX = false;
     std::atomic<bool> m_chartVisible{false};
