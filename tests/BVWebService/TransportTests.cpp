@@ -114,6 +114,11 @@ TEST(Transport, ReportsMinusOneWithAnErrorWhenNoWholeReplyArrives)
             resp.sendContentLength = false; // ten bytes, then the connection closes
             resp.body = "0123456789";
         }
+        if (r.path == "/huge") {
+            resp.headers = {{"Content-Length", "8000000000"}}; // gigabytes announced, a few bytes sent
+            resp.sendContentLength = false;
+            resp.body = "0123456789";
+        }
         return resp;
     });
     const QString refused = [] {
@@ -130,6 +135,8 @@ TEST(Transport, ReportsMinusOneWithAnErrorWhenNoWholeReplyArrives)
         {server.url(QStringLiteral("/reset")), -1, QStringLiteral("OLNetworkErrorDomain"), 0},
         {refused, -1, QStringLiteral("OLNetworkErrorDomain"), 0},
         {server.url(QStringLiteral("/truncated")), 200, QStringLiteral("OLNetworkErrorDomain"), -1005},
+        // A reply body is held in memory: over the limit it is refused, not read.
+        {server.url(QStringLiteral("/huge")), 200, QStringLiteral("OLNetworkErrorDomain"), -1103},
         {QStringLiteral("http://exa mple.com/"), -1, QStringLiteral("OLWebServiceErrorDomain"), -1},
     };
     for (const auto &c : cases) {
