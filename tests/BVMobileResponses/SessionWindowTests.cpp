@@ -194,6 +194,26 @@ TEST_F(SessionWindow, SignOutPromptSignsOutAfterEndAndOnlyStopsTheRunOnCancel)
     EXPECT_FALSE(OLMobileResponsesWebService::sharedInstance()->isConnected());
 }
 
+TEST_F(SessionWindow, APromptWithTheNormalActionEndsItsModalRunOnCancelAndOnEnd)
+{
+    ASSERT_TRUE(startSessionDirectly());
+    OLMobileResponsesWebService::sharedInstance()->setPolledQuestion(true);
+    Container *container = openWindow();
+    ASSERT_TRUE(container);
+    whenEndPaneShows(container, [](EndPane *pane) { pane->cancelButton()->click(); });
+    postPrompt(OLEndMobileResponsesAction::normal);
+    EXPECT_EQ(OLModalSession::depth(), 0);
+    EXPECT_TRUE(OLMobileResponsesWebService::sharedInstance()->isConnected());
+
+    m_window->showWindow();
+    whenEndPaneShows(container, [](EndPane *pane) { pane->endButton()->click(); });
+    postPrompt(OLEndMobileResponsesAction::normal);
+    EXPECT_EQ(OLModalSession::depth(), 0);
+    EXPECT_FALSE(OLMobileResponsesWebService::sharedInstance()->isConnected());
+    EXPECT_FALSE(m_window->window()->isVisible());
+    EXPECT_EQ(*m_terminations, 0);
+}
+
 TEST_F(SessionWindow, APromptWithoutAnActionKeepsTheStoredOneAndWithoutAWindowDoesNothing)
 {
     ASSERT_TRUE(startSessionDirectly());

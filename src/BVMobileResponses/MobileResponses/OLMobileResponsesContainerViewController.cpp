@@ -15,6 +15,7 @@
 #include "BVUI/UI/Windows/OLCustomSegue.h"
 #include "BVUI/UI/Windows/OLModalSession.h"
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
+#include "platform/OLLocalizedString.h"
 #include "platform/OLQueue.h"
 
 #include <QDialog>
@@ -63,7 +64,7 @@ OLMobileResponsesContainerViewController::OLMobileResponsesContainerViewControll
     : OLPaneViewController(parent), m_delegateAdapter(std::make_shared<DelegateAdapter>(this))
 {
     setObjectName(QStringLiteral("mobileResponsesContainer"));
-    setWindowTitle(QStringLiteral("Mobile Responses"));
+    setWindowTitle(OLLocalizedString("Mobile Responses", "session window title"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_containerView = new QWidget(this);
@@ -228,7 +229,7 @@ void OLMobileResponsesContainerViewController::presentOrphanedSessions(OLMobileR
     sheet->setObjectName(QStringLiteral("orphanedSessionsSheet"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
-    sheet->setWindowTitle(QStringLiteral("Orphaned Sessions"));
+    sheet->setWindowTitle(OLLocalizedString("Orphaned Sessions", "orphaned sessions sheet title"));
     auto *layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -361,6 +362,9 @@ void OLMobileResponsesContainerViewController::handleSessionEnded()
         stopModalRun();
         break;
     }
+    // A prompt's modal run ends whatever its action was, also for `normal`.
+    if (m_runningModal)
+        stopModalRun();
     m_endMobileResponsesAction = OLEndMobileResponsesAction::normal;
     performSegue(kSegueShowCourseSelection);
     releasePane(m_statusViewController);
