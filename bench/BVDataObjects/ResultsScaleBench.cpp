@@ -8,8 +8,8 @@
 // - multiple choice, 100,000 responses: the keys counted over a hash of device to text;
 //   goal ratio <= 0.6;
 // - memory per held response against a plain hash of device to answer text; goal <= 1.2.
-// Counters: project_ms and plain_ms (medians over the iterations) and ratio. Result rows
-// are freed outside the timed regions.
+// Counters: project_ms and plain_ms (medians over the iterations) and ratio (the median of
+// the iterations' ratios). Result rows are freed outside the timed regions.
 #include "BVDataObjects/DataObjects/Questions/OLMultipleChoiceQuestion.h"
 #include "BVDataObjects/DataObjects/Questions/OLNumericResponseQuestion.h"
 #include "BVDataObjects/DataObjects/Questions/OLShortAnswerQuestion.h"
@@ -77,9 +77,14 @@ void interleaved(benchmark::State &state, Project project, Plain plain)
         ours.push_back(projectSeconds * 1e3);
         theirs.push_back(plainSeconds * 1e3);
     }
+    // The ratio is the median of each iteration's own ratio: on a shared machine the load
+    // drifts, and the two calls of one iteration see the same load.
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ours.size(); ++i)
+        ratios.push_back(theirs[i] > 0 ? ours[i] / theirs[i] : 0);
     state.counters["project_ms"] = median(ours);
     state.counters["plain_ms"] = median(theirs);
-    state.counters["ratio"] = median(theirs) > 0 ? median(ours) / median(theirs) : 0;
+    state.counters["ratio"] = median(ratios);
 }
 
 QString device(int i)

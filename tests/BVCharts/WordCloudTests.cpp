@@ -293,7 +293,8 @@ TEST(WordCloud, EmptyZeroAndHugeInputsGiveAPictureOfTheRequestedSize)
     EXPECT_FALSE(isTransparent(generator->generateWordCloud(makeResults({{"zero", 0}, {"nil", 0}}, 0), question, size),
                                QRect(0, 0, 640, 480)));
 
-    // A hundred thousand rows of one count: the layout stops at its cap.
+    // A hundred thousand rows of one count: every word tied with position 100 is laid
+    // out, far past the first thousand, until the spiral finds no place for one.
     std::vector<Row> rows;
     rows.reserve(100000);
     for (int i = 0; i < 100000; ++i)
@@ -304,8 +305,15 @@ TEST(WordCloud, EmptyZeroAndHugeInputsGiveAPictureOfTheRequestedSize)
     options.size = QSizeF(2048, 1024);
     const auto layout = OLWordCloudLayout::layOut(words, options);
     EXPECT_EQ(layout.eligibleCount, 100000);
-    EXPECT_LE(layout.placedCount, OLWordCloudLayout::kMaxLaidOutWords);
-    EXPECT_GT(layout.placedCount, 0);
+    EXPECT_GT(layout.placedCount, 1000);
+    qsizetype placed = 0;
+    for (const auto &word : layout.sortedWords) {
+        if (!word->isPlaced())
+            break;
+        ++placed;
+    }
+    // The placed words are exactly the first ones in layout order.
+    EXPECT_EQ(placed, layout.placedCount);
 }
 
 TEST(WordCloud, TwoGenerationsOfTheSameResultsDrawNewStartAngles)

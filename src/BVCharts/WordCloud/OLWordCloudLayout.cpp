@@ -9,35 +9,72 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <unordered_map>
+#include <optional>
 #include <vector>
 
 namespace {
 // Placed boxes by grid cell, so that one overlap test looks only at the boxes
 // near the candidate; the answer is the same as a scan over every placed box.
+// Two grids: 64-point cells for the big words, and cells near the size of the
+// smallest words for those, kept sparse, so that a tail of thousands of tied
+// small words does not pile into a few big cells.
 class PlacedBoxes {
 public:
-    PlacedBoxes(double width, double height)
+    PlacedBoxes(double width, double height, double smallCell)
         : m_columns(std::clamp(int(std::ceil(width / kCell)), 1, 4096)),
           m_rows(std::clamp(int(std::ceil(height / kCell)), 1, 4096)),
-          m_cellWidth(width / m_columns), m_cellHeight(height / m_rows), m_cells(size_t(m_columns) * size_t(m_rows))
+          m_cellWidth(width / m_columns), m_cellHeight(height / m_rows), m_cells(size_t(m_columns) * size_t(m_rows)),
+          m_fine(std::clamp(smallCell, std::max(width, height) / 65536.0, kCell)),
+          m_fineColumns(std::max(1.0, std::ceil(width / m_fine))), m_fineRows(std::max(1.0, std::ceil(height / m_fine)))
     {
     }
 
     bool overlapsAny(const QRectF &box) const
     {
         int c0, c1, r0, r1;
-        if (!cellRange(box, c0, c1, r0, r1))
+        if (cellRange(box, c0, c1, r0, r1)) {
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c)
+                    for (int index : m_cells[size_t(r) * size_t(m_columns) + size_t(c)])
+                        if (overlap(m_boxes[size_t(index)], box))
+                            return true;
+        }
+        if (m_fineBoxes.empty())
             return false;
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c)
-                for (int index : m_cells[size_t(r) * size_t(m_columns) + size_t(c)])
-                    if (overlap(m_boxes[size_t(index)], box))
+        qint64 x0, x1, y0, y1;
+        if (!fineRange(box, x0, x1, y0, y1))
+            return false;
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > qint64(m_fineBoxes.size())) {
+            for (const QRectF &placed : m_fineBoxes)
+                if (overlap(placed, box))
+                    return true;
+            return false;
+        }
+        for (qint64 y = y0; y <= y1; ++y) {
+            for (qint64 x = x0; x <= x1; ++x) {
+                const auto it = m_fineCells.find(fineKey(x, y));
+                if (it == m_fineCells.end())
+                    continue;
+                for (int index : it->second)
+                    if (overlap(m_fineBoxes[size_t(index)], box))
                         return true;
+            }
+        }
         return false;
     }
 
     void add(const QRectF &box)
     {
+        qint64 x0, x1, y0, y1;
+        if (fineRange(box, x0, x1, y0, y1) && (x1 - x0 + 1) * (y1 - y0 + 1) <= kMaxFineCellsPerBox) {
+            const int index = int(m_fineBoxes.size());
+            m_fineBoxes.push_back(box);
+            for (qint64 y = y0; y <= y1; ++y)
+                for (qint64 x = x0; x <= x1; ++x)
+                    m_fineCells[fineKey(x, y)].push_back(index);
+            return;
+        }
         const int index = int(m_boxes.size());
         m_boxes.push_back(box);
         int c0, c1, r0, r1;
@@ -57,6 +94,7 @@ public:
 
 private:
     static constexpr double kCell = 64.0;
+    static constexpr qint64 kMaxFineCellsPerBox = 16;
 
     bool cellRange(const QRectF &box, int &c0, int &c1, int &r0, int &r1) const
     {
@@ -73,12 +111,34 @@ private:
         return true;
     }
 
+    bool fineRange(const QRectF &box, qint64 &x0, qint64 &x1, qint64 &y0, qint64 &y1) const
+    {
+        const double left = std::floor(box.left() / m_fine);
+        const double right = std::floor(box.right() / m_fine);
+        const double bottom = std::floor(box.top() / m_fine);
+        const double top = std::floor(box.bottom() / m_fine);
+        if (!(right >= 0.0) || !(top >= 0.0) || !(left < m_fineColumns) || !(bottom < m_fineRows))
+            return false;
+        x0 = qint64(std::max(0.0, left));
+        x1 = qint64(std::min(m_fineColumns - 1, right));
+        y0 = qint64(std::max(0.0, bottom));
+        y1 = qint64(std::min(m_fineRows - 1, top));
+        return true;
+    }
+
+    static quint64 fineKey(qint64 x, qint64 y) { return (quint64(x) << 32) | quint64(y); }
+
     int m_columns;
     int m_rows;
     double m_cellWidth;
     double m_cellHeight;
     std::vector<std::vector<int>> m_cells;
     std::vector<QRectF> m_boxes;
+    double m_fine;
+    double m_fineColumns;
+    double m_fineRows;
+    std::unordered_map<quint64, std::vector<int>> m_fineCells;
+    std::vector<QRectF> m_fineBoxes;
 };
 
 QColor paletteColor(const QList<QColor> &palette, qsizetype position)
@@ -122,10 +182,21 @@ double OLWordCloudLayout::nextRandom()
     return double(state) / double(quint64(1) << 48);
 }
 
-QSizeF OLWordCloudLayout::measureGlyphs(const QString &text, double pointSize, double widthLimit)
+namespace {
+const QImage &measuringProbe()
 {
     static const QImage probe = OLChartDrawing::makeCanvas(QSizeF(1, 1));
-    const QFontMetricsF metrics(OLChartFonts::tahoma(pointSize), &probe);
+    return probe;
+}
+} // namespace
+
+QSizeF OLWordCloudLayout::measureGlyphs(const QString &text, double pointSize, double widthLimit)
+{
+    return measureGlyphs(text, QFontMetricsF(OLChartFonts::tahoma(pointSize), &measuringProbe()), widthLimit);
+}
+
+QSizeF OLWordCloudLayout::measureGlyphs(const QString &text, const QFontMetricsF &metrics, double widthLimit)
+{
     const QRectF bounds = metrics.tightBoundingRect(OLChartDrawing::singleLine(text));
     double width = bounds.width();
     if (widthLimit > 0.0)
@@ -226,9 +297,23 @@ OLWordCloudLayout::Result OLWordCloudLayout::layOut(const WordMap &words, const 
             ++result.eligibleCount;
     }
 
+    // The smallest boxes are near that of the last word that meets the threshold: the
+    // fine grid's cells take its size.
+    qsizetype last = 0;
+    for (qsizetype i = 1; i < sorted.size(); ++i) {
+        if (i > 100 && sorted.at(i)->count() < sorted.at(100)->count())
+            break;
+        last = i;
+    }
+    const double smallestFont = 6.0 + double(sizingCount(*sorted.at(last))) * scale;
+    const QSizeF smallest = measureGlyphs(sorted.at(last)->text(), smallestFont, W);
     threshold = 0;
-    PlacedBoxes placed(W, H);
-    for (qsizetype i = 0; i < sorted.size() && i < options.maxLaidOutWords; ++i) {
+    PlacedBoxes placed(W, H, std::max(smallest.width(), smallest.height()) + smallestFont / 4.0);
+    // Words of one count share one size: the font and its metrics are made once per size
+    // (every word tied at the cut is laid out, and they can be a hundred thousand).
+    double metricsSize = -1.0;
+    std::optional<QFontMetricsF> metrics;
+    for (qsizetype i = 0; i < sorted.size(); ++i) {
         OLWordCloudWord &word = *sorted.at(i);
         if (i == 100)
             threshold = word.count();
@@ -237,7 +322,11 @@ OLWordCloudLayout::Result OLWordCloudLayout::layOut(const WordMap &words, const 
 
         word.setColor(wordColor(options, word, i));
         const double fs = 6.0 + double(sizingCount(word)) * scale;
-        const QSizeF measured = measureGlyphs(word.text(), fs, W);
+        if (!metrics || fs != metricsSize) {
+            metrics.emplace(OLChartFonts::tahoma(fs), &measuringProbe());
+            metricsSize = fs;
+        }
+        const QSizeF measured = measureGlyphs(word.text(), *metrics, W);
         const QSizeF box(measured.width() + fs / 4.0, measured.height() + fs / 4.0);
         const QPointF start((W - box.width()) / 2.0, (H - box.height()) / 2.0);
         QRectF bounds(start, box);

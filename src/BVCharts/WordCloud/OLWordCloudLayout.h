@@ -4,6 +4,7 @@
 #include "BVDataObjects/DataObjects/Questions/OLQuestionEnumerations.h"
 
 #include <QColor>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 #include <QList>
@@ -22,10 +23,6 @@ class OLWordCloudLayout {
 public:
     using WordMap = QHash<QString, std::shared_ptr<OLWordCloudWord>>;
 
-    // Words beyond this position are never laid out, whatever their counts:
-    // ties at the cut near 100 words could otherwise bring in any number.
-    static constexpr int kMaxLaidOutWords = 1000;
-
     struct Options {
         QSizeF size;
         OLChartColorType colorType = OLChartColorType::scheme;
@@ -35,7 +32,6 @@ public:
         // Next value in [0, 1) of the start-angle sequence; the process-wide
         // sequence when empty.
         std::function<double()> random;
-        int maxLaidOutWords = kMaxLaidOutWords;
     };
 
     struct Result {
@@ -71,4 +67,5 @@ public:
 
     // Width and height of the text's glyphs on one line at the given size.
     static QSizeF measureGlyphs(const QString &text, double pointSize, double widthLimit);
+    static QSizeF measureGlyphs(const QString &text, const QFontMetricsF &metrics, double widthLimit);
 };

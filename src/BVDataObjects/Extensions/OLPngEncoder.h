@@ -5,9 +5,9 @@
 
 #include <optional>
 
-// PNG encoding tuned for result pictures: 8-bit RGBA, the "up" filter on every row and
-// a fast deflate level. Flat chart areas compress almost as well as with the general
-// encoder, at a fraction of its time.
+// PNG encoding tuned for result pictures: 8-bit RGBA, a filter chosen for each row and
+// a fast deflate level. Pictures come out near the general encoder's size in well under
+// half its time.
 namespace OLPngEncoder {
 std::optional<QByteArray> encode(const QImage &image);
 }
