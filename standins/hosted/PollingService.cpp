@@ -1,5 +1,7 @@
 #include "PollingService.h"
 
+#include "AutoParticipants.h"
+
 #include "JsonBody.h"
 #include "PollingFrame.h"
 #include "PollingHub.h"
@@ -372,6 +374,14 @@ HttpResponse PollingService::openPolling(const Router::Context &context, const Q
     if (!question.isObject())
         return HttpResponse::error(400, QStringLiteral("\"question\" must be an object"));
     session->question = question.toObject();
+    // Participants who answer by themselves, when the command line asked for them.
+    if (const int devices = m_state.config.simulatedParticipants; devices > 0) {
+        QString error;
+        m_simulator->start(session->id,
+                           AutoParticipants::runFor(*session->question, devices, session->participants.size() < devices,
+                                                    quint32(session->closes.size() + 1)),
+                           &error);
+    }
     return empty();
 }
 

@@ -15,4 +15,6 @@ struct StandinConfig {
     QString signInPage = QStringLiteral("form");
     int signInRedirectHops = 1; // "authenticate/continue" pages between the form and success
     bool defaultUser = true;
+    // Devices that answer every question that opens (0: none).
+    int simulatedParticipants = 0;
 };

@@ -40,6 +40,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption pageSize(QStringLiteral("page-size"), QStringLiteral("Items per listing page."),
                                       QStringLiteral("n"), QStringLiteral("50"));
     const QCommandLineOption noDefaultUser(QStringLiteral("no-default-user"), QStringLiteral("Start without the default user."));
+    const QCommandLineOption simulatedParticipants(QStringLiteral("simulated-participants"),
+                                                   QStringLiteral("Devices that join and answer every question that opens."),
+                                                   QStringLiteral("n"), QStringLiteral("0"));
+    parser.addOption(simulatedParticipants);
     parser.addOption(applicationId);
     parser.addOption(pageSize);
     parser.addOption(noDefaultUser);
@@ -68,6 +72,9 @@ int main(int argc, char *argv[])
     if (!ok || config.pageSize < 1)
         return usage(QStringLiteral("--page-size needs a positive integer"));
     config.defaultUser = !parser.isSet(noDefaultUser);
+    config.simulatedParticipants = parser.value(simulatedParticipants).toInt(&ok);
+    if (!ok || config.simulatedParticipants < 0 || config.simulatedParticipants > 100000)
+        return usage(QStringLiteral("--simulated-participants needs a number from 0 to 100000"));
 
     std::vector<HostedStandin::Listener> listeners;
     for (const auto &[service, option] : portOptions) {

@@ -44,6 +44,8 @@ public:
     // What the view was last asked to show: the hosted address, or the fallback page.
     QUrl requestedUrl() const { return m_requestedUrl; }
     bool showingFallback() const { return m_showingFallback; }
+    // A hosted page is on its way (not yet shown or replaced).
+    bool loadingHostedPage() const { return m_loadingHosted; }
     // Answers a new-window request: a clicked link opens in the browser (web
     // addresses only) and the page stays; true when it was answered that way.
     bool handleNewWindowRequest(const QUrl &url, bool userInitiated);

@@ -35,6 +35,8 @@ QString OLDashboardReport::describe(const OLDashboardViewController *dashboard)
     if (const OLMarketingViewController *page = dashboard->marketingViewController()) {
         if (page->showingFallback())
             parts << QStringLiteral("page built-in");
+        else if (page->loadingHostedPage())
+            parts << QStringLiteral("page loading ") + page->requestedUrl().toString();
         else if (!page->requestedUrl().isEmpty())
             parts << QStringLiteral("page ") + page->requestedUrl().toString();
     }

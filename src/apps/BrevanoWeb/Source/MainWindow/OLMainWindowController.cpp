@@ -40,6 +40,11 @@ OLMainWindowController::OLMainWindowController() : m_window(std::make_unique<QMa
     m_content = content;
     m_window->setCentralWidget(content);
     windowDidLoad();
+    // Stepping back while the add-in application leads: out of the way, not closed.
+    connect(&OLWebApplication::shared(), &OLWebApplication::activationPolicyChanged, this, [this](OLActivationPolicy policy) {
+        if (policy == OLActivationPolicy::accessory && m_window->isVisible())
+            m_window->showMinimized();
+    });
 }
 
 OLMainWindowController::~OLMainWindowController()

@@ -1,0 +1,94 @@
+// brevano-run-setup: prepares the settings of a Brevano web run against the hosted
+// stand-in, as scripts/run does: the regions endpoints point at the stand-in, its
+// first production region is saved, and a live sign-in of the stand-in's presenter
+// is remembered, so that the program signs in by itself at start.
+// Usage: brevano-run-setup <control base URL> [user ID]
+#include "BVSettings/Settings/OLSettingsController.h"
+#include "BVWebService/WebServices/Regions/OLRegion.h"
+#include "platform/OLNetwork.h"
+#include "platform/OLPlatform.h"
+#include "platform/OLPreferences.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkCookie>
+
+#include <cstdio>
+
+namespace {
+QJsonObject request(const QString &base, const QByteArray &method, const QString &path, const QJsonObject &body = {})
+{
+    OLHttpRequest request;
+    request.url = QUrl(base + path);
+    request.method = method;
+    request.handleCookies = false;
+    if (!body.isEmpty()) {
+        request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        request.headers = {{"Content-Type", "application/json"}};
+    }
+    const OLHttpResponse response = OLNetwork::shared().sendSync(request);
+    if (response.statusCode != 200)
+        return {};
+    return QJsonDocument::fromJson(response.body).object();
+}
+
+int fail(const char *message)
+{
+    std::fprintf(stderr, "brevano-run-setup: %s\n", message);
+    OLPlatform::shutdown();
+    return 1;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    OLPlatform::installShutdownHook();
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() < 2 || arguments.size() > 3) {
+        std::fprintf(stderr, "usage: brevano-run-setup <control base URL> [user ID]\n");
+        return 2;
+    }
+    QString control = arguments[1];
+    if (!control.endsWith(QLatin1Char('/')))
+        control += QLatin1Char('/');
+    const QString user = arguments.size() == 3 ? arguments[2] : QStringLiteral("instructor-1");
+
+    const QJsonObject ports = request(control, "GET", QStringLiteral("ports"));
+    if (ports.isEmpty())
+        return fail("the stand-in's control service does not answer");
+    const auto prefs = OLPreferences::shared();
+    prefs->setValue(QStringLiteral("Configuration/regionsProductionUrl"),
+                    QStringLiteral("http://127.0.0.1:%1/api/").arg(ports.value("regions").toInt()));
+    prefs->setValue(QStringLiteral("Configuration/regionsTestUrl"),
+                    QStringLiteral("http://127.0.0.1:%1/api/").arg(ports.value("regions-test").toInt()));
+
+    const auto settings = OLSettingsController::sharedInstance();
+    settings->setSettingsGroup(OLPreferences::sharedDomain());
+    settings->registerDefaults();
+    const QJsonArray regions = request(control, "GET", QStringLiteral("regions?endpoint=production")).value("regions").toArray();
+    const OLRegionPtr region = regions.isEmpty()
+                                   ? nullptr
+                                   : OLRegion::fromJsonString(QString::fromUtf8(QJsonDocument(regions.first().toObject()).toJson()));
+    if (!region)
+        return fail("the stand-in lists no region");
+    settings->systemSettings()->setSelectedRegion(region);
+
+    const QJsonObject signIn = request(control, "POST", QStringLiteral("signIn"), {{"userId", user}});
+    if (signIn.value("value").toString().isEmpty())
+        return fail("the stand-in did not sign the presenter in");
+    QNetworkCookie cookie("osterlin_session", signIn.value("value").toString().toUtf8());
+    cookie.setPath(QStringLiteral("/"));
+    settings->softwareSettings()->setRememberMe(true);
+    settings->softwareSettings()->setSuppressRememberMe(true);
+    settings->systemSettings()->setRememberedUserData(QList<QNetworkCookie>{cookie});
+    if (!settings->systemSettings()->rememberedUserData())
+        return fail("the sign-in could not be stored (the stored form needs a network interface's hardware address)");
+
+    std::printf("Region \"%s\" saved; %s is remembered and signs in at start.\n", qPrintable(region->displayName()),
+                qPrintable(user));
+    OLPlatform::shutdown();
+    return 0;
+}
