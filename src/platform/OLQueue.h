@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 // Dispatch queues. The main queue runs on the main thread's event loop; the global
 // queue is a thread pool of our own; serial queues run one task at a time on it,
@@ -62,4 +63,22 @@ public:
     ~OLBlockingRegion() { OLQueue::reserveThread(); }
     OLBlockingRegion(const OLBlockingRegion &) = delete;
     OLBlockingRegion &operator=(const OLBlockingRegion &) = delete;
+};
+
+// Locks a mutex for its lifetime. A pool worker that has to wait for the mutex frees
+// its slot while it waits, so that work the holder is waiting for still finds a thread.
+class OLBlockingLock {
+public:
+    explicit OLBlockingLock(std::mutex &mutex) : m_lock(mutex, std::try_to_lock)
+    {
+        if (!m_lock.owns_lock()) {
+            OLBlockingRegion region;
+            m_lock.lock();
+        }
+    }
+    OLBlockingLock(const OLBlockingLock &) = delete;
+    OLBlockingLock &operator=(const OLBlockingLock &) = delete;
+
+private:
+    std::unique_lock<std::mutex> m_lock;
 };

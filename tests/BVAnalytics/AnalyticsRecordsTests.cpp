@@ -14,6 +14,7 @@
 #include "BVDataObjects/Extensions/OLString.h"
 #include "BVDataObjects/Utilities/OLJsonWriter.h"
 #include "platform/OLClock.h"
+#include "platform/OLSystemInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,7 @@ TEST_F(AnalyticsRecords, NewRecordsWriteEveryKeyInOrder)
     EXPECT_EQ(text(softwareJson, "platform"), "MAC");
     EXPECT_EQ(*softwareJson.value("presentations_created"), OLJsonValue(0));
     EXPECT_EQ(text(softwareJson, "software_version"), OLBundleVersion::fullVersion());
-    EXPECT_TRUE(text(softwareJson, "os_version").startsWith("macOS "));
+    EXPECT_FALSE(text(softwareJson, "os_version").isEmpty());
     software.setPowerPointVersion(QStringLiteral("16.80"));
     EXPECT_EQ(text(software.toJson(), "powerpoint_version"), "16.80");
 
@@ -216,6 +217,19 @@ TEST_F(AnalyticsRecords, LanguageIsTheFirstPreferredLanguagesCode)
     for (const auto &c : cases)
         EXPECT_EQ(OLAnalyticsSoftwareRecord::languageCode(c.preferred), c.code) << c.preferred.join(",").toStdString();
     EXPECT_EQ(OLAnalyticsSoftwareRecord::systemVersionText(11, 0, 0), "macOS 11.0.0");
+    // A locale without a language ("C") is English, not the code "C".
+    EXPECT_EQ(OLAnalyticsSoftwareRecord::languageCode(OLSystemInfo::preferredLanguages({"C"})), "en");
+}
+
+TEST_F(AnalyticsRecords, SoftwareRecordDescribesThisSystem)
+{
+    const OLJsonObject json = OLAnalyticsSoftwareRecord().toJson();
+    EXPECT_EQ(text(json, "os_version"), OLSystemInfo::operatingSystemText());
+    EXPECT_FALSE(text(json, "os_version").startsWith(QStringLiteral("macOS")));
+    EXPECT_EQ(text(json, "language"),
+              OLAnalyticsSoftwareRecord::languageCode(OLSystemInfo::preferredLanguages()));
+    EXPECT_NE(text(json, "language"), "C");
+    EXPECT_EQ(text(json, "platform"), "MAC"); // the key and its value stay what readers expect
 }
 
 TEST_F(AnalyticsRecords, DecodingFillsGapsAndRefusesWrongKinds)

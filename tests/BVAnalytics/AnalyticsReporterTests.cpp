@@ -335,6 +335,32 @@ TEST_F(AnalyticsReporter, EndOfRunHoldsEventsUntilTheServiceAnswersAndStoresAFai
     }
 }
 
+TEST_F(AnalyticsReporter, EventsWaitingForTheEndOfRunUploadFreeTheirPoolSlots)
+{
+    // More waiting events than the pool has threads: the upload's answer, which runs on
+    // the pool too, must still find one.
+    auto service = std::make_shared<HeldAnalyticsService>();
+    m_reporter->setAnalyticsWebService(service);
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    auto eventsDone = std::make_shared<std::atomic<int>>(0);
+    auto reporter = m_reporter;
+    OLQueue::global()->async([reporter, ended] {
+        reporter->endLogging();
+        *ended = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return service->bodies().size() == 1; }, 5000));
+    constexpr int kEvents = 300;
+    for (int i = 0; i < kEvents; ++i)
+        OLQueue::global()->async([reporter, eventsDone] {
+            reporter->logRepoll();
+            ++*eventsDone;
+        });
+    spinFor(300);
+    EXPECT_FALSE(ended->load());
+    service->answer(true);
+    EXPECT_TRUE(waitFor([&] { return ended->load() && eventsDone->load() == kEvents; }, 20000));
+}
+
 TEST_F(AnalyticsReporter, UploadsTheRunFromTheMainThread)
 {
     AnalyticsStandin standin;

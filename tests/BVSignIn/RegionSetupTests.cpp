@@ -4,6 +4,7 @@
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "BVSignIn/Regions/OLRegionsController.h"
 #include "BVSignIn/Regions/OLSelectRegionWindowController.h"
+#include "BVUI/UI/Windows/OLModalSession.h"
 #include "BVWebService/WebServices/Regions/OLRegionsWebService.h"
 #include "BVWebService/WebServices/Regions/OLServerURLs.h"
 #include "platform/OLConfiguration.h"
@@ -170,22 +171,28 @@ TEST_F(RegionSetup, CommandLineWordsAndListStatesSettleTheRegion)
         QStringList arguments;
         QString saved;    // saved before set-up ("" none)
         List production;
-        QString expected; // saved and current afterwards ("" none)
-        QString expectedName;
+        QString savedAfter; // saved afterwards ("" none) and its name
+        QString savedName;
+        QString current;    // current afterwards ("" none) and its name
+        QString currentName;
     } cases[] = {
-        // The test region comes from the test endpoint; the production refresh misses it.
-        {"test word", {"brevano", "test"}, "", List::normal, "test", "Test"},
-        {"uat word", {"brevano", "uat"}, "", List::normal, "uat", "UAT"},
-        {"first word wins", {"brevano", "-x", "na", "eu"}, "", List::normal, "na", "North America"},
-        {"word beats saved", {"brevano", "sg"}, "eu", List::normal, "sg", "Singapore"},
-        {"no word, no saved", {"brevano", "EU"}, "", List::normal, "", ""},
-        {"word not in list", {"brevano", "na"}, "eu", List::empty, "eu", "Stale"},
-        {"saved, empty list", {"brevano"}, "eu", List::empty, "eu", "Stale"},
-        {"saved, unreachable", {"brevano"}, "eu", List::unreachable, "eu", "Stale"},
+        // A word's region is current for this run only and never saved. The test region
+        // comes from the test endpoint; the production refresh misses it.
+        {"test word", {"brevano", "test"}, "", List::normal, "", "", "test", "Test"},
+        {"uat word", {"brevano", "uat"}, "", List::normal, "", "", "uat", "UAT"},
+        {"first word wins", {"brevano", "-x", "na", "eu"}, "", List::normal, "", "", "na", "North America"},
+        {"word beats saved, saved is refreshed", {"brevano", "sg"}, "eu", List::normal, "eu", "Europe", "sg", "Singapore"},
+        {"test word beats saved", {"brevano", "test"}, "eu", List::normal, "eu", "Europe", "test", "Test"},
+        {"no word, no saved", {"brevano", "EU"}, "", List::normal, "", "", "", ""},
+        {"word not in list", {"brevano", "na"}, "eu", List::empty, "eu", "Stale", "eu", "Stale"},
+        {"saved, empty list", {"brevano"}, "eu", List::empty, "eu", "Stale", "eu", "Stale"},
+        {"saved, unreachable", {"brevano"}, "eu", List::unreachable, "eu", "Stale", "eu", "Stale"},
+        // The word's region is a usable state even without the production list.
+        {"test word, production unreachable", {"brevano", "test"}, "", List::unreachable, "", "", "test", "Test"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_NO_FATAL_FAILURE(SetUp());
+        SetUp();
         OLRegionsController::setArgumentsOverride(c.arguments);
         if (!c.saved.isEmpty()) {
             systemSettings()->setSelectedRegion(staleRegion(c.saved));
@@ -198,13 +205,23 @@ TEST_F(RegionSetup, CommandLineWordsAndListStatesSettleTheRegion)
             makeProductionUnreachable();
 
         ASSERT_TRUE(runSetup());
-        EXPECT_EQ(savedId(), c.expected);
-        EXPECT_EQ(currentId(), c.expected);
-        if (!c.expected.isEmpty()) {
-            EXPECT_EQ(systemSettings()->selectedRegion()->displayName(), c.expectedName);
-            EXPECT_EQ(OLServerURLs::currentRegion()->displayName(), c.expectedName);
+        EXPECT_EQ(savedId(), c.savedAfter);
+        EXPECT_EQ(currentId(), c.current);
+        if (!c.savedAfter.isEmpty()) {
+            EXPECT_EQ(systemSettings()->selectedRegion()->displayName(), c.savedName);
+        }
+        if (!c.current.isEmpty()) {
+            EXPECT_EQ(OLServerURLs::currentRegion()->displayName(), c.currentName);
         }
         EXPECT_EQ(m_quits.load(), 0);
+
+        // The next start without the word goes back to the saved region.
+        OLRegionsController::setArgumentsOverride(QStringList{QStringLiteral("brevano")});
+        OLServerURLs::setCurrentRegion(systemSettings()->selectedRegion());
+        if (!c.savedAfter.isEmpty() || c.production != List::unreachable) {
+            ASSERT_TRUE(runSetup());
+            EXPECT_EQ(currentId(), c.savedAfter);
+        }
     }
 }
 
@@ -287,6 +304,34 @@ TEST_F(RegionSetup, RegionWindowStoresTheChoiceBeforeTheModalRunReturns)
         EXPECT_TRUE(shownModally);
         EXPECT_EQ(savedId(), c.expected);
         EXPECT_EQ(currentId(), c.expected);
+    }
+}
+
+TEST_F(RegionSetup, RegionWindowEndsAModalSessionThatTheCallerStarted)
+{
+    ASSERT_TRUE(runSetup());
+    for (bool titleBarClose : {false, true}) {
+        SCOPED_TRACE(titleBarClose ? "title bar" : "button");
+        OLSelectRegionWindowController controller;
+        QTimer::singleShot(0, &controller, [&] {
+            controller.regionPopUp()->setCurrentIndex(1);
+            if (titleBarClose)
+                controller.window()->close();
+            else
+                controller.closeButton()->click();
+        });
+        // A watchdog so that a run that never ends fails instead of hanging.
+        bool timedOut = false;
+        QTimer::singleShot(5000, controller.window(), [&] {
+            timedOut = true;
+            OLModalSession::stop(controller.window());
+        });
+        // The calling form the applications use: a session run on the window itself.
+        OLModalSession::run(controller.window());
+        EXPECT_FALSE(timedOut);
+        EXPECT_FALSE(controller.window()->isVisible());
+        EXPECT_EQ(savedId(), QStringLiteral("eu"));
+        EXPECT_EQ(OLModalSession::depth(), 0);
     }
 }
 

@@ -133,7 +133,7 @@ void OLAnalyticsReporter::setAnalyticsWebService(const std::shared_ptr<OLAnalyti
 
 OLAnalyticsContainerPtr OLAnalyticsReporter::currentAnalyticsContainer() const
 {
-    std::lock_guard lock(m_threadLock);
+    OLBlockingLock lock(m_threadLock);
     return m_currentAnalyticsContainer;
 }
 
@@ -141,7 +141,7 @@ void OLAnalyticsReporter::setCurrentAnalyticsContainer(const OLAnalyticsContaine
 {
     if (!container)
         return;
-    std::lock_guard lock(m_threadLock);
+    OLBlockingLock lock(m_threadLock);
     m_currentAnalyticsContainer = container;
     m_currentPollingSession.reset();
     m_currentPolledSlideInfo.reset();
@@ -198,7 +198,7 @@ void OLAnalyticsReporter::endLogging()
     const QString folder = path();
     const auto service = analyticsWebService();
 
-    std::lock_guard lock(m_threadLock);
+    OLBlockingLock lock(m_threadLock);
     m_currentAnalyticsContainer->softwareRecord()->setEndTime(OLClock::now());
     const QByteArray body = m_currentAnalyticsContainer->documentData();
 
@@ -219,19 +219,19 @@ void OLAnalyticsReporter::endLogging()
 
 QByteArray OLAnalyticsReporter::documentData() const
 {
-    std::lock_guard lock(m_threadLock);
+    OLBlockingLock lock(m_threadLock);
     return m_currentAnalyticsContainer->documentData();
 }
 
 void OLAnalyticsReporter::logPowerPointVersion(const QString &version)
 {
-    std::lock_guard lock(m_threadLock);
+    OLBlockingLock lock(m_threadLock);
     m_currentAnalyticsContainer->softwareRecord()->setPowerPointVersion(version);
 }
 
 void OLAnalyticsReporter::logInsertedQuestion(const OLQuestion &question)
 {
-    std::lock_guard lock(m_threadLock);
+    OLBlockingLock lock(m_threadLock);
     const auto record = m_currentAnalyticsContainer->softwareRecord();
     if (dynamic_cast<const OLMultipleChoiceQuestion *>(&question))
         record->setMultipleChoiceInserts(record->multipleChoiceInserts() + 1);
@@ -247,7 +247,7 @@ void OLAnalyticsReporter::logInsertedQuestion(const OLQuestion &question)
 
 void OLAnalyticsReporter::logPresentationOpened(bool isBrevano)
 {
-    std::lock_guard lock(m_threadLock);
+    OLBlockingLock lock(m_threadLock);
     const auto record = m_currentAnalyticsContainer->softwareRecord();
     record->setPresentationsOpened(record->presentationsOpened() + 1);
     if (isBrevano)
@@ -266,14 +266,14 @@ void OLAnalyticsReporter::userLoggedIn(const QString &userId, bool remembered)
     record->setWasRemembered(remembered);
     record->setDefaultCourseSet(defaultCourse && !defaultCourse().isEmpty());
 
-    std::lock_guard lock(m_threadLock);
+    OLBlockingLock lock(m_threadLock);
     record->setSoftwareId(m_currentAnalyticsContainer->softwareRecord()->softwareId());
     m_currentAnalyticsContainer->loginRecords() << record;
 }
 
 void OLAnalyticsReporter::userLoggedOut()
 {
-    std::lock_guard lock(m_threadLock);
+    OLBlockingLock lock(m_threadLock);
     const auto &records = m_currentAnalyticsContainer->loginRecords();
     if (!records.isEmpty())
         records.last()->setEndTime(OLClock::now());
@@ -296,7 +296,7 @@ void OLAnalyticsReporter::startPollingSession()
     if (const auto account = OLAccountInfo::sharedInfo()->account())
         record->setUserId(account->osterlinId());
 
-    std::lock_guard lock(m_threadLock);
+    OLBlockingLock lock(m_threadLock);
     record->setSoftwareId(m_currentAnalyticsContainer->softwareRecord()->softwareId());
     if (m_currentPollingSession)
         m_currentPollingSession->setEndTime(OLClock::now());
@@ -306,7 +306,7 @@ void OLAnalyticsReporter::startPollingSession()
 
 void OLAnalyticsReporter::endPollingSession()
 {
-    std::lock_guard lock(m_threadLock);
+    OLBlockingLock lock(m_threadLock);
     if (m_currentPollingSession)
         m_currentPollingSession->setEndTime(OLClock::now());
     m_currentPollingSession.reset();
@@ -314,7 +314,7 @@ void OLAnalyticsReporter::endPollingSession()
 
 void OLAnalyticsReporter::logRedozivMinimized(bool minimized)
 {
-    std::lock_guard lock(m_threadLock);
+    OLBlockingLock lock(m_threadLock);
     if (m_currentPollingSession)
         m_currentPollingSession->setRedozivMinimized(minimized);
 }
@@ -329,7 +329,7 @@ void OLAnalyticsReporter::logMobileResponseInfoToCurrentSession()
     const auto session = mobileSession ? mobileSession() : std::nullopt;
     if (!session)
         return;
-    std::lock_guard lock(m_threadLock);
+    OLBlockingLock lock(m_threadLock);
     if (!m_currentPollingSession)
         return;
     if (!session->pollingSessionId.isEmpty())
@@ -341,7 +341,7 @@ void OLAnalyticsReporter::logMobileResponseInfoToCurrentSession()
 void OLAnalyticsReporter::logSlidePresented(OLSlideType type)
 {
     const QString raw = toRawValue(type);
-    std::lock_guard lock(m_threadLock);
+    OLBlockingLock lock(m_threadLock);
     if (!m_currentPollingSession)
         return;
     const auto &record = m_currentPollingSession;
@@ -354,14 +354,14 @@ void OLAnalyticsReporter::logSlidePresented(OLSlideType type)
 
 void OLAnalyticsReporter::logCustomQuestionInsert()
 {
-    std::lock_guard lock(m_threadLock);
+    OLBlockingLock lock(m_threadLock);
     if (m_currentPollingSession)
         m_currentPollingSession->setCustomQuestionInserts(m_currentPollingSession->customQuestionInserts() + 1);
 }
 
 void OLAnalyticsReporter::logRepoll()
 {
-    std::lock_guard lock(m_threadLock);
+    OLBlockingLock lock(m_threadLock);
     if (m_currentPollingSession)
         m_currentPollingSession->setRepollClicks(m_currentPollingSession->repollClicks() + 1);
 }
@@ -370,7 +370,7 @@ void OLAnalyticsReporter::startPolling(const OLQuestion &question) { startPollin
 
 void OLAnalyticsReporter::startPolling(const OLQuestion &question, qint64 countdownTimeInitialValue, bool zephylPolling)
 {
-    std::lock_guard lock(m_threadLock);
+    OLBlockingLock lock(m_threadLock);
     const std::optional<QString> bvSessionId =
         m_currentPollingSession ? std::optional<QString>(m_currentPollingSession->bvSessionId()) : std::nullopt;
     auto record = std::make_shared<OLAnalyticsPolledSlideInfoRecord>(question, bvSessionId, countdownTimeInitialValue,
@@ -383,7 +383,7 @@ void OLAnalyticsReporter::startPolling(const OLQuestion &question, qint64 countd
 
 void OLAnalyticsReporter::stopPolling(bool pagingAvailable, qint64 chartGenerationTime)
 {
-    std::lock_guard lock(m_threadLock);
+    OLBlockingLock lock(m_threadLock);
     if (!m_currentPolledSlideInfo)
         return;
     m_currentPolledSlideInfo->setPollingEndTime(OLClock::now());
@@ -395,14 +395,14 @@ void OLAnalyticsReporter::stopPolling(bool pagingAvailable, qint64 chartGenerati
 
 void OLAnalyticsReporter::logCountdownModified()
 {
-    std::lock_guard lock(m_threadLock);
+    OLBlockingLock lock(m_threadLock);
     if (m_currentPolledSlideInfo)
         m_currentPolledSlideInfo->setCountdownModified(m_currentPolledSlideInfo->countdownModified() + 1);
 }
 
 void OLAnalyticsReporter::logPagingUsed(const QString &questionId)
 {
-    std::lock_guard lock(m_threadLock);
+    OLBlockingLock lock(m_threadLock);
     const auto &records = m_currentAnalyticsContainer->polledSlides();
     if (!records.isEmpty() && records.last()->questionId() == questionId)
         records.last()->setPagingUsed(records.last()->pagingUsed() + 1);
@@ -410,7 +410,7 @@ void OLAnalyticsReporter::logPagingUsed(const QString &questionId)
 
 void OLAnalyticsReporter::logChartGenerationTime(const QString &questionId, qint64 chartGenerationTime)
 {
-    std::lock_guard lock(m_threadLock);
+    OLBlockingLock lock(m_threadLock);
     const auto &records = m_currentAnalyticsContainer->polledSlides();
     if (!records.isEmpty() && records.last()->questionId() == questionId)
         records.last()->setChartGenerationTime(chartGenerationTime);

@@ -4,11 +4,9 @@
 #include "BVDataObjects/Extensions/OLBundleVersion.h"
 #include "BVDataObjects/Extensions/OLString.h"
 #include "platform/OLClock.h"
+#include "platform/OLSystemInfo.h"
 
-#include <QLocale>
 #include <QOperatingSystemVersion>
-#include <QRegularExpression>
-#include <QSysInfo>
 
 using namespace OLAnalyticsCoding;
 
@@ -19,7 +17,7 @@ OLAnalyticsSoftwareRecord::OLAnalyticsSoftwareRecord()
       m_platform(QStringLiteral("MAC")),
       m_systemId(OLString::primaryMACAddress()),
       m_startTime(OLClock::now()),
-      m_language(languageCode(QLocale::system().uiLanguages()))
+      m_language(languageCode(OLSystemInfo::preferredLanguages()))
 {
 }
 
@@ -33,13 +31,8 @@ QString OLAnalyticsSoftwareRecord::currentSystemVersion()
     const auto os = QOperatingSystemVersion::current();
     if (os.type() == QOperatingSystemVersion::MacOS)
         return systemVersionText(qMax(os.majorVersion(), 0), qMax(os.minorVersion(), 0), qMax(os.microVersion(), 0));
-    // Elsewhere the kernel's release numbers are the system's version ("6.1.0-18-amd64").
-    int numbers[3] = {0, 0, 0};
-    const auto match = QRegularExpression(QStringLiteral("^(\\d+)(?:\\.(\\d+))?(?:\\.(\\d+))?"))
-                           .match(QSysInfo::kernelVersion());
-    for (int i = 0; i < 3 && match.hasMatch(); ++i)
-        numbers[i] = match.captured(i + 1).toInt();
-    return systemVersionText(numbers[0], numbers[1], numbers[2]);
+    // Elsewhere the field names the system that runs: the distribution and its version.
+    return OLSystemInfo::operatingSystemText();
 }
 
 QString OLAnalyticsSoftwareRecord::languageCode(const QStringList &preferredLanguages)

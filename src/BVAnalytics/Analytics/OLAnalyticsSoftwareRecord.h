@@ -17,8 +17,10 @@ public:
     // Null when the value is not an object or a present member has the wrong kind.
     static std::shared_ptr<OLAnalyticsSoftwareRecord> fromJson(const OLJsonValue &json);
 
-    // "macOS " and the three version numbers of the running system, always all three.
+    // "macOS " and the three version numbers of a macOS system, always all three.
     static QString systemVersionText(int major, int minor, int patch);
+    // The running system: on macOS as above, elsewhere the distribution's name and
+    // version ("Debian GNU/Linux 12").
     static QString currentSystemVersion();
     // The language part of the first preferred language ("en-GB" gives "en"); "" for none.
     static QString languageCode(const QStringList &preferredLanguages);

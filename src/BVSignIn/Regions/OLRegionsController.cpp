@@ -104,13 +104,13 @@ std::optional<OLRegionsController::CommandLineRegion> OLRegionsController::regio
 
 void OLRegionsController::setupRegions(std::function<void()> completion)
 {
-    checkRegionFromCommandLine([completion = std::move(completion)] {
+    checkRegionFromCommandLine([completion = std::move(completion)](bool commandLineRegion) {
         const auto service = OLRegionsWebService::sharedInstance();
-        service->loadRegions([completion] { finishSetup(completion); });
+        service->loadRegions([completion, commandLineRegion] { finishSetup(completion, commandLineRegion); });
     });
 }
 
-void OLRegionsController::checkRegionFromCommandLine(std::function<void()> completion)
+void OLRegionsController::checkRegionFromCommandLine(std::function<void(bool)> completion)
 {
     OLQueue::global()->async([completion = std::move(completion)] {
         std::optional<QStringList> arguments;
@@ -123,12 +123,12 @@ void OLRegionsController::checkRegionFromCommandLine(std::function<void()> compl
         if (const auto chosen = regionFromArguments(*arguments))
             setRegion(chosen->regionId, chosen->useTestRegionServer, completion);
         else
-            completion();
+            completion(false);
     });
 }
 
 void OLRegionsController::setRegion(const QString &regionId, bool useTestRegionServer,
-                                    const std::function<void()> &completion)
+                                    const std::function<void(bool)> &completion)
 {
     const auto service = useTestRegionServer
                              ? std::make_shared<OLRegionsWebService>(OLServerURLs::testRegionServerURL())
@@ -146,20 +146,23 @@ void OLRegionsController::setRegion(const QString &regionId, bool useTestRegionS
     // No time-out of our own: the request's time-out always ends in the completion.
     lookup->done.wait();
 
+    // The word holds for this run only: it is made current but never saved as the
+    // user's region, so the next start without it goes back to the saved region (and
+    // never takes the user's cookies to a test environment).
     if (lookup->found)
-        adoptRegion(lookup->found);
+        OLServerURLs::setCurrentRegion(lookup->found);
     else
         log(QStringLiteral("Region \"%1\" from the command line is not in the regions list").arg(regionId),
             OLLogLevel::warning);
     if (completion)
-        completion();
+        completion(lookup->found != nullptr);
 }
 
-void OLRegionsController::finishSetup(const std::function<void()> &completion)
+void OLRegionsController::finishSetup(const std::function<void()> &completion, bool commandLineRegion)
 {
     const auto service = OLRegionsWebService::sharedInstance();
     const OLRegionPtr saved = systemSettings()->selectedRegion();
-    if (!service->loadedRegions() && !saved) {
+    if (!service->loadedRegions() && !saved && !commandLineRegion) {
         log(QStringLiteral("No regions list and no saved region; quitting"), OLLogLevel::error);
         OLQueue::main()->async([] {
             OLAlertHandler::showAlert(kAppName, OLLocalizedString(launchFailureMessage(), "load region failure message"));
@@ -170,8 +173,12 @@ void OLRegionsController::finishSetup(const std::function<void()> &completion)
     if (saved) {
         // A fresh copy refreshes the name and the service URLs; a missing one leaves
         // the saved copy in force.
-        if (const OLRegionPtr fresh = firstRegion(service->regions(), saved->regionId()))
-            adoptRegion(fresh);
+        if (const OLRegionPtr fresh = firstRegion(service->regions(), saved->regionId())) {
+            if (commandLineRegion)
+                systemSettings()->setSelectedRegion(fresh); // the word's region stays current
+            else
+                adoptRegion(fresh);
+        }
     }
     if (completion)
         completion();

@@ -6,8 +6,9 @@
 #include <functional>
 #include <optional>
 
-// Settles the hosting region at start-up: a command-line word first, then the saved
-// region refreshed from the regions service. Class-level operations only, no state.
+// Settles the hosting region at start-up: a command-line word first (current for this
+// run only, never saved), then the saved region refreshed from the regions service.
+// Class-level operations only, no state.
 class OLRegionsController {
 public:
     OLRegionsController() = delete;
@@ -35,8 +36,9 @@ public:
     static std::optional<CommandLineRegion> regionFromArguments(const QStringList &arguments);
 
 private:
-    static void checkRegionFromCommandLine(std::function<void()> completion);
-    static void setRegion(const QString &regionId, bool useTestRegionServer, const std::function<void()> &completion);
-    static void finishSetup(const std::function<void()> &completion);
+    // The completions learn whether a command-line region was made current.
+    static void checkRegionFromCommandLine(std::function<void(bool)> completion);
+    static void setRegion(const QString &regionId, bool useTestRegionServer, const std::function<void(bool)> &completion);
+    static void finishSetup(const std::function<void()> &completion, bool commandLineRegion);
     static void quitApplication();
 };

@@ -26,10 +26,10 @@ void OLModalWindowController::windowDidLoad()
 
 void OLModalWindowController::windowWillClose()
 {
-    // Ends this window's own session: with an alert open on top, stopping the
-    // innermost session would answer the alert instead.
-    if (m_running)
-        OLModalSession::stop(m_window.get());
+    // Ends this window's own session, however it was started (runModal() or a caller's
+    // OLModalSession::run on the window): with an alert open on top, stopping the
+    // innermost session would answer the alert instead. Nothing when none runs.
+    OLModalSession::stop(m_window.get());
 }
 
 bool OLModalWindowController::runModal()

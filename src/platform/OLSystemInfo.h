@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the running system says about itself, read the Linux way.
+namespace OLSystemInfo {
+
+// The distribution's name and version from os-release ("/etc/os-release", else
+// "/usr/lib/os-release"), such as "Debian GNU/Linux 12": NAME, then VERSION_ID when
+// there is one. "Linux" with the kernel's release when neither file names the system.
+QString operatingSystemText();
+// The same from the text of an os-release file; "" when it names no system.
+QString operatingSystemText(const QByteArray &osRelease);
+
+// The user's preferred languages, most preferred first, as language tags ("en-GB").
+// The "C" and "POSIX" locales, which name no language, count as English ("en").
+QStringList preferredLanguages();
+// The same rule applied to a list of tags as the locale reports them.
+QStringList preferredLanguages(const QStringList &localeLanguages);
+
+} // namespace OLSystemInfo
