@@ -45,6 +45,13 @@ TEST(PointFormatting, RoundsHalfUpWithoutGroupingInTheFormattersLocale)
         {kEnglish, -0.004, 2, false, "0"},     // no "-0"
         {kEnglish, -0.0, 2, true, "0.00"},
         {kEnglish, 3.7, -1, false, "4"},       // a negative precision counts as 0
+        {kEnglish, 5e-17, 16, false, "0.0000000000000001"}, // rounded up from below the last place
+        {kEnglish, -5e-17, 16, false, "-0.0000000000000001"},
+        {kEnglish, 2.5e-17, 16, false, "0"},
+        {kEnglish, 0.30000000000000004, 16, false, "0.3"},
+        {kEnglish, 999.9996, 3, false, "1000"},  // a carry into a new leading digit
+        {kEnglish, 0.0096, 2, true, "0.01"},
+        {kEnglish, 123456789012345678.0, 0, false, "123456789012345680"},
         {kGerman, 1234.5, 2, false, "1234,5"},
         {kGerman, 2.345, 2, true, "2,35"},
         {kGerman, -1000.25, 1, false, "-1000,3"},
