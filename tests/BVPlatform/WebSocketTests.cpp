@@ -91,7 +91,8 @@ struct RawServer {
     }
 };
 
-struct Recorder {
+// Shared with its handlers: an event still under way when a test ends finds it alive.
+struct Recorder : std::enable_shared_from_this<Recorder> {
     std::atomic<bool> opened{false};
     std::atomic<bool> failed{false};
     std::atomic<bool> closed{false};
@@ -104,27 +105,28 @@ struct Recorder {
 
     OLWebSocket::Handlers handlers()
     {
-        auto check = [this] {
+        auto self = shared_from_this();
+        auto check = [self] {
             if (QThread::currentThread() == OLNetwork::shared().thread() || OLQueue::isMainThread())
-                onNetworkOrMainThread = true;
+                self->onNetworkOrMainThread = true;
         };
         OLWebSocket::Handlers h;
-        h.opened = [this, check] { check(); opened = true; };
-        h.textReceived = [this, check](const QString &t) {
+        h.opened = [self, check] { check(); self->opened = true; };
+        h.textReceived = [self, check](const QString &t) {
             check();
-            std::lock_guard lock(mutex);
-            texts << t;
+            std::lock_guard lock(self->mutex);
+            self->texts << t;
         };
-        h.failed = [this, check](const OLError &e, int s) {
+        h.failed = [self, check](const OLError &e, int s) {
             check();
-            errorCode = e.code;
-            status = s;
-            failed = true;
+            self->errorCode = e.code;
+            self->status = s;
+            self->failed = true;
         };
-        h.closed = [this, check](int code, const QString &, bool) {
+        h.closed = [self, check](int code, const QString &, bool) {
             check();
-            closeCode = code;
-            closed = true;
+            self->closeCode = code;
+            self->closed = true;
         };
         return h;
     }
@@ -140,75 +142,75 @@ struct Recorder {
 TEST(WebSocket, OpensWithHeadersExchangesTextAndReportsAServerDrop)
 {
     EchoServer server;
-    Recorder rec;
+    auto rec = std::make_shared<Recorder>();
     // An http address is opened as its ws form.
     auto ws = OLWebSocket::create(QUrl(QStringLiteral("http://127.0.0.1:%1/socket").arg(server.port)),
                                   {{"Api-Version", "03"}}, 5, OLQueue::concurrent(QStringLiteral("ws.events")));
-    ws->setHandlers(rec.handlers());
+    ws->setHandlers(rec->handlers());
     EXPECT_FALSE(ws->sendText(QStringLiteral("early"))); // not open yet
     ws->open();
-    ASSERT_TRUE(waitFor([&] { return rec.opened.load(); }));
+    ASSERT_TRUE(waitFor([&] { return rec->opened.load(); }));
     EXPECT_EQ(ws->state(), OLWebSocket::State::Open);
     {
         std::lock_guard lock(server.mutex);
         EXPECT_EQ(server.lastApiVersion, QByteArray("03"));
     }
     EXPECT_TRUE(ws->sendText(QStringLiteral("héllo 😀")));
-    ASSERT_TRUE(waitFor([&] { return rec.textCount() == 1; }));
-    EXPECT_EQ(rec.texts.value(0), QStringLiteral("HÉLLO 😀"));
+    ASSERT_TRUE(waitFor([&] { return rec->textCount() == 1; }));
+    EXPECT_EQ(rec->texts.value(0), QStringLiteral("HÉLLO 😀"));
 
     server.dropClients();
-    ASSERT_TRUE(waitFor([&] { return rec.closed.load(); }));
-    EXPECT_FALSE(rec.failed.load());
-    EXPECT_FALSE(rec.onNetworkOrMainThread.load());
+    ASSERT_TRUE(waitFor([&] { return rec->closed.load(); }));
+    EXPECT_FALSE(rec->failed.load());
+    EXPECT_FALSE(rec->onNetworkOrMainThread.load());
 }
 
 TEST(WebSocket, RefusedUpgradeReportsItsHttpStatus)
 {
     RawServer server("HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\n\r\n");
-    Recorder rec;
+    auto rec = std::make_shared<Recorder>();
     auto ws = OLWebSocket::create(QUrl(QStringLiteral("ws://127.0.0.1:%1/s").arg(server.port)), {}, 5, OLQueue::global());
-    ws->setHandlers(rec.handlers());
+    ws->setHandlers(rec->handlers());
     ws->open();
-    ASSERT_TRUE(waitFor([&] { return rec.failed.load(); }));
-    EXPECT_EQ(rec.status.load(), 401);
-    EXPECT_FALSE(rec.opened.load());
+    ASSERT_TRUE(waitFor([&] { return rec->failed.load(); }));
+    EXPECT_EQ(rec->status.load(), 401);
+    EXPECT_FALSE(rec->opened.load());
     spinFor(100);
-    EXPECT_FALSE(rec.closed.load()); // one report only
+    EXPECT_FALSE(rec->closed.load()); // one report only
 }
 
 TEST(WebSocket, UpgradeWithoutAnswerTimesOut)
 {
     RawServer server{QByteArray()}; // never answers
-    Recorder rec;
+    auto rec = std::make_shared<Recorder>();
     auto ws = OLWebSocket::create(QUrl(QStringLiteral("ws://127.0.0.1:%1/s").arg(server.port)), {}, 0.3, OLQueue::global());
-    ws->setHandlers(rec.handlers());
+    ws->setHandlers(rec->handlers());
     ws->open();
-    ASSERT_TRUE(waitFor([&] { return rec.failed.load(); }, 3000));
-    EXPECT_EQ(rec.errorCode.load(), int(OLWebSocket::UpgradeTimedOut));
-    EXPECT_EQ(rec.status.load(), 0);
+    ASSERT_TRUE(waitFor([&] { return rec->failed.load(); }, 3000));
+    EXPECT_EQ(rec->errorCode.load(), int(OLWebSocket::UpgradeTimedOut));
+    EXPECT_EQ(rec->status.load(), 0);
 }
 
 TEST(WebSocket, DetachedSocketDeliversNothingAndBadUrlFails)
 {
     EchoServer server;
-    Recorder rec;
+    auto rec = std::make_shared<Recorder>();
     auto ws = OLWebSocket::create(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(server.port)), {}, 5, OLQueue::global());
-    ws->setHandlers(rec.handlers());
+    ws->setHandlers(rec->handlers());
     ws->open();
-    ASSERT_TRUE(waitFor([&] { return rec.opened.load(); }));
+    ASSERT_TRUE(waitFor([&] { return rec->opened.load(); }));
     ws->detach();
     ws->close();
     spinFor(200);
-    EXPECT_FALSE(rec.closed.load());
+    EXPECT_FALSE(rec->closed.load());
     EXPECT_EQ(ws->state(), OLWebSocket::State::Closed);
 
-    Recorder bad;
+    auto bad = std::make_shared<Recorder>();
     auto broken = OLWebSocket::create(QUrl(QStringLiteral("ftp://127.0.0.1/")), {}, 5, OLQueue::global());
-    broken->setHandlers(bad.handlers());
+    broken->setHandlers(bad->handlers());
     broken->open();
-    ASSERT_TRUE(waitFor([&] { return bad.failed.load(); }));
-    EXPECT_EQ(bad.errorCode.load(), int(OLWebSocket::BadURL));
+    ASSERT_TRUE(waitFor([&] { return bad->failed.load(); }));
+    EXPECT_EQ(bad->errorCode.load(), int(OLWebSocket::BadURL));
 }
 
 TEST(WebSocket, StatusFromErrorText)
@@ -243,26 +245,26 @@ TEST(WebSocket, FramesAndMessagesOverTheLimitsCloseWithTooMuchData)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EchoServer server(c.serverFrameSize > 0 ? c.serverFrameSize : 1 << 20);
-        Recorder rec;
+        auto rec = std::make_shared<Recorder>();
         auto ws = OLWebSocket::create(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(server.port)), {}, 5,
                                       OLQueue::concurrent(QStringLiteral("ws.limits")));
         ws->setIncomingLimits(1024, 4 * 1024);
-        ws->setHandlers(rec.handlers());
+        ws->setHandlers(rec->handlers());
         ws->open();
-        ASSERT_TRUE(waitFor([&] { return rec.opened.load(); }));
+        ASSERT_TRUE(waitFor([&] { return rec->opened.load(); }));
         ASSERT_TRUE(ws->sendText(QString(c.textSize, QLatin1Char('a'))));
         if (!c.refused) {
-            ASSERT_TRUE(waitFor([&] { return rec.textCount() == 1; }));
-            EXPECT_EQ(rec.texts.value(0).size(), c.textSize);
+            ASSERT_TRUE(waitFor([&] { return rec->textCount() == 1; }));
+            EXPECT_EQ(rec->texts.value(0).size(), c.textSize);
             EXPECT_EQ(ws->state(), OLWebSocket::State::Open);
             ws->close();
-            EXPECT_TRUE(waitFor([&] { return rec.closed.load(); }));
+            EXPECT_TRUE(waitFor([&] { return rec->closed.load(); }));
             continue;
         }
-        ASSERT_TRUE(waitFor([&] { return rec.closed.load() || rec.failed.load(); }));
-        EXPECT_TRUE(rec.closed.load());
-        EXPECT_EQ(rec.closeCode.load(), 1009); // too much data
-        EXPECT_EQ(rec.textCount(), 0);
+        ASSERT_TRUE(waitFor([&] { return rec->closed.load() || rec->failed.load(); }));
+        EXPECT_TRUE(rec->closed.load());
+        EXPECT_EQ(rec->closeCode.load(), 1009); // too much data
+        EXPECT_EQ(rec->textCount(), 0);
         EXPECT_EQ(ws->state(), OLWebSocket::State::Closed);
     }
 }
@@ -270,14 +272,14 @@ TEST(WebSocket, FramesAndMessagesOverTheLimitsCloseWithTooMuchData)
 TEST(WebSocket, ByDefaultAMessageOfMoreThanEightMebibytesIsRefused)
 {
     EchoServer server(1 << 20); // frames within the default frame limit
-    Recorder rec;
+    auto rec = std::make_shared<Recorder>();
     auto ws = OLWebSocket::create(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(server.port)), {}, 5,
                                   OLQueue::concurrent(QStringLiteral("ws.limits")));
-    ws->setHandlers(rec.handlers());
+    ws->setHandlers(rec->handlers());
     ws->open();
-    ASSERT_TRUE(waitFor([&] { return rec.opened.load(); }));
+    ASSERT_TRUE(waitFor([&] { return rec->opened.load(); }));
     ASSERT_TRUE(ws->sendText(QString(int(OLWebSocket::kDefaultMaxIncomingMessageBytes) + 1, QLatin1Char('a'))));
-    ASSERT_TRUE(waitFor([&] { return rec.closed.load() || rec.failed.load(); }, 15000));
-    EXPECT_EQ(rec.closeCode.load(), 1009);
-    EXPECT_EQ(rec.textCount(), 0);
+    ASSERT_TRUE(waitFor([&] { return rec->closed.load() || rec->failed.load(); }, 15000));
+    EXPECT_EQ(rec->closeCode.load(), 1009);
+    EXPECT_EQ(rec->textCount(), 0);
 }
