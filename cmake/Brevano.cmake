@@ -1,6 +1,39 @@
-# Helpers shared by every target of the project.
+# Helpers shared by every target of the project. Paths are taken from this project's own
+# folders, so the project also builds when another one adds it with add_subdirectory().
 
-set(BV_WARNINGS -Wall -Wextra -Werror)
+option(BV_WERROR "Treat compiler warnings as errors (CI turns this on)" OFF)
+set(BV_SANITIZE "" CACHE STRING
+    "Sanitizers to build every target with, e.g. address,undefined (empty: none)")
+
+set(BV_WARNINGS -Wall -Wextra)
+if(BV_WERROR)
+  list(APPEND BV_WARNINGS -Werror)
+endif()
+
+if(BV_SANITIZE)
+  # Every target, stand-ins included, so that memory handed across libraries is tracked.
+  # An undefined-behaviour report ends the process, so a test cannot pass over one.
+  add_compile_options(-fsanitize=${BV_SANITIZE} -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${BV_SANITIZE})
+  if(BV_SANITIZE MATCHES "undefined")
+    add_compile_options(-fno-sanitize-recover=undefined)
+  endif()
+  # GCC's flow analysis loses track under the instrumentation and warns falsely about
+  # std::variant members (OLJsonValue); the plain build still checks this warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND BV_WARNINGS -Wno-maybe-uninitialized)
+  endif()
+endif()
+
+# Fails the configure when a target that something names is not defined: a library or
+# test must never be dropped silently because a dependency went missing.
+function(bv_require_targets what)
+  foreach(lib IN LISTS ARGN)
+    if(NOT lib MATCHES "::" AND NOT lib MATCHES "^-" AND NOT TARGET ${lib})
+      message(FATAL_ERROR "${what} needs the target ${lib}, which is not defined")
+    endif()
+  endforeach()
+endfunction()
 
 # bv_library(<name> [LINKS <targets>...])
 # A shared library made of every source under src/<name>; headers are included
@@ -8,65 +41,66 @@ set(BV_WARNINGS -Wall -Wextra -Werror)
 function(bv_library name)
   cmake_parse_arguments(ARG "" "DIR" "LINKS" ${ARGN})
   if(NOT ARG_DIR)
-    set(ARG_DIR ${CMAKE_SOURCE_DIR}/src/${name})
+    set(ARG_DIR ${PROJECT_SOURCE_DIR}/src/${name})
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h)
   if(NOT sources MATCHES "\\.cpp")
     message(STATUS "${name}: no sources yet")
     return()
   endif()
+  bv_require_targets(${name} ${ARG_LINKS})
   add_library(${name} SHARED ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE ${BV_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
 endfunction()
 
-# bv_test(<deliverable> [LINKS <targets>...] [DEPENDS <targets>...] [STANDINS <names>...])
+# bv_test(<deliverable> [LINKS <targets>...] [DEPENDS <targets>...] [STANDINS <names>...]
+#         [LABELS <label>])
 # One GoogleTest executable from tests/<deliverable>/*.cpp. Each stand-in named (hosted,
-# clikra, ...) is built first and its path compiled in as BV_<NAME>_STANDIN.
+# clikra, ...) is built first and its path compiled in as BV_<NAME>_STANDIN. A label goes on
+# every test of the executable (ctest -L / -LE select by it).
 function(bv_test name)
-  cmake_parse_arguments(ARG "" "" "LINKS;DEPENDS;STANDINS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${name}/*.cpp
-                                              ${CMAKE_SOURCE_DIR}/tests/${name}/*.h)
+  cmake_parse_arguments(ARG "" "" "LINKS;DEPENDS;STANDINS;LABELS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp
+                                              ${PROJECT_SOURCE_DIR}/tests/${name}/*.h)
   if(NOT sources)
     return()
   endif()
-  foreach(lib IN LISTS ARG_LINKS)
-    if(NOT TARGET ${lib})
-      return()
-    endif()
-  endforeach()
+  bv_require_targets("test_${name}" ${ARG_LINKS} ${ARG_DEPENDS})
+  list(TRANSFORM ARG_STANDINS PREPEND standin_ OUTPUT_VARIABLE standin_targets)
+  bv_require_targets("test_${name}" ${standin_targets})
   add_executable(test_${name} ${sources})
   target_compile_options(test_${name} PRIVATE ${BV_WARNINGS})
   target_link_libraries(test_${name} PRIVATE BVTestSupport ${ARG_LINKS})
+  # Pictures a test writes for a person to look at (windows/<Class>[-<state>].png, charts).
+  target_compile_definitions(test_${name} PRIVATE BV_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/tests/output")
   if(ARG_DEPENDS)
     add_dependencies(test_${name} ${ARG_DEPENDS})
   endif()
   foreach(standin IN LISTS ARG_STANDINS)
-    if(TARGET standin_${standin})
-      string(TOUPPER ${standin} upper)
-      add_dependencies(test_${name} standin_${standin})
-      target_compile_definitions(test_${name} PRIVATE
-        BV_${upper}_STANDIN="$<TARGET_FILE:standin_${standin}>")
-    endif()
+    string(TOUPPER ${standin} upper)
+    add_dependencies(test_${name} standin_${standin})
+    target_compile_definitions(test_${name} PRIVATE
+      BV_${upper}_STANDIN="$<TARGET_FILE:standin_${standin}>")
   endforeach()
+  set(properties TIMEOUT 120)
+  if(ARG_LABELS)
+    list(APPEND properties LABELS ${ARG_LABELS})
+  endif()
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 120)
+                       PROPERTIES ${properties})
 endfunction()
 
 # bv_bench(<deliverable> [LINKS <targets>...])
 # One Google Benchmark program from bench/<deliverable>/*.cpp; built, not run by CI.
 function(bv_bench name)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/${name}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/${name}/*.cpp)
   if(NOT sources)
     return()
   endif()
-  foreach(lib IN LISTS ARG_LINKS)
-    if(NOT TARGET ${lib})
-      return()
-    endif()
-  endforeach()
+  bv_require_targets("bench_${name}" ${ARG_LINKS})
   add_executable(bench_${name} ${sources})
   target_compile_options(bench_${name} PRIVATE ${BV_WARNINGS})
   target_link_libraries(bench_${name} PRIVATE BVBenchSupport ${ARG_LINKS})
@@ -76,8 +110,9 @@ endfunction()
 # A stand-in program from standins/<name>/; links BVPlatform and Qt only.
 function(bv_standin name)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/standins/${name}/*.cpp
-                                              ${CMAKE_SOURCE_DIR}/standins/${name}/*.h)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/standins/${name}/*.cpp
+                                              ${PROJECT_SOURCE_DIR}/standins/${name}/*.h)
+  bv_require_targets("standin_${name}" ${ARG_LINKS})
   add_executable(standin_${name} ${sources})
   target_compile_options(standin_${name} PRIVATE ${BV_WARNINGS})
   target_link_libraries(standin_${name} PRIVATE BVPlatform ${ARG_LINKS})

@@ -87,7 +87,9 @@ std::optional<std::string> socketFolder(bool create)
     std::string folder = (tmp && *tmp) ? tmp : "/tmp";
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    folder += "/" + std::to_string(geteuid());
+    // Appended in two steps: GCC 12 at -O3 warns falsely (-Wrestrict) about "/" + string.
+    folder += '/';
+    folder += std::to_string(geteuid());
     if (create && mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return std::nullopt;
     // A folder another user made (or a link to one) could hand our messages to them.

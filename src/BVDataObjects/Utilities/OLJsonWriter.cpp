@@ -106,8 +106,11 @@ private:
             }
         } else {
             text += digits.substr(0, 1);
-            if (digits.size() > 1)
-                text += "." + digits.substr(1);
+            if (digits.size() > 1) {
+                // Two appends: GCC 12 at -O3 warns falsely (-Wrestrict) about "." + string.
+                text += '.';
+                text += digits.substr(1);
+            }
             char exp[16];
             std::snprintf(exp, sizeof exp, "e%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
             text += exp;
