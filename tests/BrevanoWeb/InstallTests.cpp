@@ -1,0 +1,55 @@
+// "cmake --install" of this build: the bundle under lib/brevano, the launcher, the
+// desktop entry, the metainfo and the icons; the installed launcher starts the program.
+#include "WebAppTestSupport.h"
+
+#include "platform/OLPreferences.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <csignal>
+
+#if defined(BW_CMAKE_COMMAND) && defined(BW_BUILD_DIR) && defined(BW_PROGRAM)
+
+TEST(WebApplicationInstall, InstallsTheBundleLauncherDesktopEntryMetainfoAndIcons)
+{
+    const QString prefix = QDir(testRoot()).filePath(QStringLiteral("prefix"));
+    QProcess install;
+    install.start(QStringLiteral(BW_CMAKE_COMMAND),
+                  {QStringLiteral("--install"), QStringLiteral(BW_BUILD_DIR), QStringLiteral("--prefix"), prefix});
+    ASSERT_TRUE(waitFor([&] { return install.state() == QProcess::NotRunning; }, 60000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+
+    const QString bundle = prefix + QStringLiteral("/lib/brevano/Brevano web.app/Contents");
+    for (const QString &file : {bundle + QStringLiteral("/MacOS/Brevano web"), bundle + QStringLiteral("/Info.plist"),
+                                bundle + QStringLiteral("/Resources/default.html"), bundle + QStringLiteral("/Resources/WordCloudStopWords"),
+                                bundle + QStringLiteral("/Resources/Brevano web for PowerPoint.app/Contents/MacOS/Brevano web for PowerPoint"),
+                                prefix + QStringLiteral("/bin/brevano-web"),
+                                prefix + QStringLiteral("/share/applications/com.osterlin.Brevano-Web.desktop"),
+                                prefix + QStringLiteral("/share/metainfo/com.osterlin.Brevano-Web.metainfo.xml"),
+                                prefix + QStringLiteral("/share/icons/hicolor/256x256/apps/com.osterlin.Brevano-Web.png"),
+                                prefix + QStringLiteral("/share/icons/hicolor/48x48/apps/com.osterlin.Brevano-Web.png")})
+        EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
+    EXPECT_TRUE(QFileInfo(prefix + QStringLiteral("/bin/brevano-web")).isExecutable());
+    QFile desktop(prefix + QStringLiteral("/share/applications/com.osterlin.Brevano-Web.desktop"));
+    ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
+    const QByteArray entry = desktop.readAll();
+    EXPECT_TRUE(entry.contains("Exec=brevano-web"));
+    EXPECT_TRUE(entry.contains("Icon=com.osterlin.Brevano-Web"));
+
+    // The installed launcher finds its bundle and libraries wherever the prefix is. Its
+    // regions service is a closed loopback port: nothing leaves the machine.
+    OLPreferences::shared()->setValue(QStringLiteral("Configuration/regionsProductionUrl"), QStringLiteral("http://127.0.0.1:9/api/"));
+    QProcess program;
+    QByteArray output;
+    QObject::connect(&program, &QProcess::readyReadStandardOutput, [&] { output += program.readAllStandardOutput(); });
+    program.start(prefix + QStringLiteral("/bin/brevano-web"), QStringList());
+    ASSERT_TRUE(waitFor([&] { return output.contains("Dashboard: "); }, 30000)) << program.readAllStandardError().toStdString();
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(waitFor([&] { return program.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+#endif
