@@ -9,6 +9,7 @@
 
 #include "BVDataObjects/Account/OLAccountInfo.h"
 #include "BVSettings/Settings/OLSettingsController.h"
+#include "BVSignIn/Regions/OLRegionsController.h"
 #include "BVSignIn/SignIn/OLSignInController.h"
 #include "BVUI/UI/Windows/OLModalSession.h"
 #include "BVWebService/WebServices/OLGatewayAPIWebService.h"
@@ -18,6 +19,7 @@
 #include "platform/OLPreferences.h"
 #include "platform/OLWorkspace.h"
 
+#include <QComboBox>
 #include <QJsonDocument>
 #include <QMainWindow>
 #include <QMenu>
@@ -171,4 +173,40 @@ TEST_F(DashboardOnStandin, InstructorSiteAndResultsPagesOpenSignedInInTheBrowser
     OLGatewayAPIWebService::sharedInstance()->setCourses({});
 }
 
+#endif
+
+#ifdef BW_BUNDLE
+TEST_F(DashboardOnStandin, FirstSignInWithoutASavedRegionAsksForTheRegionFirst)
+{
+    const auto system = OLSettingsController::sharedInstance()->systemSettings();
+    system->setSelectedRegion(nullptr);
+    OLServerURLs::setCurrentRegion(nullptr);
+    bool settled = false;
+    OLRegionsController::setupRegions([&] { settled = true; });
+    ASSERT_TRUE(waitFor([&] { return settled; }, 15000));
+    EXPECT_EQ(system->selectedRegion(), nullptr);
+
+    // The region window comes first; the presenter picks the first region.
+    QTimer poll;
+    poll.setInterval(20);
+    bool asked = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *modal = OLModalSession::currentWindow();
+        if (!modal || !modal->isVisible() || modal->objectName() != QStringLiteral("SelectRegionWindow"))
+            return;
+        poll.stop();
+        asked = true;
+        auto *popUp = modal->findChild<QComboBox *>(QStringLiteral("regionPopUp"));
+        ASSERT_NE(popUp, nullptr);
+        popUp->setCurrentIndex(0);
+        modal->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
+    });
+    poll.start();
+    dashboard->buttonClicked(dashboard->signInButton());
+    EXPECT_TRUE(asked);
+    ASSERT_NE(system->selectedRegion(), nullptr);
+    // Then the sign-in window, whose page signs the presenter in.
+    ASSERT_TRUE(waitFor([&] { return dashboard->signInButton()->text() == QStringLiteral("Sign Out"); }, 60000));
+    EXPECT_EQ(dashboard->userButton()->text(), QStringLiteral("Ada Lovelace"));
+}
 #endif

@@ -66,6 +66,9 @@ int main(int argc, char **argv)
     if (offscreen && !std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"))
         setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
 
+    // The web engine's start-up report is for its developers, not for the presenter's terminal.
+    if (!std::getenv("QT_LOGGING_RULES"))
+        setenv("QT_LOGGING_RULES", "qt.webenginecontext.info=false", 1);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brevano web"));

@@ -15,6 +15,7 @@ OLMainWindowController::OLMainWindowController() : m_window(std::make_unique<QMa
 {
     m_window->setObjectName(QStringLiteral("mainWindow"));
     m_window->setWindowTitle(QStringLiteral("Brevano web"));
+    m_window->resize(900, 680);
 
     // The main menu: the application's items and Quit, and Help.
     QMenuBar *bar = m_window->menuBar();
