@@ -9,6 +9,8 @@
 #include "MainWindow/OLWebApplication.h"
 #include "MainWindow/OLMainWindowController.h"
 
+#include "BVClikra/Clikra/OLClikraController.h"
+#include "BVClikra/Clikra/OLClikraNotifications.h"
 #include "BVDataObjects/Account/OLAccountInfo.h"
 #include "BVDataObjects/Utilities/OLJsonReader.h"
 #include "BVPowerPoint/PowerPoint/OLPowerPointUtility.h"
@@ -52,6 +54,7 @@ protected:
         OLBundle::setMain(OLBundle::fromPath(QStringLiteral(BW_BUNDLE)));
 #endif
         useSharedSettingsDomain();
+        useFreeClickerPort();
         OLAccountInfo::sharedInfo()->setAccount(nullptr);
         OLWebApplication::shared().resetTermination();
         m_previousExit = OLWebApplication::setExitFunction([this](int code) { exits.push_back(code); });
@@ -308,4 +311,42 @@ TEST_F(DashboardFixture, MenuItemsAboutHelpAndPreferences)
     EXPECT_EQ(preferences, 1);
     spinFor(100);
     EXPECT_EQ(OLModalSession::depth(), 0);
+}
+
+TEST_F(DashboardFixture, SignInStartsOrStopsTheClickerLinkOnlyWhenTheServerChangedTheSetting)
+{
+    openDashboard();
+    const auto software = OLSettingsController::sharedInstance()->softwareSettings();
+    software->setAutoUpdateCheck(false);
+    const auto clikra = OLClikraController::sharedController();
+    std::vector<OLClikraState> states;
+    OLObserverGuard guard(OLNotificationCenter::defaultCenter().addObserver(
+        kNotificationClikraStateChanged, [&](const OLNotification &) { states.push_back(clikra->state()); }));
+    struct Case {
+        bool original;
+        bool now;
+        std::optional<OLClikraState> firstState; // nothing: the link is left alone
+    } cases[] = {
+        {false, true, OLClikraState::connecting},
+        {true, true, std::nullopt},
+        {true, false, OLClikraState::disconnected},
+        {false, false, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.original << " -> " << c.now);
+        software->setSupportsClickers(c.now);
+        states.clear();
+        OLSignInInfo info;
+        info.originalSupportsClickersValue = c.original;
+        OLNotificationCenter::defaultCenter().post(kNotificationUserAutoSignedIn, info);
+        spinFor(50);
+        if (c.firstState) {
+            ASSERT_FALSE(states.empty());
+            EXPECT_EQ(states.front(), *c.firstState);
+        } else {
+            EXPECT_TRUE(states.empty());
+        }
+    }
+    clikra->stopClikra();
+    software->setSupportsClickers(true);
 }

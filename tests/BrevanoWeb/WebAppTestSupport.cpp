@@ -1,6 +1,7 @@
 #include "WebAppTestSupport.h"
 
 #include "BVAlert/Alerts/OLAlertHandler.h"
+#include "BVClikra/Clikra/OLClikraController.h"
 #include "BVAlert/Alerts/OLAlertWindow.h"
 #include "BVAlert/Alerts/OLAlertWindowController.h"
 #include "BVDataObjects/Account/OLAccountInfo.h"
@@ -16,7 +17,9 @@
 
 #include <QDir>
 #include <QImage>
+#include <QHostAddress>
 #include <QJsonDocument>
+#include <QTcpServer>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWidget>
@@ -58,8 +61,20 @@ void useSharedSettingsDomain()
     settings->registerDefaults();
 }
 
+void useFreeClickerPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return;
+    const qint64 port = probe.serverPort();
+    probe.close();
+    for (const QString &domain : {OLPreferences::webDomain(), OLPreferences::sharedDomain()})
+        OLPreferences::forDomain(domain)->setValue(OLClikraController::kClikraPortKey, port);
+}
+
 void HostedWebFixture::SetUp()
 {
+    useFreeClickerPort();
 #ifndef BV_HOSTED_STANDIN
     GTEST_SKIP() << "hosted stand-in not built";
 #else

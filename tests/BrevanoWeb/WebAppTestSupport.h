@@ -23,6 +23,9 @@ void whenWebAlertShows(std::function<void(OLAlertWindowController &)> action);
 
 // The settings controller on the domain both applications share, with defaults.
 void useSharedSettingsDomain();
+// The clicker listener of this process and of the programs it starts takes a free
+// port, never the default one that parallel tests would share.
+void useFreeClickerPort();
 
 // The hosted stand-in, its first production region made current and saved as the
 // selected region, and the configuration pointing the regions service at it (in

@@ -7,6 +7,7 @@
 #include "platform/OLPlatform.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -68,7 +69,7 @@ int main(int argc, char **argv)
 
     // The web engine's start-up report is for its developers, not for the presenter's terminal.
     if (!std::getenv("QT_LOGGING_RULES"))
-        setenv("QT_LOGGING_RULES", "qt.webenginecontext.info=false", 1);
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.debug=false\nqt.webenginecontext.info=false"));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brevano web"));
