@@ -21,6 +21,7 @@
 #include "BVSignIn/Regions/OLRegionsController.h"
 #include "BVSignIn/SignIn/OLSignInController.h"
 #include "BVWebService/WebServices/Regions/OLServerURLs.h"
+#include "BVWebService/WebServices/SoftwareUpdates/OLSoftwareUpdater.h"
 #include "platform/OLBundle.h"
 #include "platform/OLConfiguration.h"
 #include "platform/OLNotificationCenter.h"
@@ -54,10 +55,17 @@ AppDelegate::AppDelegate()
     OLWebApplication::shared().setDelegate(this);
     // Windows of the shared libraries (the session window's end with quit) ask through here.
     OLApplication::setTerminateHandler([] { OLWebApplication::shared().terminate(nullptr); });
+    // So do region set-up when there is no region at all, and an update that starts.
+    OLRegionsController::setQuitFunction([] { OLWebApplication::shared().terminate(nullptr); });
+    OLSoftwareUpdater::setTerminateFunction(
+        [](const std::shared_ptr<OLSoftwareUpdater> &) { OLWebApplication::shared().terminate(nullptr); });
 }
 
 AppDelegate::~AppDelegate()
 {
+    OLRegionsController::setQuitFunction({});
+    OLSoftwareUpdater::resetTerminateFunction();
+    OLApplication::setTerminateHandler({});
     if (g_shared == this)
         g_shared = nullptr;
     if (OLWebApplication::shared().delegate() == this)
