@@ -127,7 +127,7 @@ QVariant OLPreferences::value(const QString &key) const
         }
         if (converted.convert(fallback.metaType()))
             return converted;
-        return fallback;
+        return stored; // a stored value of another type is still the stored value
     }
     return stored;
 }

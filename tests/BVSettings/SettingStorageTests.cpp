@@ -124,20 +124,33 @@ TEST_F(PreferencesStorage, WritesEqualToWhatReadsBackAreSkipped)
     EXPECT_EQ(*dataWrites, 2) << "bytes are always written";
 }
 
-TEST_F(PreferencesStorage, StoredValuesOfTheWrongTypeReadAsTheDefault)
+TEST_F(PreferencesStorage, StoredValuesOfTheWrongTypeReadAsEmptyNotAsTheDefault)
 {
-    m_storage->registerDefaults({{"count", qint64(60)}, {"flag", true}, {"points", 1.5}, {"blob", QByteArray("d")}});
+    m_storage->registerDefaults({{"count", qint64(60)}, {"flag", true}, {"points", 1.5}, {"blob", QByteArray("d")},
+                                 {"text", QStringLiteral("default text")}});
     m_prefs->setValue("count", QStringLiteral("sixty"));
     m_prefs->setValue("flag", QStringLiteral("maybe"));
     m_prefs->setValue("points", QStringLiteral("x1"));
     m_prefs->setValue("blob", QStringLiteral("text"));
     m_prefs->setValue("text", QByteArray("bytes"));
-    EXPECT_EQ(m_storage->integerForKey("count"), 60);
-    EXPECT_TRUE(m_storage->boolForKey("flag"));
-    EXPECT_EQ(m_storage->doubleForKey("points"), 1.5);
-    EXPECT_EQ(m_storage->dataForKey("blob"), QByteArray("d"));
+    EXPECT_EQ(m_storage->integerForKey("count"), 0);
+    EXPECT_FALSE(m_storage->boolForKey("flag"));
+    EXPECT_EQ(m_storage->doubleForKey("points"), 0.0);
+    EXPECT_EQ(m_storage->floatForKey("points"), 0.0f);
+    EXPECT_EQ(m_storage->dataForKey("blob"), std::nullopt);
     EXPECT_EQ(m_storage->stringForKey("text"), QString());
+    // An object read gives what is stored, whatever its type.
+    EXPECT_EQ(m_storage->objectForKey("count"), std::optional<QVariant>(QStringLiteral("sixty")));
     EXPECT_TRUE(m_prefs->hasStoredValue("count")) << "reading never removes what is stored";
+
+    // A write compares with what reads back: the default's value is written over it.
+    m_storage->setBool(true, "flag");
+    EXPECT_TRUE(m_storage->boolForKey("flag"));
+    m_storage->setInteger(60, "count");
+    EXPECT_EQ(m_storage->integerForKey("count"), 60);
+    // Removed, the registered default reads again.
+    m_storage->removeObject("points");
+    EXPECT_EQ(m_storage->doubleForKey("points"), 1.5);
 }
 
 TEST_F(PreferencesStorage, GroupMovesToTheSuiteAndNeverBack)

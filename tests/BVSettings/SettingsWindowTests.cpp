@@ -13,7 +13,12 @@
 #include "BVUI/UI/Buttons/OLSegmentedControl.h"
 #include "BVUI/UI/Buttons/OLThemeButtonCell.h"
 #include "platform/OLPreferences.h"
+#include "support/TestSupport.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFontMetricsF>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -224,4 +229,74 @@ TEST_F(SettingsWindow, RunsModallyOnTheRequestedTabUntilClosed)
     windowController.runModal();
     EXPECT_TRUE(sawModal);
     EXPECT_FALSE(windowController.window()->isVisible());
+}
+
+namespace {
+void renderWindow(QWidget *widget, const QString &name)
+{
+#ifdef BV_TEST_OUTPUT_DIR
+    const QString folder = QStringLiteral(BV_TEST_OUTPUT_DIR) + QStringLiteral("/windows");
+    QDir().mkpath(folder);
+    widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+#else
+    (void)widget;
+    (void)name;
+#endif
+}
+} // namespace
+
+TEST_F(SettingsWindow, RendersEveryPageInEveryMode)
+{
+    const struct {
+        OLSettingsMode mode;
+        const char *modeName;
+    } modes[] = {{OLSettingsMode::powerPoint, "powerPoint"}, {OLSettingsMode::zephyl, "zephyl"}, {OLSettingsMode::dashboard, "dashboard"}};
+    const struct {
+        OLSettingsTab tab;
+        const char *tabName;
+    } tabs[] = {{OLSettingsTab::polling, "polling"}, {OLSettingsTab::clickers, "clickers"}, {OLSettingsTab::admin, "admin"}};
+    for (const auto &m : modes) {
+        OLSettingsViewController::setSettingsMode(m.mode);
+        OLSettingsWindowController windowController(std::nullopt, controller, clikra);
+        QWidget *window = windowController.window();
+        window->show();
+        for (const auto &t : tabs) {
+            if (m.mode == OLSettingsMode::dashboard && t.tab == OLSettingsTab::polling)
+                continue;
+            SCOPED_TRACE(std::string(m.modeName) + "-" + t.tabName);
+            auto *content = windowController.contentViewController();
+            content->selectSettingsTab(t.tab);
+            spinFor(20);
+            renderWindow(window, QStringLiteral("OLSettingsViewController-%1-%2").arg(QLatin1String(m.modeName), QLatin1String(t.tabName)));
+            // At the default size every button shows its whole title on one line, inside
+            // the window.
+            for (OLButton *button : {content->resetToDefaultsButton(), content->closeButton(), content->saveButton()}) {
+                SCOPED_TRACE(button->text().toStdString());
+                const auto cell = std::dynamic_pointer_cast<OLThemeButtonCell>(button->cell());
+                ASSERT_TRUE(cell);
+                const QFontMetricsF metrics(cell->titleFont());
+                EXPECT_LE(metrics.horizontalAdvance(button->text()), button->width());
+                EXPECT_LE(metrics.height(), button->height());
+                const QRect inWindow(button->mapTo(window, QPoint(0, 0)), button->size());
+                EXPECT_TRUE(window->rect().contains(inWindow)) << inWindow.y() + inWindow.height();
+            }
+            EXPECT_TRUE(window->rect().contains(QRect(content->offlineWarning()->mapTo(window, QPoint(0, 0)),
+                                                      content->offlineWarning()->size())));
+        }
+        if (m.mode == OLSettingsMode::dashboard) {
+            // The hidden polling segment takes no width, and a click at its place picks
+            // the clicker segment next to it, never the polling one.
+            auto *control = windowController.contentViewController()->segmentedControl();
+            EXPECT_EQ(control->cell().segmentFrame(0, QRectF(control->rect())).width(), 0);
+            EXPECT_FALSE(control->cell().isEnabled(0));
+            windowController.contentViewController()->selectSettingsTab(OLSettingsTab::admin);
+            const QPointF where(1, control->height() / 2.0);
+            QMouseEvent press(QEvent::MouseButtonPress, where, control->mapToGlobal(where), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(control, &press);
+            EXPECT_EQ(control->cell().selectedSegment(), 1);
+            EXPECT_EQ(windowController.contentViewController()->tabView()->currentIndex(), 1);
+        }
+        window->close();
+    }
 }

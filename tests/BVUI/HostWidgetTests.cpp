@@ -35,6 +35,33 @@ TEST(SegmentedControl, clickSelectsSegmentUnderPointer)
     EXPECT_TRUE(sameColor(pixel(renderWidget(control), 150, 28), OLColor::accent1()));
 }
 
+TEST(SegmentedControl, aSegmentWithoutWidthTakesNoRoomAndADisabledOneIgnoresClicks)
+{
+    OLSegmentedControl control;
+    control.resize(300, 30);
+    auto &cell = control.cell();
+    cell.setSegmentCount(3);
+    cell.setWidth(0, 0);
+    EXPECT_EQ(cell.segmentFrame(0, QRectF(control.rect())).width(), 0);
+    EXPECT_EQ(cell.segmentFrame(1, QRectF(control.rect())), QRectF(0, 0, 150, 30));
+    EXPECT_EQ(cell.segmentFrame(2, QRectF(control.rect())), QRectF(150, 0, 150, 30));
+    EXPECT_EQ(control.segmentAt(QPointF(0, 10)), 1); // nothing falls on the empty segment
+
+    std::vector<int> reported;
+    QObject::connect(&control, &OLSegmentedControl::segmentSelected, [&](int s) { reported.push_back(s); });
+    cell.setWidth(std::nullopt, 0);
+    cell.setEnabled(false, 0);
+    cell.setSelectedSegment(2);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&control, &press);
+    EXPECT_EQ(cell.selectedSegment(), 2);
+    EXPECT_TRUE(reported.empty());
+    EXPECT_FALSE(cell.isEnabled(0));
+    EXPECT_TRUE(cell.isEnabled(1));
+    EXPECT_FALSE(cell.isEnabled(5));
+}
+
 TEST(TextFieldHost, drawsCellBoxBehindEditableText)
 {
     OLTextField field(std::make_shared<OLErrorTextFieldCell>());

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+
 #include <QApplication>
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -105,6 +107,36 @@ TEST(ClickableView, reportsIndexOnMouseDownAndPress)
     sendPress(view);
     EXPECT_TRUE(view.accessibilityPerformPress());
     EXPECT_EQ(view.accessibilityRole(), QAccessible::Button);
+}
+
+TEST(ClickableView, assistiveTechnologySeesAButtonWhosePressReportsTheClick)
+{
+    QWidget parent;
+    auto *view = new OLClickableView(&parent);
+    view->setViewIndex(7);
+    view->setAccessibleName(QStringLiteral("Correct answer"));
+    auto delegate = std::make_shared<RecordingDelegate>();
+    view->setDelegate(delegate);
+
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(view);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->object(), view);
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Correct answer"));
+    EXPECT_TRUE(accessible->state().focusable);
+    EXPECT_FALSE(accessible->state().disabled);
+    QAccessibleActionInterface *actions = accessible->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_EQ(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    actions->doAction(QAccessibleActionInterface::increaseAction()); // not one of its actions
+    EXPECT_EQ(delegate->clicks, (std::vector<int>{7}));
+
+    // Among its parent's children, as a screen reader walks the tree.
+    QAccessibleInterface *parentAccessible = QAccessible::queryAccessibleInterface(&parent);
+    ASSERT_NE(parentAccessible, nullptr);
+    ASSERT_EQ(parentAccessible->childCount(), 1);
+    EXPECT_EQ(parentAccessible->child(0)->role(), QAccessible::Button);
 }
 
 TEST(ClickableView, highlightsWhilePointerInside)

@@ -168,10 +168,10 @@ template <typename T>
 std::optional<T> OLSettingStorage::typedValue(const QString &key, std::optional<T> (*convert)(const QVariant &)) const
 {
     const auto prefs = userDefaults();
-    if (prefs->hasStoredValue(key)) {
-        if (auto value = convert(prefs->storedValue(key)))
-            return value;
-    }
+    // A stored value decides, also when it is of another type: it then reads as the
+    // type's empty value, never as the registered default.
+    if (prefs->hasStoredValue(key))
+        return convert(prefs->storedValue(key));
     const QVariantMap defaults = prefs->registeredDefaults();
     const auto it = defaults.constFind(key);
     if (it != defaults.constEnd())

@@ -36,6 +36,9 @@ OLButton *makeButton(const QString &title, const QString &objectName, bool draws
     auto cell = std::make_shared<OLThemeButtonCell>();
     cell->setDrawsBackground(drawsBackground);
     auto *button = new OLButton(cell, parent);
+    // The cell draws the title in its own bold face: the button is sized for that face,
+    // so the title never wraps or runs out of the button.
+    button->setFont(cell->titleFont());
     button->setText(title);
     button->setObjectName(objectName);
     return button;
@@ -107,9 +110,10 @@ OLSettingsViewController::OLSettingsViewController(QWidget *parent, std::shared_
         separator->lower();
 
     if (m_mode == OLSettingsMode::dashboard) {
-        // The polling segment disappears: no label, and it cannot be chosen.
+        // The polling segment disappears: no label, no width, and it cannot be chosen.
         cell.setLabel(QString(), int(OLSettingsTab::polling));
-        m_segmentedControl->setProperty("pollingSegmentEnabled", false);
+        cell.setWidth(0, int(OLSettingsTab::polling));
+        cell.setEnabled(false, int(OLSettingsTab::polling));
         cell.setSelectedSegment(int(OLSettingsTab::clickers));
     }
     m_lastSegment = cell.selectedSegment();

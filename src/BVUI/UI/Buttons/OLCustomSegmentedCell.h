@@ -33,7 +33,15 @@ public:
     int controlTint() const { return m_controlTint; }
     void setControlTint(int tint) { m_controlTint = tint; }
 
-    // The segments share the frame's width equally.
+    // A segment's fixed width; none (the default) shares what the fixed ones leave.
+    // A width of 0 makes the segment take no room at all.
+    std::optional<qreal> width(int segment) const;
+    void setWidth(const std::optional<qreal> &width, int segment);
+    // A disabled segment cannot be chosen by a click; all are enabled at first.
+    bool isEnabled(int segment) const;
+    void setEnabled(bool enabled, int segment);
+
+    // Fixed-width segments take their width; the others share the rest equally.
     QRectF segmentFrame(int segment, const QRectF &frame) const;
     // The interior only: each segment in its frame.
     virtual void draw(QPainter &painter, const QRectF &frame);
@@ -41,6 +49,8 @@ public:
 
 private:
     QVector<QString> m_labels;
+    QVector<std::optional<qreal>> m_widths;
+    QVector<bool> m_enabled;
     int m_selectedSegment = -1;
     std::optional<QFont> m_font;
     int m_controlTint = 0;

@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <cmath>
+
 OLSegmentedControl::OLSegmentedControl(QWidget *parent)
     : QWidget(parent), m_cell(std::make_unique<OLCustomSegmentedCell>())
 {
@@ -22,7 +24,10 @@ int OLSegmentedControl::segmentAt(const QPointF &point) const
 
 QSize OLSegmentedControl::sizeHint() const
 {
-    return {qMax(1, m_cell->segmentCount()) * 100, 32};
+    qreal width = 0;
+    for (int i = 0; i < m_cell->segmentCount(); ++i)
+        width += m_cell->width(i).value_or(100);
+    return {qMax(100, int(std::ceil(width))), 32};
 }
 
 void OLSegmentedControl::paintEvent(QPaintEvent *)
@@ -34,7 +39,7 @@ void OLSegmentedControl::paintEvent(QPaintEvent *)
 void OLSegmentedControl::mousePressEvent(QMouseEvent *event)
 {
     const int segment = segmentAt(event->position());
-    if (event->button() != Qt::LeftButton || segment < 0) {
+    if (event->button() != Qt::LeftButton || segment < 0 || !m_cell->isEnabled(segment)) {
         QWidget::mousePressEvent(event);
         return;
     }

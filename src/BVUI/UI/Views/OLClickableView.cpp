@@ -1,10 +1,51 @@
 #include "BVUI/UI/Views/OLClickableView.h"
 
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <mutex>
+
+namespace {
+
+// What assistive technology sees of the view: a button whose press action reports the
+// click to the delegate, like a mouse-down.
+class OLClickableViewAccessible : public QAccessibleWidget {
+public:
+    explicit OLClickableViewAccessible(OLClickableView *view) : QAccessibleWidget(view, QAccessible::Button) {}
+
+    OLClickableView *view() const { return static_cast<OLClickableView *>(widget()); }
+
+    QAccessible::Role role() const override { return view()->accessibilityRole(); }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.disabled = !view()->isAccessibilityEnabled();
+        s.focusable = view()->canBecomeKeyView();
+        return s;
+    }
+    QStringList actionNames() const override { return {QAccessibleActionInterface::pressAction()}; }
+    void doAction(const QString &actionName) override
+    {
+        if (actionName == QAccessibleActionInterface::pressAction())
+            view()->accessibilityPerformPress();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+};
+
+QAccessibleInterface *clickableViewFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("OLClickableView") && object && object->isWidgetType())
+        return new OLClickableViewAccessible(static_cast<OLClickableView *>(object));
+    return nullptr;
+}
+
+} // namespace
+
 OLClickableView::OLClickableView(QWidget *parent) : QWidget(parent)
 {
+    static std::once_flag factoryInstalled;
+    std::call_once(factoryInstalled, [] { QAccessible::installFactory(&clickableViewFactory); });
     setFocusPolicy(Qt::StrongFocus);
     updateTrackingAreas();
 }
