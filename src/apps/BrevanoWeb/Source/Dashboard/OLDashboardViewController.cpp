@@ -47,7 +47,9 @@
 #define BW_HAS_UPDATE_WINDOW 1
 #endif
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -364,6 +366,11 @@ void OLDashboardViewController::showPreferences()
     }
     window->raise();
     window->activateWindow();
+    if (const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), window->sizeHint().expandedTo(window->size()));
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
     if (auto *modal = qobject_cast<OLModalWindowController *>(m_settingsWindowController.get()))
         modal->runModal();
     else
