@@ -19,6 +19,7 @@
 #include "platform/OLCookieStore.h"
 #include "platform/OLNetwork.h"
 #include "platform/OLNotificationCenter.h"
+#include "support/Outcome.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -174,9 +175,9 @@ protected:
         m_window.reset();
         OLApplication::setTerminateHandler({});
         if (auto service = OLMobileResponsesWebService::sharedInstance(); service->isConnected()) {
-            bool ended = false;
-            service->endSession(QStringLiteral("teardown"), true, [&ended] { ended = true; });
-            waitFor([&ended] { return ended; }, 5000);
+            Outcome<bool> ended;
+            service->endSession(QStringLiteral("teardown"), true, [ended] { ended.set(true); });
+            ended.wait(5000);
         }
         OLMobileResponsesWebService::sharedInstance()->atmosphereService()->disconnect();
         OLAccountInfo::sharedInfo()->setAccount(nullptr);
@@ -236,19 +237,16 @@ protected:
     bool startSessionDirectly(const QString &sessionId = {}, const std::optional<OLServerCourse> &course = std::nullopt)
     {
         auto service = OLMobileResponsesWebService::sharedInstance();
-        bool authenticated = false;
-        bool done = false;
-        service->authenticate([&](bool ok) {
-            authenticated = ok;
-            done = true;
-        });
-        if (!waitFor([&] { return done; }, 10000) || !authenticated) {
+        // Shared with the completions: one that comes after a timed-out wait finds it alive.
+        Outcome<bool> authenticated;
+        service->authenticate([authenticated](bool ok) { authenticated.set(ok); });
+        if (!authenticated.wait() || !authenticated.get()) {
             ADD_FAILURE() << "authentication failed: " << QJsonDocument(requests(QStringLiteral("account"))).toJson().toStdString();
             return false;
         }
-        std::optional<OLPXCreateSessionResult> result;
-        service->createSession(sessionId, course, [&](OLPXCreateSessionResult r) { result = r; });
-        const bool created = waitFor([&] { return result.has_value(); }, 10000) && *result == OLPXCreateSessionResult::success;
+        Outcome<OLPXCreateSessionResult> result;
+        service->createSession(sessionId, course, [result](OLPXCreateSessionResult r) { result.set(r); });
+        const bool created = result.wait() && result.get() == OLPXCreateSessionResult::success;
         if (!created)
             ADD_FAILURE() << "session not created: " << QJsonDocument(requests(QStringLiteral("api"))).toJson().toStdString()
                           << QJsonDocument(requests(QStringLiteral("polling"))).toJson().toStdString();

@@ -26,7 +26,9 @@ protected:
     // Runs step on the end pane once it shows during a prompt's modal run.
     void whenEndPaneShows(Container *container, std::function<void(EndPane *)> step)
     {
-        auto *timer = new QTimer();
+        // Owned by the container: a pane that never shows leaves no timer polling a
+        // container (and a step) that ended with the test.
+        auto *timer = new QTimer(container);
         timer->setInterval(5);
         QObject::connect(timer, &QTimer::timeout, [timer, container, step] {
             EndPane *pane = container->endSessionViewController();
