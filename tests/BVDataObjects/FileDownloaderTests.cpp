@@ -4,6 +4,7 @@
 #include "platform/OLQueue.h"
 
 #include "support/LoopbackHttpServer.h"
+#include "support/RefusedPort.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -171,13 +172,9 @@ TEST_F(FileDownloaderTest, TextsThatAreNoURLStartNothing)
 
 TEST_F(FileDownloaderTest, AHostThatCannotBeReachedIsADownloadError)
 {
-    quint16 port;
-    {
-        LoopbackHttpServer gone([](const LoopbackHttpServer::Request &) { return Response{}; });
-        port = gone.port();
-    }
+    const RefusedPort gone;
     Outcome outcome;
-    auto task = m_downloader->downloadFile(QStringLiteral("http://127.0.0.1:%1/x").arg(port), path(QStringLiteral("x")),
+    auto task = m_downloader->downloadFile(QStringLiteral("http://127.0.0.1:%1/x").arg(gone.port()), path(QStringLiteral("x")),
                                            outcome.completion());
     ASSERT_TRUE(task);
     ASSERT_TRUE(waitFor([&] { return outcome.count() > 0; }, 10000));

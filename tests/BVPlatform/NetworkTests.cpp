@@ -2,6 +2,7 @@
 #include "platform/OLNetwork.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/Outcome.h"
+#include "support/RefusedPort.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -88,10 +89,8 @@ TEST(Network, FailuresWithoutReplyAreErrorsAndCompleteOnce)
 {
     // A refused connection.
     OLHttpRequest refused;
-    {
-        Server closed([](const Server::Request &) { return Server::Response{}; });
-        refused.url = QUrl(closed.url());
-    }
+    RefusedPort closed;
+    refused.url = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closed.port()));
     auto r = submitAndWait(refused);
     ASSERT_TRUE(r);
     ASSERT_TRUE(r->error);

@@ -5,6 +5,7 @@
 #include "platform/OLClock.h"
 #include "platform/OLQueue.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/RefusedPort.h"
 
 #include <gtest/gtest.h>
 
@@ -121,10 +122,8 @@ TEST(Transport, ReportsMinusOneWithAnErrorWhenNoWholeReplyArrives)
         }
         return resp;
     });
-    const QString refused = [] {
-        Server gone([](const Server::Request &) { return Server::Response(); });
-        return gone.url(QStringLiteral("/refused"));
-    }();
+    const RefusedPort gone;
+    const QString refused = QStringLiteral("http://127.0.0.1:%1/refused").arg(gone.port());
     OLWebService transport(10);
     const struct {
         QString url;
