@@ -152,7 +152,9 @@ TEST(AlertWindowController, suppressResultAfterModalRun)
     OLAlertWindowController alert;
     alert.setAlertTitle(QStringLiteral("Brevano web"), QStringLiteral("Remember me?"),
                         {QStringLiteral("Yes"), QStringLiteral("No")}, QStringLiteral("Do not show this message again"));
-    QTimer::singleShot(10, [&] {
+    // The alert is the timer's context: should the run end first, nothing fires into a
+    // test that has returned.
+    QTimer::singleShot(10, &alert, [&] {
         alert.suppressCheckbox()->click();
         alert.button2()->click();
     });
@@ -186,7 +188,7 @@ TEST(AlertWindowController, endsWithoutAnswer)
     {
         OLAlertWindowController alert;
         alert.setAlertTitle(QStringLiteral("t"), QStringLiteral("m"), {QStringLiteral("Ok")}, std::nullopt);
-        QTimer::singleShot(10, [&] { alert.buttonClicked(nullptr); });
+        QTimer::singleShot(10, &alert, [&] { alert.buttonClicked(nullptr); });
         alert.showModalAlert();
         EXPECT_EQ(alert.clickedButton(), -1);
     }
