@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFontMetricsF>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -267,7 +268,12 @@ TEST_F(SettingsWindow, RendersEveryPageInEveryMode)
             auto *content = windowController.contentViewController();
             content->selectSettingsTab(t.tab);
             spinFor(20);
-            renderWindow(window, QStringLiteral("OLSettingsViewController-%1-%2").arg(QLatin1String(m.modeName), QLatin1String(t.tabName)));
+            const QString name = QStringLiteral("OLSettingsViewController-%1-%2").arg(QLatin1String(m.modeName), QLatin1String(t.tabName));
+            renderWindow(window, name);
+            // A scrolling page is also rendered whole, as it shows when scrolled through.
+            for (QScrollArea *scroll : content->tabView()->currentWidget()->findChildren<QScrollArea *>(QStringLiteral("scrollView")))
+                if (scroll->isVisible() && scroll->widget())
+                    renderWindow(scroll->widget(), name + QStringLiteral("-scrolled"));
             // At the default size every button shows its whole title on one line, inside
             // the window.
             for (OLButton *button : {content->resetToDefaultsButton(), content->closeButton(), content->saveButton()}) {
