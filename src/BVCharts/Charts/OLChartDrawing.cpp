@@ -94,6 +94,12 @@ void OLChartDrawing::beginYUp(QPainter &painter, double height)
 
 QString OLChartDrawing::singleLine(const QString &text)
 {
+    const bool breaks = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+    });
+    if (!breaks)
+        return text;
     QString line = text;
     for (QChar &c : line) {
         const char16_t u = c.unicode();

@@ -9,11 +9,83 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
-#include <unordered_map>
 #include <optional>
 #include <vector>
 
 namespace {
+// The boxes of each occupied cell of a sparse grid: open addressing from the cell to the
+// head of its list, the lists' links in two flat arrays (no allocation per cell).
+class CellLists {
+public:
+    int head(quint64 key) const
+    {
+        if (m_slots.empty())
+            return -1;
+        for (size_t i = slotOf(key);; i = (i + 1) & m_mask) {
+            const Slot &slot = m_slots[i];
+            if (slot.key == key)
+                return slot.head;
+            if (slot.key == kEmpty)
+                return -1;
+        }
+    }
+    int next(int link) const { return m_next[size_t(link)]; }
+    int box(int link) const { return m_box[size_t(link)]; }
+
+    void add(quint64 key, int box)
+    {
+        if ((m_used + 1) * 2 > m_slots.size())
+            grow();
+        size_t i = slotOf(key);
+        while (m_slots[i].key != key && m_slots[i].key != kEmpty)
+            i = (i + 1) & m_mask;
+        Slot &slot = m_slots[i];
+        if (slot.key == kEmpty) {
+            slot.key = key;
+            ++m_used;
+        }
+        m_next.push_back(slot.head);
+        m_box.push_back(box);
+        slot.head = int(m_box.size() - 1);
+    }
+
+private:
+    static constexpr quint64 kEmpty = ~quint64(0);
+    struct Slot {
+        quint64 key = kEmpty;
+        int head = -1;
+    };
+
+    size_t slotOf(quint64 key) const
+    {
+        key ^= key >> 33;
+        key *= 0xff51afd7ed558ccdULL;
+        key ^= key >> 33;
+        return size_t(key) & m_mask;
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+        m_mask = m_slots.size() - 1;
+        for (const Slot &slot : old) {
+            if (slot.key == kEmpty)
+                continue;
+            size_t i = slotOf(slot.key);
+            while (m_slots[i].key != kEmpty)
+                i = (i + 1) & m_mask;
+            m_slots[i] = slot;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+    size_t m_used = 0;
+    std::vector<int> m_next;
+    std::vector<int> m_box;
+};
+
 // Placed boxes by grid cell, so that one overlap test looks only at the boxes
 // near the candidate; the answer is the same as a scan over every placed box.
 // Two grids: 64-point cells for the big words, and cells near the size of the
@@ -25,7 +97,7 @@ public:
         : m_columns(std::clamp(int(std::ceil(width / kCell)), 1, 4096)),
           m_rows(std::clamp(int(std::ceil(height / kCell)), 1, 4096)),
           m_cellWidth(width / m_columns), m_cellHeight(height / m_rows), m_cells(size_t(m_columns) * size_t(m_rows)),
-          m_fine(std::clamp(smallCell, std::max(width, height) / 65536.0, kCell)),
+          m_fine(std::clamp(smallCell, std::max(width, height) / double(1 << 22), kCell)),
           m_fineColumns(std::max(1.0, std::ceil(width / m_fine))), m_fineRows(std::max(1.0, std::ceil(height / m_fine)))
     {
     }
@@ -53,11 +125,8 @@ public:
         }
         for (qint64 y = y0; y <= y1; ++y) {
             for (qint64 x = x0; x <= x1; ++x) {
-                const auto it = m_fineCells.find(fineKey(x, y));
-                if (it == m_fineCells.end())
-                    continue;
-                for (int index : it->second)
-                    if (overlap(m_fineBoxes[size_t(index)], box))
+                for (int link = m_fineCells.head(fineKey(x, y)); link >= 0; link = m_fineCells.next(link))
+                    if (overlap(m_fineBoxes[size_t(m_fineCells.box(link))], box))
                         return true;
             }
         }
@@ -72,7 +141,7 @@ public:
             m_fineBoxes.push_back(box);
             for (qint64 y = y0; y <= y1; ++y)
                 for (qint64 x = x0; x <= x1; ++x)
-                    m_fineCells[fineKey(x, y)].push_back(index);
+                    m_fineCells.add(fineKey(x, y), index);
             return;
         }
         const int index = int(m_boxes.size());
@@ -137,7 +206,7 @@ private:
     double m_fine;
     double m_fineColumns;
     double m_fineRows;
-    std::unordered_map<quint64, std::vector<int>> m_fineCells;
+    CellLists m_fineCells;
     std::vector<QRectF> m_fineBoxes;
 };
 
