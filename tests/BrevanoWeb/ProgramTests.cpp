@@ -146,3 +146,19 @@ TEST_F(WebProgramOnStandin, SignsInAutomaticallyWithRememberedCookies)
 }
 
 #endif
+
+#ifdef BW_PROGRAM
+TEST_F(WebProgramOnStandin, FirstRunWithoutASavedRegionStaysSignedOutWithoutARegion)
+{
+    OLSettingsController::sharedInstance()->systemSettings()->setSelectedRegion(nullptr);
+    WebProgram program;
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.waitForDashboard(QStringLiteral("page built-in"))) << program.output().toStdString();
+    EXPECT_TRUE(program.dashboard().contains(QStringLiteral("region none; signed out"))) << program.dashboard().toStdString();
+    // Nothing was tried with the account server.
+    EXPECT_TRUE(requests(QStringLiteral("api"), QStringLiteral("account-api/users")).isEmpty());
+    EXPECT_FALSE(OLSettingsController::sharedInstance()->systemSettings()->selectedRegion());
+    ASSERT_TRUE(program.terminate());
+    EXPECT_EQ(program.exitCode(), 0);
+}
+#endif
