@@ -111,8 +111,8 @@ struct BodySink {
             return;
         abortQueued = true;
         QMetaObject::invokeMethod(reply, [reply] {
-            // A reply that failed on its own meanwhile ends by itself.
-            if (!reply->isFinished() && reply->error() == QNetworkReply::NoError)
+            // A reply with an error status still streams its body: it is ended too.
+            if (!reply->isFinished())
                 reply->abort();
         }, Qt::QueuedConnection);
     }

@@ -334,6 +334,7 @@ TEST(Network, ABodyOverItsLimitEndsTheRequestWhileStreaming)
     const QByteArray payload(4 * 1024 * 1024, 'z');
     Server server([&](const Server::Request &r) {
         Server::Response resp;
+        resp.status = r.path == "/error" ? 500 : 200;
         resp.body = r.path == "/small" ? payload.left(limit) : payload;
         resp.sendContentLength = false;
         resp.chunkDelayMs = 1;
@@ -349,6 +350,7 @@ TEST(Network, ABodyOverItsLimitEndsTheRequestWhileStreaming)
         {"in memory", "/big", false, true},
         {"to a file", "/big", true, true},
         {"exactly the limit", "/small", false, false},
+        {"with an error status", "/error", false, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -359,7 +361,7 @@ TEST(Network, ABodyOverItsLimitEndsTheRequestWhileStreaming)
             req.downloadFilePath = testRoot() + QStringLiteral("/limited.bin");
         const auto r = submitAndWait(req);
         ASSERT_TRUE(r);
-        EXPECT_EQ(r->statusCode, 200);
+        EXPECT_EQ(r->statusCode, QByteArray(c.path) == "/error" ? 500 : 200);
         if (!c.refused) {
             EXPECT_FALSE(r->error);
             EXPECT_EQ(r->body.size(), limit);
