@@ -73,6 +73,8 @@ function(bv_test name)
   add_executable(test_${name} ${sources})
   target_compile_options(test_${name} PRIVATE ${BV_WARNINGS})
   target_link_libraries(test_${name} PRIVATE BVTestSupport ${ARG_LINKS})
+  # Every source sees the same printers of Qt's types (a failure prints text).
+  target_compile_options(test_${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/Printers.h)
   # Pictures a test writes for a person to look at (windows/<Class>[-<state>].png, charts).
   target_compile_definitions(test_${name} PRIVATE BV_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/tests/output")
   if(ARG_DEPENDS)
@@ -92,18 +94,27 @@ function(bv_test name)
                        PROPERTIES ${properties})
 endfunction()
 
-# bv_bench(<deliverable> [LINKS <targets>...])
-# One Google Benchmark program from bench/<deliverable>/*.cpp; built, not run by CI.
+# bv_bench(<deliverable> [LINKS <targets>...] [STANDINS <names>...])
+# One Google Benchmark program from bench/<deliverable>/*.cpp; built, not run by CI. Stand-ins
+# are built first and their paths compiled in as BV_<NAME>_STANDIN, as for the tests.
 function(bv_bench name)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINKS;STANDINS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/${name}/*.cpp)
   if(NOT sources)
     return()
   endif()
   bv_require_targets("bench_${name}" ${ARG_LINKS})
+  list(TRANSFORM ARG_STANDINS PREPEND standin_ OUTPUT_VARIABLE standin_targets)
+  bv_require_targets("bench_${name}" ${standin_targets})
   add_executable(bench_${name} ${sources})
   target_compile_options(bench_${name} PRIVATE ${BV_WARNINGS})
   target_link_libraries(bench_${name} PRIVATE BVBenchSupport ${ARG_LINKS})
+  foreach(standin IN LISTS ARG_STANDINS)
+    string(TOUPPER ${standin} upper)
+    add_dependencies(bench_${name} standin_${standin})
+    target_compile_definitions(bench_${name} PRIVATE
+      BV_${upper}_STANDIN="$<TARGET_FILE:standin_${standin}>")
+  endforeach()
 endfunction()
 
 # bv_standin(<name> [LINKS <targets>...])

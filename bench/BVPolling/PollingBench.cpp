@@ -122,22 +122,17 @@ BENCHMARK(BM_IntakeWhileLiveResults10k)->UseManualTime()->Unit(benchmark::kMilli
 // ---------------------------------------------------------------------------------------
 // Intake through the hosted stand-in's presenter WebSocket.
 
-#include "BVDataObjects/Utilities/OLJsonReader.h"
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
 #include "BVWebService/WebServices/Regions/OLRegion.h"
 #include "BVWebService/WebServices/Regions/OLServerURLs.h"
 #include "platform/OLCookieStore.h"
-#include "platform/OLNetwork.h"
+#include "support/StandinValues.h"
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMap>
-#include <QNetworkCookie>
-#include <QProcess>
 #include <QThread>
 #include <QUrl>
 
@@ -159,96 +154,31 @@ public:
     std::atomic<double> longest{0};
 };
 
-class Standin {
-public:
-    bool start()
-    {
-        const QString path = QCoreApplication::applicationDirPath() + "/../standins/hosted/standin_hosted";
-        if (!QFileInfo(path).isExecutable())
-            return false;
-        m_process.start(path, {});
-        if (!m_process.waitForStarted(5000))
-            return false;
-        QByteArray output;
-        QElapsedTimer clock;
-        clock.start();
-        while (!output.contains("READY") && clock.elapsed() < 10000) {
-            m_process.waitForReadyRead(200);
-            output += m_process.readAllStandardOutput();
-        }
-        for (const QByteArray &line : output.split('\n')) {
-            const auto parts = line.trimmed().split(' ');
-            if (parts.size() == 3 && parts[0] == "LISTENING")
-                m_ports.insert(QString::fromUtf8(parts[1]), parts[2].toInt());
-        }
-        return output.contains("READY");
-    }
-    ~Standin()
-    {
-        m_process.kill();
-        m_process.waitForFinished(3000);
-    }
-    QString url(const QString &service) const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_ports.value(service)); }
-    QJsonObject control(const QByteArray &method, const QString &path, const QJsonObject &body = {})
-    {
-        OLHttpRequest request;
-        request.url = QUrl(url("control") + path);
-        request.method = method;
-        request.handleCookies = false;
-        if (!body.isEmpty()) {
-            request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-            request.headers = {{"Content-Type", "application/json"}};
-        }
-        return QJsonDocument::fromJson(OLNetwork::shared().sendSync(request).body).object();
-    }
-
-private:
-    QProcess m_process;
-    QMap<QString, int> m_ports;
-};
-
-bool waitUntil(const std::function<bool()> &predicate, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!predicate()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
 void BM_HostedIntake10kWhileLiveResults(benchmark::State &state)
 {
-    Standin standin;
-    if (!standin.start()) {
-        state.SkipWithError("hosted stand-in not found or not ready");
+    StandinProcess standin(QStringLiteral(BV_HOSTED_STANDIN));
+    const StandinControl control(standin);
+    if (!standin.isRunning()) {
+        state.SkipWithError(standin.output().toStdString().c_str());
         return;
     }
     OLCookieStore::shared().deleteAllCookies();
-    const QJsonArray regions = standin.control("GET", "regions?endpoint=production").value("regions").toArray();
-    auto regionJson = regions.isEmpty() ? std::nullopt : OLJsonReader::parse(QJsonDocument(regions.first().toObject()).toJson());
-    OLServerURLs::setCurrentRegion(regionJson ? OLRegion::fromJson(*regionJson) : nullptr);
-    QNetworkCookie cookie("osterlin_session",
-                          standin.control("POST", "signIn", {{"userId", "instructor-1"}}).value("value").toString().toUtf8());
-    cookie.setPath("/");
-    OLCookieStore::shared().setCookies({cookie}, QUrl("http://127.0.0.1/"));
-    auto client = OLMobileResponsesWebService::create(standin.url("polling"));
+    OLServerURLs::setCurrentRegion(standinRegion(control));
+    control.signInAndStoreCookie();
+    auto client = OLMobileResponsesWebService::create(standin.baseUrl("polling"));
     OLMobileResponsesWebService::setSharedInstance(client);
     OLPollingService::setSharedService(nullptr);
 
     std::atomic<int> step{0};
     client->authenticate([&](bool ok) { step = ok ? 1 : -1; });
-    waitUntil([&] { return step.load() != 0; }, 10000);
+    waitFor([&] { return step.load() != 0; }, 10000);
     client->createSession("BENCH", std::nullopt,
                           [&](OLPXCreateSessionResult r) { step = r == OLPXCreateSessionResult::success ? 2 : -1; });
-    if (!waitUntil([&] { return step.load() == 2 || step.load() < 0; }, 10000) || step.load() != 2) {
+    if (!waitFor([&] { return step.load() == 2 || step.load() < 0; }, 10000) || step.load() != 2) {
         state.SkipWithError("no session on the stand-in");
         return;
     }
-    standin.control("POST", "polling/config", {{"bundleSize", 100}});
+    control.call("POST", "polling/config", {{"bundleSize", 100}});
 
     constexpr int kDevices = 10000;
     double longestPause = 0;
@@ -260,17 +190,17 @@ void BM_HostedIntake10kWhileLiveResults(benchmark::State &state)
         session->addQuestion(question);
         std::atomic<int> opened{0};
         session->openPolling(question->guid(), [&](bool ok, const std::optional<OLError> &) { opened = ok ? 1 : -1; });
-        if (!waitUntil([&] { return opened.load() != 0; }, 10000) || opened.load() != 1) {
+        if (!waitFor([&] { return opened.load() != 0; }, 10000) || opened.load() != 1) {
             state.SkipWithError("open failed");
             break;
         }
         const auto start = Clock::now();
-        standin.control("POST", "polling/simulate",
+        control.call("POST", "polling/simulate",
                         {{"devices", kDevices},
                          {"ratePerSecond", 0},
                          {"devicePrefix", QStringLiteral("r%1-").arg(run++)},
                          {"choices", QJsonArray{"1", "2", "3", "4"}}});
-        const bool all = waitUntil([&] { return session->responseCountForCurrentlyPolledQuestion() == kDevices; }, 20000);
+        const bool all = waitFor([&] { return session->responseCountForCurrentlyPolledQuestion() == kDevices; }, 20000);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         if (!all) {
             state.SkipWithError("responses lost");
@@ -278,7 +208,7 @@ void BM_HostedIntake10kWhileLiveResults(benchmark::State &state)
         }
         longestPause = std::max(longestPause, session->longest.load());
         session->closePolling();
-        waitUntil([&] { return !session->polling(); }, 10000);
+        waitFor([&] { return !session->polling(); }, 10000);
     }
     state.counters["longest_intake_ms"] = longestPause * 1000.0;
     if (client->atmosphereService())

@@ -1,25 +1,20 @@
 // Message-channel figures: frames of RESPONSE messages parsed, bundled and turned into
 // "OLMobileResponsesResponse" notifications on one thread (per message, for several
 // frame lengths, so the cost per message shows it stays linear), and 10,000 devices
-// answering within one second over a real WebSocket from the hosted stand-in. The
-// stand-in is found beside this program in the build tree, or through BV_HOSTED_STANDIN.
+// answering within one second over a real WebSocket from the hosted stand-in.
 #include "BVDataObjects/DataObjects/Responses/OLResponse.h"
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
-#include "platform/OLCookieStore.h"
-#include "platform/OLNetwork.h"
 #include "platform/OLNotificationCenter.h"
+#include "support/StandinControl.h"
+#include "support/TestSupport.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
-#include <QNetworkCookie>
-#include <QProcess>
 
 #include <atomic>
 #include <mutex>
@@ -73,94 +68,26 @@ BENCHMARK(BM_FrameIntakeAscii)->Arg(10)->Arg(100)->Arg(1000);
 static void BM_FrameIntakeWideCharacters(benchmark::State &state) { parseAndDeliver(state, true); }
 BENCHMARK(BM_FrameIntakeWideCharacters)->Arg(10)->Arg(100)->Arg(1000);
 
-namespace {
-class PollingStandin {
-public:
-    PollingStandin()
-    {
-        QString program = qEnvironmentVariable("BV_HOSTED_STANDIN");
-        if (program.isEmpty())
-            program = QCoreApplication::applicationDirPath() + QStringLiteral("/../standins/hosted/standin_hosted");
-        m_process.start(program, {});
-        if (!m_process.waitForStarted(5000))
-            return;
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 10000 && m_process.state() == QProcess::Running) {
-            if (!m_process.canReadLine() && !m_process.waitForReadyRead(100))
-                continue;
-            const QByteArray line = m_process.readLine().trimmed();
-            const QList<QByteArray> parts = line.split(' ');
-            if (parts.size() == 3 && parts[0] == "LISTENING")
-                m_ports.insert(QString::fromLatin1(parts[1]), parts[2].toInt());
-            if (line == "READY") {
-                m_ready = true;
-                return;
-            }
-        }
-    }
-    ~PollingStandin()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    bool ready() const { return m_ready; }
-    QString url(const QString &service) const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_ports.value(service)); }
-    QJsonObject control(const QByteArray &method, const QString &path, const QJsonObject &body = {})
-    {
-        OLHttpRequest request;
-        request.url = QUrl(url(QStringLiteral("control")) + path);
-        request.method = method;
-        request.handleCookies = false;
-        if (!body.isEmpty()) {
-            request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-            request.headers = {{"Content-Type", "application/json"}};
-        }
-        return QJsonDocument::fromJson(OLNetwork::shared().sendSync(request).body).object();
-    }
-
-private:
-    QProcess m_process;
-    QMap<QString, int> m_ports;
-    bool m_ready = false;
-};
-
-bool spinUntil(const std::function<bool()> &predicate, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!predicate()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-} // namespace
-
 // 10,000 devices answer within one second; every answer is delivered, acknowledged and
 // counted once. Reports the time from the first answer sent to the last one delivered.
 static void BM_TenThousandDevicesEndToEnd(benchmark::State &state)
 {
-    PollingStandin standin;
-    if (!standin.ready()) {
-        state.SkipWithError("hosted stand-in not found");
+    StandinProcess standin(QStringLiteral(BV_HOSTED_STANDIN));
+    const StandinControl control(standin);
+    if (!standin.isRunning() || !control.signInAndStoreCookie()) {
+        state.SkipWithError(standin.output().toStdString().c_str());
         return;
     }
-    const QString cookie = standin.control("POST", QStringLiteral("signIn"), {{"userId", "instructor-1"}}).value(QStringLiteral("value")).toString();
-    QNetworkCookie sessionCookie("osterlin_session", cookie.toUtf8());
-    sessionCookie.setPath(QStringLiteral("/"));
-    OLCookieStore::shared().setCookies({sessionCookie}, QUrl(QStringLiteral("http://127.0.0.1/")));
-    standin.control("POST", QStringLiteral("polling/sessions"), {{"id", "BENCH"}, {"pollingSessionId", "ps-bench"}});
-    standin.control("POST", QStringLiteral("polling/config"), {{"bundleSize", 100}});
+    control.call("POST", QStringLiteral("polling/sessions"), {{"id", "BENCH"}, {"pollingSessionId", "ps-bench"}});
+    control.call("POST", QStringLiteral("polling/config"), {{"bundleSize", 100}});
 
-    auto service = OLMobileResponsesWebService::create(standin.url(QStringLiteral("polling")));
+    auto service = OLMobileResponsesWebService::create(standin.baseUrl(QStringLiteral("polling")));
     OLPXActiveSession session;
     session.sessionId = QStringLiteral("BENCH");
     session.pollingSessionId = QStringLiteral("ps-bench");
     std::atomic<int> reclaimed{-1};
     service->reclaimOrphanedSession(session, [&](bool ok) { reclaimed = ok ? 1 : 0; });
-    if (!spinUntil([&] { return reclaimed.load() >= 0; }, 10000) || reclaimed.load() != 1) {
+    if (!waitFor([&] { return reclaimed.load() >= 0; }, 10000) || reclaimed.load() != 1) {
         state.SkipWithError("the session did not open");
         return;
     }
@@ -186,15 +113,15 @@ static void BM_TenThousandDevicesEndToEnd(benchmark::State &state)
             counts.clear();
         }
         const QString prefix = QStringLiteral("run%1-").arg(++run);
-        const QJsonObject started = standin.control("POST", QStringLiteral("polling/simulate"),
+        const QJsonObject started = control.call("POST", QStringLiteral("polling/simulate"),
                                                     {{"devices", kDevices}, {"ratePerSecond", kDevices}, {"kind", "multipleChoice"},
                                                      {"devicePrefix", prefix}, {"seed", run}});
         const int runId = started.value(QStringLiteral("runId")).toInt();
-        const bool all = spinUntil([&] {
+        const bool all = waitFor([&] {
             std::lock_guard lock(mutex);
             return counts.size() == kDevices;
         }, 20000);
-        const QJsonArray runs = standin.control("GET", QStringLiteral("polling/simulate?runId=%1").arg(runId)).value(QStringLiteral("runs")).toArray();
+        const QJsonArray runs = control.call("GET", QStringLiteral("polling/simulate?runId=%1").arg(runId)).value(QStringLiteral("runs")).toArray();
         const qint64 firstSentMs = runs.isEmpty() ? 0 : qint64(runs.first().toObject().value(QStringLiteral("startedMs")).toDouble());
         if (!all) {
             state.SkipWithError("not every device was delivered");
@@ -208,8 +135,8 @@ static void BM_TenThousandDevicesEndToEnd(benchmark::State &state)
     }
     OLNotificationCenter::defaultCenter().removeObserver(token);
     // Every bundle was echoed: the stand-in holds none unacknowledged.
-    spinUntil([] { return false; }, 200);
-    const QJsonArray sessions = standin.control("GET", QStringLiteral("polling/state")).value(QStringLiteral("sessions")).toArray();
+    waitFor([] { return false; }, 200);
+    const QJsonArray sessions = control.call("GET", QStringLiteral("polling/state")).value(QStringLiteral("sessions")).toArray();
     int unacked = 0;
     for (const QJsonValue &s : sessions)
         unacked += int(s.toObject().value(QStringLiteral("unackedBundles")).toArray().size());

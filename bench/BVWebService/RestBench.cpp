@@ -1,17 +1,14 @@
 // REST frame figures: header building, one call's round trip to the hosted stand-in
-// on loopback, and 200 calls in flight from 16 threads. The stand-in is found beside
-// this program in the build tree, or through BV_HOSTED_STANDIN.
+// on loopback, and 200 calls in flight from 16 threads.
 #include "BVWebService/WebServices/OLBaseAPIWebService.h"
 #include "BVWebService/WebServices/Regions/OLRegionsResponse.h"
 #include "platform/OLConfiguration.h"
 #include "platform/OLQueue.h"
 #include "platform/OLSemaphore.h"
+#include "support/TestSupport.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
 
 #include <algorithm>
 #include <atomic>
@@ -21,43 +18,6 @@
 #include <vector>
 
 namespace {
-// The stand-in for one benchmark run; its regions endpoint serves a small JSON reply.
-class Standin {
-public:
-    Standin()
-    {
-        QString program = qEnvironmentVariable("BV_HOSTED_STANDIN");
-        if (program.isEmpty())
-            program = QCoreApplication::applicationDirPath() + QStringLiteral("/../standins/hosted/standin_hosted");
-        m_process.start(program, {});
-        if (!m_process.waitForStarted(5000))
-            return;
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 10000 && m_process.state() == QProcess::Running) {
-            if (!m_process.canReadLine() && !m_process.waitForReadyRead(100))
-                continue;
-            const QByteArray line = m_process.readLine().trimmed();
-            const QList<QByteArray> parts = line.split(' ');
-            if (parts.size() == 3 && parts[0] == "LISTENING" && parts[1] == "regions")
-                m_regionsUrl = QStringLiteral("http://127.0.0.1:%1/api/").arg(QString::fromLatin1(parts[2]));
-            if (line == "READY")
-                return;
-        }
-        m_regionsUrl.clear();
-    }
-    ~Standin()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    QString regionsUrl() const { return m_regionsUrl; }
-
-private:
-    QProcess m_process;
-    QString m_regionsUrl;
-};
-
 // One GET "region"; true when it came back 200 with a decoded reply.
 void callRegions(OLBaseAPIWebService &service, const std::function<void(bool)> &done)
 {
@@ -88,12 +48,12 @@ BENCHMARK(BM_RequestHeadersWithInProcessConfiguration);
 
 static void BM_RestRoundTrip(benchmark::State &state)
 {
-    Standin standin;
-    if (standin.regionsUrl().isEmpty()) {
-        state.SkipWithError("hosted stand-in not available");
+    StandinProcess standin(QStringLiteral(BV_HOSTED_STANDIN));
+    if (!standin.isRunning()) {
+        state.SkipWithError(standin.output().toStdString().c_str());
         return;
     }
-    OLBaseAPIWebService service(standin.regionsUrl());
+    OLBaseAPIWebService service(standin.baseUrl(QStringLiteral("regions")) + QStringLiteral("api/"));
     std::vector<double> samples;
     for (auto _ : state) {
         auto done = std::make_shared<OLSemaphore>(0);
@@ -122,12 +82,12 @@ static void BM_TwoHundredCallsFromSixteenThreads(benchmark::State &state)
 {
     constexpr int kThreads = 16;
     static constexpr int kCalls = 200;
-    Standin standin;
-    if (standin.regionsUrl().isEmpty()) {
-        state.SkipWithError("hosted stand-in not available");
+    StandinProcess standin(QStringLiteral(BV_HOSTED_STANDIN));
+    if (!standin.isRunning()) {
+        state.SkipWithError(standin.output().toStdString().c_str());
         return;
     }
-    OLBaseAPIWebService service(standin.regionsUrl());
+    OLBaseAPIWebService service(standin.baseUrl(QStringLiteral("regions")) + QStringLiteral("api/"));
     for (auto _ : state) {
         std::atomic<int> completed{0};
         std::atomic<int> failed{0};

@@ -365,7 +365,7 @@ TEST_F(AnalyticsReporter, UploadsTheRunFromTheMainThread)
 {
     AnalyticsStandin standin;
     if (!useStandin(standin))
-        GTEST_SKIP() << "hosted stand-in not available";
+        FAIL() << standin.output().toStdString();
     recordClosedRun();
 
     // On the main thread: the upload must not need this thread's event loop.
@@ -400,8 +400,8 @@ TEST_F(AnalyticsReporter, AFailedUploadIsStoredUnchanged)
         ASSERT_NO_FATAL_FAILURE(SetUp());
         if (!c.fault.isEmpty()) {
             if (!useStandin(standin))
-                GTEST_SKIP() << "hosted stand-in not available";
-            standin.control("DELETE", QStringLiteral("faults"));
+                FAIL() << standin.output().toStdString();
+            standin.control().send("DELETE", QStringLiteral("faults"));
             standin.addFault(c.fault);
         }
         recordClosedRun();
@@ -417,7 +417,7 @@ TEST_F(AnalyticsReporter, StoredFilesAreResentAtStartAndRemovedOnlyWhenAccepted)
 {
     AnalyticsStandin standin;
     if (!useStandin(standin))
-        GTEST_SKIP() << "hosted stand-in not available";
+        FAIL() << standin.output().toStdString();
     const QByteArray valid = R"([{"table_name":"software","records":[{"software_id":"a"}]}])";
     const QByteArray other = R"([{"table_name":"software","records":[{"software_id":"b"}]}])";
     ASSERT_NO_FATAL_FAILURE(store("2024-03-05 14-07-09 0123456789ABCDEF0123456789ABCDEF.olanalytics", valid));

@@ -2,6 +2,7 @@
 
 #include "BVDataObjects/Utilities/OLJsonValue.h"
 #include "BVWebService/WebServices/Regions/OLRegion.h"
+#include "support/StandinControl.h"
 #include "support/TestSupport.h"
 
 #include <QByteArray>
@@ -15,8 +16,9 @@ public:
     AnalyticsStandin();
 
     bool isRunning() const { return m_process.isRunning(); }
-    std::optional<OLJsonValue> control(const QByteArray &method, const QString &path, const QByteArray &body = {});
-    void addFault(const QByteArray &ruleJson) { control("POST", QStringLiteral("faults"), ruleJson); }
+    QString output() const { return m_process.output(); }
+    const StandinControl &control() const { return m_control; }
+    void addFault(const QByteArray &ruleJson) { m_control.send("POST", QStringLiteral("faults"), ruleJson); }
     // The bodies posted to "analytics", exactly as received, in arrival order.
     QList<QByteArray> analyticsBodies();
     // "na" of the stand-in's production list: every URL points at the stand-in.
@@ -24,6 +26,7 @@ public:
 
 private:
     StandinProcess m_process;
+    StandinControl m_control{m_process};
 };
 
 // Parses JSON text; a null value when it does not parse.

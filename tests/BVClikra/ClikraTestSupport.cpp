@@ -96,23 +96,6 @@ std::optional<WireFrame> FakeHelper::waitForMessage(const QString &messageType, 
     return framesOfType(messageType).at(count - 1);
 }
 
-std::optional<LogLine> RecordingLogger::find(const QString &prefix) const
-{
-    for (const LogLine &line : lines())
-        if (line.message.startsWith(prefix))
-            return line;
-    return std::nullopt;
-}
-
-int RecordingLogger::count(const QString &prefix) const
-{
-    int n = 0;
-    for (const LogLine &line : lines())
-        if (line.message.startsWith(prefix))
-            ++n;
-    return n;
-}
-
 NotificationRecorder::NotificationRecorder(const QString &name)
     : m_guard(OLNotificationCenter::defaultCenter().addObserver(name, [this](const OLNotification &n) {
           const int probe = m_probe ? m_probe() : 0;

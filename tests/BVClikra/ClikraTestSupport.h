@@ -4,6 +4,7 @@
 #include "BVClikra/Clikra/OLClikraControllerDelegate.h"
 #include "BVDataObjects/Logger/OLLoggerProtocol.h"
 #include "platform/OLNotificationCenter.h"
+#include "support/RecordingLogger.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -53,42 +54,6 @@ private:
     QByteArray m_received;
     QByteArray m_pending;
     QList<WireFrame> m_frames;
-};
-
-struct LogLine {
-    QString message;
-    QString component;
-    OLLogLevel level;
-    bool writeToFile;
-};
-
-class RecordingLogger : public OLLoggerProtocol {
-public:
-    void initializeLogger(const QString &, const QString &, const QString &,
-                          std::shared_ptr<OLCrashReporterProtocol>) override
-    {
-    }
-    void logMessage(const QString &message, const QString &component, OLLogLevel level) override
-    {
-        logMessage(message, component, level, true);
-    }
-    void logMessage(const QString &message, const QString &component, OLLogLevel level, bool writeToFile) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_lines.append({message, component, level, writeToFile});
-    }
-    QList<LogLine> lines() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_lines;
-    }
-    // The first line starting with prefix, if any.
-    std::optional<LogLine> find(const QString &prefix) const;
-    int count(const QString &prefix) const;
-
-private:
-    mutable std::mutex m_mutex;
-    QList<LogLine> m_lines;
 };
 
 // Records the notifications of one name, with the threads they were posted on.

@@ -10,6 +10,7 @@
 #include "platform/OLWorkspace.h"
 
 #include "support/Outcome.h"
+#include "support/RecordingLogger.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -73,21 +74,6 @@ TEST(OLFeedbackController, OpensOneMailLinkWithTheSubjectEncoded)
               QStringLiteral("Brevano 1.0 & more = feedback?#"));
 }
 
-// Records what the image helpers log.
-class RecordingLogger : public OLLoggerProtocol {
-public:
-    void initializeLogger(const QString &, const QString &, const QString &, std::shared_ptr<OLCrashReporterProtocol>) override {}
-    void logMessage(const QString &message, const QString &component, OLLogLevel level) override
-    {
-        logMessage(message, component, level, true);
-    }
-    void logMessage(const QString &message, const QString &component, OLLogLevel level, bool) override
-    {
-        lines.append(QStringLiteral("%1|%2|%3").arg(toRawValue(level), component, message));
-    }
-    QStringList lines;
-};
-
 TEST(OLImage, SavesPngFilesAndLogsEachFailure)
 {
     QTemporaryDir dir(testRoot() + QStringLiteral("/img-XXXXXX"));
@@ -108,8 +94,8 @@ TEST(OLImage, SavesPngFilesAndLogsEachFailure)
     EXPECT_EQ(QImage(good).size(), image.size());
     EXPECT_FALSE(QFile::exists(nullImage));
     EXPECT_FALSE(QFile::exists(noFolder));
-    EXPECT_EQ(logger->lines, (QStringList{QStringLiteral("error|NSImage|Error creating image for ") + nullImage,
-                                          QStringLiteral("error|NSImage|Error creating destination for ") + noFolder}));
+    EXPECT_EQ(logger->leveledTexts(), (QStringList{QStringLiteral("error NSImage: Error creating image for ") + nullImage,
+                                                   QStringLiteral("error NSImage: Error creating destination for ") + noFolder}));
 
     auto png = OLImage::pngData(image);
     ASSERT_TRUE(png.has_value());

@@ -20,6 +20,7 @@
 #include "platform/OLNetwork.h"
 #include "platform/OLNotificationCenter.h"
 #include "support/Outcome.h"
+#include "support/StandinValues.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -142,23 +143,15 @@ class SessionWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-#ifndef BV_HOSTED_STANDIN
-        GTEST_SKIP() << "hosted stand-in not built";
-#else
         m_standin = std::make_unique<StandinProcess>(QStringLiteral(BV_HOSTED_STANDIN), standinArguments());
-        ASSERT_TRUE(m_standin->isRunning());
+        ASSERT_TRUE(m_standin->isRunning()) << m_standin->output().toStdString();
+        m_control = StandinControl(*m_standin);
         OLCookieStore::shared().deleteAllCookies();
         OLMobileResponsesWebService::sharedInstance();
-        const QJsonArray regions = get(QStringLiteral("regions?endpoint=production")).value(QStringLiteral("regions")).toArray();
-        ASSERT_FALSE(regions.isEmpty());
-        const auto region = OLRegion::fromJsonString(QString::fromUtf8(QJsonDocument(regions.first().toObject()).toJson()));
+        const auto region = standinRegion(m_control);
         ASSERT_TRUE(region);
         OLServerURLs::setCurrentRegion(region);
-        const QString cookie = post(QStringLiteral("signIn"), {{"userId", "instructor-1"}}).value(QStringLiteral("value")).toString();
-        ASSERT_FALSE(cookie.isEmpty());
-        QNetworkCookie sessionCookie("osterlin_session", cookie.toUtf8());
-        sessionCookie.setPath(QStringLiteral("/"));
-        OLCookieStore::shared().setCookies({sessionCookie}, QUrl(QStringLiteral("http://127.0.0.1/")));
+        ASSERT_TRUE(m_control.signInAndStoreCookie());
         // An account is signed in, so settings go to the server.
         OLAccountInfo::sharedInfo()->setAccount(
             *OLJsonCoding::objectFromJsonString<OLServerUserInfoPtr>(QStringLiteral(R"({"id":"instructor-1"})")));
@@ -168,7 +161,6 @@ protected:
         settings->softwareSettings()->setSupportsClickers(false);
         m_terminations = std::make_shared<int>(0);
         OLApplication::setTerminateHandler([count = m_terminations] { ++*count; });
-#endif
     }
     void TearDown() override
     {
@@ -188,31 +180,16 @@ protected:
 
     virtual QStringList standinArguments() const { return {}; }
 
+    // The reply's object whatever its status (some tests read the stand-in's error replies).
     QJsonObject call(const QByteArray &method, const QString &path, const QByteArray &body = {})
     {
-        OLHttpRequest request;
-        request.url = QUrl(m_standin->baseUrl(QStringLiteral("control")) + path);
-        request.method = method;
-        request.body = body;
-        request.handleCookies = false;
-        if (!body.isEmpty())
-            request.headers = {{"Content-Type", "application/json"}};
-        const OLHttpResponse response = OLNetwork::shared().sendSync(request);
-        return QJsonDocument::fromJson(response.body).object();
+        return m_control.send(method, path, body).object();
     }
     QJsonObject post(const QString &path, const QJsonObject &body = {}) { return call("POST", path, jsonBytes(body)); }
     QJsonObject get(const QString &path) { return call("GET", path); }
     void fault(const QJsonObject &rule) { post(QStringLiteral("faults"), rule); }
-
     // Logged requests of a service, optionally of one path (as fault rules match it).
-    QJsonArray requests(const QString &service, const QString &path = {})
-    {
-        QUrlQuery query;
-        query.addQueryItem(QStringLiteral("service"), service);
-        if (!path.isEmpty())
-            query.addQueryItem(QStringLiteral("path"), path);
-        return get(QStringLiteral("requests?") + query.toString(QUrl::FullyEncoded)).value(QStringLiteral("requests")).toArray();
-    }
+    QJsonArray requests(const QString &service, const QString &path = {}) { return m_control.requests(service, path); }
     static QJsonObject bodyOf(const QJsonValue &entry)
     {
         return QJsonDocument::fromJson(entry.toObject().value(QStringLiteral("body")).toString().toUtf8()).object();
@@ -265,6 +242,7 @@ protected:
     }
 
     std::unique_ptr<StandinProcess> m_standin;
+    StandinControl m_control;
     std::unique_ptr<OLWindowController> m_window;
     std::shared_ptr<int> m_terminations;
 };

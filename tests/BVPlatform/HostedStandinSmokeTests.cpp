@@ -5,6 +5,7 @@
 #include "platform/OLCookieStore.h"
 #include "platform/OLNetwork.h"
 #include "platform/OLWebSocket.h"
+#include "support/StandinControl.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -89,18 +90,10 @@ protected:
 
     QJsonObject control(const QByteArray &method, const QString &path, const QJsonObject &body = {})
     {
-        OLHttpRequest request;
-        request.url = url(QStringLiteral("control"), path);
-        request.method = method;
-        request.handleCookies = false;
-        if (method == "POST") {
-            request.headers = {{"Content-Type", "application/json"}};
-            request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-        }
-        const auto response = send(request);
-        EXPECT_TRUE(response && response->statusCode == 200)
-            << path.toStdString() << ": " << (response ? response->body.toStdString() : std::string("no reply"));
-        return jsonOf(response);
+        const StandinControl::Reply reply = StandinControl(*m_standin).send(
+            method, path, method == "POST" ? QJsonDocument(body).toJson(QJsonDocument::Compact) : QByteArray());
+        EXPECT_EQ(reply.status, 200) << path.toStdString() << ": " << reply.body.toStdString();
+        return reply.object();
     }
 
     std::unique_ptr<StandinProcess> m_standin;

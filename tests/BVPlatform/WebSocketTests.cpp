@@ -47,7 +47,11 @@ struct EchoServer {
     }
     ~EchoServer()
     {
-        thread->sync([this] { delete server; });
+        // The server does not own the sockets it hands out.
+        thread->sync([this] {
+            qDeleteAll(clients);
+            delete server;
+        });
         thread->stop();
     }
     void dropClients()

@@ -1,8 +1,6 @@
 // Whole polls through the real mobile-response client against the hosted stand-in.
 #include "PollingTestSupport.h"
 
-#ifdef BV_HOSTED_STANDIN
-
 #include "BVDataObjects/Account/OLAccountInfo.h"
 #include "BVDataObjects/DataObjects/Questions/HotSpot/OLHotSpotImage.h"
 #include "BVDataObjects/DataObjects/Questions/HotSpot/OLHotSpotQuestion.h"
@@ -11,17 +9,14 @@
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
 #include "BVWebService/WebServices/Regions/OLRegion.h"
 #include "BVWebService/WebServices/Regions/OLServerURLs.h"
-#include "BVDataObjects/Utilities/OLJsonReader.h"
 #include "platform/OLCookieStore.h"
-#include "platform/OLNetwork.h"
+#include "support/StandinValues.h"
 
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkCookie>
-#include <QUrl>
 
 namespace {
 
@@ -42,13 +37,10 @@ protected:
     {
         PollingFixture::SetUp();
         OLPollingService::setSharedService(nullptr); // the real client, over the stand-in
-        ASSERT_TRUE(m_standin.isRunning());
+        ASSERT_TRUE(m_standin.isRunning()) << m_standin.output().toStdString();
         OLCookieStore::shared().deleteAllCookies();
-        OLServerURLs::setCurrentRegion(region());
-        const QJsonObject signIn = control("POST", "signIn", {{"userId", "instructor-1"}});
-        QNetworkCookie cookie("osterlin_session", signIn.value("value").toString().toUtf8());
-        cookie.setPath("/");
-        OLCookieStore::shared().setCookies({cookie}, QUrl("http://127.0.0.1/"));
+        OLServerURLs::setCurrentRegion(standinRegion(m_control));
+        ASSERT_TRUE(m_control.signInAndStoreCookie());
         client = OLMobileResponsesWebService::create(m_standin.baseUrl("polling"));
         OLMobileResponsesWebService::setSharedInstance(client);
 
@@ -74,25 +66,7 @@ protected:
 
     QJsonObject control(const QByteArray &method, const QString &path, const QJsonObject &body = {})
     {
-        OLHttpRequest request;
-        request.url = QUrl(m_standin.baseUrl("control") + path);
-        request.method = method;
-        request.handleCookies = false;
-        if (!body.isEmpty()) {
-            request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-            request.headers = {{"Content-Type", "application/json"}};
-        }
-        const OLHttpResponse response = OLNetwork::shared().sendSync(request);
-        return QJsonDocument::fromJson(response.body).object();
-    }
-    OLRegionPtr region()
-    {
-        const QJsonObject reply = control("GET", "regions?endpoint=production");
-        const QJsonArray regions = reply.value("regions").toArray();
-        if (regions.isEmpty())
-            return nullptr;
-        auto json = OLJsonReader::parse(QJsonDocument(regions.first().toObject()).toJson());
-        return json ? OLRegion::fromJson(*json) : nullptr;
+        return m_control.call(method, path, body);
     }
     QJsonObject sessionState()
     {
@@ -117,6 +91,7 @@ protected:
     }
 
     StandinProcess m_standin{QStringLiteral(BV_HOSTED_STANDIN)};
+    StandinControl m_control{m_standin};
     std::shared_ptr<OLMobileResponsesWebService> client;
 };
 
@@ -235,5 +210,3 @@ TEST_F(HostedPollingTest, InformationSlidesReachTheDevicesAndCloseBeforeTheNextQ
     EXPECT_EQ(closeKinds().size(), 2);
     EXPECT_EQ(sessionState().value("question").toObject().value("type").toString(), "MULTIPLE_CHOICE");
 }
-
-#endif

@@ -92,7 +92,7 @@ TEST_F(InfoSlideTest, CaptureOrUploadFailureOpensNothing)
         EXPECT_FALSE(openInfoSlide()) << c.name;
         EXPECT_EQ(log->count("service.openInfoSlide"), 0) << c.name;
         EXPECT_EQ(log->count("service.uploadImage"), c.captureFails ? 0 : 1) << c.name;
-        const QStringList lines = logger->lines();
+        const QStringList lines = logger->texts();
         EXPECT_TRUE(lines.contains(c.logged)) << c.name;
         EXPECT_TRUE(lines.contains("OLPollingSession: Unable to generate screenshot for info slide")) << c.name;
     }
@@ -129,5 +129,5 @@ TEST_F(InfoSlideTest, LargeScreenIsScaledToFitAndUploadedAsJpeg)
     QImage uploaded;
     ASSERT_TRUE(uploaded.loadFromData(service->uploadedData.front(), "JPEG"));
     EXPECT_EQ(uploaded.size(), QSize(1152, 720));
-    EXPECT_TRUE(logger->lines().contains("OLPollingSession: Error generating screenshot"));
+    EXPECT_TRUE(logger->texts().contains("OLPollingSession: Error generating screenshot"));
 }

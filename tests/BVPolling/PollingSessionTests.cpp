@@ -90,7 +90,7 @@ TEST_F(PollingSessionTest, RefusedOpensChangeNothing)
     EXPECT_FALSE(open("h"));
     EXPECT_EQ(session->currentlyPolledQuestion(), copy);
     EXPECT_TRUE(log->events().isEmpty());
-    const QStringList lines = logger->lines();
+    const QStringList lines = logger->texts();
     EXPECT_TRUE(lines.contains("OLPollingSession: Unable to open polling, question not found with id missing"));
     EXPECT_EQ(lines.size(), 2);
 }

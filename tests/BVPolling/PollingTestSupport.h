@@ -12,6 +12,7 @@
 #include "platform/OLClock.h"
 #include "platform/OLNotificationCenter.h"
 #include "support/Outcome.h"
+#include "support/RecordingLogger.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,9 +24,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList &l, std::ostream *os) { *os << '[' << l.join(", ").toStdString() << ']'; }
 
 // One ordered record of what the engine did: hooks, service calls, notifications.
 class EventLog {
@@ -239,33 +237,6 @@ private:
     std::shared_ptr<EventLog> m_log;
 };
 
-// Lines logged at error level, for the messages the engine promises.
-class CapturingLogger : public OLLoggerProtocol {
-public:
-    void initializeLogger(const QString &, const QString &, const QString &,
-                          std::shared_ptr<OLCrashReporterProtocol>) override
-    {
-    }
-    void logMessage(const QString &message, const QString &component, OLLogLevel level) override
-    {
-        logMessage(message, component, level, true);
-    }
-    void logMessage(const QString &message, const QString &component, OLLogLevel, bool) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_lines.append(component + ": " + message);
-    }
-    QStringList lines() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_lines;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    QStringList m_lines;
-};
-
 inline std::shared_ptr<OLMultipleChoiceQuestion> makeChoiceQuestion(const QString &guid, int answers, qint64 limit = 1)
 {
     auto q = std::make_shared<OLMultipleChoiceQuestion>();
@@ -301,7 +272,7 @@ protected:
         log = std::make_shared<EventLog>();
         service = std::make_shared<FakePollingService>(log);
         OLPollingService::setSharedService(service);
-        logger = std::make_shared<CapturingLogger>();
+        logger = std::make_shared<RecordingLogger>();
         previousLogger = OLLogger::sharedLogger();
         OLLogger::setSharedLogger(logger);
         session = std::make_shared<RecordingSession>(log);
@@ -334,7 +305,7 @@ protected:
 
     std::shared_ptr<EventLog> log;
     std::shared_ptr<FakePollingService> service;
-    std::shared_ptr<CapturingLogger> logger;
+    std::shared_ptr<RecordingLogger> logger;
     std::shared_ptr<OLLoggerProtocol> previousLogger;
     std::shared_ptr<RecordingSession> session;
     std::vector<OLObserverGuard> observers;

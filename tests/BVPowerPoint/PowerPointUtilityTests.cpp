@@ -13,6 +13,7 @@
 #include "platform/OLConfiguration.h"
 #include "platform/OLQueue.h"
 
+#include "support/RecordingLogger.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -293,29 +294,6 @@ TEST_F(PowerPointDiscovery, sharedUtilityIsCreatedOnceAndReplaceable)
 
 namespace {
 
-class RecordingLogger : public OLLoggerProtocol {
-public:
-    void initializeLogger(const QString &, const QString &, const QString &, std::shared_ptr<OLCrashReporterProtocol>) override {}
-    void logMessage(const QString &message, const QString &component, OLLogLevel level) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_lines << QStringLiteral("%1|%2|%3").arg(component, message).arg(int(level));
-    }
-    void logMessage(const QString &message, const QString &component, OLLogLevel level, bool) override
-    {
-        logMessage(message, component, level);
-    }
-    QStringList lines()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_lines;
-    }
-
-private:
-    std::mutex m_mutex;
-    QStringList m_lines;
-};
-
 // The real file system, except that copies fail.
 class FailingCopyFileSystem : public OLFileSystem {
 public:
@@ -433,7 +411,7 @@ TEST_F(PowerPointScriptInstallation, failuresAreLoggedAndShown)
         EXPECT_FALSE(m_utility->copyPowerPointAppleScript()) << c.name;
         EXPECT_EQ(m_alerts, QStringList{QLatin1Char('|') + c.message}) << c.name;
         ASSERT_FALSE(m_logger->lines().isEmpty()) << c.name;
-        EXPECT_EQ(m_logger->lines().last(), QStringLiteral("OLPowerPointUtility|%1|%2").arg(c.message).arg(int(OLLogLevel::error)));
+        EXPECT_EQ(m_logger->leveledTexts().last(), QStringLiteral("error OLPowerPointUtility: ") + c.message);
         EXPECT_FALSE(QFileInfo::exists(installed())) << c.name;
         // Restore the set-up for the next case.
         OLConfiguration::set(OLGlobalPaths::kPowerPointHomeKey, m_root + QStringLiteral("/Library"));

@@ -11,6 +11,7 @@
 #include "BVWebService/WebServices/Regions/OLServerURLs.h"
 #include "platform/OLCookieStore.h"
 #include "platform/OLNetwork.h"
+#include "support/StandinValues.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -85,8 +86,7 @@ class SettingsControllerOnStandin : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!m_standin.isRunning())
-            GTEST_SKIP() << "hosted stand-in not available";
+        ASSERT_TRUE(m_standin.isRunning()) << m_standin.output().toStdString();
         resetState();
         const auto regions = control("GET", QStringLiteral("regions?endpoint=production"));
         ASSERT_TRUE(regions && regions->objectValue());
@@ -110,17 +110,7 @@ protected:
 
     std::optional<OLJsonValue> control(const QByteArray &method, const QString &path, const QByteArray &body = {})
     {
-        OLHttpRequest request;
-        request.url = QUrl(m_standin.baseUrl(QStringLiteral("control")) + path);
-        request.method = method;
-        request.body = body;
-        request.handleCookies = false;
-        if (!body.isEmpty())
-            request.headers = {{"Content-Type", "application/json"}};
-        const OLHttpResponse response = OLNetwork::shared().sendSync(request);
-        if (response.statusCode < 200 || response.statusCode > 299)
-            return std::nullopt;
-        return OLJsonReader::parse(response.body);
+        return jsonValue(StandinControl(m_standin).send(method, path, body));
     }
 
     void signIn()

@@ -9,6 +9,7 @@
 #include "BVWebService/WebServices/Regions/OLServerURLs.h"
 #include "platform/OLConfiguration.h"
 #include "platform/OLNetwork.h"
+#include "support/StandinValues.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -58,8 +59,7 @@ protected:
 
     void SetUp() override
     {
-        if (!s_standin->isRunning())
-            GTEST_SKIP() << "hosted stand-in not available";
+        ASSERT_TRUE(s_standin->isRunning()) << s_standin->output().toStdString();
         ASSERT_TRUE(control("POST", "reset", {}));
         OLConfiguration::set(QStringLiteral("regionsProductionUrl"), s_standin->baseUrl("regions") + "api/");
         OLConfiguration::set(QStringLiteral("regionsTestUrl"), s_standin->baseUrl("regions-test") + "api/");
@@ -83,16 +83,9 @@ protected:
     // an ASSERT in here would end only this helper.
     [[nodiscard]] static bool control(const QByteArray &method, const QString &path, const QByteArray &body)
     {
-        OLHttpRequest request;
-        request.url = QUrl(s_standin->baseUrl("control") + path);
-        request.method = method;
-        request.body = body;
-        request.handleCookies = false;
-        if (!body.isEmpty())
-            request.headers = {{"Content-Type", "application/json"}};
-        const OLHttpResponse response = OLNetwork::shared().sendSync(request);
-        EXPECT_EQ(response.statusCode, 200) << path.toStdString();
-        return response.statusCode == 200;
+        const StandinControl::Reply reply = StandinControl(*s_standin).send(method, path, body);
+        EXPECT_EQ(reply.status, 200) << path.toStdString();
+        return reply.status == 200;
     }
     static void makeProductionUnreachable()
     {

@@ -11,6 +11,7 @@
 #include "platform/OLNetwork.h"
 #include "platform/OLNotificationCenter.h"
 #include "platform/OLQueue.h"
+#include "support/StandinValues.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -128,8 +129,7 @@ class SignInControllerOnStandin : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!m_standin.isRunning())
-            GTEST_SKIP() << "hosted stand-in not available";
+        ASSERT_TRUE(m_standin.isRunning()) << m_standin.output().toStdString();
         resetState();
         const auto regions = control("GET", QStringLiteral("regions?endpoint=production"));
         ASSERT_TRUE(regions && regions->objectValue());
@@ -168,17 +168,7 @@ protected:
 
     std::optional<OLJsonValue> control(const QByteArray &method, const QString &path, const QByteArray &body = {})
     {
-        OLHttpRequest request;
-        request.url = QUrl(m_standin.baseUrl(QStringLiteral("control")) + path);
-        request.method = method;
-        request.body = body;
-        request.handleCookies = false;
-        if (!body.isEmpty())
-            request.headers = {{"Content-Type", "application/json"}};
-        const OLHttpResponse response = OLNetwork::shared().sendSync(request);
-        if (response.statusCode < 200 || response.statusCode > 299)
-            return std::nullopt;
-        return OLJsonReader::parse(response.body);
+        return jsonValue(StandinControl(m_standin).send(method, path, body));
     }
 
     // A live sign-in of the default user, as the account server's cookie.

@@ -21,6 +21,8 @@
 #include "platform/OLNetwork.h"
 #include "platform/OLNotificationCenter.h"
 #include "platform/OLWorkspace.h"
+#include "support/RecordingLogger.h"
+#include "support/StandinValues.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -67,37 +69,11 @@ void saveRender(QWidget *window, const QString &name)
     EXPECT_TRUE(window->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
-class CapturingLogger : public OLLoggerProtocol {
-public:
-    void initializeLogger(const QString &, const QString &, const QString &,
-                          std::shared_ptr<OLCrashReporterProtocol>) override
-    {
-    }
-    void logMessage(const QString &message, const QString &component, OLLogLevel level) override
-    {
-        logMessage(message, component, level, true);
-    }
-    void logMessage(const QString &message, const QString &component, OLLogLevel level, bool) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_lines << toRawValue(level) + QLatin1Char(' ') + component + QStringLiteral(": ") + message;
-    }
-    QStringList lines() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_lines;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    QStringList m_lines;
-};
-
 class LoggerScope {
 public:
     LoggerScope() : m_original(OLLogger::sharedLogger()) { OLLogger::setSharedLogger(logger); }
     ~LoggerScope() { OLLogger::setSharedLogger(m_original); }
-    std::shared_ptr<CapturingLogger> logger = std::make_shared<CapturingLogger>();
+    std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
 
 private:
     std::shared_ptr<OLLoggerProtocol> m_original;
@@ -219,8 +195,8 @@ TEST(ServerAddressPolicyTest, AllowsOnlyTheRegionsHttpsHostsAndLoopbackHttp)
     RegionScope current(region);
     EXPECT_FALSE(OLServerAddressPolicy::check(QUrl(QStringLiteral("https://evil.net/path?token=secret")),
                                               QStringLiteral("Probe")));
-    ASSERT_EQ(logs.logger->lines().size(), 1);
-    EXPECT_EQ(logs.logger->lines().first(),
+    ASSERT_EQ(logs.logger->leveledTexts().size(), 1);
+    EXPECT_EQ(logs.logger->leveledTexts().first(),
               QStringLiteral("warning Probe: Refused an address outside the hosted services: https://evil.net"));
 }
 
@@ -359,17 +335,7 @@ protected:
 
     std::optional<OLJsonValue> control(const QByteArray &method, const QString &path, const QByteArray &body = {})
     {
-        OLHttpRequest request;
-        request.url = QUrl(m_standin.baseUrl(QStringLiteral("control")) + path);
-        request.method = method;
-        request.body = body;
-        request.handleCookies = false;
-        if (!body.isEmpty())
-            request.headers = {{"Content-Type", "application/json"}};
-        const OLHttpResponse response = OLNetwork::shared().sendSync(request);
-        if (response.statusCode < 200 || response.statusCode > 299)
-            return std::nullopt;
-        return OLJsonReader::parse(response.body);
+        return jsonValue(StandinControl(m_standin).send(method, path, body));
     }
 
     QStringList liveSessions()
@@ -498,7 +464,7 @@ TEST_F(SignInWindowOnStandin, FailedPageAndRefusedSignInEndInTheAlert)
         EXPECT_TRUE(notifications.names().isEmpty());
         EXPECT_FALSE(OLAccountInfo::sharedInfo()->account());
         if (QLatin1String(mode) == QLatin1String("failing")) {
-            EXPECT_FALSE(logs.logger->lines().filter(QStringLiteral("error OLSignInViewController: Sign in web view")).isEmpty());
+            EXPECT_FALSE(logs.logger->leveledTexts().filter(QStringLiteral("error OLSignInViewController: Sign in web view")).isEmpty());
             // Shown again once the server is back, the window starts over with a fresh page.
             ASSERT_TRUE(control("POST", QStringLiteral("config"), R"({"signInPage": "form", "autoSubmitSignIn": false})"));
             OLSignInContainerViewController *container = m_window->contentViewController();
@@ -572,7 +538,7 @@ TEST_F(SignInWindowOnStandin, NewWindowsGoToTheBrowserAndRefusedAddressesEndTheS
     ASSERT_TRUE(waitFor([&] { return m_closed; }, 20000));
     ASSERT_EQ(alerts.messages().size(), 1);
     EXPECT_TRUE(alerts.messages().first().contains(QStringLiteral("Unable to login, please try again later")));
-    EXPECT_TRUE(logs.logger->lines().contains(
+    EXPECT_TRUE(logs.logger->leveledTexts().contains(
         QStringLiteral("warning OLSignInViewController: Refused an address outside the hosted services: https://outside.example")));
     OLWorkspace::setUrlOpener(previousOpener);
 }
@@ -590,7 +556,7 @@ TEST_F(SignInWindowOnStandin, APageThatNeverArrivesTimesOut)
     OLClock::setScale(1);
     ASSERT_TRUE(closed);
     ASSERT_EQ(alerts.messages().size(), 1);
-    EXPECT_TRUE(logs.logger->lines().contains(
+    EXPECT_TRUE(logs.logger->leveledTexts().contains(
         QStringLiteral("error OLSignInViewController: Sign in web view provisional load failed: The request timed out.")));
 }
 

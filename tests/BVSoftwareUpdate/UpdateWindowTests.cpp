@@ -14,6 +14,8 @@
 #include "platform/OLConfiguration.h"
 #include "platform/OLCookieStore.h"
 #include "platform/OLNetwork.h"
+#include "support/RecordingLogger.h"
+#include "support/StandinValues.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -63,32 +65,6 @@ public:
 
 private:
     EVP_PKEY *m_key;
-};
-
-class CapturingLogger : public OLLoggerProtocol {
-public:
-    void initializeLogger(const QString &, const QString &, const QString &,
-                          std::shared_ptr<OLCrashReporterProtocol>) override
-    {
-    }
-    void logMessage(const QString &message, const QString &component, OLLogLevel level) override
-    {
-        logMessage(message, component, level, true);
-    }
-    void logMessage(const QString &message, const QString &component, OLLogLevel level, bool) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_lines << toRawValue(level) + QLatin1Char(' ') + component + QStringLiteral(": ") + message;
-    }
-    bool has(const QString &line) const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_lines.contains(line);
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    QStringList m_lines;
 };
 
 using Status = OLUpdateCheckStatus;
@@ -183,17 +159,7 @@ protected:
 
     std::optional<OLJsonValue> control(const QByteArray &method, const QString &path, const QByteArray &body = {})
     {
-        OLHttpRequest request;
-        request.url = QUrl(m_standin.baseUrl(QStringLiteral("control")) + path);
-        request.method = method;
-        request.body = body;
-        request.handleCookies = false;
-        if (!body.isEmpty())
-            request.headers = {{"Content-Type", "application/json"}};
-        const OLHttpResponse response = OLNetwork::shared().sendSync(request);
-        if (response.statusCode < 200 || response.statusCode > 299)
-            return std::nullopt;
-        return OLJsonReader::parse(response.body);
+        return jsonValue(StandinControl(m_standin).send(method, path, body));
     }
 
     // Serves data (and its signature) slowly enough to watch; the file's URL.
@@ -246,7 +212,7 @@ protected:
 
     StandinProcess m_standin{QStringLiteral(BV_HOSTED_STANDIN)};
     std::shared_ptr<OLLoggerProtocol> m_originalLogger;
-    std::shared_ptr<CapturingLogger> m_logger = std::make_shared<CapturingLogger>();
+    std::shared_ptr<RecordingLogger> m_logger = std::make_shared<RecordingLogger>();
     std::shared_ptr<OLSettingsController> m_settings;
     SigningKey m_key;
     QString m_appsFolder;
@@ -489,7 +455,7 @@ TEST_F(UpdateWindowTest, VerifiedDownloadInstallsAndABadSignatureEndsInTheErrorS
             // Not left on "Downloading update..." for good.
             EXPECT_EQ(view->updateStatus(), Status::error);
             expectShown(view, {false, false, false, "An error occured while checking for a software update.", "Close"});
-            EXPECT_TRUE(m_logger->has(QStringLiteral("error OLUpdateViewController: Error downloading update")));
+            EXPECT_TRUE(m_logger->leveledTexts().contains(QStringLiteral("error OLUpdateViewController: Error downloading update")));
             spinFor(300);
             EXPECT_FALSE(QFileInfo::exists(m_marker));
             EXPECT_EQ(m_terminations.load(), 0);

@@ -18,8 +18,7 @@ class Analytics : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!m_standin.isRunning())
-            GTEST_SKIP() << "hosted stand-in not available";
+        ASSERT_TRUE(m_standin.isRunning()) << m_standin.output().toStdString();
         resetWebServiceState();
         OLServerURLs::setCurrentRegion(m_standin.region());
     }

@@ -279,8 +279,7 @@ class GatewayOnStandin : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!m_standin.isRunning())
-            GTEST_SKIP() << "hosted stand-in not available";
+        ASSERT_TRUE(m_standin.isRunning()) << m_standin.output().toStdString();
         resetWebServiceState();
         m_region = m_standin.region();
         ASSERT_TRUE(m_region);

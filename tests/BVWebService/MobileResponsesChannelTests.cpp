@@ -4,6 +4,7 @@
 #include "BVWebService/WebServices/MobileResponses/OLAtmosphereService.h"
 #include "BVDataObjects/Logger/OLLogger.h"
 #include "platform/OLClock.h"
+#include "support/RecordingLogger.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -221,22 +222,6 @@ TEST_F(ChannelFixture, ConfirmationHandledAfterDisconnectStartsNoHeartbeat)
     EXPECT_TRUE(sent.isEmpty());
 }
 
-class RecordingLogger : public OLLoggerProtocol {
-public:
-    void initializeLogger(const QString &, const QString &, const QString &, std::shared_ptr<OLCrashReporterProtocol>) override {}
-    void logMessage(const QString &message, const QString &component, OLLogLevel level) override
-    {
-        logMessage(message, component, level, true);
-    }
-    void logMessage(const QString &message, const QString &component, OLLogLevel, bool) override
-    {
-        std::lock_guard lock(mutex);
-        lines << component + QStringLiteral(": ") + message;
-    }
-    std::mutex mutex;
-    QStringList lines;
-};
-
 TEST_F(ChannelFixture, BadInputIsLoggedCutShortAndAFloodOfBundlesIsDelivered)
 {
     auto logger = std::make_shared<RecordingLogger>();
@@ -255,16 +240,16 @@ TEST_F(ChannelFixture, BadInputIsLoggedCutShortAndAFloodOfBundlesIsDelivered)
 
     EXPECT_EQ(delegate->takeBundles().size(), 1 + 500);
     EXPECT_EQ(sentIds().size(), 1 + 500);
-    std::lock_guard lock(logger->mutex);
-    ASSERT_EQ(logger->lines.size(), 3) << logger->lines.join(QLatin1Char('\n')).toStdString();
-    for (const QString &line : logger->lines) {
+    const QStringList lines = logger->texts();
+    ASSERT_EQ(lines.size(), 3) << lines.join(QLatin1Char('\n')).toStdString();
+    for (const QString &line : lines) {
         EXPECT_TRUE(line.startsWith(QStringLiteral("OLAtmosphereService: ")));
         EXPECT_LE(line.size(), 21 + 37 + 200) << line.toStdString();
     }
-    EXPECT_TRUE(logger->lines[0].startsWith(QStringLiteral("OLAtmosphereService: Received invalid atmosphere message: ")));
-    EXPECT_TRUE(logger->lines[1].startsWith(QStringLiteral("OLAtmosphereService: oops")));
-    EXPECT_TRUE(logger->lines[2].contains(QStringLiteral("short")) && logger->lines[2].contains(QStringLiteral("1 of 3")))
-        << logger->lines[2].toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("OLAtmosphereService: Received invalid atmosphere message: ")));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("OLAtmosphereService: oops")));
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("short")) && lines[2].contains(QStringLiteral("1 of 3")))
+        << lines[2].toStdString();
 }
 
 // ---------------------------------------------------------------- over a real socket
@@ -364,8 +349,7 @@ struct SocketFixture : ::testing::Test {
         channel->disconnect();
         OLClock::setScale(1.0);
         OLLogger::setSharedLogger(previousLogger);
-        std::lock_guard lock(logger->mutex);
-        for (const QString &line : logger->lines)
+        for (const QString &line : logger->texts())
             EXPECT_FALSE(line.contains(QStringLiteral("secret-value"))) << "the cookie was logged";
     }
     void connect(PresenterServer &server)

@@ -158,8 +158,7 @@ class RegionsClient : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!m_standin.isRunning())
-            GTEST_SKIP() << "hosted stand-in not available";
+        ASSERT_TRUE(m_standin.isRunning()) << m_standin.output().toStdString();
         m_standin.configureRegionsEndpoints();
     }
     void TearDown() override

@@ -393,8 +393,7 @@ TEST(RestErrorCodes, BuildOnlyFromOneToFour)
 TEST(RestFrameOnStandin, BadRepliesCompleteOnceWithTheirError)
 {
     HostedStandin standin;
-    if (!standin.isRunning())
-        GTEST_SKIP() << "hosted stand-in not available";
+    ASSERT_TRUE(standin.isRunning()) << standin.output().toStdString();
     OLBaseAPIWebService service(standin.url(QStringLiteral("regions")) + QStringLiteral("api/"));
     const struct {
         const char *what;

@@ -6,6 +6,7 @@
 #include "WebServiceTestSupport.h"
 #include "platform/OLBundle.h"
 #include "platform/OLConfiguration.h"
+#include "support/RecordingLogger.h"
 
 #include <gtest/gtest.h>
 
@@ -165,33 +166,6 @@ TEST(ProductCatalogueTest, OffersTheFirstNewerEntryOfTheAddIn)
 namespace {
 
 // MARK: updater fixture
-
-class CapturingLogger : public OLLoggerProtocol {
-public:
-    void initializeLogger(const QString &, const QString &, const QString &,
-                          std::shared_ptr<OLCrashReporterProtocol>) override
-    {
-    }
-    void logMessage(const QString &message, const QString &component, OLLogLevel level) override
-    {
-        logMessage(message, component, level, true);
-    }
-    void logMessage(const QString &message, const QString &component, OLLogLevel level, bool) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_lines << toRawValue(level) + " " + component + ": " + message;
-    }
-    QStringList lines() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_lines;
-    }
-    bool has(const QString &line) const { return lines().contains(line); }
-
-private:
-    mutable std::mutex m_mutex;
-    QStringList m_lines;
-};
 
 class ProgressRecorder : public OLSoftwareUpdaterDelegate {
 public:
@@ -363,7 +337,7 @@ protected:
 
     HostedStandin m_standin;
     std::shared_ptr<OLLoggerProtocol> m_originalLogger;
-    std::shared_ptr<CapturingLogger> m_logger = std::make_shared<CapturingLogger>();
+    std::shared_ptr<RecordingLogger> m_logger = std::make_shared<RecordingLogger>();
     std::shared_ptr<ProgressRecorder> m_progress = std::make_shared<ProgressRecorder>();
     SigningKey m_key;
     QString m_root;
@@ -387,7 +361,7 @@ TEST_F(SoftwareUpdaterTest, CheckOffersTheNewerEntryUnlessIgnored)
 
     EXPECT_EQ(check(updater, OLServerProductVersion::fromVersionString("2.1.1")),
               OLSoftwareUpdateCheckStatus::noUpdateAvailable);
-    EXPECT_TRUE(m_logger->has("info OLSoftwareUpdater: Ignoring version: 2.1.1"));
+    EXPECT_TRUE(m_logger->leveledTexts().contains("info OLSoftwareUpdater: Ignoring version: 2.1.1"));
     EXPECT_EQ(updater->currentUpdate(), nullptr);
 
     EXPECT_EQ(check(updater, OLServerProductVersion::fromVersionString("2.1.0")),
@@ -423,7 +397,7 @@ TEST_F(SoftwareUpdaterTest, CheckFailuresAndTheRunningVersion)
     ASSERT_NO_FATAL_FAILURE(seedCatalogue(R"([{"product": "BREVANO_WEB_ADD_IN_MAC", "name": "B", "version": {"major": 0, "minor": 0, "patch": 1},
                        "updateFileUrl": "http://h/u.pkg", "updateCommand": ""}])"));
     EXPECT_EQ(check(odd), OLSoftwareUpdateCheckStatus::updateAvailable);
-    EXPECT_TRUE(m_logger->has("warning OLSoftwareUpdater: The running version \"beta\" is not a version; its "
+    EXPECT_TRUE(m_logger->leveledTexts().contains("warning OLSoftwareUpdater: The running version \"beta\" is not a version; its "
                               "unreadable parts count as 0"));
 }
 
@@ -448,7 +422,7 @@ TEST_F(SoftwareUpdaterTest, DownloadsAVerifiedFileIntoTheEmptiedFolder)
               QFileDevice::Permissions());
     EXPECT_EQ(updater->updateDownloadTask(), nullptr);
     EXPECT_EQ(updater->downloadTaskObservation(), nullptr);
-    EXPECT_TRUE(m_logger->has("info OLSoftwareUpater: Downloading update..."));
+    EXPECT_TRUE(m_logger->leveledTexts().contains("info OLSoftwareUpater: Downloading update..."));
 
     if (OLSoftwareUpdater::downloadProgressAvailable()) {
         const auto calls = m_progress->calls();
@@ -518,11 +492,11 @@ TEST_F(SoftwareUpdaterTest, FilesWithoutAValidSignatureAreDeleted)
 
         // Starting afterwards runs nothing and the application keeps running.
         updater->startUpdateProcess();
-        EXPECT_TRUE(waitFor([&] { return m_logger->lines().filter("Update command: ").size() > 0; }));
+        EXPECT_TRUE(waitFor([&] { return m_logger->leveledTexts().filter("Update command: ").size() > 0; }));
         spinFor(200);
         EXPECT_FALSE(QFileInfo::exists(m_marker));
         EXPECT_EQ(m_terminations.load(), 0);
-        m_logger = std::make_shared<CapturingLogger>();
+        m_logger = std::make_shared<RecordingLogger>();
         OLLogger::setSharedLogger(m_logger);
     }
 
@@ -548,8 +522,8 @@ TEST_F(SoftwareUpdaterTest, StartsTheVerifiedInstallerAndQuits)
     ASSERT_TRUE(waitFor([&] { return m_terminations.load() == 1; }));
     EXPECT_EQ(m_terminatedBy.load(), updater.get());
     EXPECT_FALSE(QFileInfo::exists(m_marker + ".catalogue"));
-    EXPECT_TRUE(m_logger->has("info OLSoftwareUpdater: Update command resource path: " + resources));
-    EXPECT_TRUE(m_logger->has("info OLSoftwareUpdater: Update command: \"" + m_root + "/install.sh\" \"" + resources + "\""));
+    EXPECT_TRUE(m_logger->leveledTexts().contains("info OLSoftwareUpdater: Update command resource path: " + resources));
+    EXPECT_TRUE(m_logger->leveledTexts().contains("info OLSoftwareUpdater: Update command: \"" + m_root + "/install.sh\" \"" + resources + "\""));
 }
 
 TEST_F(SoftwareUpdaterTest, FileChangedAfterDownloadNeverRuns)
@@ -582,7 +556,7 @@ TEST_F(SoftwareUpdaterTest, FilesThatCannotStartKeepTheApplicationRunning)
     updater->setCurrentUpdate(offer(url, "/bin/sh [UPDATE_FILE]"));
     ASSERT_EQ(download(updater), std::optional<bool>(true));
     updater->startUpdateProcess();
-    EXPECT_TRUE(waitFor([&] { return m_logger->has("error OLSoftwareUpdater: Error creating update process"); }));
+    EXPECT_TRUE(waitFor([&] { return m_logger->leveledTexts().contains("error OLSoftwareUpdater: Error creating update process"); }));
     spinFor(100);
     EXPECT_EQ(m_terminations.load(), 0);
 }
@@ -628,7 +602,7 @@ TEST_F(SoftwareUpdaterTest, FileNamesThatLeaveTheFolderAreRefused)
         EXPECT_EQ(download(updater), std::optional<bool>(false));
         updater->startUpdateProcess();
         spinFor(300);
-        EXPECT_TRUE(m_logger->lines().filter("Update command: ").isEmpty());
+        EXPECT_TRUE(m_logger->leveledTexts().filter("Update command: ").isEmpty());
         EXPECT_TRUE(QFileInfo::exists(m_root + "/keep"));
         EXPECT_EQ(m_terminations.load(), 0);
     }

@@ -7,6 +7,7 @@
 #include "platform/OLCookieStore.h"
 #include "platform/OLNetwork.h"
 #include "platform/OLQueue.h"
+#include "support/StandinValues.h"
 
 #include <QNetworkCookie>
 #include <QUrl>
@@ -64,32 +65,14 @@ int FakeTransport::requestCount() const
     return int(m_requests.size());
 }
 
-namespace {
-QString standinProgram()
+HostedStandin::HostedStandin(const QStringList &arguments)
+    : m_process(QStringLiteral(BV_HOSTED_STANDIN), arguments), m_control(m_process)
 {
-#ifdef BV_HOSTED_STANDIN
-    return QStringLiteral(BV_HOSTED_STANDIN);
-#else
-    return QString();
-#endif
 }
-} // namespace
-
-HostedStandin::HostedStandin(const QStringList &arguments) : m_process(standinProgram(), arguments) {}
 
 std::optional<OLJsonValue> HostedStandin::control(const QByteArray &method, const QString &path, const QByteArray &body)
 {
-    OLHttpRequest request;
-    request.url = QUrl(url(QStringLiteral("control")) + path.mid(path.startsWith(QLatin1Char('/')) ? 1 : 0));
-    request.method = method;
-    request.body = body;
-    request.handleCookies = false;
-    if (!body.isEmpty())
-        request.headers = {{"Content-Type", "application/json"}};
-    const OLHttpResponse response = OLNetwork::shared().sendSync(request);
-    if (response.statusCode < 200 || response.statusCode > 299)
-        return std::nullopt;
-    return OLJsonReader::parse(response.body);
+    return jsonValue(m_control.send(method, path, body));
 }
 
 OLJsonArray HostedStandin::requests(const QString &service, const QString &path)
@@ -105,16 +88,9 @@ OLJsonArray HostedStandin::requests(const QString &service, const QString &path)
     return list && list->arrayValue() ? *list->arrayValue() : OLJsonArray();
 }
 
-void HostedStandin::addFault(const QByteArray &ruleJson) { control("POST", QStringLiteral("faults"), ruleJson); }
+void HostedStandin::addFault(const QByteArray &ruleJson) { m_control.send("POST", QStringLiteral("faults"), ruleJson); }
 
-QString HostedStandin::signIn(const QString &userId)
-{
-    const auto reply = control("POST", QStringLiteral("signIn"), "{\"userId\": \"" + userId.toUtf8() + "\"}");
-    if (!reply || !reply->objectValue())
-        return QString();
-    const OLJsonValue *value = reply->objectValue()->value(QStringLiteral("value"));
-    return value ? value->stringValue().value_or(QString()) : QString();
-}
+QString HostedStandin::signIn(const QString &userId) { return m_control.signIn(userId); }
 
 void HostedStandin::configureRegionsEndpoints()
 {
@@ -122,16 +98,7 @@ void HostedStandin::configureRegionsEndpoints()
     OLConfiguration::set(QStringLiteral("regionsTestUrl"), url(QStringLiteral("regions-test")) + QStringLiteral("api/"));
 }
 
-OLRegionPtr HostedStandin::region()
-{
-    const auto reply = control("GET", QStringLiteral("regions?endpoint=production"));
-    if (!reply || !reply->objectValue())
-        return nullptr;
-    const OLJsonValue *list = reply->objectValue()->value(QStringLiteral("regions"));
-    if (!list || !list->arrayValue() || list->arrayValue()->isEmpty())
-        return nullptr;
-    return OLRegion::fromJson(list->arrayValue()->first());
-}
+OLRegionPtr HostedStandin::region() { return standinRegion(m_control); }
 
 void storeSignInCookie(const QString &value)
 {

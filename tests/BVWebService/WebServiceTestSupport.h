@@ -4,6 +4,7 @@
 #include "BVWebService/WebServices/Regions/OLRegion.h"
 #include "BVDataObjects/Utilities/OLJsonValue.h"
 #include "support/Outcome.h"
+#include "support/StandinControl.h"
 #include "support/TestSupport.h"
 
 #include <QByteArray>
@@ -65,7 +66,9 @@ public:
     explicit HostedStandin(const QStringList &arguments = {});
 
     bool isRunning() const { return m_process.isRunning(); }
+    QString output() const { return m_process.output(); }
     QString url(const QString &service) const { return m_process.baseUrl(service); }
+    const StandinControl &controlClient() const { return m_control; }
     // One control call; the parsed reply, or nothing.
     std::optional<OLJsonValue> control(const QByteArray &method, const QString &path, const QByteArray &body = {});
     // The logged requests of a service (optionally for one path), in arrival order.
@@ -80,6 +83,7 @@ public:
 
 private:
     StandinProcess m_process;
+    StandinControl m_control;
 };
 
 // Puts the sign-in cookie into the shared cookie store for the stand-in's host.

@@ -18,6 +18,7 @@
 #include "platform/OLBundle.h"
 #include "platform/OLNotificationCenter.h"
 #include "platform/OLPreferences.h"
+#include "support/RecordingLogger.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,29 +32,6 @@
 #ifdef BW_BUNDLE
 
 namespace {
-
-class RecordingLogger : public OLLoggerProtocol {
-public:
-    void initializeLogger(const QString &, const QString &, const QString &, std::shared_ptr<OLCrashReporterProtocol>) override {}
-    void logMessage(const QString &message, const QString &component, OLLogLevel level) override
-    {
-        logMessage(message, component, level, true);
-    }
-    void logMessage(const QString &message, const QString &component, OLLogLevel, bool) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_lines << component + QStringLiteral(": ") + message;
-    }
-    int count(const QString &line) const
-    {
-        std::lock_guard lock(m_mutex);
-        return int(m_lines.count(line));
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    QStringList m_lines;
-};
 
 class LauncherOnStandin : public HostedWebFixture {
 protected:
@@ -174,7 +152,7 @@ TEST_F(LauncherOnStandin, SignInWithoutRememberMeHandsTheCookiesToTheChildOnlyTh
 
     // A second press only logs.
     press();
-    EXPECT_EQ(logger->count(QStringLiteral("BWALauncher: Brevano web for PowerPoint already running")), 1);
+    EXPECT_EQ(logger->texts().count(QStringLiteral("BWALauncher: Brevano web for PowerPoint already running")), 1);
     spinFor(300);
     EXPECT_EQ(startedChildren(), 1);
     EXPECT_TRUE(exits.empty());
@@ -182,7 +160,7 @@ TEST_F(LauncherOnStandin, SignInWithoutRememberMeHandsTheCookiesToTheChildOnlyTh
     // The child's end quits the web application.
     endChild();
     ASSERT_TRUE(waitFor([&] { return exits.size() == 1; }, 10000));
-    EXPECT_EQ(logger->count(QStringLiteral("BWALauncher: Brevano web for PowerPoint exited")), 1);
+    EXPECT_EQ(logger->texts().count(QStringLiteral("BWALauncher: Brevano web for PowerPoint exited")), 1);
 }
 
 TEST_F(LauncherOnStandin, ChildEndingDuringZephylModeTurnsTheQuitIntoTheZephylExitAndAllowsAnotherLaunch)
@@ -222,7 +200,7 @@ TEST_F(LauncherOnStandin, MissingAddInApplicationAlertsAtEveryPressAndChangesNot
         ASSERT_TRUE(waitFor([&] { return seen.size() == press + 1; }, 10000));
     }
     EXPECT_EQ(seen, QStringList(2, kAppName + QStringLiteral(" | Unable to launch Brevano web for PowerPoint")));
-    EXPECT_EQ(logger->count(QStringLiteral("BWALauncher: Brevano web for PowerPoint not found")), 2);
+    EXPECT_EQ(logger->texts().count(QStringLiteral("BWALauncher: Brevano web for PowerPoint not found")), 2);
     EXPECT_EQ(dashboard->bwaLauncher()->bwaProcess(), nullptr);
     EXPECT_EQ(OLWebApplication::shared().activationPolicy(), OLActivationPolicy::regular);
     EXPECT_TRUE(exits.empty());

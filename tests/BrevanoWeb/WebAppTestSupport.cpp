@@ -14,6 +14,7 @@
 #include "platform/OLCookieStore.h"
 #include "platform/OLNetwork.h"
 #include "platform/OLPreferences.h"
+#include "support/StandinValues.h"
 
 #include <QDir>
 #include <QImage>
@@ -75,26 +76,19 @@ void useFreeClickerPort()
 void HostedWebFixture::SetUp()
 {
     useFreeClickerPort();
-#ifndef BV_HOSTED_STANDIN
-    GTEST_SKIP() << "hosted stand-in not built";
-#else
     standin = std::make_unique<StandinProcess>(QStringLiteral(BV_HOSTED_STANDIN));
-    ASSERT_TRUE(standin->isRunning());
+    ASSERT_TRUE(standin->isRunning()) << standin->output().toStdString();
+    m_control = StandinControl(*standin);
     OLCookieStore::shared().deleteAllCookies();
     OLAccountInfo::sharedInfo()->setAccount(nullptr);
     const QString regionsUrl = standin->baseUrl(QStringLiteral("regions")) + QStringLiteral("api/");
     OLConfiguration::set(QStringLiteral("regionsProductionUrl"), regionsUrl);
     OLPreferences::shared()->setValue(QStringLiteral("Configuration/regionsProductionUrl"), regionsUrl);
     useSharedSettingsDomain();
-    const QJsonArray regions = control("GET", QStringLiteral("regions?endpoint=production")).value("regions").toArray();
-    ASSERT_FALSE(regions.isEmpty());
-    const auto json = OLJsonReader::parse(QJsonDocument(regions.first().toObject()).toJson());
-    ASSERT_TRUE(json);
-    const OLRegionPtr region = OLRegion::fromJson(*json);
+    const OLRegionPtr region = standinRegion(m_control);
     ASSERT_TRUE(region);
     OLServerURLs::setCurrentRegion(region);
     OLSettingsController::sharedInstance()->systemSettings()->setSelectedRegion(region);
-#endif
 }
 
 void HostedWebFixture::TearDown()
@@ -107,33 +101,20 @@ void HostedWebFixture::TearDown()
 
 QJsonObject HostedWebFixture::control(const QByteArray &method, const QString &path, const QJsonObject &body)
 {
-    OLHttpRequest request;
-    request.url = QUrl(standin->baseUrl(QStringLiteral("control")) + path);
-    request.method = method;
-    request.handleCookies = false;
-    if (!body.isEmpty()) {
-        request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-        request.headers = {{"Content-Type", "application/json"}};
-    }
-    const OLHttpResponse response = OLNetwork::shared().sendSync(request);
-    return QJsonDocument::fromJson(response.body).object();
+    return m_control.send(method, path, body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact))
+        .object();
 }
 
 QNetworkCookie HostedWebFixture::signInCookie()
 {
-    const QJsonObject reply = control("POST", QStringLiteral("signIn"), {{"userId", "instructor-1"}});
-    QNetworkCookie cookie("osterlin_session", reply.value("value").toString().toUtf8());
+    QNetworkCookie cookie("osterlin_session", m_control.signIn().toUtf8());
     cookie.setPath(QStringLiteral("/"));
     return cookie;
 }
 
 QJsonArray HostedWebFixture::requests(const QString &service, const QString &path)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("service"), service);
-    if (!path.isEmpty())
-        query.addQueryItem(QStringLiteral("path"), path);
-    return control("GET", QStringLiteral("requests?") + query.toString(QUrl::FullyEncoded)).value("requests").toArray();
+    return m_control.requests(service, path);
 }
 
 bool HostedWebFixture::storedCookiesWork()

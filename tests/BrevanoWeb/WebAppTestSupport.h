@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/StandinControl.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -44,4 +45,5 @@ protected:
     bool storedCookiesWork();
 
     std::unique_ptr<StandinProcess> standin;
+    StandinControl m_control;
 };

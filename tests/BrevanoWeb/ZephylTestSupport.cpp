@@ -9,6 +9,7 @@
 #include "Zephyl/OLZephylPollingSession.h"
 #include "platform/OLCookieStore.h"
 #include "platform/OLNetwork.h"
+#include "support/StandinValues.h"
 
 #include "BVAlert/Alerts/OLAlertHandler.h"
 #include "BVAlert/Alerts/OLAlertWindow.h"
@@ -78,25 +79,16 @@ void resetZephylState()
 
 void ZephylHostedFixture::SetUp()
 {
-#ifndef BV_HOSTED_STANDIN
-    GTEST_SKIP() << "hosted stand-in not built";
-#else
     resetZephylState();
     standin = std::make_unique<StandinProcess>(QStringLiteral(BV_HOSTED_STANDIN));
-    ASSERT_TRUE(standin->isRunning());
+    ASSERT_TRUE(standin->isRunning()) << standin->output().toStdString();
+    m_control = StandinControl(*standin);
     OLCookieStore::shared().deleteAllCookies();
-    const QJsonArray regions = control("GET", "regions?endpoint=production").value("regions").toArray();
-    ASSERT_FALSE(regions.isEmpty());
-    auto json = OLJsonReader::parse(QJsonDocument(regions.first().toObject()).toJson());
-    ASSERT_TRUE(json);
-    OLServerURLs::setCurrentRegion(OLRegion::fromJson(*json));
-    const QJsonObject signIn = control("POST", "signIn", {{"userId", "instructor-1"}});
-    QNetworkCookie cookie("osterlin_session", signIn.value("value").toString().toUtf8());
-    cookie.setPath("/");
-    OLCookieStore::shared().setCookies({cookie}, QUrl("http://127.0.0.1/"));
+    OLServerURLs::setCurrentRegion(standinRegion(m_control));
+    ASSERT_TRUE(OLServerURLs::currentRegion());
+    ASSERT_TRUE(m_control.signInAndStoreCookie());
     client = OLMobileResponsesWebService::create(standin->baseUrl("polling"));
     OLMobileResponsesWebService::setSharedInstance(client);
-#endif
 }
 
 void ZephylHostedFixture::TearDown()
@@ -132,16 +124,8 @@ bool ZephylHostedFixture::connect(const QString &id)
 
 QJsonObject ZephylHostedFixture::control(const QByteArray &method, const QString &path, const QJsonObject &body)
 {
-    OLHttpRequest request;
-    request.url = QUrl(standin->baseUrl("control") + path);
-    request.method = method;
-    request.handleCookies = false;
-    if (!body.isEmpty()) {
-        request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-        request.headers = {{"Content-Type", "application/json"}};
-    }
-    const OLHttpResponse response = OLNetwork::shared().sendSync(request);
-    return QJsonDocument::fromJson(response.body).object();
+    return m_control.send(method, path, body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact))
+        .object();
 }
 
 QJsonObject ZephylHostedFixture::sessionState()

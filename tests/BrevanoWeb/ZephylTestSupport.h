@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/StandinControl.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,7 @@ protected:
     QJsonArray uploads();
 
     std::unique_ptr<StandinProcess> standin;
+    StandinControl m_control;
     std::shared_ptr<OLMobileResponsesWebService> client;
     QString sessionId;
 };

@@ -39,7 +39,7 @@ StandinProcess::StandinProcess(const QString &program, const QStringList &argume
     // The stand-in prints all its LISTENING lines, then "READY".
     QElapsedTimer timer;
     timer.start();
-    bool ready = false;
+    bool &ready = m_ready;
     while (!ready && timer.elapsed() < startTimeoutMs && m_process->state() == QProcess::Running) {
         if (!m_process->canReadLine() && !m_process->waitForReadyRead(100))
             continue;
@@ -57,7 +57,7 @@ StandinProcess::StandinProcess(const QString &program, const QStringList &argume
 
 StandinProcess::~StandinProcess() { stop(); }
 
-bool StandinProcess::isRunning() const { return m_process && m_process->state() == QProcess::Running; }
+bool StandinProcess::isRunning() const { return m_ready && m_process && m_process->state() == QProcess::Running; }
 
 quint16 StandinProcess::port(const QString &service) const { return m_ports.value(service, 0); }
 
@@ -68,7 +68,12 @@ QString StandinProcess::baseUrl(const QString &service) const
 
 QString StandinProcess::output() const
 {
-    return QString::fromUtf8(m_output) + QString::fromUtf8(m_process ? m_process->readAllStandardError() : QByteArray());
+    QString text = QString::fromUtf8(m_output) + QString::fromUtf8(m_process ? m_process->readAllStandardError() : QByteArray());
+    if (!m_ready)
+        text.prepend(QStringLiteral("stand-in %1 did not become ready: %2\n")
+                         .arg(m_process ? m_process->program() : QString(),
+                              m_process ? m_process->errorString() : QString()));
+    return text;
 }
 
 void StandinProcess::stop()

@@ -25,6 +25,8 @@ public:
     StandinProcess(const StandinProcess &) = delete;
     StandinProcess &operator=(const StandinProcess &) = delete;
 
+    // Started and announced READY; a test whose stand-in is not running fails, it never skips:
+    // ASSERT_TRUE(standin.isRunning()) << standin.output().toStdString();
     bool isRunning() const;
     // The port announced for service, 0 if none.
     quint16 port(const QString &service) const;
@@ -37,4 +39,5 @@ private:
     std::unique_ptr<QProcess> m_process;
     QMap<QString, quint16> m_ports;
     QByteArray m_output;
+    bool m_ready = false;
 };
