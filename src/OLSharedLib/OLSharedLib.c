@@ -2,6 +2,7 @@
    into the add-in's host without bringing any other library along. */
 
 #include "OLSharedLib/OLSharedLib.h"
+#include "platform/OLSocketFolder.h"
 
 #include <errno.h>
 #include <netinet/in.h>
@@ -189,25 +190,13 @@ static uint16_t *utf16FromUtf8(const char *text, size_t *length)
     return units;
 }
 
-/* The socket folder rule of the add-in message port: $XDG_RUNTIME_DIR, else a private
-   folder named after the user ID in the temporary folder. */
+/* The socket file of the add-in message port, in the platform's socket folder. */
 static int legacyPortPath(char *path, size_t size)
 {
-    const char *runtime = getenv("XDG_RUNTIME_DIR");
-    int n;
-    if (runtime && *runtime) {
-        n = snprintf(path, size, "%s/%s", runtime, OLSHAREDLIB_LEGACY_PORT_NAME);
-    } else {
-        const char *tmp = getenv("TMPDIR");
-        char folder[sizeof(((struct sockaddr_un *)0)->sun_path)];
-        if (snprintf(folder, sizeof folder, "%s/%lu", (tmp && *tmp) ? tmp : "/tmp", (unsigned long)geteuid())
-            >= (int)sizeof folder)
-            return 0;
-        struct stat st;
-        if (lstat(folder, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0)
-            return 0;
-        n = snprintf(path, size, "%s/%s", folder, OLSHAREDLIB_LEGACY_PORT_NAME);
-    }
+    char folder[sizeof(((struct sockaddr_un *)0)->sun_path)];
+    if (!OLSocketFolder(folder, sizeof folder, 0))
+        return 0;
+    const int n = snprintf(path, size, "%s/%s", folder, OLSHAREDLIB_LEGACY_PORT_NAME);
     return n > 0 && (size_t)n < size;
 }
 

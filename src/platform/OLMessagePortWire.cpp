@@ -1,4 +1,5 @@
 #include "platform/OLMessagePortWire.h"
+#include "platform/OLSocketFolder.h"
 
 #include <cctype>
 #include <cerrno>
@@ -23,14 +24,6 @@ std::uint32_t readBigEndian(std::string_view bytes, std::size_t at)
 {
     auto b = [&](std::size_t i) { return std::uint32_t(static_cast<unsigned char>(bytes[at + i])); };
     return (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
-}
-
-bool isPrivateFolder(const std::string &path)
-{
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0)
-        return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
 }
 } // namespace
 
@@ -79,23 +72,10 @@ DecodeResult decodeRequest(std::string_view bytes)
 
 std::optional<std::string> socketFolder(bool create)
 {
-    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime)
-        return std::string(runtime);
-
-    const char *tmp = std::getenv("TMPDIR");
-    std::string folder = (tmp && *tmp) ? tmp : "/tmp";
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    // Appended in two steps: GCC 12 at -O3 warns falsely (-Wrestrict) about "/" + string.
-    folder += '/';
-    folder += std::to_string(geteuid());
-    if (create && mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    char folder[4096];
+    if (!OLSocketFolder(folder, sizeof folder, create ? 1 : 0))
         return std::nullopt;
-    // A folder another user made (or a link to one) could hand our messages to them.
-    if (!isPrivateFolder(folder))
-        return std::nullopt;
-    return folder;
+    return std::string(folder);
 }
 
 std::optional<std::string> socketPath(std::string_view portName, bool createFolder)

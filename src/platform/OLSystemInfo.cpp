@@ -1,8 +1,12 @@
 #include "platform/OLSystemInfo.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSysInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,6 +29,31 @@ QString unquoted(const QByteArray &raw)
         }
     }
     return QString::fromUtf8(value).simplified();
+}
+
+QByteArray readSmallFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(256).trimmed();
+}
+
+// "aa:bb:cc:dd:ee:ff" as six bytes; empty when it is not that.
+QByteArray parseHardwareAddress(const QByteArray &text)
+{
+    const QList<QByteArray> parts = text.split(':');
+    if (parts.size() != 6)
+        return {};
+    QByteArray bytes;
+    for (const QByteArray &part : parts) {
+        bool ok = false;
+        const uint value = part.toUInt(&ok, 16);
+        if (!ok || part.size() != 2 || value > 0xFF)
+            return {};
+        bytes.append(char(value));
+    }
+    return bytes;
 }
 
 } // namespace
@@ -82,6 +111,37 @@ QStringList preferredLanguages(const QStringList &localeLanguages)
 QStringList preferredLanguages()
 {
     return preferredLanguages(QLocale::system().uiLanguages());
+}
+
+QString primaryHardwareAddress() { return primaryHardwareAddress(QStringLiteral("/sys/class/net")); }
+
+QString primaryHardwareAddress(const QString &netClassFolder)
+{
+    QStringList names = QDir(netClassFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
+    std::sort(names.begin(), names.end()); // code-unit order, independent of the locale
+    QByteArray withDevice;
+    QByteArray anyAddress;
+    for (const QString &name : names) {
+        const QString folder = netClassFolder + QLatin1Char('/') + name;
+        bool ok = false;
+        const uint flags = QString::fromLatin1(readSmallFile(folder + QStringLiteral("/flags"))).toUInt(&ok, 0);
+        const bool loopback = name == QLatin1String("lo") || (ok && (flags & 0x8)); // IFF_LOOPBACK
+        if (loopback)
+            continue;
+        const QByteArray address = parseHardwareAddress(readSmallFile(folder + QStringLiteral("/address")));
+        if (address.isEmpty() || address.count('\0') == address.size())
+            continue;
+        if (anyAddress.isEmpty())
+            anyAddress = address;
+        if (QFileInfo::exists(folder + QStringLiteral("/device"))) {
+            withDevice = address;
+            break;
+        }
+    }
+    const QByteArray chosen = withDevice.isEmpty() ? anyAddress : withDevice;
+    if (chosen.isEmpty())
+        return QString();
+    return QString::fromLatin1(chosen.toHex(':')).toLower();
 }
 
 } // namespace OLSystemInfo

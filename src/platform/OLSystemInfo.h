@@ -19,4 +19,13 @@ QStringList preferredLanguages();
 // The same rule applied to a list of tags as the locale reports them.
 QStringList preferredLanguages(const QStringList &localeLanguages);
 
+// The hardware address as six lower-case hexadecimal pairs joined by ":", "" when there is
+// none: the first interface in name order that is not loopback, has a non-zero 6-byte
+// address and is backed by a device; failing that, the first non-loopback interface with a
+// non-zero address. Stored credentials derive their key from this text, so neither its form
+// nor the choice may change.
+QString primaryHardwareAddress();
+// The same choice over a folder laid out like /sys/class/net.
+QString primaryHardwareAddress(const QString &netClassFolder);
+
 } // namespace OLSystemInfo
