@@ -26,7 +26,8 @@ NumericResponseReader::Notation NumericResponseReader::notation(const QLocale &l
 NumericResponseReader::NumericResponseReader(const QLocale &locale)
     : m_locale(notation(locale)), m_french(notation(QLocale(QLocale::French, QLocale::France))),
       m_english(notation(QLocale(QLocale::English, QLocale::UnitedStates))),
-      m_englishFormatter(OLNumberFormatters::sharedFormatter()->englishNumberFormatter())
+      m_englishFormatter(OLNumberFormatters::sharedFormatter()->englishNumberFormatter()),
+      m_localeDecimalIsDot(m_locale.decimal == QLatin1String("."))
 {
 }
 
@@ -36,7 +37,7 @@ std::optional<double> NumericResponseReader::number(const QString &string) const
     // (trimmed() costs a call into Qt even when there is nothing to trim)
     const bool blankEnds = !string.isEmpty() && (string.front().isSpace() || string.back().isSpace());
     QString t = blankEnds ? string.trimmed() : string;
-    if (t.size() >= 2 && t.startsWith(QLatin1Char('+')))
+    if (t.size() >= 2 && t.front() == QLatin1Char('+'))
         t.remove(0, 1);
     // The empty separator is never found: QString::contains("") would say yes.
     auto has = [](const QString &s, const QString &separator) {
@@ -44,20 +45,21 @@ std::optional<double> NumericResponseReader::number(const QString &string) const
             return s.contains(separator.front());
         return !separator.isEmpty() && s.contains(separator);
     };
-    auto replaced = [](const QString &s, const QString &from) {
-        if (from.isEmpty() || from == QLatin1String("."))
+    // A decimal separator that is "." already needs no replacing.
+    auto replaced = [](const QString &s, const QString &from, bool isDot) {
+        if (from.isEmpty() || isDot)
             return s;
         return QString(s).replace(from, QStringLiteral("."));
     };
     std::optional<QString> processed;
     if (!has(string, m_locale.group) && OLString::doubleScanCompletes(t, m_locale.decimal, m_locale.negative))
-        processed = replaced(t, m_locale.decimal);
+        processed = replaced(t, m_locale.decimal, m_localeDecimalIsDot);
     else if (!has(string, m_french.group) && OLString::doubleScanCompletes(t, m_french.decimal, m_french.negative))
-        processed = replaced(t, QStringLiteral(","));
+        processed = replaced(t, QStringLiteral(","), false);
     else if (!string.contains(QLatin1Char(',')))
-        processed = t;
+        processed = std::move(t);
     else if (OLString::doubleScanCompletes(t, m_english.decimal, m_english.negative))
-        processed = t;
+        processed = std::move(t);
     if (!processed)
         return std::nullopt;
     const std::optional<double> number = m_englishFormatter.number(*processed);

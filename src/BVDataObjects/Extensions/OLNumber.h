@@ -34,6 +34,7 @@ private:
     Notation m_french;
     Notation m_english;
     OLNumberFormatter m_englishFormatter;
+    bool m_localeDecimalIsDot;
 };
 
 // The main bundle's version cut to its first two components and read as a number

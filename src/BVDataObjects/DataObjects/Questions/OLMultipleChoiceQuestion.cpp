@@ -385,15 +385,24 @@ std::shared_ptr<OLResults> OLMultipleChoiceQuestion::results() const
     const qint64 answers = answerCount();
     std::array<qint64, kMaxAnswerCount> counts{};
     qint64 total = 0;
-    auto tally = [&](const QString &text) {
-        forEachCharacter(text, [&](int index) {
-            ++total;
-            if (index >= 0 && index < answers)
-                ++counts[std::size_t(index)];
-        });
+    auto key = [&](int index) {
+        ++total;
+        if (index >= 0 && index < answers)
+            ++counts[std::size_t(index)];
     };
-    for (const QString &text : responses().texts())
-        tally(text);
+    for (const QString &text : responses().texts()) {
+        // Stored texts are kept keys, nearly always one or two ASCII digits.
+        const qsizetype size = text.size();
+        const char16_t first = size > 0 ? text.front().unicode() : 0;
+        if (size == 1 && first < 0x80) {
+            key(answerIndexForKey(first));
+        } else if (size == 2 && first < 0x80 && first != u'\r' && text.back().unicode() < 0x80) {
+            key(answerIndexForKey(first));
+            key(answerIndexForKey(text.back().unicode()));
+        } else {
+            forEachCharacter(text, key);
+        }
+    }
     auto results = std::make_shared<OLResults>();
     results->setResponseCount(total > 0 ? total : 1);
     OLResults::RowBlocks rows(results->results(), m_answers.size());
