@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
 #include <atomic>
@@ -50,5 +51,6 @@ private:
     friend class OLRunLoopThread;
     std::weak_ptr<OLRunLoopThread> m_thread;
     std::shared_ptr<std::atomic<bool>> m_active = std::make_shared<std::atomic<bool>>(true);
-    QObject *m_timer = nullptr; // lives on the thread
+    // Lives on the thread; guarded, so a stop after the thread has gone never touches it.
+    QPointer<QObject> m_timer;
 };
