@@ -490,7 +490,7 @@ void OLZephylViewController::pollQuestion(const std::shared_ptr<OLQuestion> &que
     // Without a hosted session the open would fail at once: say so and leave the
     // table, the numbering and the content server alone.
     if (!m_session->allowSimulated() && !OLPollingService::sharedService()->isConnected()) {
-        openCompleted(false, m_chartVisible.load(), question);
+        openCompleted(false, m_chartVisible->load(), question);
         return;
     }
     question->setHasCountdownTimer(m_footerViewController && m_footerViewController->countdownTimerVisible());
@@ -527,10 +527,11 @@ void OLZephylViewController::addAndOpen(const std::shared_ptr<OLQuestion> &quest
 {
     m_session->addQuestion(question);
     QPointer<OLZephylViewController> self = m_self;
-    // The completion may run on a service thread: only the flag is read there.
-    std::atomic<bool> *chartFlag = &m_chartVisible;
+    // The completion may run on a service thread, also after this controller went: only the
+    // flag, which the completion shares, is read there.
+    std::shared_ptr<std::atomic<bool>> chartFlag = m_chartVisible;
     m_session->openPolling(question->guid(), [self, question, chartFlag](bool ok, const std::optional<OLError> &) {
-        const bool chartShown = OLQueue::isMainThread() ? (self ? chartFlag->load() : false) : chartFlag->load();
+        const bool chartShown = chartFlag->load();
         OLQueue::main()->async([self, ok, chartShown, question] {
             if (self)
                 self->openCompleted(ok, chartShown, question);
@@ -655,12 +656,12 @@ void OLZephylViewController::pollingClosedStep()
     m_collapsedPollingButton->update();
     auto settings = softwareSettings();
     const OLShowResultsType mode = settings ? settings->zephylResultsMode() : OLShowResultsType::afterPolling;
-    if (mode == OLShowResultsType::afterPolling && !m_chartVisible.load() && m_session->lastPolledQuestion() &&
+    if (mode == OLShowResultsType::afterPolling && !m_chartVisible->load() && m_session->lastPolledQuestion() &&
         !collapsed()) {
         updateChartVisibility(true);
         return;
     }
-    if (m_chartVisible.load())
+    if (m_chartVisible->load())
         updateChart();
 }
 
@@ -679,7 +680,7 @@ void OLZephylViewController::notificationCallback(const OLNotification &notifica
     } else if (name == kNotificationUpdateLiveChart) {
         // Engine thread with its lock held: read the flag, draw later.
         const auto *question = std::any_cast<std::shared_ptr<OLQuestion>>(&notification.object);
-        if (!m_chartVisible.load() || !question || !*question)
+        if (!m_chartVisible->load() || !question || !*question)
             return;
         auto polled = *question;
         postToMain([this, polled] {
@@ -755,7 +756,7 @@ void OLZephylViewController::showClickerDisconnectedAlert()
 
 OLZephylPlacement::State OLZephylViewController::layoutState() const
 {
-    return {m_chartVisible.load(), collapsed(), m_sessionInfoVisible, m_footerVisible};
+    return {m_chartVisible->load(), collapsed(), m_sessionInfoVisible, m_footerVisible};
 }
 
 void OLZephylViewController::showBarWindow()
@@ -917,7 +918,7 @@ void OLZephylViewController::updateChartVisibility(bool visible)
     m_chartButton->setChecked(visible);
     if (auto cell = std::dynamic_pointer_cast<OLImageThemeButtonCell>(m_chartButton->cell()))
         cell->setFillColor(visible ? OLColor::customGray1() : QColor(Qt::white));
-    m_chartVisible.store(visible);
+    m_chartVisible->store(visible);
     m_redozivContentView->setVisible(visible);
     setWindowSize();
 }
@@ -965,7 +966,7 @@ void OLZephylViewController::collapse()
     m_chartButton->setChecked(false);
     if (auto cell = std::dynamic_pointer_cast<OLImageThemeButtonCell>(m_chartButton->cell()))
         cell->setFillColor(Qt::white);
-    m_chartVisible.store(false);
+    m_chartVisible->store(false);
     m_sessionInfoVisibleBeforeCollapse = m_sessionInfoVisible;
     m_sessionInfoVisible = false;
     setSessionInfoHeight(0);

@@ -79,7 +79,7 @@ public:
 
     // State flags.
     bool movedX() const { return m_movedX; }
-    bool chartVisible() const { return m_chartVisible.load(); }
+    bool chartVisible() const { return m_chartVisible->load(); }
     bool sessionInfoVisible() const { return m_sessionInfoVisible; }
     bool sessionInfoVisibleBeforeCollapse() const { return m_sessionInfoVisibleBeforeCollapse; }
     bool footerVisible() const { return m_footerVisible; }
@@ -199,7 +199,8 @@ private:
     qint64 m_lastTickNs = 0;
 
     bool m_movedX = false;
-    std::atomic<bool> m_chartVisible{false};
+    // Shared with open completions that may outlive the controller.
+    std::shared_ptr<std::atomic<bool>> m_chartVisible = std::make_shared<std::atomic<bool>>(false);
     bool m_sessionInfoVisible = true;
     bool m_sessionInfoVisibleBeforeCollapse = false;
     bool m_footerVisible = false;
