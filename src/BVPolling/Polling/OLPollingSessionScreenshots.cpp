@@ -1,0 +1,119 @@
+#include "BVPolling/Polling/OLPollingSession.h"
+#include "BVPolling/Polling/OLPollingSessionPrivate.h"
+
+using namespace OLPollingSessionDetail;
+
+// MARK: Screenshots and information slides
+
+void OLPollingSession::generateAndUploadScreenshot(QScreen *screen, UrlCompletion completion)
+{
+    auto image = OLScreenshotGenerator::sharedGenerator()->screenshot(screen);
+    if (!image || image->isNull()) {
+        logError(QStringLiteral("Error generating screenshot"));
+        if (completion)
+            completion(std::nullopt);
+        return;
+    }
+    auto png = OLImage::pngData(*image);
+    if (!png) {
+        logError(QStringLiteral("Error generating png data from screenshot"));
+        if (completion)
+            completion(std::nullopt);
+        return;
+    }
+    uploadImageData(*png, QStringLiteral("png"), QStringLiteral("image/png"), std::move(completion));
+}
+
+void OLPollingSession::generateAndUploadScreenshot(const QRect &screenRect, UrlCompletion completion)
+{
+    auto image = OLPollingService::sharedService()->captureScreenRect(screenRect);
+    if (!image || image->isNull()) {
+        logError(QStringLiteral("Error generating screenshot from bounds"));
+        if (completion)
+            completion(std::nullopt);
+        return;
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    if (!buffer.open(QIODevice::WriteOnly) || !image->save(&buffer, "JPEG", 100) || jpeg.isEmpty()) {
+        logError(QStringLiteral("Error getting image data from from screenshot with bounds"));
+        if (completion)
+            completion(std::nullopt);
+        return;
+    }
+    uploadImageData(jpeg, QStringLiteral("jpg"), QStringLiteral("image/jpeg"), std::move(completion));
+}
+
+void OLPollingSession::uploadImageData(const QByteArray &data, const QString &fileExtension,
+                                       const QString &contentType, UrlCompletion completion)
+{
+    OLImageValidator validator;
+    const auto validation = validator.validateImageData(data);
+    QByteArray bytes = data;
+    QString extension = fileExtension;
+    QString type = contentType;
+    if (validation.status == OLImageValidationStatus::converted && validation.updatedImageData) {
+        bytes = *validation.updatedImageData;
+        extension = QStringLiteral("jpg");
+        type = QStringLiteral("image/jpeg");
+    }
+    const QString fileName = QStringLiteral("screenshot.%1").arg(extension);
+    OLPollingService::sharedService()->uploadImage(
+        type, fileName, bytes, [completion](const QString &downloadUrl, const std::optional<OLError> &error) {
+            if (error || downloadUrl.isEmpty()) {
+                logError(QStringLiteral("Error uploading image (") + (error ? error->description : QString()) +
+                         QStringLiteral("), downloadUrl: ") + downloadUrl);
+                if (completion)
+                    completion(std::nullopt);
+                return;
+            }
+            if (completion)
+                completion(downloadUrl);
+        });
+}
+
+void OLPollingSession::openInfoSlidePolling(const QRect &presentationRect, OpenCompletion completion)
+{
+    auto service = OLPollingService::sharedService();
+    if (m_infoSlidePollingOpen.load() && service->isConnected()) {
+        service->closePolling([this, presentationRect, completion, self = weak_from_this().lock()](bool) {
+            m_infoSlidePollingOpen.store(false);
+            continueInfoSlide(presentationRect, completion);
+        });
+        return;
+    }
+    m_infoSlidePollingOpen.store(false);
+    continueInfoSlide(presentationRect, std::move(completion));
+}
+
+void OLPollingSession::continueInfoSlide(const QRect &rect, OpenCompletion completion)
+{
+    auto service = OLPollingService::sharedService();
+    // Nothing is captured or uploaded when there is nobody to show it to.
+    if (!service->isConnected()) {
+        logError(QStringLiteral("Unable to open info slide, no session is connected"));
+        if (completion)
+            completion(false, std::nullopt);
+        return;
+    }
+    generateAndUploadScreenshot(rect, [this, service, completion,
+                                       self = weak_from_this().lock()](const std::optional<QString> &url) {
+        if (!url) {
+            logError(QStringLiteral("Unable to generate screenshot for info slide"));
+            if (completion)
+                completion(false, std::nullopt);
+            return;
+        }
+        auto slide = std::make_shared<OLPXInfoSlide>();
+        // The URL goes into HTML shown on participants' devices.
+        slide->setHtml(QStringLiteral("<p><img src=\"") + url->toHtmlEscaped() + QStringLiteral("\"/></p>"));
+        slide->setFiles(QStringList{*url});
+        service->openInfoSlide(slide, [this, completion, self = weak_from_this().lock()](
+                                          bool success, const std::optional<OLError> &error) {
+            if (success)
+                m_infoSlidePollingOpen.store(true);
+            if (completion)
+                completion(success, error);
+        });
+    });
+}

@@ -1,0 +1,194 @@
+#include "BVWebService/WebServices/MobileResponses/OLAtmosphereService.h"
+#include "BVWebService/WebServices/MobileResponses/OLAtmosphereServicePrivate.h"
+
+using namespace OLAtmosphereDetail;
+
+void OLAtmosphereService::processAtmosphereMessage(const QString &frame)
+{
+    OLAtmosphereFrameParser::parse(
+        frame, [this](const QString &message) { processAtmosphereMessageString(message); },
+        [](const QString &rest) { logLine(cut(rest), OLLogLevel::error); });
+}
+
+void OLAtmosphereService::processAtmosphereMessageString(const QString &message)
+{
+    const auto json = OLJsonReader::parse(message);
+    const OLAtmosphereMessagePtr base = json ? OLAtmosphereMessage::fromJson(*json) : nullptr;
+    if (!base) {
+        logLine(QStringLiteral("Received invalid atmosphere message: ") + cut(message), OLLogLevel::error);
+        // Still a member of the open bundle: the server counted it.
+        addBundleMember(nullptr);
+        return;
+    }
+    const OLAtmosphereMessageType type = base->type();
+    if (type == OLAtmosphereMessageType::unknown)
+        logLine(QStringLiteral("Received unknown atmosphere message: ") + cut(message), OLLogLevel::info);
+
+    switch (type) {
+    case OLAtmosphereMessageType::socketOpen:
+    case OLAtmosphereMessageType::socketDenied: {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_webSocketFailureOperation)
+                m_webSocketFailureOperation->ended = true;
+            else
+                m_openAnswered = true;
+        }
+        auto self = shared_from_this();
+        if (type == OLAtmosphereMessageType::socketOpen) {
+            OLQueue::syncOnMain([self] {
+                std::shared_ptr<OLTimer> started;
+                {
+                    std::lock_guard lock(self->m_mutex);
+                    self->m_attemptingWebSocketReconnect = false;
+                    if (self->m_reconnectTimer) {
+                        self->m_reconnectTimer->invalidate();
+                        self->m_reconnectTimer.reset();
+                    }
+                    // A confirmation still queued when the owner disconnected starts nothing.
+                    if (!self->m_heartbeatTimer && !self->m_disconnectRequested) {
+                        std::weak_ptr<OLAtmosphereService> weak = self;
+                        auto holder = std::make_shared<std::weak_ptr<OLTimer>>();
+                        started = OLTimer::schedule(kHeartbeatSeconds, true, OLQueue::main(), [weak, holder] {
+                            if (auto s = weak.lock())
+                                s->timerFired(holder->lock());
+                        });
+                        *holder = started;
+                        self->m_heartbeatTimer = started;
+                    }
+                }
+                // The first heartbeat is due at once.
+                if (started)
+                    self->timerFired(started);
+                self->reportOpenConnectionStatus(true);
+            });
+        } else {
+            OLQueue::syncOnMain([self] {
+                self->closeSocket();
+                self->giveUp();
+            });
+        }
+        return;
+    }
+    case OLAtmosphereMessageType::ack: {
+        auto acknowledgement = OLPXAcknowledgement::fromJson(*json);
+        if (!acknowledgement) {
+            logLine(QStringLiteral("Received invalid atmosphere message: ") + cut(message), OLLogLevel::error);
+            return;
+        }
+        QString droppedId;
+        quint64 droppedCount = 0;
+        quint64 droppedAnnounced = 0;
+        bool dropped = false;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_bundleAcknowledgement) {
+                dropped = true;
+                droppedId = m_bundleAcknowledgement->acknowledgementId();
+                droppedCount = m_bundleMemberCount;
+                droppedAnnounced = m_bundleAcknowledgement->numberOfMessages();
+            }
+            m_bundleAcknowledgement = acknowledgement;
+            m_bundleMessages.clear();
+            m_bundleMemberCount = 0;
+        }
+        if (dropped) {
+            // The server re-sends a bundle it sees unacknowledged.
+            logLine(QStringLiteral("Dropped incomplete atmosphere bundle %1 with %2 of %3 messages")
+                        .arg(cut(droppedId))
+                        .arg(droppedCount)
+                        .arg(droppedAnnounced),
+                    OLLogLevel::warning);
+        }
+        processAtmosphereBundle();
+        return;
+    }
+    case OLAtmosphereMessageType::queueClear:
+        addBundleMember(base);
+        return;
+    case OLAtmosphereMessageType::response:
+    case OLAtmosphereMessageType::clearResponse:
+    case OLAtmosphereMessageType::participantConnectedToSession:
+    case OLAtmosphereMessageType::participantLeftSession: {
+        OLAtmosphereMessagePtr member;
+        if (type == OLAtmosphereMessageType::response)
+            member = OLPXResponse::fromJson(*json);
+        else if (type == OLAtmosphereMessageType::clearResponse)
+            member = OLPXClearResponse::fromJson(*json);
+        else if (type == OLAtmosphereMessageType::participantConnectedToSession)
+            member = OLPXParticipantConnectedToSession::fromJson(*json);
+        else
+            member = OLPXParticipantLeftSession::fromJson(*json);
+        if (!member)
+            logLine(QStringLiteral("Received invalid atmosphere message: ") + cut(message), OLLogLevel::error);
+        addBundleMember(member);
+        return;
+    }
+    case OLAtmosphereMessageType::heartbeat:
+    case OLAtmosphereMessageType::unknown:
+        addBundleMember(std::make_shared<OLAtmosphereMessage>(OLAtmosphereMessageType::unknown));
+        return;
+    }
+}
+
+void OLAtmosphereService::addBundleMember(const OLAtmosphereMessagePtr &member)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_bundleAcknowledgement)
+            return;
+        ++m_bundleMemberCount;
+        if (member)
+            m_bundleMessages.append(member);
+    }
+    processAtmosphereBundle();
+}
+
+void OLAtmosphereService::processAtmosphereBundle()
+{
+    std::shared_ptr<OLPXAcknowledgement> acknowledgement;
+    QList<OLAtmosphereMessagePtr> messages;
+    bool repeated = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_bundleAcknowledgement || m_bundleMemberCount < m_bundleAcknowledgement->numberOfMessages())
+            return;
+        acknowledgement = std::move(m_bundleAcknowledgement);
+        m_bundleAcknowledgement.reset();
+        messages = std::move(m_bundleMessages);
+        m_bundleMessages.clear();
+        m_bundleMemberCount = 0;
+        const QString &id = acknowledgement->acknowledgementId();
+        repeated = m_atmosphereMessageBundleIdCache.contains(id);
+        if (!repeated) {
+            if (m_atmosphereMessageBundleIdCache.size() >= kBundleIdCacheSize)
+                m_atmosphereMessageBundleIdCache.removeFirst();
+            m_atmosphereMessageBundleIdCache.append(id);
+        }
+    }
+    if (!repeated) {
+        if (auto d = delegate())
+            d->processMessages(messages, *this);
+    }
+    sendAtmosphereMessage(*acknowledgement);
+}
+
+void OLAtmosphereService::sendAtmosphereMessage(const OLAtmosphereMessage &message)
+{
+    std::shared_ptr<OLWebSocket> socket;
+    std::function<void(const QString &)> handler;
+    {
+        std::lock_guard lock(m_mutex);
+        socket = m_webSocket;
+        handler = m_sendHandler;
+    }
+    if (!socket && !handler)
+        return;
+    const auto text = OLJsonWriter::writeString(message.toJson());
+    if (!text)
+        return;
+    if (handler)
+        handler(*text);
+    else
+        socket->sendText(*text);
+}
