@@ -101,7 +101,11 @@ TEST_F(ZephylBarHosted, OpenPollsQuestionOneWithThePictureCountsAndClosesThrough
 
     // The next poll is number two, and a new counter replaces none left running.
     bar->buttonClicked(bar->pollingButton());
-    ASSERT_TRUE(waitFor([&] { return session->polling(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return session->polling() && bar->pollingButton()->isEnabled(); }, 10000));
+    // From the moment it can be closed, the new poll counts its own responses (none yet),
+    // never the 30 of the poll before.
+    EXPECT_EQ(bar->responseCountLabel()->text(), "0");
+    EXPECT_EQ(bar->collapsedResponseCountLabel()->text(), "0");
     EXPECT_TRUE(waitFor([&] { return openQuestionText().contains("Question 2"); }, 5000));
     EXPECT_EQ(bar->pollingTimersStarted(), 2);
     // The open hides the chart pane again (after polling).

@@ -28,7 +28,8 @@ TEST(ZephylRun, WholePollPrintsTalliesAndPictures)
     EXPECT_EQ(run.exitCode(), 0) << text.toStdString() << run.readAllStandardError().toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Zephyl: session \\w+ on course"))));
     EXPECT_TRUE(text.contains(QStringLiteral("Question 1 (multipleChoice): 12 responses"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Question 2 (text):"))) << text.toStdString();
+    // Every participant's short answer is held, and the bar showed that count.
+    EXPECT_TRUE(text.contains(QStringLiteral("Question 2 (text): 12 responses, shown as 12 |"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Zephyl: session ended, the dashboard is back"))) << text.toStdString();
     const QRegularExpressionMatch picture = QRegularExpression(QStringLiteral("result picture: (\\S+\\.png)")).match(text);
     ASSERT_TRUE(picture.hasMatch()) << text.toStdString();

@@ -670,6 +670,12 @@ void OLZephylViewController::notificationCallback(const OLNotification &notifica
     namespace N = OLZephylNotifications;
     const QString &name = notification.name;
     if (name == kNotificationPollingOpened) {
+        // The opened poll has no responses yet: the count of the poll before must not
+        // stand until the first tick (queued ahead of every tick's update).
+        postToMain([this] {
+            m_responseCountLabel->setText(QStringLiteral("0"));
+            m_collapsedResponseCountLabel->setText(QStringLiteral("0"));
+        });
         startPollingTimer();
         postToMain([this] { pollingOpenedStep(); });
     } else if (name == kNotificationPollingClosed) {
