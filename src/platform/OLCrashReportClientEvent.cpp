@@ -201,7 +201,7 @@ void OLCrashReportClient::sendPendingReports(std::function<void(int sent, int ke
             if (path == self->m_reportPath)
                 continue;
             QFile file(path);
-            if (file.size() > qint64(4 * kBufferCapacity) || !file.open(QIODevice::ReadOnly)) {
+            if (file.size() > 4 * qint64(kBufferCapacity) || !file.open(QIODevice::ReadOnly)) {
                 QFile::remove(path); // not one of ours, or unreadable
                 continue;
             }

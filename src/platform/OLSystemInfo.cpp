@@ -86,7 +86,7 @@ QString operatingSystemText()
         // A real os-release file is a few hundred bytes.
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        const QString text = operatingSystemText(file.read(64 * 1024));
+        QString text = operatingSystemText(file.read(64 * 1024));
         if (!text.isEmpty())
             return text;
     }
