@@ -42,6 +42,8 @@ OLMarketingViewController::OLMarketingViewController(QWidget *parent)
     layout->addWidget(m_webView);
 
     m_loadTimer.setSingleShot(true);
+    // A coarse timer may fire up to 5% early; the page gets its whole limit.
+    m_loadTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_loadTimer, &QTimer::timeout, this, [this] {
         if (!m_loadingHosted)
             return;
