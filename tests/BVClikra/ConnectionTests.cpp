@@ -32,6 +32,7 @@ protected:
     {
         server->stopServer();
         OLClock::setScale(1.0);
+        OLClock::resetOffset();
     }
     // A helper whose connection request has been answered.
     std::unique_ptr<FakeHelper> connectedHelper()
@@ -152,21 +153,42 @@ TEST_F(ClikraConnection, ResendsUnacknowledgedMessagesUnderTheirIdUntilAcknowled
 
 TEST_F(ClikraConnection, KeepAliveAfterSilenceAndCloseWhenItGoesUnanswered)
 {
+    // Real time here: an acknowledgement has its full second to arrive, however slowly a
+    // loaded machine lets the helper answer. The silence passes by moving the clock.
+    OLClock::setScale(1.0);
     auto helper = connectedHelper();
     auto client = server->connectedClient();
     ASSERT_TRUE(client && client->isTimerRunning());
+    constexpr int kTickMs = 1000;
+    // Moves the clock past the keep-alive interval whenever the listener heard from the
+    // helper within it (a late acknowledgement of the handshake included) and waits for
+    // the count-th keep-alive. Never while a frame awaits its acknowledgement: that
+    // would only make it look expired.
+    const auto keepAliveAfterSilence = [&](int count) {
+        return waitFor(
+            [&] {
+                if (helper->framesOfType(QStringLiteral("KEEP_ALIVE")).size() >= count)
+                    return true;
+                const auto last = client->lastMessageReceiveDate();
+                if (client->ackHandler().unacknowledgedMessageCount() == 0 && last
+                    && OLClock::nowSeconds() - *last < 20)
+                    OLClock::advance(20);
+                return false;
+            },
+            10 * kTickMs);
+    };
 
     // The helper stays silent for the keep-alive interval; it answers the first one.
-    const auto first = helper->waitForMessage(QStringLiteral("KEEP_ALIVE"), 1, scaledMs(40));
-    ASSERT_TRUE(first);
-    spinFor(scaledMs(10));
+    ASSERT_TRUE(keepAliveAfterSilence(1));
+    ASSERT_TRUE(waitFor([&] { return client->ackHandler().unacknowledgedMessageCount() == 0; }));
+    spinFor(kTickMs + kTickMs / 2); // a tick at least: nothing expires, nothing more is due
     EXPECT_EQ(helper->framesOfType(QStringLiteral("KEEP_ALIVE")).size(), 1);
     EXPECT_EQ(delegate->disconnected.load(), 0);
 
     // Unanswered, the next one ends the connection with DISCONNECT.
     helper->autoAck = false;
-    ASSERT_TRUE(helper->waitForMessage(QStringLiteral("KEEP_ALIVE"), 2, scaledMs(40)));
-    ASSERT_TRUE(helper->waitForMessage(QStringLiteral("DISCONNECT"), 1, scaledMs(10)));
+    ASSERT_TRUE(keepAliveAfterSilence(2));
+    ASSERT_TRUE(helper->waitForMessage(QStringLiteral("DISCONNECT"), 1, 10 * kTickMs));
     EXPECT_TRUE(helper->waitClosed());
     EXPECT_TRUE(waitFor([&] { return delegate->disconnected.load() == 1; }));
     EXPECT_FALSE(server->hasConnectedClient());

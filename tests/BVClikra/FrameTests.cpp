@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
+
 namespace {
 QByteArray frameBytes(int type, const QByteArray &id, const QByteArray &json = {})
 {
@@ -129,12 +131,17 @@ TEST(ClikraFrame, SplitterCutsTheStreamAtItsMarkers)
 
 TEST(ClikraAckTable, RecordsExpiresAndAcknowledgesFrames)
 {
+    // The one-second time-out stretched to 1000 s, so that the frame sent just inside it
+    // (0.99 of it) stays inside however slowly a loaded machine runs this test.
+    constexpr double kStretch = 1000.0;
+    OLClock::setScale(kStretch);
+    const auto resetScale = qScopeGuard([] { OLClock::setScale(1.0); });
     OLCKIPMessageACKHandler table;
     const double now = OLClock::nowSeconds();
     auto sent = [&](quint8 type, qint64 id, double ago) {
         auto f = std::make_shared<OLCKTCPMessage>(type, id, std::make_shared<OLCKKeepAlive>());
         if (ago >= 0)
-            f->setSendDate(now - ago);
+            f->setSendDate(now - ago * kStretch);
         return f;
     };
 

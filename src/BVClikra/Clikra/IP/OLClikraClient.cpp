@@ -169,13 +169,16 @@ void OLClikraClient::writeFrame(const OLCKTCPMessagePtr &message)
         socket = m_clientSocket ? m_clientSocket : m_closingSocket;
         open = socket && m_connectionRequest;
     }
-    if (open && socket->isConnected())
-        socket->writeData(message->data(), 0);
+    // Recorded before it is written: the helper may acknowledge it before writeData()
+    // returns, and an acknowledgement of a frame not yet recorded would be lost (the frame
+    // resent, a keep-alive taken as unanswered and a live helper dropped).
     message->setSendDate(OLClock::nowSeconds());
     // After the close nothing is waited for any more: a send still under way must not
     // put a frame back into the emptied table.
     if (!m_closed.load())
         m_ackHandler.addUnacknowledgedMessage(message);
+    if (open && socket->isConnected())
+        socket->writeData(message->data(), 0);
 }
 
 void OLClikraClient::closeWhenSent(const OLTcpSocketPtr &socket, const OLCKTCPMessagePtr &disconnectFrame)
