@@ -208,6 +208,10 @@ TEST_F(ClikraControllerTest, RunsTheHelperEndToEnd)
     const QString info = testRoot() + QStringLiteral("/clikra-e2e.info");
     EnvScope infoEnv("BV_CLIKRA_STANDIN_INFO", info.toUtf8());
     EnvScope receiversEnv("BV_CLIKRA_STANDIN_RECEIVERS", "RX-1:41,RX-2:7");
+    // The helper resends a frame only after 20 s without its acknowledgement: on a loaded
+    // machine an answer later than a second would otherwise bring back an older status or
+    // a second presenter key, and the exact states and counts below would go by chance.
+    EnvScope scaleEnv("BV_CLIKRA_STANDIN_SCALE", "20");
     const quint16 port = freePort();
     usePort(port);
     hosted.startSession(QStringLiteral("SESSION-9"));
@@ -239,6 +243,12 @@ TEST_F(ClikraControllerTest, RunsTheHelperEndToEnd)
     ASSERT_TRUE(helper.waitLine(R"(RECEIVED 5 )"));
     EXPECT_TRUE(waitFor([&] {
         return controller->receivers().size() == 2 && controller->receivers().at(1).channel == 12;
+    }));
+    // The channel change acknowledged first: resent after that, it would draw a fresh
+    // status that hides the rejection.
+    ASSERT_TRUE(waitFor([&] {
+        auto client = controller->clikraServer()->connectedClient();
+        return client && client->ackHandler().unacknowledgedMessageCount() == 0;
     }));
     ASSERT_TRUE(helper.command("status JOIN_REJECTED"));
     ASSERT_TRUE(waitFor([&] { return controller->state() == OLClikraState::mobileResponsesDisconnected; }));
