@@ -107,6 +107,9 @@ TEST_F(ZephylBarHosted, OpenPollsQuestionOneWithThePictureCountsAndClosesThrough
     EXPECT_EQ(bar->responseCountLabel()->text(), "0");
     EXPECT_EQ(bar->collapsedResponseCountLabel()->text(), "0");
     EXPECT_TRUE(waitFor([&] { return openQuestionText().contains("Question 2"); }, 5000));
+    // The counter starts on the opened notification, which may come after the question
+    // reached the service.
+    EXPECT_TRUE(waitFor([&] { return bar->pollingTimersStarted() >= 2; }, 5000));
     EXPECT_EQ(bar->pollingTimersStarted(), 2);
     // The open hides the chart pane again (after polling).
     EXPECT_TRUE(waitFor([&] { return !bar->chartVisible(); }, 3000));
