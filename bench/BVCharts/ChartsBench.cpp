@@ -42,8 +42,8 @@ std::shared_ptr<OLResults> tenAnswers()
     const qint64 counts[] = {41, 12, 9, 22, 5, 7, 3, 0, 14, 2};
     qint64 total = 0;
     for (int i = 0; i < 10; ++i) {
-        results->results().append(std::make_shared<OLResult>(QStringLiteral("Answer %1").arg(i + 1),
-                                                             QString(QChar('A' + i)), counts[i], i == 0));
+        results->results().append(
+            std::make_shared<OLResult>(QStringLiteral("Answer %1").arg(i + 1), QString(QChar('A' + i)), counts[i], i == 0));
         total += counts[i];
     }
     results->setResponseCount(total);
@@ -64,8 +64,8 @@ void BM_BarChartDrawTenAnswers(benchmark::State &state)
     const auto results = tenAnswers();
     const auto question = std::make_shared<OLQuestion>();
     for (auto _ : state) {
-        const OLChartImageData data = generator->chartImageData(results, question, true, OLChartValueFormatType::percent,
-                                                                0, QSizeF(1592, 972), false);
+        const OLChartImageData data =
+            generator->chartImageData(results, question, true, OLChartValueFormatType::percent, 0, QSizeF(1592, 972), false);
         benchmark::DoNotOptimize(data.image.constBits());
     }
 }
@@ -74,8 +74,9 @@ BENCHMARK(BM_BarChartDrawTenAnswers)->Unit(benchmark::kMillisecond);
 void BM_BarChartWritePNG(benchmark::State &state)
 {
     auto generator = barGenerator();
-    const QImage image = generator->chartImageData(tenAnswers(), std::make_shared<OLQuestion>(), true,
-                                                   OLChartValueFormatType::percent, 0, QSizeF(1592, 972), false)
+    const QImage image = generator
+                             ->chartImageData(tenAnswers(), std::make_shared<OLQuestion>(), true, OLChartValueFormatType::percent,
+                                              0, QSizeF(1592, 972), false)
                              .image;
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("bench_Chart.png"));
@@ -222,8 +223,8 @@ void pngAgainstQt(benchmark::State &state, const QImage &image)
 void BM_PngBarChartAgainstQt(benchmark::State &state)
 {
     const QImage image = barGenerator()
-                             ->chartImageData(tenAnswers(), std::make_shared<OLQuestion>(), true,
-                                              OLChartValueFormatType::percent, 0, QSizeF(1592, 972), false)
+                             ->chartImageData(tenAnswers(), std::make_shared<OLQuestion>(), true, OLChartValueFormatType::percent,
+                                              0, QSizeF(1592, 972), false)
                              .image;
     pngAgainstQt(state, image);
 }

@@ -76,9 +76,8 @@ void runTimed(benchmark::State &state, OLLogger &logger, Call call)
 void BM_LogMessage(benchmark::State &state)
 {
     OLLogger &logger = ownLogger();
-    runTimed(state, logger, [&](const QString &message, const QString &component) {
-        logger.logMessage(message, component, OLLogLevel::info);
-    });
+    runTimed(state, logger,
+             [&](const QString &message, const QString &component) { logger.logMessage(message, component, OLLogLevel::info); });
 }
 BENCHMARK(BM_LogMessage)->Threads(1)->Threads(8)->Iterations(kCallsPerThread)->Repetitions(5)->UseRealTime();
 
@@ -104,9 +103,8 @@ void BM_LogMessageWithCrashReporting(benchmark::State &state)
         configure(*l);
         return l;
     }();
-    runTimed(state, *logger, [&](const QString &message, const QString &component) {
-        logger->logMessage(message, component, OLLogLevel::info);
-    });
+    runTimed(state, *logger,
+             [&](const QString &message, const QString &component) { logger->logMessage(message, component, OLLogLevel::info); });
 }
 BENCHMARK(BM_LogMessageWithCrashReporting)->Threads(8)->Iterations(kCallsPerThread)->Repetitions(5)->UseRealTime();
 

@@ -19,10 +19,7 @@ std::shared_ptr<OLMultipleChoiceQuestion> fourAnswerQuestion(qint64 responseLimi
     return question;
 }
 
-QString deviceId(int i)
-{
-    return QStringLiteral("device-%1").arg(i);
-}
+QString deviceId(int i) { return QStringLiteral("device-%1").arg(i); }
 
 // results() of a multiple-choice question holding 100,000 devices' responses.
 void BM_MultipleChoiceResults(benchmark::State &state)

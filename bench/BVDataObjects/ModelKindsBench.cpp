@@ -11,10 +11,7 @@ namespace {
 
 constexpr int kDevices = 100000;
 
-QString device(int i)
-{
-    return QStringLiteral("device-%1").arg(i);
-}
+QString device(int i) { return QStringLiteral("device-%1").arg(i); }
 
 // Typed words as a class would send them: a vocabulary of a few hundred words in mixed
 // letter case, some with a trailing blank; distinct = every device types its own text.
@@ -31,9 +28,14 @@ std::shared_ptr<OLShortAnswerQuestion> shortAnswerQuestion(bool wordCloud, bool 
     for (int i = 0; i < kDevices; ++i) {
         QString text = distinct ? QStringLiteral("answer number %1").arg(i) : vocabulary.at(random.bounded(vocabulary.size()));
         switch (random.bounded(4)) {
-        case 0: text = text.toUpper(); break;
-        case 1: text.append(QLatin1Char(' ')); break;
-        default: break;
+        case 0:
+            text = text.toUpper();
+            break;
+        case 1:
+            text.append(QLatin1Char(' '));
+            break;
+        default:
+            break;
         }
         question->addResponse(device(i), text);
     }
@@ -71,10 +73,18 @@ void BM_NumericResults(benchmark::State &state)
         const int value = random.bounded(distinct);
         QString text;
         switch (random.bounded(4)) {
-        case 0: text = QString::number(value / 4.0); break;
-        case 1: text = QString::number(value / 4.0, 'f', 2); break;
-        case 2: text = QStringLiteral("oops"); break;
-        default: text = QString::number(value); break;
+        case 0:
+            text = QString::number(value / 4.0);
+            break;
+        case 1:
+            text = QString::number(value / 4.0, 'f', 2);
+            break;
+        case 2:
+            text = QStringLiteral("oops");
+            break;
+        default:
+            text = QString::number(value);
+            break;
         }
         question->addResponse(device(i), text);
     }
@@ -109,4 +119,3 @@ void BM_HotSpotResults(benchmark::State &state)
 BENCHMARK(BM_HotSpotResults)->Unit(benchmark::kMillisecond);
 
 } // namespace
-

@@ -87,10 +87,7 @@ void interleaved(benchmark::State &state, Project project, Plain plain)
     state.counters["ratio"] = median(ratios);
 }
 
-QString device(int i)
-{
-    return QStringLiteral("device-%1").arg(i);
-}
+QString device(int i) { return QStringLiteral("device-%1").arg(i); }
 
 // Response texts made one by one, as the message channel hands them over.
 struct Input {
@@ -108,9 +105,14 @@ Input shortAnswerInput(int distinct)
         const int word = distinct >= kResponses ? i : int(random.bounded(distinct));
         QString text = QStringLiteral("answer %1").arg(word);
         switch (random.bounded(3)) {
-        case 0: text = text.toUpper(); break;
-        case 1: text[0] = text[0].toUpper(); break;
-        default: break;
+        case 0:
+            text = text.toUpper();
+            break;
+        case 1:
+            text[0] = text[0].toUpper();
+            break;
+        default:
+            break;
         }
         input.devices.push_back(device(i));
         input.texts.push_back(text);
@@ -140,9 +142,8 @@ std::vector<PlainRow> plainShortAnswer(const QHash<QString, QString> &table)
     rows.reserve(size_t(counts.size()));
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         rows.push_back({it.key(), it.value()});
-    std::sort(rows.begin(), rows.end(), [](const PlainRow &a, const PlainRow &b) {
-        return a.count != b.count ? a.count > b.count : a.text < b.text;
-    });
+    std::sort(rows.begin(), rows.end(),
+              [](const PlainRow &a, const PlainRow &b) { return a.count != b.count ? a.count > b.count : a.text < b.text; });
     return rows;
 }
 
@@ -154,7 +155,8 @@ void BM_ShortAnswerResultsAgainstPlain(benchmark::State &state)
     for (size_t i = 0; i < input.devices.size(); ++i)
         question.addResponse(input.devices[i], input.texts[i]);
     const QHash<QString, QString> table = plainTable(input);
-    interleaved(state, [&] { return question.results(); }, [&] { return plainShortAnswer(table); });
+    interleaved(
+        state, [&] { return question.results(); }, [&] { return plainShortAnswer(table); });
     state.counters["rows"] = double(question.results()->results().size());
 }
 BENCHMARK(BM_ShortAnswerResultsAgainstPlain)
@@ -177,10 +179,18 @@ Input numericInput(int distinct)
         const double value = v / 4.0;
         QString text;
         switch (random.bounded(8)) {
-        case 0: text = QString::number(value, 'f', 2); break;
-        case 1: text = QString::number(value, 'e', 6); break;
-        case 2: text = QStringLiteral("about %1").arg(v); break;
-        default: text = QString::number(value); break;
+        case 0:
+            text = QString::number(value, 'f', 2);
+            break;
+        case 1:
+            text = QString::number(value, 'e', 6);
+            break;
+        case 2:
+            text = QStringLiteral("about %1").arg(v);
+            break;
+        default:
+            text = QString::number(value);
+            break;
         }
         input.devices.push_back(device(i));
         input.texts.push_back(text);
@@ -213,9 +223,8 @@ std::vector<PlainRow> plainNumeric(const QHash<QString, QString> &table, double 
         correct += (min <= it.key() && it.key() <= max) ? 1 : 0;
         rows.push_back({name, it.value()});
     }
-    std::sort(rows.begin(), rows.end(), [](const PlainRow &a, const PlainRow &b) {
-        return a.count != b.count ? a.count > b.count : a.text < b.text;
-    });
+    std::sort(rows.begin(), rows.end(),
+              [](const PlainRow &a, const PlainRow &b) { return a.count != b.count ? a.count > b.count : a.text < b.text; });
     return rows;
 }
 
@@ -230,7 +239,8 @@ void BM_NumericResultsAgainstPlain(benchmark::State &state)
         question.addResponse(input.devices[i], input.texts[i]);
     const QHash<QString, QString> table = plainTable(input);
     int correct = 0;
-    interleaved(state, [&] { return question.results(); }, [&] { return plainNumeric(table, 10, 20, correct); });
+    interleaved(
+        state, [&] { return question.results(); }, [&] { return plainNumeric(table, 10, 20, correct); });
     state.counters["rows"] = double(question.results()->results().size());
 }
 BENCHMARK(BM_NumericResultsAgainstPlain)
@@ -291,8 +301,10 @@ void BM_MultipleChoiceResultsAgainstPlain(benchmark::State &state)
     for (size_t i = 0; i < input.devices.size(); ++i)
         question->addResponse(input.devices[i], input.texts[i]);
     const QHash<QString, QString> table = plainTable(input);
-    const QStringList answers = {QStringLiteral("Red"), QStringLiteral("Green"), QStringLiteral("Blue"), QStringLiteral("Yellow")};
-    interleaved(state, [&] { return question->results(); }, [&] { return plainChoice(table, answers); });
+    const QStringList answers = {QStringLiteral("Red"), QStringLiteral("Green"), QStringLiteral("Blue"),
+                                 QStringLiteral("Yellow")};
+    interleaved(
+        state, [&] { return question->results(); }, [&] { return plainChoice(table, answers); });
 }
 BENCHMARK(BM_MultipleChoiceResultsAgainstPlain)
     ->ArgName("limit")
@@ -348,15 +360,16 @@ void heldResponses(benchmark::State &state, const std::function<std::shared_ptr<
 void BM_HeldMultipleChoiceResponses(benchmark::State &state)
 {
     const char *keys[] = {"1", "2", "3", "4"};
-    heldResponses<OLMultipleChoiceQuestion>(state, [] { return choiceQuestion(1); },
-                                            [&](int i) { return QString::fromLatin1(keys[i % 4]); });
+    heldResponses<OLMultipleChoiceQuestion>(
+        state, [] { return choiceQuestion(1); }, [&](int i) { return QString::fromLatin1(keys[i % 4]); });
 }
 BENCHMARK(BM_HeldMultipleChoiceResponses)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_HeldShortAnswerResponses(benchmark::State &state)
 {
-    heldResponses<OLShortAnswerQuestion>(state, [] { return std::make_shared<OLShortAnswerQuestion>(); },
-                                         [](int i) { return QStringLiteral("answer %1").arg(i % 1000); });
+    heldResponses<OLShortAnswerQuestion>(
+        state, [] { return std::make_shared<OLShortAnswerQuestion>(); },
+        [](int i) { return QStringLiteral("answer %1").arg(i % 1000); });
 }
 BENCHMARK(BM_HeldShortAnswerResponses)->Iterations(3)->Unit(benchmark::kMillisecond);
 

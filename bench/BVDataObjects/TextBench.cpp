@@ -10,9 +10,9 @@ namespace {
 // CJK and emoji.
 QString sampleText(qsizetype characters)
 {
-    const QString chunk = QString::fromUtf16(
-        u"<question type=\"MC\"><text>Quelle r\u00E9ponse est correcte ? \u65E5\u672C \U0001F600</text>"
-        u"<answer guid=\"0123456789ABCDEF0123456789ABCDEF\">Option A; 42 &amp; more</answer></question>\n");
+    const QString chunk =
+        QString::fromUtf16(u"<question type=\"MC\"><text>Quelle r\u00E9ponse est correcte ? \u65E5\u672C \U0001F600</text>"
+                           u"<answer guid=\"0123456789ABCDEF0123456789ABCDEF\">Option A; 42 &amp; more</answer></question>\n");
     QString text;
     text.reserve(characters + chunk.size());
     while (text.size() < characters)

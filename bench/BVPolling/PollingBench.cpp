@@ -24,8 +24,8 @@ public:
     void openInfoSlide(const std::shared_ptr<OLPXInfoSlide> &, OpenCompletion c) override { c(true, std::nullopt); }
     void closePolling(BoolCompletion c) override { c(true); }
     void closePollingWithReview(BoolCompletion c) override { c(true); }
-    void reviewResults(const std::shared_ptr<OLResults> &, const std::shared_ptr<OLQuestion> &, bool, bool,
-                       const QList<QColor> &, BoolCompletion c) override
+    void reviewResults(const std::shared_ptr<OLResults> &, const std::shared_ptr<OLQuestion> &, bool, bool, const QList<QColor> &,
+                       BoolCompletion c) override
     {
         c(true);
     }
@@ -60,9 +60,9 @@ std::shared_ptr<OLMultipleChoiceQuestion> choiceQuestion()
 
 void postResponse(int device)
 {
-    OLNotificationCenter::defaultCenter().post(QStringLiteral("OLMobileResponsesResponse"),
-                                               std::make_shared<OLResponse>(QString::number(device),
-                                                                            QString::number(1 + device % 4)));
+    OLNotificationCenter::defaultCenter().post(
+        QStringLiteral("OLMobileResponsesResponse"),
+        std::make_shared<OLResponse>(QString::number(device), QString::number(1 + device % 4)));
 }
 
 // One live-results check over a poll holding 100,000 responses, until the hook runs.
@@ -75,8 +75,8 @@ void BM_LiveResultsTick100k(benchmark::State &state)
     for (int i = 0; i < 100000; ++i)
         postResponse(i);
     for (auto _ : state) {
-        postResponse(0);          // something new to draw
-        OLClock::advance(3.0);    // past the interval
+        postResponse(0); // something new to draw
+        OLClock::advance(3.0); // past the interval
         const auto start = Clock::now();
         session->liveResultsTimerFired();
         state.SetIterationTime(std::chrono::duration<double>(session->hookReached - start).count());
@@ -148,8 +148,7 @@ public:
         OLPollingSession::notificationCallback(notification);
         const double took = std::chrono::duration<double>(Clock::now() - start).count();
         double seen = longest.load();
-        while (took > seen && !longest.compare_exchange_weak(seen, took)) {
-        }
+        while (took > seen && !longest.compare_exchange_weak(seen, took)) {}
     }
     std::atomic<double> longest{0};
 };
@@ -196,10 +195,10 @@ void BM_HostedIntake10kWhileLiveResults(benchmark::State &state)
         }
         const auto start = Clock::now();
         control.call("POST", "polling/simulate",
-                        {{"devices", kDevices},
-                         {"ratePerSecond", 0},
-                         {"devicePrefix", QStringLiteral("r%1-").arg(run++)},
-                         {"choices", QJsonArray{"1", "2", "3", "4"}}});
+                     {{"devices", kDevices},
+                      {"ratePerSecond", 0},
+                      {"devicePrefix", QStringLiteral("r%1-").arg(run++)},
+                      {"choices", QJsonArray{"1", "2", "3", "4"}}});
         const bool all = waitFor([&] { return session->responseCountForCurrentlyPolledQuestion() == kDevices; }, 20000);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         if (!all) {

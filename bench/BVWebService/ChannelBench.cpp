@@ -27,11 +27,16 @@ QStringList responseFrames(int frames, int messages, bool wideCharacters)
 {
     QStringList result;
     for (int f = 0; f < frames; ++f) {
-        QString frame = framedMessage(QStringLiteral("{\"type\":\"ACK\",\"id\":\"bundle-%1\",\"numberOfMessages\":%2}").arg(f).arg(messages));
+        QString frame =
+            framedMessage(QStringLiteral("{\"type\":\"ACK\",\"id\":\"bundle-%1\",\"numberOfMessages\":%2}").arg(f).arg(messages));
         for (int m = 0; m < messages; ++m) {
             const QString key = wideCharacters ? QString::fromUtf8("caf\xC3\xA9") : QStringLiteral("B");
-            const QString json = QStringLiteral("{\"type\":\"RESPONSE\",\"deviceId\":\"device-%1-%2\",\"responses\":[\"A\",\"%3\"],\"elapsedTime\":1234}")
-                                     .arg(f).arg(m).arg(key);
+            const QString json =
+                QStringLiteral(
+                    "{\"type\":\"RESPONSE\",\"deviceId\":\"device-%1-%2\",\"responses\":[\"A\",\"%3\"],\"elapsedTime\":1234}")
+                    .arg(f)
+                    .arg(m)
+                    .arg(key);
             // Lengths count characters: "é" is one character here as well as one UTF-16 unit.
             frame += framedMessage(json);
         }
@@ -49,7 +54,7 @@ void parseAndDeliver(benchmark::State &state, bool wideCharacters)
     channel->setSendHandler([](const QString &) {});
     std::atomic<qint64> delivered{0};
     auto token = OLNotificationCenter::defaultCenter().addObserver(kNotificationMobileResponsesResponse,
-                                                                  [&](const OLNotification &) { ++delivered; });
+                                                                   [&](const OLNotification &) { ++delivered; });
     int next = 0;
     for (auto _ : state) {
         channel->processAtmosphereMessage(frames[next]);
@@ -95,13 +100,14 @@ static void BM_TenThousandDevicesEndToEnd(benchmark::State &state)
     std::mutex mutex;
     QMap<QString, int> counts;
     std::atomic<qint64> lastDeliveredMs{0};
-    auto token = OLNotificationCenter::defaultCenter().addObserver(kNotificationMobileResponsesResponse, [&](const OLNotification &n) {
-        if (const auto *r = std::any_cast<std::shared_ptr<OLResponse>>(&n.object)) {
-            std::lock_guard lock(mutex);
-            ++counts[(*r)->deviceId()];
-        }
-        lastDeliveredMs = QDateTime::currentMSecsSinceEpoch();
-    });
+    auto token =
+        OLNotificationCenter::defaultCenter().addObserver(kNotificationMobileResponsesResponse, [&](const OLNotification &n) {
+            if (const auto *r = std::any_cast<std::shared_ptr<OLResponse>>(&n.object)) {
+                std::lock_guard lock(mutex);
+                ++counts[(*r)->deviceId()];
+            }
+            lastDeliveredMs = QDateTime::currentMSecsSinceEpoch();
+        });
 
     constexpr int kDevices = 10000;
     int run = 0;
@@ -114,15 +120,22 @@ static void BM_TenThousandDevicesEndToEnd(benchmark::State &state)
         }
         const QString prefix = QStringLiteral("run%1-").arg(++run);
         const QJsonObject started = control.call("POST", QStringLiteral("polling/simulate"),
-                                                    {{"devices", kDevices}, {"ratePerSecond", kDevices}, {"kind", "multipleChoice"},
-                                                     {"devicePrefix", prefix}, {"seed", run}});
+                                                 {{"devices", kDevices},
+                                                  {"ratePerSecond", kDevices},
+                                                  {"kind", "multipleChoice"},
+                                                  {"devicePrefix", prefix},
+                                                  {"seed", run}});
         const int runId = started.value(QStringLiteral("runId")).toInt();
-        const bool all = waitFor([&] {
-            std::lock_guard lock(mutex);
-            return counts.size() == kDevices;
-        }, 20000);
-        const QJsonArray runs = control.call("GET", QStringLiteral("polling/simulate?runId=%1").arg(runId)).value(QStringLiteral("runs")).toArray();
-        const qint64 firstSentMs = runs.isEmpty() ? 0 : qint64(runs.first().toObject().value(QStringLiteral("startedMs")).toDouble());
+        const bool all = waitFor(
+            [&] {
+                std::lock_guard lock(mutex);
+                return counts.size() == kDevices;
+            },
+            20000);
+        const QJsonArray runs =
+            control.call("GET", QStringLiteral("polling/simulate?runId=%1").arg(runId)).value(QStringLiteral("runs")).toArray();
+        const qint64 firstSentMs =
+            runs.isEmpty() ? 0 : qint64(runs.first().toObject().value(QStringLiteral("startedMs")).toDouble());
         if (!all) {
             state.SkipWithError("not every device was delivered");
             break;

@@ -9,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -21,10 +20,11 @@ namespace {
 // One GET "region"; true when it came back 200 with a decoded reply.
 void callRegions(OLBaseAPIWebService &service, const std::function<void(bool)> &done)
 {
-    service.performRequest<OLRegionsResponse>(QStringLiteral("region"), QStringLiteral("05"), QStringLiteral("GET"), std::nullopt,
-                                              std::nullopt,
-                                              [done](int status, const std::optional<OLRegionsResponse> &reply,
-                                                     const std::optional<OLError> &error) { done(status == 200 && reply && !error); });
+    service.performRequest<OLRegionsResponse>(
+        QStringLiteral("region"), QStringLiteral("05"), QStringLiteral("GET"), std::nullopt, std::nullopt,
+        [done](int status, const std::optional<OLRegionsResponse> &reply, const std::optional<OLError> &error) {
+            done(status == 200 && reply && !error);
+        });
 }
 } // namespace
 

@@ -100,7 +100,7 @@ void BM_ZephylBarCounter10k(benchmark::State &state)
         StallProbe probe;
         const auto start = Clock::now();
         control.call("POST", "polling/simulate",
-                        {{"devices", devices}, {"ratePerSecond", rate}, {"devicePrefix", QStringLiteral("r%1-").arg(run++)}});
+                     {{"devices", devices}, {"ratePerSecond", rate}, {"devicePrefix", QStringLiteral("r%1-").arg(run++)}});
         const bool done = waitFor([&] { return bar->responseCountLabel()->text().toInt() == devices; }, 60000);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         // Keep counting for at least 1.5 s so that the pace is measured over many ticks.

@@ -19,18 +19,14 @@ double OLClock::nowSeconds()
     return real + g_offset.load();
 }
 
-QDateTime OLClock::now()
-{
-    return QDateTime::fromMSecsSinceEpoch(qint64(nowSeconds() * 1000.0), Qt::UTC);
-}
+QDateTime OLClock::now() { return QDateTime::fromMSecsSinceEpoch(qint64(nowSeconds() * 1000.0), Qt::UTC); }
 
 double OLClock::offset() { return g_offset.load(); }
 
 void OLClock::advance(double seconds)
 {
     double cur = g_offset.load();
-    while (!g_offset.compare_exchange_weak(cur, cur + seconds)) {
-    }
+    while (!g_offset.compare_exchange_weak(cur, cur + seconds)) {}
     OLTimer::clockChanged();
 }
 

@@ -7,8 +7,8 @@
 // scaled() (the scale is 1 in the product).
 class OLClock {
 public:
-    static QDateTime now();          // UTC
-    static double nowSeconds();      // seconds since 1970, with the offset
+    static QDateTime now(); // UTC
+    static double nowSeconds(); // seconds since 1970, with the offset
     static double offset();
     static void advance(double seconds);
     static void resetOffset();

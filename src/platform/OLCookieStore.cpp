@@ -25,10 +25,7 @@ bool pathMatches(const QNetworkCookie &cookie, const QString &path)
     return cp.endsWith(QLatin1Char('/')) || p.at(cp.size()) == QLatin1Char('/');
 }
 
-bool expired(const QNetworkCookie &cookie)
-{
-    return !cookie.isSessionCookie() && cookie.expirationDate() <= OLClock::now();
-}
+bool expired(const QNetworkCookie &cookie) { return !cookie.isSessionCookie() && cookie.expirationDate() <= OLClock::now(); }
 
 bool sameCookie(const QNetworkCookie &a, const QNetworkCookie &b)
 {

@@ -52,11 +52,16 @@ char *alternateStack()
 QString toRawValue(OLCrashReportSeverity severity)
 {
     switch (severity) {
-    case OLCrashReportSeverity::fatal: return QStringLiteral("fatal");
-    case OLCrashReportSeverity::error: return QStringLiteral("error");
-    case OLCrashReportSeverity::warning: return QStringLiteral("warning");
-    case OLCrashReportSeverity::info: return QStringLiteral("info");
-    case OLCrashReportSeverity::debug: return QStringLiteral("debug");
+    case OLCrashReportSeverity::fatal:
+        return QStringLiteral("fatal");
+    case OLCrashReportSeverity::error:
+        return QStringLiteral("error");
+    case OLCrashReportSeverity::warning:
+        return QStringLiteral("warning");
+    case OLCrashReportSeverity::info:
+        return QStringLiteral("info");
+    case OLCrashReportSeverity::debug:
+        return QStringLiteral("debug");
     }
     return QStringLiteral("info");
 }
@@ -94,8 +99,8 @@ std::shared_ptr<OLCrashReportClient> OLCrashReportClient::create(const QString &
         return fail(OLCrashReportError::InvalidDsn, QStringLiteral("The DSN is not of the form scheme://key@host/project"));
     // Reports carry the user's e-mail address: plain HTTP only to this machine.
     const QString host = url.host().toLower();
-    const bool loopback = host == QLatin1String("127.0.0.1") || host == QLatin1String("::1")
-                          || host == QLatin1String("localhost");
+    const bool loopback =
+        host == QLatin1String("127.0.0.1") || host == QLatin1String("::1") || host == QLatin1String("localhost");
     if (scheme == QLatin1String("http") && !loopback)
         return fail(OLCrashReportError::InvalidDsn, QStringLiteral("The DSN must use https for a host other than this machine"));
     if (reportsDirectory.isEmpty() || !QDir::isAbsolutePath(reportsDirectory))
@@ -155,8 +160,7 @@ void OLCrashReportClient::handleFatalSignal(int signo)
         _exit(128 + signo);
     if (state->crashing.exchange(true)) {
         // Another thread is writing the event; the process ends when it is done.
-        while (!state->written.load()) {
-        }
+        while (!state->written.load()) {}
         _exit(128 + signo);
     }
     int fd = ::open(state->path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -199,7 +203,7 @@ std::optional<OLError> OLCrashReportClient::startCrashHandler()
             sigaltstack(&stack, nullptr);
         }
 
-        struct sigaction action{};
+        struct sigaction action {};
         action.sa_handler = &OLCrashReportClient::handleFatalSignal;
         action.sa_flags = SA_ONSTACK;
         sigemptyset(&action.sa_mask);
@@ -211,8 +215,9 @@ std::optional<OLError> OLCrashReportClient::startCrashHandler()
                 for (int j = 0; j < i; ++j)
                     sigaction(kFatalSignals[j], &g_previous[j], nullptr);
                 g_active.store(nullptr);
-                return OLError(OLCrashReportError::domain, OLCrashReportError::HandlerInstallFailed,
-                               QStringLiteral("Cannot install the signal handlers: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+                return OLError(
+                    OLCrashReportError::domain, OLCrashReportError::HandlerInstallFailed,
+                    QStringLiteral("Cannot install the signal handlers: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
             }
         }
         m_installed = true;

@@ -25,8 +25,7 @@ struct OLCrashReportBreadcrumb {
     QDateTime timestamp; // UTC; taken when added if left invalid
 
     OLCrashReportBreadcrumb() = default;
-    OLCrashReportBreadcrumb(OLCrashReportSeverity severity, const QString &category)
-        : severity(severity), category(category) {}
+    OLCrashReportBreadcrumb(OLCrashReportSeverity severity, const QString &category) : severity(severity), category(category) {}
 };
 
 struct OLCrashReportUser {
@@ -111,7 +110,7 @@ private:
     int m_maxBreadcrumbs = 100;
     QList<OLCrashReportBreadcrumb> m_breadcrumbs;
     QList<QByteArray> m_breadcrumbJson; // one serialised fragment per breadcrumb
-    QByteArray m_fixedJson;             // the event after its signal number, up to the breadcrumbs
+    QByteArray m_fixedJson; // the event after its signal number, up to the breadcrumbs
     std::optional<OLCrashReportUser> m_user;
     std::optional<Tags> m_tags;
     std::unique_ptr<CrashState> m_state;

@@ -129,7 +129,8 @@ void OLCrashReportClient::serialiseLocked()
 {
     if (!m_state || m_state->crashing.load())
         return;
-    static const QByteArray fallback = ",\"level\":\"fatal\",\"platform\":\"native\",\"tags\":{},\"user\":null,\"breadcrumbs\":[]}";
+    static const QByteArray fallback =
+        ",\"level\":\"fatal\",\"platform\":\"native\",\"tags\":{},\"user\":null,\"breadcrumbs\":[]}";
 
     // Oldest breadcrumbs give way when everything does not fit the buffer.
     size_t total = size_t(m_fixedJson.size()) + 2;

@@ -13,7 +13,8 @@ struct OLError {
 
     OLError() = default;
     OLError(const QString &domain, int code, const QString &description = {}, const QVariantMap &userInfo = {})
-        : domain(domain), code(code), description(description), userInfo(userInfo) {}
+        : domain(domain), code(code), description(description), userInfo(userInfo)
+    {}
 
     bool is(const QString &d, int c) const { return domain == d && code == c; }
     bool operator==(const OLError &o) const { return domain == o.domain && code == o.code; }

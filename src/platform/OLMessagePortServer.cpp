@@ -12,10 +12,7 @@
 #include <algorithm>
 
 namespace {
-int receiveTimeoutMs()
-{
-    return std::max(1, int(OLClock::scaled(OLMessagePortWire::kReceiveTimeoutSeconds) * 1000.0));
-}
+int receiveTimeoutMs() { return std::max(1, int(OLClock::scaled(OLMessagePortWire::kReceiveTimeoutSeconds) * 1000.0)); }
 
 // Reads one connection's requests; owned by (and living on the thread of) its socket.
 void serveConnection(QLocalSocket *socket, const OLMessagePortServer::Handler &handler)
@@ -74,8 +71,7 @@ std::shared_ptr<OLMessagePortServer> OLMessagePortServer::create(const QString &
 
 OLMessagePortServer::OLMessagePortServer(const QString &portName, Handler handler)
     : m_portName(portName), m_handler(std::move(handler))
-{
-}
+{}
 
 OLMessagePortServer::~OLMessagePortServer() { stop(); }
 

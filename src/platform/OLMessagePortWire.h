@@ -37,8 +37,8 @@ std::optional<std::string> encodeRequest(std::int32_t messageID, std::string_vie
 
 enum class DecodeStatus {
     Incomplete, // more bytes are needed
-    Complete,   // one request decoded; `consumed` bytes belong to it
-    TooLarge,   // the declared length exceeds kMaxPayloadSize: the stream is unusable
+    Complete, // one request decoded; `consumed` bytes belong to it
+    TooLarge, // the declared length exceeds kMaxPayloadSize: the stream is unusable
 };
 
 struct DecodeResult {

@@ -31,8 +31,7 @@ public:
             if (!cookie.domain().isEmpty()) {
                 // A Domain attribute makes a domain cookie, sent to the subdomains too (an
                 // address stays exact); and a server may only set one for its own domain.
-                if (!cookie.domain().startsWith(QLatin1Char('.'))
-                    && QHostAddress(cookie.domain()).isNull())
+                if (!cookie.domain().startsWith(QLatin1Char('.')) && QHostAddress(cookie.domain()).isNull())
                     cookie.setDomain(QLatin1Char('.') + cookie.domain());
                 if (!validateCookie(cookie, url))
                     continue;
@@ -110,11 +109,14 @@ struct BodySink {
         if (abortQueued)
             return;
         abortQueued = true;
-        QMetaObject::invokeMethod(reply, [reply] {
-            // A reply with an error status still streams its body: it is ended too.
-            if (!reply->isFinished())
-                reply->abort();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            reply,
+            [reply] {
+                // A reply with an error status still streams its body: it is ended too.
+                if (!reply->isFinished())
+                    reply->abort();
+            },
+            Qt::QueuedConnection);
     }
     // Takes what the reply holds; false once the reply has to end.
     bool take(QNetworkReply *reply)
@@ -150,10 +152,7 @@ QByteArray OLHttpResponse::header(const QByteArray &name) const
     return {};
 }
 
-bool OLHttpResponse::isCancelled() const
-{
-    return error && error->is(OLNetworkError::domain, OLNetworkError::Cancelled);
-}
+bool OLHttpResponse::isCancelled() const { return error && error->is(OLNetworkError::domain, OLNetworkError::Cancelled); }
 
 OLNetwork &OLNetwork::shared()
 {
@@ -173,12 +172,15 @@ void OLNetwork::start()
     s.context = new QObject;
     s.context->moveToThread(s.thread);
     s.thread->start();
-    QMetaObject::invokeMethod(s.context, [] {
-        auto &st = state();
-        st.manager = new QNetworkAccessManager(st.context);
-        st.manager->setCookieJar(new SharedCookieJar(st.manager));
-        st.manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        s.context,
+        [] {
+            auto &st = state();
+            st.manager = new QNetworkAccessManager(st.context);
+            st.manager->setCookieJar(new SharedCookieJar(st.manager));
+            st.manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        },
+        Qt::QueuedConnection);
 }
 
 QObject *OLNetwork::context() { return state().context; }
@@ -203,8 +205,8 @@ void OLNetworkTask::cancel()
     });
 }
 
-std::shared_ptr<OLNetworkTask> OLNetwork::submit(const OLHttpRequest &request, Completion completion,
-                                                 const OLQueuePtr &queue, Progress progress)
+std::shared_ptr<OLNetworkTask> OLNetwork::submit(const OLHttpRequest &request, Completion completion, const OLQueuePtr &queue,
+                                                 Progress progress)
 {
     auto task = std::make_shared<OLNetworkTask>();
     auto q = queue ? queue : OLQueue::global();
@@ -312,7 +314,8 @@ std::shared_ptr<OLNetworkTask> OLNetwork::submit(const OLHttpRequest &request, C
                 r.error = OLError(OLNetworkError::domain, OLNetworkError::DataLengthExceedsMaximum,
                                   QStringLiteral("The response is larger than the limit of %1 bytes").arg(sink->limit));
             else if (sink->fileFailed)
-                r.error = OLError(OLNetworkError::domain, OLNetworkError::CannotWriteFile, QStringLiteral("cannot write the file"));
+                r.error =
+                    OLError(OLNetworkError::domain, OLNetworkError::CannotWriteFile, QStringLiteral("cannot write the file"));
             else if (task->m_cancelled.load() && reply->error() == QNetworkReply::OperationCanceledError)
                 r.error = OLError(OLNetworkError::domain, OLNetworkError::Cancelled, QStringLiteral("cancelled"));
             else if (reply->error() != QNetworkReply::NoError
@@ -352,13 +355,16 @@ void OLNetwork::shutdown()
         if (thread)
             // Quit from inside, after the deletion: a quit from here could end the loop
             // before the deletion ran.
-            QMetaObject::invokeMethod(s.context, [] {
-                auto &st = state();
-                delete st.context; // deletes the manager and its replies
-                st.context = nullptr;
-                st.manager = nullptr;
-                QThread::currentThread()->quit();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                s.context,
+                [] {
+                    auto &st = state();
+                    delete st.context; // deletes the manager and its replies
+                    st.context = nullptr;
+                    st.manager = nullptr;
+                    QThread::currentThread()->quit();
+                },
+                Qt::QueuedConnection);
     }
     if (thread) {
         OLBlockingRegion region;

@@ -25,16 +25,16 @@ struct OLHttpRequest {
     QByteArray method = "GET";
     OLHeaderList headers; // sent in this order
     QByteArray body;
-    double timeoutSeconds = 60;  // without progress; scaled by OLClock
-    bool handleCookies = true;   // send and store cookies through OLCookieStore
-    QString downloadFilePath;    // when set, the body is written to this file
+    double timeoutSeconds = 60; // without progress; scaled by OLClock
+    bool handleCookies = true; // send and store cookies through OLCookieStore
+    QString downloadFilePath; // when set, the body is written to this file
     // The most body bytes accepted; 0 takes the default of the request's kind (in memory
     // or to a file). A larger body, announced or streamed, ends the request with
     // OLNetworkError::DataLengthExceedsMaximum and no body.
     qint64 maxBodyBytes = 0;
 
-    static constexpr qint64 kDefaultMaxBodyBytes = qint64(64) << 20;      // held in memory
-    static constexpr qint64 kDefaultMaxDownloadBytes = qint64(1) << 30;   // written to a file
+    static constexpr qint64 kDefaultMaxBodyBytes = qint64(64) << 20; // held in memory
+    static constexpr qint64 kDefaultMaxDownloadBytes = qint64(1) << 30; // written to a file
     qint64 bodyLimit() const
     {
         if (maxBodyBytes > 0)

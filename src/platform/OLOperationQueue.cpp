@@ -20,7 +20,7 @@ void OLOperationQueue::addOperation(std::function<void()> operation)
 void OLOperationQueue::startMore(std::unique_lock<std::mutex> &)
 {
     // Only idle workers will pick up pending work; busy ones are inside a (maybe long) operation.
-    while (m_running < m_max && int(m_pending.size()) > m_running - m_busy) {
+    while (m_running<m_max &&int(m_pending.size())> m_running - m_busy) {
         ++m_running;
         auto self = shared_from_this();
         OLQueue::global()->async([self] { self->runOne(); });

@@ -29,7 +29,7 @@ private:
     QString m_name;
     int m_max = 1;
     int m_running = 0; // workers started
-    int m_busy = 0;    // of those, the ones inside an operation
+    int m_busy = 0; // of those, the ones inside an operation
     std::deque<std::function<void()>> m_pending;
     mutable std::mutex m_mutex;
     std::condition_variable m_idle;

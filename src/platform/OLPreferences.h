@@ -18,9 +18,9 @@ class OLRunLoopThread;
 // is synced at once, and a read picks up what another process wrote.
 class OLPreferences : public std::enable_shared_from_this<OLPreferences> {
 public:
-    static QString domainPrefix();   // "com.osterlin"
-    static QString sharedDomain();   // the add-in application's domain, shared by both
-    static QString webDomain();      // the web application's own domain
+    static QString domainPrefix(); // "com.osterlin"
+    static QString sharedDomain(); // the add-in application's domain, shared by both
+    static QString webDomain(); // the web application's own domain
 
     static std::shared_ptr<OLPreferences> forDomain(const QString &domain);
     static std::shared_ptr<OLPreferences> shared() { return forDomain(sharedDomain()); }

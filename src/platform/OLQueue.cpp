@@ -93,10 +93,7 @@ std::shared_ptr<OLQueue> OLQueue::global()
     return *q;
 }
 
-std::shared_ptr<OLQueue> OLQueue::serial(const QString &label)
-{
-    return std::make_shared<MakeQueue>(Kind::Serial, label);
-}
+std::shared_ptr<OLQueue> OLQueue::serial(const QString &label) { return std::make_shared<MakeQueue>(Kind::Serial, label); }
 
 std::shared_ptr<OLQueue> OLQueue::concurrent(const QString &label)
 {
@@ -119,10 +116,13 @@ void OLQueue::async(std::function<void()> fn)
         if (!app)
             return;
         auto self = shared_from_this();
-        QMetaObject::invokeMethod(app, [self, fn = std::move(fn)] {
-            QueueScope scope(self.get());
-            fn();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app,
+            [self, fn = std::move(fn)] {
+                QueueScope scope(self.get());
+                fn();
+            },
+            Qt::QueuedConnection);
         return;
     }
     case Kind::Global:

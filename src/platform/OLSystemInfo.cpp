@@ -108,10 +108,7 @@ QStringList preferredLanguages(const QStringList &localeLanguages)
     return languages;
 }
 
-QStringList preferredLanguages()
-{
-    return preferredLanguages(QLocale::system().uiLanguages());
-}
+QStringList preferredLanguages() { return preferredLanguages(QLocale::system().uiLanguages()); }
 
 QString primaryHardwareAddress() { return primaryHardwareAddress(QStringLiteral("/sys/class/net")); }
 

@@ -99,7 +99,7 @@ private:
     std::optional<OLError> m_lastError;
     std::shared_ptr<OLTcpSocket> m_closingSelf; // set while a close we asked for is under way
     bool m_halfClosing = false; // network thread: our close is waiting for the peer's
-    bool m_shutDown = false;    // network thread: our end of the stream was sent
+    bool m_shutDown = false; // network thread: our end of the stream was sent
 };
 
 using OLTcpSocketPtr = std::shared_ptr<OLTcpSocket>;

@@ -128,8 +128,7 @@ private:
     bool m_stopped = false;
 };
 
-std::shared_ptr<OLTimer> OLTimer::schedule(double seconds, bool repeats, const OLQueuePtr &queue,
-                                           std::function<void()> fn)
+std::shared_ptr<OLTimer> OLTimer::schedule(double seconds, bool repeats, const OLQueuePtr &queue, std::function<void()> fn)
 {
     std::shared_ptr<OLTimer> timer(new OLTimer);
     timer->m_interval = std::max(OLClock::scaled(seconds), 0.0);

@@ -10,8 +10,7 @@
 // runs on the given queue. Intervals are scaled by OLClock::scale().
 class OLTimer : public std::enable_shared_from_this<OLTimer> {
 public:
-    static std::shared_ptr<OLTimer> schedule(double seconds, bool repeats, const OLQueuePtr &queue,
-                                             std::function<void()> fn);
+    static std::shared_ptr<OLTimer> schedule(double seconds, bool repeats, const OLQueuePtr &queue, std::function<void()> fn);
     ~OLTimer();
 
     void invalidate();

@@ -136,18 +136,19 @@ void OLWebSocket::open()
                         h.textReceived(text);
                 });
         });
-        QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), socket, [weak, socket, timer](QAbstractSocket::SocketError error) {
-            timer->stop();
-            auto s = weak.lock();
-            if (!s)
-                return;
-            const QString text = socket->errorString();
-            const int status = httpStatusFromErrorText(text);
-            const bool wasOpen = s->m_state.load() == State::Open || s->m_state.load() == State::Closing;
-            if (wasOpen && error == QAbstractSocket::RemoteHostClosedError)
-                return; // the peer went away: reported as a close by disconnected()
-            s->fail(OLError(errorDomain, status ? UpgradeRefused : ConnectionFailed, text), status);
-        });
+        QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), socket,
+                         [weak, socket, timer](QAbstractSocket::SocketError error) {
+                             timer->stop();
+                             auto s = weak.lock();
+                             if (!s)
+                                 return;
+                             const QString text = socket->errorString();
+                             const int status = httpStatusFromErrorText(text);
+                             const bool wasOpen = s->m_state.load() == State::Open || s->m_state.load() == State::Closing;
+                             if (wasOpen && error == QAbstractSocket::RemoteHostClosedError)
+                                 return; // the peer went away: reported as a close by disconnected()
+                             s->fail(OLError(errorDomain, status ? UpgradeRefused : ConnectionFailed, text), status);
+                         });
         QObject::connect(socket, &QWebSocket::disconnected, socket, [weak, socket, timer] {
             timer->stop();
             auto s = weak.lock();
@@ -155,7 +156,8 @@ void OLWebSocket::open()
                 return;
             const State before = s->m_state.exchange(State::Closed);
             if (before == State::Connecting) {
-                s->fail(OLError(errorDomain, ConnectionFailed, socket->errorString()), httpStatusFromErrorText(socket->errorString()));
+                s->fail(OLError(errorDomain, ConnectionFailed, socket->errorString()),
+                        httpStatusFromErrorText(socket->errorString()));
                 return;
             }
             if (s->m_reported.exchange(true))

@@ -32,8 +32,8 @@ public:
     enum ErrorCode { UpgradeTimedOut = 1, UpgradeRefused = 2, ConnectionFailed = 3, BadURL = 4 };
 
     // timeoutSeconds bounds the upgrade (scaled by OLClock).
-    static std::shared_ptr<OLWebSocket> create(const QUrl &url, const OLHeaderList &headers,
-                                               double timeoutSeconds, const OLQueuePtr &eventQueue);
+    static std::shared_ptr<OLWebSocket> create(const QUrl &url, const OLHeaderList &headers, double timeoutSeconds,
+                                               const OLQueuePtr &eventQueue);
     ~OLWebSocket();
 
     void setHandlers(Handlers handlers);
@@ -70,5 +70,5 @@ private:
     std::shared_ptr<Handlers> m_handlers;
     std::atomic<State> m_state{State::Idle};
     std::atomic<bool> m_reported{false}; // a failure or close went out
-    QWebSocket *m_socket = nullptr;      // network thread only
+    QWebSocket *m_socket = nullptr; // network thread only
 };

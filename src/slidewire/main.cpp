@@ -69,7 +69,7 @@ Message parseArgument(std::string_view argument)
 
 void setTimeout(int fd, int option, double seconds)
 {
-    timeval tv {};
+    timeval tv{};
     tv.tv_sec = static_cast<time_t>(seconds);
     tv.tv_usec = static_cast<suseconds_t>((seconds - double(tv.tv_sec)) * 1e6);
     setsockopt(fd, SOL_SOCKET, option, &tv, sizeof tv);
@@ -91,7 +91,7 @@ void send(const Message &message)
     setTimeout(fd, SO_SNDTIMEO, OLMessagePortWire::kSendTimeoutSeconds);
     setTimeout(fd, SO_RCVTIMEO, OLMessagePortWire::kReceiveTimeoutSeconds);
 
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path->c_str(), path->size() + 1); // length checked by socketPath()
     if (connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {

@@ -192,8 +192,7 @@ void ClikraStandin::controlConnection()
             m_controlClients.removeAll(client);
             client->deleteLater();
         });
-        client->write(QByteArray("HELLO ") + (m_link->state() == QAbstractSocket::ConnectedState ? "connected" : "idle")
-                      + '\n');
+        client->write(QByteArray("HELLO ") + (m_link->state() == QAbstractSocket::ConnectedState ? "connected" : "idle") + '\n');
     }
 }
 

@@ -23,8 +23,8 @@ class ClikraStandin : public QObject {
 public:
     struct Options {
         quint16 appPort = 0;
-        double scale = 1.0;                  // on the 1 s resend check and reconnect delay
-        bool reconnect = true;               // connect again when the link is lost
+        double scale = 1.0; // on the 1 s resend check and reconnect delay
+        bool reconnect = true; // connect again when the link is lost
         QString joinResult = QStringLiteral("NONE");
         QList<QPair<QString, qint64>> receivers;
     };

@@ -13,7 +13,7 @@ namespace {
 bool isRestCall(const HttpRequest &request)
 {
     return request.header("Api-Version") || request.header("Application-Id") || request.header("Application-Secret")
-        || request.header("Accept").value_or(QByteArray()).contains("application/json");
+           || request.header("Accept").value_or(QByteArray()).contains("application/json");
 }
 
 // Only addresses on this machine may be redirected to, so the token route is no open redirect.
@@ -21,27 +21,32 @@ bool isLoopbackUrl(const QUrl &url)
 {
     const QString host = url.host().toLower();
     return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
-        && (host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1"));
+           && (host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1"));
 }
 
 } // namespace
 
-AccountService::AccountService(StandinState &state)
-    : m_state(state)
-    , m_router(state)
+AccountService::AccountService(StandinState &state) : m_state(state), m_router(state)
 {
     using C = Router::Context;
     m_router.add({"GET", QStringLiteral("authenticate/device"), QStringLiteral("03"), true,
                   [](const C &) { return HttpResponse::json(200, QJsonObject()); }, isRestCall});
     SignInPages::addRoutes(m_router, m_state);
-    m_router.add({"GET", QStringLiteral("authenticate/success"), {}, false,
+    m_router.add({"GET",
+                  QStringLiteral("authenticate/success"),
+                  {},
+                  false,
                   [](const C &) {
                       return HttpResponse::html(200, QStringLiteral("<!DOCTYPE html><html><head><title>Signed in</title></head>"
                                                                     "<body><p>Signed in</p></body></html>"));
                   },
                   {}});
-    m_router.add({"POST", QStringLiteral("authenticateApi/request"), QStringLiteral("01"), true,
-                  [this](const C &c) { return requestSignedUrl(c); }, {}});
+    m_router.add({"POST",
+                  QStringLiteral("authenticateApi/request"),
+                  QStringLiteral("01"),
+                  true,
+                  [this](const C &c) { return requestSignedUrl(c); },
+                  {}});
     m_router.add({"GET", QStringLiteral("authenticate/token"), {}, false, [this](const C &c) { return useToken(c); }, {}});
     m_router.add({"GET", QStringLiteral("instructor/**"), {}, false, [this](const C &c) { return instructorPage(c); }, {}});
     m_router.add({"GET", QStringLiteral("polling/**"), {}, false, [this](const C &c) { return instructorPage(c); }, {}});
@@ -61,8 +66,8 @@ HttpResponse AccountService::requestSignedUrl(const Router::Context &context)
         return HttpResponse::error(400, error);
     const QString token = StandinState::newId();
     m_state.signInTokens.insert(token, context.userId);
-    const QString signedUrl = m_state.baseUrl(QStringLiteral("account")) + QStringLiteral("authenticate/token?token=")
-        + token + QStringLiteral("&next=") + QString::fromLatin1(QUrl::toPercentEncoding(*callback));
+    const QString signedUrl = m_state.baseUrl(QStringLiteral("account")) + QStringLiteral("authenticate/token?token=") + token
+                              + QStringLiteral("&next=") + QString::fromLatin1(QUrl::toPercentEncoding(*callback));
     return HttpResponse::json(200, QJsonObject{{QStringLiteral("callback"), signedUrl}});
 }
 
@@ -85,8 +90,10 @@ HttpResponse AccountService::useToken(const Router::Context &context)
 HttpResponse AccountService::instructorPage(const Router::Context &context) const
 {
     if (!m_state.signedInUser(context.request))
-        return HttpResponse::redirect((m_state.baseUrl(QStringLiteral("account")) + QStringLiteral("authenticate/device")).toUtf8());
+        return HttpResponse::redirect(
+            (m_state.baseUrl(QStringLiteral("account")) + QStringLiteral("authenticate/device")).toUtf8());
     const QString page = context.request.routePath().toHtmlEscaped();
     return HttpResponse::html(200, QStringLiteral("<!DOCTYPE html><html><head><title>Instructor</title></head>"
-                                                  "<body><p>%1</p></body></html>").arg(page));
+                                                  "<body><p>%1</p></body></html>")
+                                       .arg(page));
 }

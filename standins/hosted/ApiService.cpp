@@ -5,13 +5,10 @@
 
 #include <QRegularExpression>
 
-ApiService::ApiService(StandinState &state)
-    : m_state(state)
-    , m_router(state)
+ApiService::ApiService(StandinState &state) : m_state(state), m_router(state)
 {
     using C = Router::Context;
-    auto add = [this](const char *method, const char *pattern, const char *version, bool needsUser,
-                      Router::Handler handler) {
+    auto add = [this](const char *method, const char *pattern, const char *version, bool needsUser, Router::Handler handler) {
         m_router.add({method, QString::fromLatin1(pattern), QString::fromLatin1(version), needsUser, std::move(handler), {}});
     };
     add("GET", "account-api/users", "04", true, [this](const C &c) { return user(c); });
@@ -55,8 +52,8 @@ HttpResponse ApiService::signOut(const Router::Context &context)
                 m_state.signIns.remove(QString::fromUtf8(pair.mid(equals + 1).trimmed()));
         }
     }
-    return HttpResponse::json(200, QJsonObject{{QStringLiteral("callbackUrl"),
-                                                m_state.baseUrl(QStringLiteral("account")) + QStringLiteral("authenticate/device")}});
+    return HttpResponse::json(200, QJsonObject{{QStringLiteral("callbackUrl"), m_state.baseUrl(QStringLiteral("account"))
+                                                                                   + QStringLiteral("authenticate/device")}});
 }
 
 HttpResponse ApiService::writeSettings(const Router::Context &context)
@@ -110,8 +107,8 @@ HttpResponse ApiService::participantPage(const Router::Context &context, bool ma
         const auto lists = m_state.participants.value(courseId);
         return page(context.request, QStringLiteral("participants"), enrolled ? lists.enrolled : lists.pending);
     }
-    return HttpResponse::error(404, QStringLiteral("no %1 course \"%2\"")
-                                        .arg(managed ? QStringLiteral("managed") : QStringLiteral("manual"), courseId));
+    return HttpResponse::error(
+        404, QStringLiteral("no %1 course \"%2\"").arg(managed ? QStringLiteral("managed") : QStringLiteral("manual"), courseId));
 }
 
 HttpResponse ApiService::createCourse(const Router::Context &context)
@@ -197,8 +194,8 @@ HttpResponse ApiService::questions(const Router::Context &context) const
 
 HttpResponse ApiService::editQuestion(const Router::Context &context)
 {
-    static const QStringList kinds = {QStringLiteral("multipleChoice"), QStringLiteral("hotspot"),
-                                      QStringLiteral("numeric"), QStringLiteral("shortAnswer")};
+    static const QStringList kinds = {QStringLiteral("multipleChoice"), QStringLiteral("hotspot"), QStringLiteral("numeric"),
+                                      QStringLiteral("shortAnswer")};
     const QString sessionId = context.params.value(0);
     const QString kind = context.params.value(1);
     const QString questionId = context.params.value(2);
@@ -218,18 +215,14 @@ HttpResponse ApiService::editQuestion(const Router::Context &context)
         if (session->questions.at(i).toObject().value(QStringLiteral("id")).toString() != questionId)
             continue;
         session->questions.replace(i, *body);
-        session->edits.append(QJsonObject{{QStringLiteral("kind"), kind},
-                                          {QStringLiteral("questionId"), questionId},
-                                          {QStringLiteral("question"), *body}});
+        session->edits.append(QJsonObject{
+            {QStringLiteral("kind"), kind}, {QStringLiteral("questionId"), questionId}, {QStringLiteral("question"), *body}});
         return HttpResponse::json(200, QJsonObject());
     }
     return HttpResponse::error(404, QStringLiteral("no question \"%1\" in results session \"%2\"").arg(questionId, sessionId));
 }
 
-HttpResponse ApiService::productUpdates(const Router::Context &) const
-{
-    return HttpResponse::rawJson(200, m_state.catalogue);
-}
+HttpResponse ApiService::productUpdates(const Router::Context &) const { return HttpResponse::rawJson(200, m_state.catalogue); }
 
 HttpResponse ApiService::announceUpload(const Router::Context &context)
 {

@@ -64,13 +64,8 @@ QJsonValue parsedOrText(const QByteArray &text)
 
 ControlService::ControlService(StandinState &state, FaultBook &faults, RequestLog &log, std::function<void()> shutdown,
                                PollingService *polling)
-    : m_state(state)
-    , m_faults(faults)
-    , m_log(log)
-    , m_shutdown(std::move(shutdown))
-    , m_polling(polling)
-{
-}
+    : m_state(state), m_faults(faults), m_log(log), m_shutdown(std::move(shutdown)), m_polling(polling)
+{}
 
 HttpResponse ControlService::handle(const HttpRequest &request)
 {
@@ -120,9 +115,8 @@ HttpResponse ControlService::route(const HttpRequest &request, const QJsonObject
         auto rule = FaultRule::fromJson(body, &error);
         if (!rule)
             return HttpResponse::error(400, error);
-        static const QStringList services = {QStringLiteral("regions"), QStringLiteral("regions-test"),
-                                             QStringLiteral("account"), QStringLiteral("api"),
-                                             QStringLiteral("polling"), QStringLiteral("storage"),
+        static const QStringList services = {QStringLiteral("regions"), QStringLiteral("regions-test"), QStringLiteral("account"),
+                                             QStringLiteral("api"),     QStringLiteral("polling"),      QStringLiteral("storage"),
                                              QStringLiteral("files")};
         if (!services.contains(rule->service))
             return HttpResponse::error(400, QStringLiteral("unknown service \"%1\"").arg(rule->service));
@@ -136,7 +130,8 @@ HttpResponse ControlService::route(const HttpRequest &request, const QJsonObject
     }
     if (is("GET", "requests")) {
         auto q = [&](const char *key) { return request.queryValue(QLatin1String(key)).value_or(QString()); };
-        return HttpResponse::json(200, QJsonObject{{QStringLiteral("requests"), m_log.toJson(q("service"), q("path"), q("method"))}});
+        return HttpResponse::json(200,
+                                  QJsonObject{{QStringLiteral("requests"), m_log.toJson(q("service"), q("path"), q("method"))}});
     }
     if (is("DELETE", "requests")) {
         m_log.clear();
@@ -153,7 +148,8 @@ HttpResponse ControlService::route(const HttpRequest &request, const QJsonObject
     if (is("POST", "signIn"))
         return signIn(body);
     if (is("GET", "signIns"))
-        return HttpResponse::json(200, QJsonObject{{QStringLiteral("signIns"), m_state.toJson().value(QStringLiteral("signIns"))}});
+        return HttpResponse::json(200,
+                                  QJsonObject{{QStringLiteral("signIns"), m_state.toJson().value(QStringLiteral("signIns"))}});
     if (is("POST", "courses"))
         return setCourses(body);
     if (is("GET", "courses")) {
@@ -164,18 +160,19 @@ HttpResponse ControlService::route(const HttpRequest &request, const QJsonObject
         return setParticipants(body);
     if (is("GET", "participants")) {
         const auto lists = m_state.participants.value(request.queryValue(QStringLiteral("courseId")).value_or(QString()));
-        return HttpResponse::json(200, QJsonObject{{QStringLiteral("enrolled"), lists.enrolled},
-                                                   {QStringLiteral("pending"), lists.pending}});
+        return HttpResponse::json(
+            200, QJsonObject{{QStringLiteral("enrolled"), lists.enrolled}, {QStringLiteral("pending"), lists.pending}});
     }
     if (is("POST", "resultsSessions"))
         return addResultsSession(body);
     if (is("GET", "resultsSessions"))
-        return HttpResponse::json(200, QJsonObject{{QStringLiteral("resultsSessions"),
-                                                    m_state.toJson().value(QStringLiteral("resultsSessions"))}});
+        return HttpResponse::json(
+            200, QJsonObject{{QStringLiteral("resultsSessions"), m_state.toJson().value(QStringLiteral("resultsSessions"))}});
     if (is("POST", "settings"))
         return setSettings(body);
     if (is("GET", "settings"))
-        return HttpResponse::json(200, QJsonObject{{QStringLiteral("settings"), m_state.toJson().value(QStringLiteral("settings"))}});
+        return HttpResponse::json(200,
+                                  QJsonObject{{QStringLiteral("settings"), m_state.toJson().value(QStringLiteral("settings"))}});
     if (is("POST", "catalogue"))
         return setCatalogue(body);
     if (is("GET", "catalogue"))
@@ -183,14 +180,16 @@ HttpResponse ControlService::route(const HttpRequest &request, const QJsonObject
     if (is("POST", "updateFiles"))
         return addUpdateFile(body);
     if (is("GET", "uploads"))
-        return HttpResponse::json(200, QJsonObject{{QStringLiteral("uploads"), m_state.toJson().value(QStringLiteral("uploads"))}});
+        return HttpResponse::json(200,
+                                  QJsonObject{{QStringLiteral("uploads"), m_state.toJson().value(QStringLiteral("uploads"))}});
     if (is("GET", "analytics"))
         return HttpResponse::json(200, QJsonObject{{QStringLiteral("posts"), m_state.analyticsPosts}});
     if (is("POST", "regions"))
         return setRegions(body);
     if (is("GET", "regions")) {
         const bool test = request.queryValue(QStringLiteral("endpoint")) == QStringLiteral("test");
-        return HttpResponse::json(200, QJsonObject{{QStringLiteral("regions"), test ? m_state.testRegions : m_state.productionRegions}});
+        return HttpResponse::json(
+            200, QJsonObject{{QStringLiteral("regions"), test ? m_state.testRegions : m_state.productionRegions}});
     }
     if (is("GET", "state"))
         return HttpResponse::json(200, m_state.toJson());
@@ -208,14 +207,10 @@ QJsonObject ControlService::configJson() const
 {
     const StandinConfig &c = m_state.config;
     return QJsonObject{
-        {QStringLiteral("applicationId"), c.applicationId},
-        {QStringLiteral("pageSize"), c.pageSize},
-        {QStringLiteral("checkHeaders"), c.checkHeaders},
-        {QStringLiteral("omitUploadUrl"), c.omitUploadUrl},
-        {QStringLiteral("signInUser"), c.signInUser},
-        {QStringLiteral("autoSubmitSignIn"), c.autoSubmitSignIn},
-        {QStringLiteral("signInPage"), c.signInPage},
-        {QStringLiteral("signInRedirectHops"), c.signInRedirectHops},
+        {QStringLiteral("applicationId"), c.applicationId}, {QStringLiteral("pageSize"), c.pageSize},
+        {QStringLiteral("checkHeaders"), c.checkHeaders},   {QStringLiteral("omitUploadUrl"), c.omitUploadUrl},
+        {QStringLiteral("signInUser"), c.signInUser},       {QStringLiteral("autoSubmitSignIn"), c.autoSubmitSignIn},
+        {QStringLiteral("signInPage"), c.signInPage},       {QStringLiteral("signInRedirectHops"), c.signInRedirectHops},
     };
 }
 
@@ -389,8 +384,8 @@ HttpResponse ControlService::addUpdateFile(const QJsonObject &body)
     if (!signature.isUndefined() && !signature.isNull()) {
         if (!signature.isString())
             return HttpResponse::error(400, QStringLiteral("\"signatureBase64\" must be a text"));
-        auto decodedSignature = QByteArray::fromBase64Encoding(signature.toString().toLatin1(),
-                                                               QByteArray::AbortOnBase64DecodingErrors);
+        auto decodedSignature =
+            QByteArray::fromBase64Encoding(signature.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decodedSignature)
             return HttpResponse::error(400, QStringLiteral("\"signatureBase64\" is not base64"));
         file.signature = *decodedSignature;
@@ -405,9 +400,9 @@ HttpResponse ControlService::addUpdateFile(const QJsonObject &body)
     file.chunkDelayMs = *chunkDelay;
     m_state.updateFiles.insert(*name, file);
     const QString url = m_state.baseUrl(QStringLiteral("files")) + QStringLiteral("updates/")
-        + QString::fromLatin1(QUrl::toPercentEncoding(*name));
-    return HttpResponse::json(200, QJsonObject{{QStringLiteral("url"), url},
-                                               {QStringLiteral("signatureUrl"), url + QStringLiteral(".sig")}});
+                        + QString::fromLatin1(QUrl::toPercentEncoding(*name));
+    return HttpResponse::json(
+        200, QJsonObject{{QStringLiteral("url"), url}, {QStringLiteral("signatureUrl"), url + QStringLiteral(".sig")}});
 }
 
 HttpResponse ControlService::setRegions(const QJsonObject &body)

@@ -7,9 +7,8 @@
 namespace {
 
 const std::pair<const char *, FaultRule::Kind> kKinds[] = {
-    {"status", FaultRule::Kind::Status},     {"delay", FaultRule::Kind::Delay},
-    {"nonJson", FaultRule::Kind::NonJson},   {"truncate", FaultRule::Kind::Truncate},
-    {"reset", FaultRule::Kind::Reset},
+    {"status", FaultRule::Kind::Status},     {"delay", FaultRule::Kind::Delay}, {"nonJson", FaultRule::Kind::NonJson},
+    {"truncate", FaultRule::Kind::Truncate}, {"reset", FaultRule::Kind::Reset},
 };
 
 bool readInt(const QJsonObject &object, const char *key, int low, int high, int *out, QString *error)

@@ -14,7 +14,7 @@ struct FaultRule {
 
     int id = 0;
     QString service;
-    QString path;   // routing path without leading "/"; a trailing "*" matches any rest
+    QString path; // routing path without leading "/"; a trailing "*" matches any rest
     QByteArray method; // empty: any
     Kind kind = Kind::Status;
     int remaining = 1; // -1: every matching request

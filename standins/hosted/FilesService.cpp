@@ -5,8 +5,7 @@
 HttpResponse FilesService::handle(const HttpRequest &request)
 {
     const QStringList &segments = request.segments;
-    if ((request.method != "GET" && request.method != "HEAD") || segments.size() != 2
-        || segments[0] != QLatin1String("updates"))
+    if ((request.method != "GET" && request.method != "HEAD") || segments.size() != 2 || segments[0] != QLatin1String("updates"))
         return HttpResponse::error(404, QStringLiteral("no such file"));
     QString name = segments[1];
     bool signature = false;

@@ -12,8 +12,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-HostedStandin::HostedStandin(const StandinConfig &config, QObject *parent)
-    : QObject(parent)
+HostedStandin::HostedStandin(const StandinConfig &config, QObject *parent) : QObject(parent)
 {
     m_state.startConfig = config;
     m_state.config = config;
@@ -27,17 +26,16 @@ HostedStandin::HostedStandin(const StandinConfig &config, QObject *parent)
     m_services.emplace_back(QStringLiteral("storage"), std::make_unique<StorageService>(m_state));
     m_services.emplace_back(QStringLiteral("files"), std::make_unique<FilesService>(m_state));
     m_services.emplace_back(QStringLiteral("control"),
-                            std::make_unique<ControlService>(m_state, m_faults, m_log, [] { QCoreApplication::quit(); },
-                                                             pollingService));
+                            std::make_unique<ControlService>(
+                                m_state, m_faults, m_log, [] { QCoreApplication::quit(); }, pollingService));
 }
 
 HostedStandin::~HostedStandin() = default;
 
 QStringList HostedStandin::serviceNames()
 {
-    return {QStringLiteral("regions"), QStringLiteral("regions-test"), QStringLiteral("account"),
-            QStringLiteral("api"),     QStringLiteral("polling"),      QStringLiteral("storage"),
-            QStringLiteral("files"),   QStringLiteral("control")};
+    return {QStringLiteral("regions"), QStringLiteral("regions-test"), QStringLiteral("account"), QStringLiteral("api"),
+            QStringLiteral("polling"), QStringLiteral("storage"),      QStringLiteral("files"),   QStringLiteral("control")};
 }
 
 bool HostedStandin::start(const std::vector<Listener> &listeners, QString *error)
@@ -57,12 +55,13 @@ bool HostedStandin::start(const std::vector<Listener> &listeners, QString *error
         server->setHandler([this, name, service](const HttpRequest &request, const HttpServer::Responder &respond) {
             serve(name, *service, request, respond);
         });
-        server->setUpgradeHandler([service](const HttpRequest &request, QTcpSocket *socket) {
-            return service->takeUpgrade(request, socket);
-        });
+        server->setUpgradeHandler(
+            [service](const HttpRequest &request, QTcpSocket *socket) { return service->takeUpgrade(request, socket); });
         if (!server->listen(listener.requestedPort)) {
             *error = QStringLiteral("cannot listen for %1 on port %2: %3")
-                         .arg(name).arg(listener.requestedPort).arg(server->errorString());
+                         .arg(name)
+                         .arg(listener.requestedPort)
+                         .arg(server->errorString());
             return false;
         }
         m_servers.push_back(server);

@@ -16,7 +16,7 @@ bool isToken(const QByteArray &text)
         return false;
     for (char c : text) {
         const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-            || QByteArray("!#$%&'*+-.^_`|~").contains(c);
+                        || QByteArray("!#$%&'*+-.^_`|~").contains(c);
         if (!ok)
             return false;
     }
@@ -66,10 +66,7 @@ QString parseHead(const QByteArray &head, HttpRequest &request)
 
 } // namespace
 
-HttpConnection::HttpConnection(QTcpSocket *socket, HttpServer *server)
-    : QObject(socket)
-    , m_socket(socket)
-    , m_server(server)
+HttpConnection::HttpConnection(QTcpSocket *socket, HttpServer *server) : QObject(socket), m_socket(socket), m_server(server)
 {
     connectSocket();
     QTimer::singleShot(0, this, &HttpConnection::readAvailable);
@@ -92,11 +89,18 @@ void HttpConnection::readAvailable()
     for (;;) {
         bool progressed = false;
         switch (m_state) {
-        case State::Head: progressed = readHead(); break;
-        case State::Body: progressed = readBody(); break;
-        case State::Chunks: progressed = readChunks(); break;
+        case State::Head:
+            progressed = readHead();
+            break;
+        case State::Body:
+            progressed = readBody();
+            break;
+        case State::Chunks:
+            progressed = readChunks();
+            break;
         case State::Busy:
-        case State::Closed: return;
+        case State::Closed:
+            return;
         }
         if (!progressed)
             return;
@@ -282,11 +286,10 @@ void HttpConnection::send(const HttpResponse &response)
         return;
     }
     const bool headOnly = m_request.method == "HEAD" || response.status == 204 || response.status == 304;
-    m_closeAfter = response.close || m_request.wantsClose() || !response.sendContentLength
-        || response.truncateAt >= 0;
+    m_closeAfter = response.close || m_request.wantsClose() || !response.sendContentLength || response.truncateAt >= 0;
 
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
-        + HttpResponse::reasonPhrase(response.status) + "\r\n";
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + HttpResponse::reasonPhrase(response.status) + "\r\n";
     for (const auto &[name, value] : response.headers)
         head += name + ": " + value + "\r\n";
     if (response.sendContentLength && response.status != 204 && response.status != 304)
@@ -360,7 +363,9 @@ void HttpConnection::resetConnection()
     // A zero linger time makes the close send a reset instead of a normal shutdown.
     const qintptr descriptor = m_socket->socketDescriptor();
     if (descriptor >= 0) {
-        struct linger option {1, 0};
+        struct linger option {
+            1, 0
+        };
         ::setsockopt(int(descriptor), SOL_SOCKET, SO_LINGER, &option, sizeof option);
     }
     m_socket->abort();

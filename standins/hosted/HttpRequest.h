@@ -13,7 +13,7 @@ using HttpHeaderList = QList<std::pair<QByteArray, QByteArray>>;
 // One request as received; headers keep the order and spelling of the wire.
 struct HttpRequest {
     QByteArray method;
-    QByteArray target;  // as received, query included
+    QByteArray target; // as received, query included
     QByteArray rawPath; // target without the query
     QByteArray version; // "HTTP/1.1" or "HTTP/1.0"
     HttpHeaderList headers;

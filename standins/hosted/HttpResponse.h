@@ -14,10 +14,10 @@ struct HttpResponse {
     QByteArray body;
 
     bool sendContentLength = true; // false: the body ends when the connection closes
-    qsizetype truncateAt = -1;     // >= 0: only this many body bytes, then close
-    bool reset = false;            // reset the connection instead of answering
-    bool close = false;            // close after this reply
-    int chunkDelayMs = 0;          // > 0: body in chunks with this pause between them
+    qsizetype truncateAt = -1; // >= 0: only this many body bytes, then close
+    bool reset = false; // reset the connection instead of answering
+    bool close = false; // close after this reply
+    int chunkDelayMs = 0; // > 0: body in chunks with this pause between them
     int chunkSize = 65536;
 
     void setHeader(const QByteArray &name, const QByteArray &value); // replaces one of that name

@@ -6,17 +6,12 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-HttpServer::HttpServer(QObject *parent)
-    : QObject(parent)
-    , m_server(new QTcpServer(this))
+HttpServer::HttpServer(QObject *parent) : QObject(parent), m_server(new QTcpServer(this))
 {
     connect(m_server, &QTcpServer::newConnection, this, &HttpServer::acceptConnections);
 }
 
-bool HttpServer::listen(quint16 port)
-{
-    return m_server->listen(QHostAddress::LocalHost, port);
-}
+bool HttpServer::listen(quint16 port) { return m_server->listen(QHostAddress::LocalHost, port); }
 
 quint16 HttpServer::port() const { return m_server->serverPort(); }
 

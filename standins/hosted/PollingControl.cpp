@@ -100,8 +100,8 @@ HttpResponse PollingControl::handle(const HttpRequest &request, const QJsonObjec
         PollingSession *session = target(body, &refusal);
         if (!session)
             return refusal;
-        const bool sent = path == QLatin1String("socketOpen") ? hub.sendSocketOpen(session->id)
-                                                               : hub.sendSocketDenied(session->id);
+        const bool sent =
+            path == QLatin1String("socketOpen") ? hub.sendSocketOpen(session->id) : hub.sendSocketDenied(session->id);
         return sent ? ok() : HttpResponse::error(409, QStringLiteral("no presenter socket"));
     }
     if (is("POST", "queueClear")) {
@@ -126,8 +126,8 @@ HttpResponse PollingControl::handle(const HttpRequest &request, const QJsonObjec
     }
     if (is("GET", "sockets"))
         return HttpResponse::json(200, QJsonObject{{QStringLiteral("sockets"), hub.sockets()}});
-    return HttpResponse::error(404, QStringLiteral("no control route %1 /%2")
-                                        .arg(QString::fromLatin1(method), request.routePath()));
+    return HttpResponse::error(404,
+                               QStringLiteral("no control route %1 /%2").arg(QString::fromLatin1(method), request.routePath()));
 }
 
 PollingSession *PollingControl::target(const QJsonObject &body, HttpResponse *refusal)
@@ -182,7 +182,9 @@ HttpResponse PollingControl::setConfig(const QJsonObject &body)
             continue;
         if (!isInt(value, entry.low, entry.high))
             return HttpResponse::error(400, QStringLiteral("\"%1\" must be an integer from %2 to %3")
-                                                .arg(QLatin1String(entry.key)).arg(entry.low).arg(entry.high));
+                                                .arg(QLatin1String(entry.key))
+                                                .arg(entry.low)
+                                                .arg(entry.high));
         next.*entry.field = value.toInt();
     }
     if (next.refuseUpgradeStatus != 0 && next.refuseUpgradeStatus < 300)
@@ -278,7 +280,8 @@ HttpResponse PollingControl::join(const QJsonObject &body)
     int count = 1;
     if (body.contains(QStringLiteral("count"))) {
         if (!isInt(body.value(QStringLiteral("count")), 1, PollingSimulator::kMaxDevices))
-            return HttpResponse::error(400, QStringLiteral("\"count\" must be an integer from 1 to %1").arg(PollingSimulator::kMaxDevices));
+            return HttpResponse::error(
+                400, QStringLiteral("\"count\" must be an integer from 1 to %1").arg(PollingSimulator::kMaxDevices));
         count = body.value(QStringLiteral("count")).toInt();
     }
     QJsonArray ids;
@@ -322,9 +325,10 @@ HttpResponse PollingControl::leave(const QJsonObject &body)
     QList<QString> messages;
     for (const QString &id : devices) {
         session->participants.remove(id);
-        messages.append(PollingFrame::compactJson(QJsonObject{{QStringLiteral("type"), QStringLiteral("PARTICIPANT_LEFT_SESSION")},
-                                                              {QStringLiteral("deviceId"), id},
-                                                              {QStringLiteral("timeStamp"), StandinState::jsonDate()}}));
+        messages.append(
+            PollingFrame::compactJson(QJsonObject{{QStringLiteral("type"), QStringLiteral("PARTICIPANT_LEFT_SESSION")},
+                                                  {QStringLiteral("deviceId"), id},
+                                                  {QStringLiteral("timeStamp"), StandinState::jsonDate()}}));
     }
     m_service.hub().enqueue(session->id, messages);
     return ok();
@@ -466,7 +470,9 @@ HttpResponse PollingControl::drop(const QJsonObject &body)
             continue;
         if (!isInt(value, entry.low, entry.high))
             return HttpResponse::error(400, QStringLiteral("\"%1\" must be an integer from %2 to %3")
-                                                .arg(QLatin1String(entry.key)).arg(entry.low).arg(entry.high));
+                                                .arg(QLatin1String(entry.key))
+                                                .arg(entry.low)
+                                                .arg(entry.high));
         *entry.field = value.toInt();
     }
     if (!m_service.hub().drop(session->id, *mode == QLatin1String("abort"), code, times, interval))

@@ -21,10 +21,7 @@ const QString kPresenterPath = QStringLiteral("polling-server/legacy/pollingPres
 
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
-QString isoTime(qint64 ms)
-{
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
-}
+QString isoTime(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs); }
 
 QString sessionOfPath(const QString &path)
 {
@@ -38,11 +35,8 @@ QString sessionOfPath(const QString &path)
 } // namespace
 
 PollingHub::PollingHub(PollingState &state, StandinState &standin, RequestLog &log, QObject *parent)
-    : QObject(parent)
-    , m_state(state)
-    , m_standin(standin)
-    , m_log(log)
-    , m_server(new QWebSocketServer(QStringLiteral("standin_hosted polling"), QWebSocketServer::NonSecureMode, this))
+    : QObject(parent), m_state(state), m_standin(standin), m_log(log),
+      m_server(new QWebSocketServer(QStringLiteral("standin_hosted polling"), QWebSocketServer::NonSecureMode, this))
 {
     connect(m_server, &QWebSocketServer::newConnection, this, &PollingHub::acceptConnection);
 }
@@ -102,7 +96,7 @@ void PollingHub::refuse(QTcpSocket *socket, int status, const QString &message)
     const HttpResponse body = HttpResponse::error(status, message);
     QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + ' ' + HttpResponse::reasonPhrase(status) + "\r\n";
     reply += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.body.size())
-        + "\r\nConnection: close\r\n\r\n" + body.body;
+             + "\r\nConnection: close\r\n\r\n" + body.body;
     socket->readAll(); // the request head, peeked so far
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     if (status == 426)
@@ -122,8 +116,8 @@ void PollingHub::acceptConnection()
         ws->setMaxAllowedIncomingMessageSize(kMaxIncomingMessage);
         const QString sessionId = sessionOfPath(ws->requestUrl().path());
         QJsonArray headers;
-        const auto pending = std::find_if(m_pending.begin(), m_pending.end(),
-                                          [&](const PendingUpgrade &p) { return p.sessionId == sessionId; });
+        const auto pending =
+            std::find_if(m_pending.begin(), m_pending.end(), [&](const PendingUpgrade &p) { return p.sessionId == sessionId; });
         if (pending != m_pending.end()) {
             headers = pending->headers;
             m_pending.erase(pending);
@@ -227,8 +221,7 @@ void PollingHub::onText(SocketRecord *r, const QString &text)
     // An echo must repeat the announced count to settle its bundle.
     auto &bundles = session->unacked;
     const auto found = std::find_if(bundles.begin(), bundles.end(), [&](const PollingBundle &b) {
-        return b.sent && b.id == id.toString()
-            && object.value(QStringLiteral("numberOfMessages")) == QJsonValue(b.announced);
+        return b.sent && b.id == id.toString() && object.value(QStringLiteral("numberOfMessages")) == QJsonValue(b.announced);
     });
     if (found != bundles.end())
         bundles.erase(found);
@@ -274,10 +267,10 @@ void PollingHub::sendFrame(SocketRecord &r, const QString &text)
 
 void PollingHub::sendWholeBundle(SocketRecord &r, PollingBundle &bundle)
 {
-    QString text = PollingFrame::framed(PollingFrame::compactJson(QJsonObject{
-        {QStringLiteral("type"), QStringLiteral("ACK")},
-        {QStringLiteral("id"), bundle.id},
-        {QStringLiteral("numberOfMessages"), bundle.announced}}));
+    QString text =
+        PollingFrame::framed(PollingFrame::compactJson(QJsonObject{{QStringLiteral("type"), QStringLiteral("ACK")},
+                                                                   {QStringLiteral("id"), bundle.id},
+                                                                   {QStringLiteral("numberOfMessages"), bundle.announced}}));
     text += PollingFrame::frame(bundle.messages);
     sendFrame(r, text);
     bundle.sent = true;
@@ -484,16 +477,16 @@ QJsonArray PollingHub::frames(const QString &sessionId, const QString &direction
     std::sort(chosen.begin(), chosen.end(), [](const FrameRecord *a, const FrameRecord *b) { return a->order < b->order; });
     QJsonArray result;
     for (const FrameRecord *frame : chosen) {
-        result.append(QJsonObject{
-            {QStringLiteral("direction"), frame->incoming ? QStringLiteral("in") : QStringLiteral("out")},
-            {QStringLiteral("sessionId"), frame->sessionId},
-            {QStringLiteral("socket"), frame->socket},
-            {QStringLiteral("timeMs"), double(frame->timeMs)},
-            {QStringLiteral("time"), isoTime(frame->timeMs)},
-            {QStringLiteral("text"), frame->text},
-            {QStringLiteral("binary"), frame->binary},
-            {QStringLiteral("type"), frame->incoming && !frame->binary && !frame->type.isEmpty()
-                                          ? QJsonValue(frame->type) : QJsonValue(QJsonValue::Null)}});
+        result.append(QJsonObject{{QStringLiteral("direction"), frame->incoming ? QStringLiteral("in") : QStringLiteral("out")},
+                                  {QStringLiteral("sessionId"), frame->sessionId},
+                                  {QStringLiteral("socket"), frame->socket},
+                                  {QStringLiteral("timeMs"), double(frame->timeMs)},
+                                  {QStringLiteral("time"), isoTime(frame->timeMs)},
+                                  {QStringLiteral("text"), frame->text},
+                                  {QStringLiteral("binary"), frame->binary},
+                                  {QStringLiteral("type"), frame->incoming && !frame->binary && !frame->type.isEmpty()
+                                                               ? QJsonValue(frame->type)
+                                                               : QJsonValue(QJsonValue::Null)}});
     }
     return result;
 }
@@ -546,7 +539,7 @@ PollingHub::SocketRecord *PollingHub::current(const QString &sessionId)
 PollingHub::SocketRecord *PollingHub::record(int number)
 {
     // Numbers grow with every socket, so the list is sorted by them.
-    const auto found = std::lower_bound(m_sockets.begin(), m_sockets.end(), number,
-                                        [](const SocketRecord &r, int n) { return r.number < n; });
+    const auto found =
+        std::lower_bound(m_sockets.begin(), m_sockets.end(), number, [](const SocketRecord &r, int n) { return r.number < n; });
     return found != m_sockets.end() && found->number == number ? &*found : nullptr;
 }

@@ -109,9 +109,9 @@ private:
     StandinState &m_standin;
     RequestLog &m_log;
     QWebSocketServer *m_server;
-    std::vector<SocketRecord> m_sockets;       // every socket ever opened, in order
-    QMap<QString, int> m_current;              // session ID -> socket number
-    std::deque<PendingUpgrade> m_pending;      // accepted upgrades awaiting their handshake
+    std::vector<SocketRecord> m_sockets; // every socket ever opened, in order
+    QMap<QString, int> m_current; // session ID -> socket number
+    std::deque<PendingUpgrade> m_pending; // accepted upgrades awaiting their handshake
     QMap<QString, DropPlan> m_drops;
     std::deque<FrameRecord> m_outgoing;
     std::deque<FrameRecord> m_incoming;

@@ -21,8 +21,8 @@ HttpResponse empty() { return HttpResponse::json(200, QJsonObject()); }
 // The refusal form the clients read: a 400 whose body names the reason type.
 HttpResponse badRequest(const char *type, const QString &message)
 {
-    HttpResponse response = HttpResponse::json(400, QJsonObject{{QStringLiteral("type"), QString::fromLatin1(type)},
-                                                                {QStringLiteral("error"), message}});
+    HttpResponse response = HttpResponse::json(
+        400, QJsonObject{{QStringLiteral("type"), QString::fromLatin1(type)}, {QStringLiteral("error"), message}});
     response.setHeader("Content-Type", "application/json");
     return response;
 }
@@ -55,10 +55,8 @@ std::optional<QString> bodyId(const HttpRequest &request, HttpResponse *refusal,
 } // namespace
 
 PollingService::PollingService(StandinState &state, RequestLog &log)
-    : m_state(state)
-    , m_router(state)
-    , m_hub(std::make_unique<PollingHub>(m_polling, state, log))
-    , m_simulator(std::make_unique<PollingSimulator>(m_polling, *m_hub))
+    : m_state(state), m_router(state), m_hub(std::make_unique<PollingHub>(m_polling, state, log)),
+      m_simulator(std::make_unique<PollingSimulator>(m_polling, *m_hub))
 {
     using C = Router::Context;
     const char *participantApi = "instructor-polling/legacy/participantApi/";
@@ -66,9 +64,8 @@ PollingService::PollingService(StandinState &state, RequestLog &log)
     auto p = [&](const char *name) { return QByteArray(participantApi) + name; };
     auto s = [&](const char *name) { return QByteArray(sessionApi) + name; };
 
-    add("POST", p("getOptions"), "03", [this](const C &, const QString &) {
-        return HttpResponse::json(200, m_polling.config.options);
-    });
+    add("POST", p("getOptions"), "03",
+        [this](const C &, const QString &) { return HttpResponse::json(200, m_polling.config.options); });
     add("POST", p("getDefaultReservedSession"), "03", [this](const C &, const QString &user) {
         const QString id = m_polling.defaults.value(user);
         if (id.isEmpty())
@@ -89,12 +86,10 @@ PollingService::PollingService(StandinState &state, RequestLog &log)
     add("POST", s("getParticipants"), "03", [this](const C &c, const QString &user) { return participants(c, user); });
     add("POST", s("pollingClosed"), "03", [this](const C &c, const QString &user) { return close(c, user, false); });
     add("POST", s("review"), "03", [this](const C &c, const QString &user) { return close(c, user, true); });
-    add("POST", s("reviewResults"), "03", [this](const C &c, const QString &user) {
-        return storeReview(c, user, QStringLiteral("reviewResults"));
-    });
-    add("POST", s("reviewCorrectAnswer"), "03", [this](const C &c, const QString &user) {
-        return storeReview(c, user, QStringLiteral("reviewCorrectAnswer"));
-    });
+    add("POST", s("reviewResults"), "03",
+        [this](const C &c, const QString &user) { return storeReview(c, user, QStringLiteral("reviewResults")); });
+    add("POST", s("reviewCorrectAnswer"), "03",
+        [this](const C &c, const QString &user) { return storeReview(c, user, QStringLiteral("reviewCorrectAnswer")); });
     // The open call carries "02", or "01" after a hot-spot image upload.
     for (const char *version : {"02", "01"}) {
         m_router.add({"PUT", QStringLiteral("instructor-polling/session/{}/presentation/polling"), QString::fromLatin1(version),
@@ -102,17 +97,15 @@ PollingService::PollingService(StandinState &state, RequestLog &log)
                       [this](const C &c) {
                           HttpResponse refusal;
                           const auto user = m_polling.config.requireSignIn ? m_state.signedInUser(c.request)
-                                                                            : std::optional<QString>(QString());
+                                                                           : std::optional<QString>(QString());
                           if (!user)
                               return HttpResponse::error(401, QStringLiteral("not signed in"));
                           return openPolling(c, *user);
                       },
                       // The first version that fits takes the request; a wrong one falls to "01".
-                      version == QByteArray("02")
-                          ? std::function<bool(const HttpRequest &)>([](const HttpRequest &r) {
-                                return r.header("Api-Version").value_or(QByteArray()) == "02";
-                            })
-                          : std::function<bool(const HttpRequest &)>()});
+                      version == QByteArray("02") ? std::function<bool(const HttpRequest &)>(
+                          [](const HttpRequest &r) { return r.header("Api-Version").value_or(QByteArray()) == "02"; })
+                                                  : std::function<bool(const HttpRequest &)>()});
     }
     add("GET", "instructor-polling/session/{}/presentation/polling", "01",
         [this](const C &c, const QString &user) { return currentQuestion(c, user); });
@@ -128,7 +121,10 @@ PollingService::~PollingService() = default;
 
 void PollingService::add(const char *method, const QByteArray &pattern, const char *version, Handler handler)
 {
-    m_router.add({method, QString::fromLatin1(pattern), QString::fromLatin1(version), false,
+    m_router.add({method,
+                  QString::fromLatin1(pattern),
+                  QString::fromLatin1(version),
+                  false,
                   [this, handler = std::move(handler)](const Router::Context &context) {
                       QString user;
                       if (m_polling.config.requireSignIn) {
@@ -144,10 +140,7 @@ void PollingService::add(const char *method, const QByteArray &pattern, const ch
                   {}});
 }
 
-bool PollingService::takeUpgrade(const HttpRequest &request, QTcpSocket *socket)
-{
-    return m_hub->takeUpgrade(request, socket);
-}
+bool PollingService::takeUpgrade(const HttpRequest &request, QTcpSocket *socket) { return m_hub->takeUpgrade(request, socket); }
 
 void PollingService::reset()
 {
@@ -199,7 +192,8 @@ HttpResponse PollingService::createReserved(const Router::Context &context, cons
         return badRequest("SESSION_IN_USE", QStringLiteral("\"%1\" is in use").arg(*id));
     if (m_polling.config.reservationLimit > 0 && m_polling.reserved.value(*id) != userId
         && int(std::count(m_polling.reserved.cbegin(), m_polling.reserved.cend(), userId)) >= m_polling.config.reservationLimit)
-        return badRequest("OVER_LIMIT_ERROR", QStringLiteral("at most %1 reserved session IDs").arg(m_polling.config.reservationLimit));
+        return badRequest("OVER_LIMIT_ERROR",
+                          QStringLiteral("at most %1 reserved session IDs").arg(m_polling.config.reservationLimit));
     m_polling.reserved.insert(*id, userId);
     return empty();
 }
@@ -237,15 +231,15 @@ HttpResponse PollingService::activeList(const QString &userId) const
         if (m_polling.config.requireSignIn && session.userId != userId)
             continue;
         const bool orphaned = !m_hub->presenterConnected(session.id) && session.socketsOpened > 0;
-        QJsonObject entry{{kId, session.id},
-                          {QStringLiteral("currentState"), session.question ? QStringLiteral("POLLING") : QStringLiteral("IDLE")},
-                          {QStringLiteral("isOrphaned"), orphaned || session.orphaned},
-                          {QStringLiteral("apiVersion"), QStringLiteral("03")},
-                          {QStringLiteral("pollingSessionId"), session.pollingSessionId},
-                          {QStringLiteral("webSocketUrl"),
-                           QStringLiteral("ws://127.0.0.1:%1/polling-server/legacy/pollingPresenter/%2")
-                               .arg(m_state.ports.value(QStringLiteral("polling")))
-                               .arg(session.id)}};
+        QJsonObject entry{
+            {kId, session.id},
+            {QStringLiteral("currentState"), session.question ? QStringLiteral("POLLING") : QStringLiteral("IDLE")},
+            {QStringLiteral("isOrphaned"), orphaned || session.orphaned},
+            {QStringLiteral("apiVersion"), QStringLiteral("03")},
+            {QStringLiteral("pollingSessionId"), session.pollingSessionId},
+            {QStringLiteral("webSocketUrl"), QStringLiteral("ws://127.0.0.1:%1/polling-server/legacy/pollingPresenter/%2")
+                                                 .arg(m_state.ports.value(QStringLiteral("polling")))
+                                                 .arg(session.id)}};
         if (orphaned || session.orphaned) {
             // Orphaned sessions are discarded 15 minutes after the presenter left.
             const QDateTime cleanUp = QDateTime::fromMSecsSinceEpoch(session.lastActivity, Qt::UTC).addSecs(900);
@@ -299,11 +293,11 @@ HttpResponse PollingService::create(const Router::Context &context, const QStrin
     session.lastActivity = session.createdAt.toMSecsSinceEpoch();
     m_polling.sessions.insert(id, session);
     m_polling.lastCreated = id;
-    return HttpResponse::json(200, QJsonObject{
-        {kId, id},
-        {QStringLiteral("webSocketUrl"), QStringLiteral("ws://127.0.0.1:%1/polling-server/legacy/pollingPresenter/%2")
-                                              .arg(m_state.ports.value(QStringLiteral("polling")))
-                                              .arg(id)}});
+    return HttpResponse::json(200, QJsonObject{{kId, id},
+                                               {QStringLiteral("webSocketUrl"),
+                                                QStringLiteral("ws://127.0.0.1:%1/polling-server/legacy/pollingPresenter/%2")
+                                                    .arg(m_state.ports.value(QStringLiteral("polling")))
+                                                    .arg(id)}});
 }
 
 HttpResponse PollingService::end(const Router::Context &context, const QString &userId)

@@ -48,10 +48,7 @@ QStringList defaultChoices(const PollingState &state, const QString &sessionId)
 } // namespace
 
 PollingSimulator::PollingSimulator(PollingState &state, PollingHub &hub, QObject *parent)
-    : QObject(parent)
-    , m_state(state)
-    , m_hub(hub)
-    , m_timer(new QTimer(this))
+    : QObject(parent), m_state(state), m_hub(hub), m_timer(new QTimer(this))
 {
     m_timer->setInterval(10);
     m_timer->setTimerType(Qt::PreciseTimer);
@@ -256,8 +253,8 @@ QJsonArray PollingSimulator::runs(int id) const
                                 {QStringLiteral("sent"), run.sent},
                                 {QStringLiteral("done"), run.finishedMs >= 0},
                                 {QStringLiteral("startedMs"), double(run.startedMs)},
-                                {QStringLiteral("finishedMs"), run.finishedMs < 0 ? QJsonValue(QJsonValue::Null)
-                                                                                  : QJsonValue(double(run.finishedMs))}});
+                                {QStringLiteral("finishedMs"),
+                                 run.finishedMs < 0 ? QJsonValue(QJsonValue::Null) : QJsonValue(double(run.finishedMs))}});
     }
     return list;
 }

@@ -5,10 +5,13 @@
 QJsonObject PollingConfig::defaultOptions()
 {
     const QString optional = QStringLiteral("OPTIONAL");
-    return QJsonObject{{QStringLiteral("displayQuestion"), true}, {QStringLiteral("requireLogin"), true},
+    return QJsonObject{{QStringLiteral("displayQuestion"), true},
+                       {QStringLiteral("requireLogin"), true},
                        {QStringLiteral("messagingMode"), QStringLiteral("DISABLED")},
-                       {QStringLiteral("firstName"), optional}, {QStringLiteral("lastName"), optional},
-                       {QStringLiteral("userId"), optional},    {QStringLiteral("email"), optional}};
+                       {QStringLiteral("firstName"), optional},
+                       {QStringLiteral("lastName"), optional},
+                       {QStringLiteral("userId"), optional},
+                       {QStringLiteral("email"), optional}};
 }
 
 QJsonObject PollingConfig::toJson() const
@@ -72,7 +75,7 @@ bool PollingState::validSessionId(const QString &id)
         return false;
     for (QChar c : id) {
         const bool ok = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-') || c == QLatin1Char('_');
+                        || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-') || c == QLatin1Char('_');
         if (!ok)
             return false;
     }

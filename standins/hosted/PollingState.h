@@ -32,7 +32,7 @@ struct PollingConfig {
 struct PollingBundle {
     QString id;
     QList<QString> messages; // JSON texts, without the ACK
-    int announced = 0;       // the ACK's numberOfMessages
+    int announced = 0; // the ACK's numberOfMessages
     bool sent = false;
 };
 
@@ -46,22 +46,22 @@ struct PollingSession {
     bool orphaned = false;
     QDateTime createdAt;
     std::optional<QJsonObject> question; // the open question, as PUT
-    QJsonArray closes;                   // pollingClosed / review bodies
-    QJsonArray reviews;                  // reviewResults / reviewCorrectAnswer bodies
+    QJsonArray closes; // pollingClosed / review bodies
+    QJsonArray reviews; // reviewResults / reviewCorrectAnswer bodies
     QMap<QString, QJsonObject> participants; // device ID -> PARTICIPANT_CONNECTED_TO_SESSION
-    std::deque<PollingBundle> unacked;   // in send order
+    std::deque<PollingBundle> unacked; // in send order
     int socketsOpened = 0;
-    bool socketOpenSent = false;         // on the current socket
-    qint64 lastActivity = 0;             // ms since epoch: created, or last socket opened
+    bool socketOpenSent = false; // on the current socket
+    qint64 lastActivity = 0; // ms since epoch: created, or last socket opened
 
     QJsonObject toJson(bool presenterConnected) const;
 };
 
 struct PollingState {
     PollingConfig config;
-    QMap<QString, PollingSession> sessions;           // by session ID
-    QMap<QString, QString> reserved;                  // session ID -> user ID
-    QMap<QString, QString> defaults;                  // user ID -> default reserved ID
+    QMap<QString, PollingSession> sessions; // by session ID
+    QMap<QString, QString> reserved; // session ID -> user ID
+    QMap<QString, QString> defaults; // user ID -> default reserved ID
     QString lastCreated;
 
     void reset();

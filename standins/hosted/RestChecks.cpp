@@ -13,11 +13,11 @@ QString RestChecks::applicationSecret(const QString &applicationId, const QDate 
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-std::optional<QString> RestChecks::problem(const HttpRequest &request, const QString &apiVersion,
-                                           const QString &applicationId, const QDateTime &now)
+std::optional<QString> RestChecks::problem(const HttpRequest &request, const QString &apiVersion, const QString &applicationId,
+                                           const QDateTime &now)
 {
-    static const std::array<QByteArray, 6> names = {"Content-Type", "Accept", "Accept-Encoding",
-                                                    "Api-Version", "Application-Id", "Application-Secret"};
+    static const std::array<QByteArray, 6> names = {"Content-Type", "Accept",         "Accept-Encoding",
+                                                    "Api-Version",  "Application-Id", "Application-Secret"};
     std::array<qsizetype, 6> positions{};
     for (size_t i = 0; i < names.size(); ++i) {
         qsizetype found = -1;

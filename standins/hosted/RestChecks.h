@@ -15,6 +15,6 @@ public:
 
     // Why the request's six standard headers are wrong, or nothing when they are right.
     // now is the current UTC time (a parameter so the midnight grace can be tested).
-    static std::optional<QString> problem(const HttpRequest &request, const QString &apiVersion,
-                                          const QString &applicationId, const QDateTime &now);
+    static std::optional<QString> problem(const HttpRequest &request, const QString &apiVersion, const QString &applicationId,
+                                          const QDateTime &now);
 };

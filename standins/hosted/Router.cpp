@@ -35,8 +35,8 @@ HttpResponse Router::dispatch(const HttpRequest &request) const
         if (route.when && !route.when(request))
             continue;
         if (!route.apiVersion.isEmpty() && m_state.config.checkHeaders) {
-            if (auto problem = RestChecks::problem(request, route.apiVersion, m_state.config.applicationId,
-                                                   QDateTime::currentDateTimeUtc()))
+            if (auto problem =
+                    RestChecks::problem(request, route.apiVersion, m_state.config.applicationId, QDateTime::currentDateTimeUtc()))
                 return HttpResponse::error(400, *problem);
         }
         Context context{request, params, QString()};
@@ -48,6 +48,6 @@ HttpResponse Router::dispatch(const HttpRequest &request) const
         }
         return route.handler(context);
     }
-    return HttpResponse::error(404, QStringLiteral("no route for %1 /%2")
-                                        .arg(QString::fromLatin1(request.method), request.routePath()));
+    return HttpResponse::error(
+        404, QStringLiteral("no route for %1 /%2").arg(QString::fromLatin1(request.method), request.routePath()));
 }

@@ -18,14 +18,14 @@ public:
     struct Context {
         const HttpRequest &request;
         QStringList params; // the "{}" segments, then the "**" rest (joined by "/")
-        QString userId;     // the signed-in user, for routes that need one
+        QString userId; // the signed-in user, for routes that need one
     };
     using Handler = std::function<HttpResponse(const Context &)>;
 
     struct Route {
         QByteArray method;
-        QString pattern;      // "courses/manual/{}/participants/enrolled", "instructor/**"
-        QString apiVersion;   // not empty: a REST route with the standard headers
+        QString pattern; // "courses/manual/{}/participants/enrolled", "instructor/**"
+        QString apiVersion; // not empty: a REST route with the standard headers
         bool needsUser = false;
         Handler handler;
         std::function<bool(const HttpRequest &)> when; // extra condition, optional

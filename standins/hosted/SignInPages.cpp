@@ -23,19 +23,20 @@ HttpResponse page(const StandinState &state, const HttpRequest &request)
     }
     const QString user = state.config.signInUser.toHtmlEscaped();
     const QString error = request.queryValue(QStringLiteral("error")).value_or(QString()).toHtmlEscaped();
-    const QString script = state.config.autoSubmitSignIn && error.isEmpty()
-        ? QStringLiteral("<script>window.addEventListener('load', function () {"
-                         " setTimeout(function () { document.getElementById('signin').submit(); }, 50); });</script>")
-        : QString();
-    return HttpResponse::html(200, QStringLiteral(
-        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Sign in</title>%1</head>"
-        "<body style=\"font-family: sans-serif; margin: 40px\"><h1>Sign in to Brevano</h1>"
-        "<p class=\"error\">%2</p>"
-        "<form id=\"signin\" method=\"post\" action=\"/authenticate/login\">"
-        "<p><label>User <input type=\"text\" name=\"user\" value=\"%3\"></label></p>"
-        "<p><label>Password <input type=\"password\" name=\"password\" value=\"stand-in\"></label></p>"
-        "<p><button type=\"submit\">Sign in</button></p>"
-        "</form></body></html>").arg(script, error, user));
+    const QString script = state.config.autoSubmitSignIn && error.isEmpty() ? QStringLiteral(
+                               "<script>window.addEventListener('load', function () {"
+                               " setTimeout(function () { document.getElementById('signin').submit(); }, 50); });</script>")
+                                                                            : QString();
+    return HttpResponse::html(
+        200, QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Sign in</title>%1</head>"
+                            "<body style=\"font-family: sans-serif; margin: 40px\"><h1>Sign in to Brevano</h1>"
+                            "<p class=\"error\">%2</p>"
+                            "<form id=\"signin\" method=\"post\" action=\"/authenticate/login\">"
+                            "<p><label>User <input type=\"text\" name=\"user\" value=\"%3\"></label></p>"
+                            "<p><label>Password <input type=\"password\" name=\"password\" value=\"stand-in\"></label></p>"
+                            "<p><button type=\"submit\">Sign in</button></p>"
+                            "</form></body></html>")
+                 .arg(script, error, user));
 }
 
 // The user of a form body ("user=<id>&...") or of the query.
@@ -81,14 +82,14 @@ namespace SignInPages {
 void addRoutes(Router &router, StandinState &state)
 {
     using C = Router::Context;
-    router.add({"GET", QStringLiteral("authenticate/device"), {}, false,
-                [&state](const C &c) { return page(state, c.request); }, {}});
-    router.add({"POST", QStringLiteral("authenticate/login"), {}, false,
-                [&state](const C &c) { return login(state, c.request); }, {}});
-    router.add({"GET", QStringLiteral("authenticate/login"), {}, false,
-                [&state](const C &c) { return login(state, c.request); }, {}});
-    router.add({"GET", QStringLiteral("authenticate/continue"), {}, false,
-                [&state](const C &c) { return next(state, c.request); }, {}});
+    router.add(
+        {"GET", QStringLiteral("authenticate/device"), {}, false, [&state](const C &c) { return page(state, c.request); }, {}});
+    router.add(
+        {"POST", QStringLiteral("authenticate/login"), {}, false, [&state](const C &c) { return login(state, c.request); }, {}});
+    router.add(
+        {"GET", QStringLiteral("authenticate/login"), {}, false, [&state](const C &c) { return login(state, c.request); }, {}});
+    router.add(
+        {"GET", QStringLiteral("authenticate/continue"), {}, false, [&state](const C &c) { return next(state, c.request); }, {}});
 }
 
 } // namespace SignInPages

@@ -56,8 +56,7 @@ QJsonArray StandinState::defaultRegions(bool test) const
     for (const auto &[type, url] : urls)
         urlList.append(QJsonObject{{QStringLiteral("type"), QString::fromLatin1(type)}, {QStringLiteral("url"), url}});
 
-    const std::pair<const char *, const char *> production[] = {
-        {"na", "North America"}, {"eu", "Europe"}, {"sg", "Singapore"}};
+    const std::pair<const char *, const char *> production[] = {{"na", "North America"}, {"eu", "Europe"}, {"sg", "Singapore"}};
     const std::pair<const char *, const char *> testing[] = {{"test", "Test"}, {"uat", "UAT"}};
     QJsonArray regions;
     auto add = [&](const char *id, const char *name) {
@@ -93,11 +92,10 @@ QJsonObject StandinState::defaultUser()
         {QStringLiteral("email"), QStringLiteral("ada@example.com")},
         {QStringLiteral("marketType"), QStringLiteral("HIGHER_ED")},
         {QStringLiteral("role"), QStringLiteral("INSTRUCTOR")},
-        {QStringLiteral("organization"),
-         QJsonObject{{QStringLiteral("id"), QStringLiteral("org-1")},
-                     {QStringLiteral("name"), QStringLiteral("Example University")},
-                     {QStringLiteral("role"), QStringLiteral("MEMBER")},
-                     {QStringLiteral("hasSSO"), false}}},
+        {QStringLiteral("organization"), QJsonObject{{QStringLiteral("id"), QStringLiteral("org-1")},
+                                                     {QStringLiteral("name"), QStringLiteral("Example University")},
+                                                     {QStringLiteral("role"), QStringLiteral("MEMBER")},
+                                                     {QStringLiteral("hasSSO"), false}}},
         {QStringLiteral("licenses"), QJsonArray{license}},
     };
 }
@@ -165,8 +163,8 @@ QJsonObject StandinState::toJson() const
         courseMap.insert(it.key(), it.value());
     QJsonObject participantMap;
     for (auto it = participants.constBegin(); it != participants.constEnd(); ++it)
-        participantMap.insert(it.key(), QJsonObject{{QStringLiteral("enrolled"), it->enrolled},
-                                                    {QStringLiteral("pending"), it->pending}});
+        participantMap.insert(it.key(),
+                              QJsonObject{{QStringLiteral("enrolled"), it->enrolled}, {QStringLiteral("pending"), it->pending}});
     QJsonArray sessionList;
     for (const auto &session : resultsSessions)
         sessionList.append(QJsonObject{{QStringLiteral("id"), session.id},

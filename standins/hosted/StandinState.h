@@ -48,15 +48,15 @@ struct StandinState {
     static inline const QByteArray kSessionCookie = "osterlin_session";
 
     StandinConfig config;
-    StandinConfig startConfig;  // what POST /reset goes back to
+    StandinConfig startConfig; // what POST /reset goes back to
     QMap<QString, quint16> ports; // service name -> port
 
     QJsonArray productionRegions;
     QJsonArray testRegions;
     QMap<QString, QJsonObject> users;
-    QHash<QString, QString> signIns;       // cookie value -> user ID
-    QHash<QString, QString> signInTokens;  // one-time token -> user ID
-    QMap<QString, QJsonArray> courses;     // user ID -> course objects as stored
+    QHash<QString, QString> signIns; // cookie value -> user ID
+    QHash<QString, QString> signInTokens; // one-time token -> user ID
+    QMap<QString, QJsonArray> courses; // user ID -> course objects as stored
     QMap<QString, ParticipantLists> participants; // course ID -> lists
     std::vector<ResultsSession> resultsSessions;
     QMap<std::pair<QString, QString>, QByteArray> settings; // (user ID, name) -> document

@@ -4,9 +4,7 @@
 
 #include <QCryptographicHash>
 
-StorageService::StorageService(StandinState &state)
-    : m_state(state)
-    , m_router(state)
+StorageService::StorageService(StandinState &state) : m_state(state), m_router(state)
 {
     using C = Router::Context;
     m_router.add({"PUT", QStringLiteral("upload/{}"), {}, false, [this](const C &c) { return put(c); }, {}});
@@ -24,8 +22,8 @@ HttpResponse StorageService::put(const Router::Context &context)
         return HttpResponse::error(400, QStringLiteral("Content-Type \"%1\" is not the announced \"%2\"")
                                             .arg(QString::fromUtf8(contentType), upload->contentType));
     if (request.body.size() != upload->contentLength)
-        return HttpResponse::error(400, QStringLiteral("%1 bytes received, %2 announced")
-                                            .arg(request.body.size()).arg(upload->contentLength));
+        return HttpResponse::error(
+            400, QStringLiteral("%1 bytes received, %2 announced").arg(request.body.size()).arg(upload->contentLength));
     const QString hash = QString::fromLatin1(QCryptographicHash::hash(request.body, QCryptographicHash::Sha256).toHex());
     if (hash != upload->hash)
         return HttpResponse::error(400, QStringLiteral("the bytes do not have the announced SHA-256"));

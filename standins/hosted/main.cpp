@@ -37,8 +37,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption applicationId(QStringLiteral("application-id"),
                                            QStringLiteral("Client application identifier the REST headers must carry."),
                                            QStringLiteral("uuid"));
-    const QCommandLineOption pageSize(QStringLiteral("page-size"), QStringLiteral("Items per listing page."),
-                                      QStringLiteral("n"), QStringLiteral("50"));
+    const QCommandLineOption pageSize(QStringLiteral("page-size"), QStringLiteral("Items per listing page."), QStringLiteral("n"),
+                                      QStringLiteral("50"));
     const QCommandLineOption noDefaultUser(QStringLiteral("no-default-user"), QStringLiteral("Start without the default user."));
     const QCommandLineOption simulatedParticipants(QStringLiteral("simulated-participants"),
                                                    QStringLiteral("Devices that join and answer every question that opens."),

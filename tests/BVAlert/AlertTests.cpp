@@ -27,8 +27,7 @@ void whenAlertShows(std::function<void(OLAlertWindowController &)> action, int d
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, action, depth] {
         const auto controller = OLAlertHandler::currentController();
-        if (!controller || !controller->window() || !controller->window()->isVisible() ||
-            OLModalSession::depth() < depth)
+        if (!controller || !controller->window() || !controller->window()->isVisible() || OLModalSession::depth() < depth)
             return;
         timer->stop();
         timer->deleteLater();
@@ -81,8 +80,7 @@ TEST(AlertHandler, answersIndexOfPressedButton)
             }
             buttons[c.press]->click();
         });
-        EXPECT_EQ(OLAlertHandler::showAlert(QStringLiteral("Brevano web"), QStringLiteral("Continue?"), c.titles),
-                  c.press);
+        EXPECT_EQ(OLAlertHandler::showAlert(QStringLiteral("Brevano web"), QStringLiteral("Continue?"), c.titles), c.press);
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(texts, c.titles.mid(0, 3));
         EXPECT_EQ(OLAlertHandler::currentController(), nullptr);
@@ -208,11 +206,11 @@ TEST(AlertHandler, nestedAlertsAnswerTheirOwnCaller)
                 QTimer::singleShot(10, [outerAlert] { outerAlert->button1()->click(); });
             },
             2);
-        innerAnswer = OLAlertHandler::showAlert(QStringLiteral("inner"), QStringLiteral("m"),
-                                                {QStringLiteral("A"), QStringLiteral("B")});
+        innerAnswer =
+            OLAlertHandler::showAlert(QStringLiteral("inner"), QStringLiteral("m"), {QStringLiteral("A"), QStringLiteral("B")});
     });
-    const int outerAnswer = OLAlertHandler::showAlert(QStringLiteral("outer"), QStringLiteral("m"),
-                                                      {QStringLiteral("X"), QStringLiteral("Y")});
+    const int outerAnswer =
+        OLAlertHandler::showAlert(QStringLiteral("outer"), QStringLiteral("m"), {QStringLiteral("X"), QStringLiteral("Y")});
     EXPECT_EQ(innerAnswer, 1);
     EXPECT_EQ(outerAnswer, 0);
     EXPECT_EQ(OLModalSession::depth(), 0);

@@ -25,8 +25,7 @@
 
 namespace {
 const QRegularExpression kUtcDate(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\+0000$"));
-const QRegularExpression kHyphenatedUuid(
-    QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
+const QRegularExpression kHyphenatedUuid(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
 
 QString text(const OLJsonObject &object, const QString &key)
 {
@@ -53,33 +52,31 @@ TEST_F(AnalyticsRecords, NewRecordsWriteEveryKeyInOrder)
     } cases[] = {
         {"software",
          [] { return OLAnalyticsSoftwareRecord().toJson(); },
-         {"software_id", "software_version", "os_version", "platform", "system_id", "powerpoint_version",
-          "start_time", "end_time", "language", "presentations_opened", "presentations_created",
-          "brevano_presentations_opened", "multiple_choice_inserts", "short_answer_inserts", "word_cloud_inserts",
-          "numeric_response_inserts"},
+         {"software_id", "software_version", "os_version", "platform", "system_id", "powerpoint_version", "start_time",
+          "end_time", "language", "presentations_opened", "presentations_created", "brevano_presentations_opened",
+          "multiple_choice_inserts", "short_answer_inserts", "word_cloud_inserts", "numeric_response_inserts"},
          {"powerpoint_version"},
          {"start_time", "end_time"},
          {"software_id"}},
         {"sign-in",
          [] { return OLAnalyticsLoginRecord().toJson(); },
-         {"user_sign_in_id", "user_id", "software_id", "start_time", "end_time", "was_remembered",
-          "default_course_set"},
+         {"user_sign_in_id", "user_id", "software_id", "start_time", "end_time", "was_remembered", "default_course_set"},
          {},
          {"start_time", "end_time"},
          {"user_sign_in_id"}},
         {"polling session",
          [] { return OLAnalyticsPollingSessionRecord().toJson(); },
-         {"software_id", "polling_session_id", "brevano_session_id", "user_id", "course_id", "slide_count",
-          "start_time", "end_time", "custom_question_inserts", "repoll_clicks", "results_slides_shown",
-          "redoziv_minimized", "unsupported_slide_count"},
+         {"software_id", "polling_session_id", "brevano_session_id", "user_id", "course_id", "slide_count", "start_time",
+          "end_time", "custom_question_inserts", "repoll_clicks", "results_slides_shown", "redoziv_minimized",
+          "unsupported_slide_count"},
          {"polling_session_id", "user_id", "course_id"},
          {"start_time", "end_time"},
          {"brevano_session_id"}},
         {"polled slide",
          [] { return OLAnalyticsPolledSlideInfoRecord().toJson(); },
-         {"polled_slide_id", "brevano_session_id", "brevano_question_id", "slide_type", "polling_start_time",
-          "polling_end_time", "chart_type", "chart_generation_time", "count_down_time", "show_chart",
-          "chart_value_type", "chart_use_bullets", "countdown_modified", "paging_used"},
+         {"polled_slide_id", "brevano_session_id", "brevano_question_id", "slide_type", "polling_start_time", "polling_end_time",
+          "chart_type", "chart_generation_time", "count_down_time", "show_chart", "chart_value_type", "chart_use_bullets",
+          "countdown_modified", "paging_used"},
          {"brevano_session_id"},
          {"polling_start_time", "polling_end_time"},
          {"polled_slide_id"}},
@@ -98,8 +95,8 @@ TEST_F(AnalyticsRecords, NewRecordsWriteEveryKeyInOrder)
 
     OLAnalyticsPollingSessionRecord session;
     const OLJsonObject sessionJson = session.toJson();
-    for (const char *counter : {"slide_count", "custom_question_inserts", "repoll_clicks", "results_slides_shown",
-                                "unsupported_slide_count"})
+    for (const char *counter :
+         {"slide_count", "custom_question_inserts", "repoll_clicks", "results_slides_shown", "unsupported_slide_count"})
         EXPECT_EQ(*sessionJson.value(counter), OLJsonValue(0)) << counter;
     EXPECT_EQ(*sessionJson.value("redoziv_minimized"), OLJsonValue(false));
 
@@ -189,8 +186,7 @@ TEST_F(AnalyticsRecords, PolledSlideTakesTheQuestionsSettings)
     multipleChoice->setGuid(QStringLiteral("0b1e6a0e-8f5a-4c55-9b1e-3a2c2c8d7f10"));
     multipleChoice->setShowResults(OLShowResultsType::duringPolling);
     multipleChoice->setChartValueFormat(OLChartValueFormatType::count);
-    const OLJsonObject json =
-        OLAnalyticsPolledSlideInfoRecord(*multipleChoice, QStringLiteral("session-1"), -1, false).toJson();
+    const OLJsonObject json = OLAnalyticsPolledSlideInfoRecord(*multipleChoice, QStringLiteral("session-1"), -1, false).toJson();
     EXPECT_EQ(text(json, "brevano_session_id"), "session-1");
     EXPECT_EQ(text(json, "brevano_question_id"), "0b1e6a0e-8f5a-4c55-9b1e-3a2c2c8d7f10");
     EXPECT_EQ(text(json, "slide_type"), "MultiChoiceSlide");
@@ -226,8 +222,7 @@ TEST_F(AnalyticsRecords, SoftwareRecordDescribesThisSystem)
     const OLJsonObject json = OLAnalyticsSoftwareRecord().toJson();
     EXPECT_EQ(text(json, "os_version"), OLSystemInfo::operatingSystemText());
     EXPECT_FALSE(text(json, "os_version").startsWith(QStringLiteral("macOS")));
-    EXPECT_EQ(text(json, "language"),
-              OLAnalyticsSoftwareRecord::languageCode(OLSystemInfo::preferredLanguages()));
+    EXPECT_EQ(text(json, "language"), OLAnalyticsSoftwareRecord::languageCode(OLSystemInfo::preferredLanguages()));
     EXPECT_NE(text(json, "language"), "C");
     EXPECT_EQ(text(json, "platform"), "MAC"); // the key and its value stay what readers expect
 }
@@ -276,8 +271,14 @@ TEST_F(AnalyticsRecords, DecodingFillsGapsAndRefusesWrongKinds)
     EXPECT_EQ(copy->toJson(), original.toJson());
 
     const char *wrongKinds[] = {
-        R"({"slide_count": "3"})", R"({"slide_count": 1.5})", R"({"redoziv_minimized": 1})",
-        R"({"software_id": 5})", R"({"start_time": 0})", R"([])", R"("text")", R"(null)",
+        R"({"slide_count": "3"})",
+        R"({"slide_count": 1.5})",
+        R"({"redoziv_minimized": 1})",
+        R"({"software_id": 5})",
+        R"({"start_time": 0})",
+        R"([])",
+        R"("text")",
+        R"(null)",
     };
     for (const char *input : wrongKinds)
         EXPECT_FALSE(OLAnalyticsPollingSessionRecord::fromJson(parseJson(input))) << input;

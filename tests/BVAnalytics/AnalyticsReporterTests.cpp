@@ -24,8 +24,7 @@
 #include <mutex>
 
 namespace {
-const QRegularExpression kStoredName(
-    QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d [0-9A-F]{32}\\.olanalytics$"));
+const QRegularExpression kStoredName(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d [0-9A-F]{32}\\.olanalytics$"));
 
 // An upload client that keeps each completion until the test answers it.
 class HeldAnalyticsService : public OLAnalyticsWebService {
@@ -95,7 +94,10 @@ protected:
     }
     void TearDown() override { OLServerURLs::setCurrentRegion(nullptr); }
 
-    QStringList storedNames() const { return QDir(m_folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name); }
+    QStringList storedNames() const
+    {
+        return QDir(m_folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    }
     QByteArray stored(const QString &name) const
     {
         QFile file(QDir(m_folder).filePath(name));
@@ -218,9 +220,8 @@ TEST_F(AnalyticsReporter, EventsChangeTheRecordsTheyName)
     const struct {
         OLSlideType type;
         qint64 slides, results, unsupported;
-    } slides[] = {{OLSlideType::multiChoiceResultSlide, 1, 1, 0},
-                  {OLSlideType::unknown, 2, 1, 1},
-                  {OLSlideType::shortAnswer, 3, 1, 1}};
+    } slides[] = {
+        {OLSlideType::multiChoiceResultSlide, 1, 1, 0}, {OLSlideType::unknown, 2, 1, 1}, {OLSlideType::shortAnswer, 3, 1, 1}};
     for (const auto &c : slides) {
         m_reporter->logSlidePresented(c.type);
         EXPECT_EQ(second->slideCount(), c.slides);
@@ -379,8 +380,7 @@ TEST_F(AnalyticsReporter, UploadsTheRunFromTheMainThread)
     const OLJsonValue software = tableRecords(bodies.first(), "software").value(0);
     EXPECT_EQ(member(software, "end_time").stringValue(),
               OLDate::utcIso8601Representation(*m_reporter->currentAnalyticsContainer()->softwareRecord()->endTime()));
-    EXPECT_EQ(member(tableRecords(bodies.first(), "user_sign_in").value(0), "software_id"),
-              member(software, "software_id"));
+    EXPECT_EQ(member(tableRecords(bodies.first(), "user_sign_in").value(0), "software_id"), member(software, "software_id"));
     EXPECT_TRUE(storedNames().isEmpty());
 }
 
@@ -433,8 +433,8 @@ TEST_F(AnalyticsReporter, StoredFilesAreResentAtStartAndRemovedOnlyWhenAccepted)
     ASSERT_TRUE(waitFor([&] { return !m_reporter->isResending(); }, 20000));
 
     // Accepted files go; refused, foreign and unreadable entries stay.
-    EXPECT_EQ(storedNames(), (QStringList{"broken.olanalytics", "empty.olanalytics", "folder.olanalytics", "note.txt",
-                                          "upper.OLANALYTICS"}));
+    EXPECT_EQ(storedNames(),
+              (QStringList{"broken.olanalytics", "empty.olanalytics", "folder.olanalytics", "note.txt", "upper.OLANALYTICS"}));
     QList<QByteArray> sent = standin.analyticsBodies();
     std::sort(sent.begin(), sent.end());
     QList<QByteArray> expected{"", "{not json", valid, other};

@@ -64,18 +64,15 @@ TEST(ChartGenerator, DefaultSizeFollowsTheScreenAndAZeroSizeKeepsIt)
         QSizeF requested;
         QSize expected;
     } cases[] = {
-        {QSizeF(), QSize(int(240 * f), int(270 * f))},
-        {QSizeF(2048, 880), QSize(2048, 880)},
-        {QSizeF(1592, 972), QSize(1592, 972)},
-        {QSizeF(-5, 100), QSize(int(240 * f), int(270 * f))},
+        {QSizeF(), QSize(int(240 * f), int(270 * f))}, {QSizeF(2048, 880), QSize(2048, 880)},
+        {QSizeF(1592, 972), QSize(1592, 972)},         {QSizeF(-5, 100), QSize(int(240 * f), int(270 * f))},
         {QSizeF(1e12, 300), QSize(8192, 300)},
     };
     for (const auto &c : cases) {
         for (OLChartType type : {OLChartType::cylinder, OLChartType::pie, OLChartType::doughnut}) {
             generator->setChartType(type);
-            const OLChartImageData data = generator->chartImageData(letters(3), question, false,
-                                                                    OLChartValueFormatType::percent, 0, c.requested,
-                                                                    false);
+            const OLChartImageData data =
+                generator->chartImageData(letters(3), question, false, OLChartValueFormatType::percent, 0, c.requested, false);
             EXPECT_EQ(data.image.size(), c.expected) << c.requested.width() << " type " << int(type);
         }
     }
@@ -93,8 +90,8 @@ TEST(ChartGenerator, ElementsCarryValuesLabelsAndColours)
                                    {"five", 0, false, QString("E")}},
                                   3);
 
-    const auto percent = generator->chartElements(rows, makeQuestion(OLChartColorType::scheme), true,
-                                                  OLChartValueFormatType::percent, 0);
+    const auto percent =
+        generator->chartElements(rows, makeQuestion(OLChartColorType::scheme), true, OLChartValueFormatType::percent, 0);
     ASSERT_EQ(percent.size(), 5);
     EXPECT_EQ(percent[0].dataLabel, "33%");
     EXPECT_EQ(percent[1].dataLabel, "67%");
@@ -107,8 +104,8 @@ TEST(ChartGenerator, ElementsCarryValuesLabelsAndColours)
     EXPECT_TRUE(percent[0].correct);
     EXPECT_EQ(generator->fontColor(), QColor(10, 20, 30));
 
-    const auto counts = generator->chartElements(rows, makeQuestion(OLChartColorType::scheme), false,
-                                                 OLChartValueFormatType::count, 0);
+    const auto counts =
+        generator->chartElements(rows, makeQuestion(OLChartColorType::scheme), false, OLChartValueFormatType::count, 0);
     EXPECT_EQ(counts[0].dataLabel, "1");
     EXPECT_EQ(counts[1].dataLabel, "2");
     EXPECT_EQ(counts[0].axisLabel, "one");
@@ -130,16 +127,15 @@ TEST(ChartGenerator, ElementsCarryValuesLabelsAndColours)
     for (const ColourCase &c : colourCases) {
         auto question = makeQuestion(c.mode);
         question->correctAnswers = c.correctAnswers;
-        const auto elements =
-            generator->chartElements(rows, question, false, OLChartValueFormatType::percent, 0);
+        const auto elements = generator->chartElements(rows, question, false, OLChartValueFormatType::percent, 0);
         EXPECT_EQ(elements[0].color, c.correctRow) << int(c.mode) << c.correctAnswers;
         EXPECT_EQ(elements[1].color, c.otherRow) << int(c.mode) << c.correctAnswers;
         EXPECT_EQ(generator->fontColor(), QColor(10, 20, 30));
     }
 
-    const auto defined = generator->chartElements(
-        rows, makeQuestion(OLChartColorType::defined, {Qt::yellow}, QColor(200, 100, 50)), false,
-        OLChartValueFormatType::percent, 0);
+    const auto defined =
+        generator->chartElements(rows, makeQuestion(OLChartColorType::defined, {Qt::yellow}, QColor(200, 100, 50)), false,
+                                 OLChartValueFormatType::percent, 0);
     EXPECT_EQ(defined[0].color, QColor(Qt::yellow));
     EXPECT_EQ(defined[1].color, QColor(0, 0, 0));
     EXPECT_EQ(generator->fontColor(), QColor(200, 100, 50)) << "defined mode labels in the defined label colour";
@@ -155,15 +151,14 @@ TEST(ChartGenerator, ZeroResponsesGiveZeroValuesNeverNaN)
         EXPECT_EQ(element.value, 0.0);
         EXPECT_EQ(element.dataLabel, "0%");
     }
-    for (OLChartType type : {OLChartType::rectangular, OLChartType::cylinder, OLChartType::pie, OLChartType::doughnut,
-                             OLChartType::horizontal}) {
+    for (OLChartType type :
+         {OLChartType::rectangular, OLChartType::cylinder, OLChartType::pie, OLChartType::doughnut, OLChartType::horizontal}) {
         generator->setChartType(type);
         const auto data = generator->chartImageData(rows, makeQuestion(OLChartColorType::scheme), false,
                                                     OLChartValueFormatType::percent, 0, QSizeF(800, 600), false);
         ASSERT_FALSE(data.image.isNull());
         for (const QRectF &r : data.answerLocations) {
-            EXPECT_TRUE(std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width())
-                        && std::isfinite(r.height()));
+            EXPECT_TRUE(std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height()));
         }
     }
 }
@@ -199,7 +194,8 @@ TEST(ChartGenerator, PaddingAndMaxValueScaleThePlot)
         return std::pair{scale, rise};
     };
     const auto unscaled = generator->chartImageData(tenRows(3), question, false, OLChartValueFormatType::percent, 0, size, false);
-    const auto halfScale = generator->chartImageData(tenRows(3), question, false, OLChartValueFormatType::percent, 0.5, size, false);
+    const auto halfScale =
+        generator->chartImageData(tenRows(3), question, false, OLChartValueFormatType::percent, 0.5, size, false);
     const auto [scale0, rise0] = plotShare(unscaled, 0.3);
     const auto [scale1, rise1] = plotShare(halfScale, 0.3);
     EXPECT_NEAR(rise0, rise1, 1e-6);
@@ -234,8 +230,8 @@ TEST(ChartGenerator, BarWidthsFollowTheKindAndTheScreenClamp)
     };
     for (const Case &c : cases) {
         auto generator = newGenerator(c.type);
-        const auto data = generator->chartImageData(letters(c.n), question, false, OLChartValueFormatType::percent, 0,
-                                                    c.size, false);
+        const auto data =
+            generator->chartImageData(letters(c.n), question, false, OLChartValueFormatType::percent, 0, c.size, false);
         ASSERT_EQ(data.answerLocations.size(), c.n);
         const double depth = c.type == OLChartType::rectangular ? r * c.expectedFrontWidth : 0.0;
         EXPECT_NEAR(data.answerLocations[0].width(), c.expectedFrontWidth + depth * std::cos(a), 1e-6)
@@ -357,8 +353,8 @@ TEST(ChartGenerator, PieSlicesReadClockwiseFromTwelve)
 
     // Two equal answers and one without responses: the first takes the right
     // half, the second (empty) no slice, the third the left half.
-    const auto data = generator->chartImageData(makeResults({{"First", 5}, {"None", 0}, {"Third", 5}}, 10), question,
-                                                false, OLChartValueFormatType::percent, 0, size, false);
+    const auto data = generator->chartImageData(makeResults({{"First", 5}, {"None", 0}, {"Third", 5}}, 10), question, false,
+                                                OLChartValueFormatType::percent, 0, size, false);
     const auto red = centroidOf(data.image, QColor(255, 0, 0), upper);
     const auto blue = centroidOf(data.image, QColor(0, 0, 255), upper);
     ASSERT_TRUE(red && blue);
@@ -370,8 +366,8 @@ TEST(ChartGenerator, PieSlicesReadClockwiseFromTwelve)
     EXPECT_GT(countColor(data.image, QColor(127, 0, 0), upper, 3) + countColor(data.image, QColor(0, 0, 127), upper, 3), 0);
 
     // One answer with every response covers the whole top ellipse.
-    const auto whole = generator->chartImageData(makeResults({{"All", 4}}, 4), question, false,
-                                                 OLChartValueFormatType::percent, 0, size, false);
+    const auto whole =
+        generator->chartImageData(makeResults({{"All", 4}}, 4), question, false, OLChartValueFormatType::percent, 0, size, false);
     const auto wholeRed = countColor(whole.image, QColor(255, 0, 0), upper);
     const QRect redBox = boundsWhere(whole.image, upper, [](QColor c) { return c == QColor(255, 0, 0); });
     EXPECT_GT(redBox.width(), 500);
@@ -420,8 +416,8 @@ TEST(ChartGenerator, LegendFillsRowsFromTheTopAndLeavesOutWhatDoesNotFit)
     // When only two rows fit in half the picture, the seventh item is left out.
     const double rowHeight = answer.height() + p;
     const double height = std::floor(2 * (2.5 * rowHeight + p));
-    const auto shortData = generator->chartImageData(results, question, false, OLChartValueFormatType::percent, 0,
-                                                     QSizeF(width, height), false);
+    const auto shortData =
+        generator->chartImageData(results, question, false, OLChartValueFormatType::percent, 0, QSizeF(width, height), false);
     const QRect shortLower(0, int(height / 2), int(width), int(height / 2));
     EXPECT_GT(countColor(shortData.image, colours[5], shortLower, 0), 0);
     EXPECT_EQ(countColor(shortData.image, colours[6], shortLower, 0), 0);
@@ -435,9 +431,8 @@ TEST(ChartGenerator, DoughnutRingHoldsTheSlicesAroundAnEmptyCentre)
     const auto data = generator->chartImageData(makeResults({{"Right", 1}, {"Left", 1}}, 2), question, false,
                                                 OLChartValueFormatType::count, 0, QSizeF(1000, 1000), false);
     const QRect upper(0, 0, 1000, 500);
-    const QRect ringBox = boundsWhere(data.image, upper, [](QColor c) {
-        return c == QColor(255, 0, 0) || c == QColor(0, 0, 255);
-    });
+    const QRect ringBox =
+        boundsWhere(data.image, upper, [](QColor c) { return c == QColor(255, 0, 0) || c == QColor(0, 0, 255); });
     ASSERT_GT(ringBox.width(), 100);
     const QPoint centre = ringBox.center();
     EXPECT_EQ(pixel(data.image, centre.x(), centre.y()).alpha(), 0) << "the hole is empty";
@@ -464,8 +459,8 @@ TEST(ChartGenerator, HorizontalBarsSitOnTheSlideRows)
         }
         const QSizeF size = withData ? QSizeF(500, 200) : QSizeF(710, 357);
         const double barHeight = withData ? 20 : 30, padding = withData ? 5 : 10, topPadding = withData ? 10 : 3.6;
-        const auto data = generator->chartImageData(results, question, false, OLChartValueFormatType::percent, 0,
-                                                    QSizeF(1592, 972), true);
+        const auto data =
+            generator->chartImageData(results, question, false, OLChartValueFormatType::percent, 0, QSizeF(1592, 972), true);
         ASSERT_EQ(data.image.size(), size.toSize()) << "the slide's geometry, not the requested size";
         EXPECT_TRUE(data.answerLocations.isEmpty());
         for (int i = 0; i < 2; ++i) {
@@ -488,11 +483,9 @@ TEST(ChartGenerator, ResponsesOnlyTextHasOneLabelALine)
 {
     auto generator = newGenerator();
     auto question = makeQuestion(OLChartColorType::scheme);
-    EXPECT_EQ(generator->responsesOnlyString(makeResults({{"a", 12}, {"b", 30}}, 42), question,
-                                             OLChartValueFormatType::count),
+    EXPECT_EQ(generator->responsesOnlyString(makeResults({{"a", 12}, {"b", 30}}, 42), question, OLChartValueFormatType::count),
               "12\n30");
-    EXPECT_EQ(generator->responsesOnlyString(makeResults({{"a", 1}, {"b", 3}}, 4), question,
-                                             OLChartValueFormatType::percent),
+    EXPECT_EQ(generator->responsesOnlyString(makeResults({{"a", 1}, {"b", 3}}, 4), question, OLChartValueFormatType::percent),
               "25%\n75%");
     EXPECT_EQ(generator->responsesOnlyString(makeResults({}, 0), question, OLChartValueFormatType::count), "");
 }
@@ -521,8 +514,8 @@ TEST(ChartGenerator, FilesGoIntoTheLoadedFolderOnly)
     EXPECT_TRUE(QDir(folder).isEmpty()) << "loading empties the folder";
 
     const QRegularExpression name("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}_Chart\\.png$");
-    const OLChartFileData first = generator->chartFile(results, question, false, OLChartValueFormatType::percent, 0,
-                                                       QSizeF(2048, 880));
+    const OLChartFileData first =
+        generator->chartFile(results, question, false, OLChartValueFormatType::percent, 0, QSizeF(2048, 880));
     const OLChartFileData second = generator->chartFile(results, question, false, OLChartValueFormatType::percent);
     for (const OLChartFileData &file : {first, second}) {
         const QFileInfo info(file.fileName);
@@ -552,12 +545,12 @@ TEST(ChartGenerator, BadRowsDrawWithoutHarm)
         {"no rows", makeResults({}, 0)},
         {"null results", nullptr},
     };
-    for (OLChartType type : {OLChartType::rectangular, OLChartType::cylinder, OLChartType::pie, OLChartType::doughnut,
-                             OLChartType::horizontal}) {
+    for (OLChartType type :
+         {OLChartType::rectangular, OLChartType::cylinder, OLChartType::pie, OLChartType::doughnut, OLChartType::horizontal}) {
         generator->setChartType(type);
         for (const auto &c : cases) {
-            const auto data = generator->chartImageData(c.results, question, true, OLChartValueFormatType::percent,
-                                                        0.5, QSizeF(1024, 768), true);
+            const auto data = generator->chartImageData(c.results, question, true, OLChartValueFormatType::percent, 0.5,
+                                                        QSizeF(1024, 768), true);
             EXPECT_FALSE(data.image.isNull()) << c.what;
             const qsizetype rows = c.results ? c.results->results().size() : 0;
             if (type == OLChartType::rectangular || type == OLChartType::cylinder) {
@@ -570,16 +563,16 @@ TEST(ChartGenerator, BadRowsDrawWithoutHarm)
     }
 
     generator->setChartType(OLChartType::cylinder);
-    const auto same = generator->chartImageData(makeResults(equal, 70), question, false, OLChartValueFormatType::percent,
-                                                0, QSizeF(1592, 972), false);
+    const auto same = generator->chartImageData(makeResults(equal, 70), question, false, OLChartValueFormatType::percent, 0,
+                                                QSizeF(1592, 972), false);
     for (const QRectF &r : same.answerLocations)
         EXPECT_DOUBLE_EQ(r.height(), same.answerLocations[0].height());
 
     // Pie and doughnut without elements draw no legend box and no slices.
     for (OLChartType type : {OLChartType::pie, OLChartType::doughnut}) {
         generator->setChartType(type);
-        const auto empty = generator->chartImageData(makeResults({}, 0), question, false, OLChartValueFormatType::percent,
-                                                     0, QSizeF(600, 600), false);
+        const auto empty = generator->chartImageData(makeResults({}, 0), question, false, OLChartValueFormatType::percent, 0,
+                                                     QSizeF(600, 600), false);
         EXPECT_TRUE(isTransparent(empty.image, empty.image.rect()));
     }
 }

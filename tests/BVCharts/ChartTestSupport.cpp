@@ -47,7 +47,7 @@ static bool near(QRgb p, const QColor &c, int tolerance)
     if (qAlpha(p) < 250)
         return false;
     return std::abs(qRed(p) - c.red()) <= tolerance && std::abs(qGreen(p) - c.green()) <= tolerance
-        && std::abs(qBlue(p) - c.blue()) <= tolerance;
+           && std::abs(qBlue(p) - c.blue()) <= tolerance;
 }
 
 int countColor(const QImage &image, const QColor &color, const QRect &area, int tolerance)

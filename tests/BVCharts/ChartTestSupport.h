@@ -19,12 +19,10 @@ namespace charttest {
 struct Row {
     Row(const QString &name, qint64 count, bool correct = false, const std::optional<QString> &bullet = std::nullopt)
         : name(name), count(count), correct(correct), bullet(bullet)
-    {
-    }
+    {}
     Row(const char *name, qint64 count, bool correct = false, const std::optional<QString> &bullet = std::nullopt)
         : Row(QString::fromUtf8(name), count, correct, bullet)
-    {
-    }
+    {}
     QString name;
     qint64 count = 0;
     bool correct = false;

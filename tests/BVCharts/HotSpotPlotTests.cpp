@@ -90,8 +90,8 @@ TEST(HotSpotPlot, PointsAreFilledByTheirVerdict)
         {"no groups", false, true, noValue, noValue},
     };
     for (const Case &c : cases) {
-        const auto question = hotSpotQuestion(size, c.withAreas ? std::vector<QRectF>{area} : std::vector<QRectF>{},
-                                              {{0.75, 0.75}, {0.25, 0.25}});
+        const auto question =
+            hotSpotQuestion(size, c.withAreas ? std::vector<QRectF>{area} : std::vector<QRectF>{}, {{0.75, 0.75}, {0.25, 0.25}});
         const QImage plot = generator.hotSpotPlot(question, c.showCorrectIncorrect, false);
         EXPECT_EQ(pixel(plot, 600, 450), c.inside) << c.what;
         EXPECT_EQ(pixel(plot, 200, 150), c.outside) << c.what;

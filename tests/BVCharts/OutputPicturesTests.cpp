@@ -22,10 +22,9 @@ using namespace charttest;
 
 namespace {
 
-const QList<QColor> kThemeColours = {QColor(68, 114, 196), QColor(237, 125, 49), QColor(165, 165, 165),
-                                     QColor(255, 192, 0),  QColor(91, 155, 213), QColor(112, 173, 71),
-                                     QColor(38, 68, 120),  QColor(158, 72, 14),  QColor(99, 99, 99),
-                                     QColor(153, 115, 0)};
+const QList<QColor> kThemeColours = {QColor(68, 114, 196), QColor(237, 125, 49), QColor(165, 165, 165), QColor(255, 192, 0),
+                                     QColor(91, 155, 213), QColor(112, 173, 71), QColor(38, 68, 120),   QColor(158, 72, 14),
+                                     QColor(99, 99, 99),   QColor(153, 115, 0)};
 
 std::shared_ptr<OLResults> agreement()
 {
@@ -75,44 +74,63 @@ TEST(OutputPictures, EveryKindIsWrittenAsAReadablePNG)
 
     QStringList written;
     charts->setChartType(OLChartType::cylinder);
-    written << save(charts->chartImageData(tenAnswers(), scheme, true, OLChartValueFormatType::percent, 0,
-                                           QSizeF(1592, 972), true)
-                        .image,
-                    "bar_cylinders_ten_answers.png");
-    written << save(charts->chartImageData(agreement(), correctness, false, OLChartValueFormatType::count, 0,
-                                           QSizeF(2048, 880), false)
-                        .image,
-                    "bar_cylinders_result_slide.png");
+    written << save(
+        charts->chartImageData(tenAnswers(), scheme, true, OLChartValueFormatType::percent, 0, QSizeF(1592, 972), true).image,
+        "bar_cylinders_ten_answers.png");
+    written << save(
+        charts->chartImageData(agreement(), correctness, false, OLChartValueFormatType::count, 0, QSizeF(2048, 880), false).image,
+        "bar_cylinders_result_slide.png");
     charts->setChartType(OLChartType::rectangular);
     charts->setDrawsShadow(true);
-    written << save(charts->chartImageData(agreement(), scheme, true, OLChartValueFormatType::percent, 0.5,
-                                           QSizeF(1592, 972), false)
-                        .image,
-                    "bar_boxes_paged_with_shadow.png");
+    written << save(
+        charts->chartImageData(agreement(), scheme, true, OLChartValueFormatType::percent, 0.5, QSizeF(1592, 972), false).image,
+        "bar_boxes_paged_with_shadow.png");
     charts->setDrawsShadow(false);
     charts->setChartType(OLChartType::pie);
-    written << save(charts->chartImageData(agreement(), scheme, false, OLChartValueFormatType::percent, 0,
-                                           QSizeF(1592, 972), false)
-                        .image,
-                    "pie_agreement.png");
+    written << save(
+        charts->chartImageData(agreement(), scheme, false, OLChartValueFormatType::percent, 0, QSizeF(1592, 972), false).image,
+        "pie_agreement.png");
     charts->setChartType(OLChartType::doughnut);
-    written << save(charts->chartImageData(tenAnswers(), scheme, false, OLChartValueFormatType::percent, 0,
-                                           QSizeF(1592, 972), false)
-                        .image,
-                    "doughnut_ten_answers.png");
+    written << save(
+        charts->chartImageData(tenAnswers(), scheme, false, OLChartValueFormatType::percent, 0, QSizeF(1592, 972), false).image,
+        "doughnut_ten_answers.png");
     charts->setChartType(OLChartType::horizontal);
-    written << save(charts->chartImageData(agreement(), scheme, false, OLChartValueFormatType::percent, 0, QSizeF(),
-                                           false)
-                        .image,
+    written << save(charts->chartImageData(agreement(), scheme, false, OLChartValueFormatType::percent, 0, QSizeF(), false).image,
                     "horizontal_default_geometry.png");
 
     auto clouds = std::make_shared<OLWordCloudGenerator>();
     clouds->setSchemeChartColors(kThemeColours);
-    const char *words[] = {"innovation", "teamwork", "growth",   "customer", "quality",   "speed",    "trust",
-                           "community",  "learning", "focus",    "data",     "design",    "cloud",    "security",
-                           "people",     "energy",   "vision",   "agile",    "impact",    "simplicity", "courage",
-                           "curiosity",  "respect",  "ownership", "the",     "Innovation", "balance", "mentoring",
-                           "openness",   "craft",    "a very long answer that somebody typed into the box on purpose"};
+    const char *words[] = {"innovation",
+                           "teamwork",
+                           "growth",
+                           "customer",
+                           "quality",
+                           "speed",
+                           "trust",
+                           "community",
+                           "learning",
+                           "focus",
+                           "data",
+                           "design",
+                           "cloud",
+                           "security",
+                           "people",
+                           "energy",
+                           "vision",
+                           "agile",
+                           "impact",
+                           "simplicity",
+                           "courage",
+                           "curiosity",
+                           "respect",
+                           "ownership",
+                           "the",
+                           "Innovation",
+                           "balance",
+                           "mentoring",
+                           "openness",
+                           "craft",
+                           "a very long answer that somebody typed into the box on purpose"};
     std::vector<Row> rows;
     qint64 count = 60;
     for (const char *word : words) {

@@ -62,8 +62,7 @@ TEST(WordCloud, LongNamesAreCutToThirtyEightCharactersAndAnEllipsis)
 
 TEST(WordCloud, StopWordsComeOneALineAndDropMatchingLowerCasedNames)
 {
-    EXPECT_EQ(OLWordCloudGenerator::stopWordsFromText("the\r\nand\nOf \u2028x"),
-              QStringList({"the", "", "and", "Of ", "x"}))
+    EXPECT_EQ(OLWordCloudGenerator::stopWordsFromText("the\r\nand\nOf \u2028x"), QStringList({"the", "", "and", "Of ", "x"}))
         << "every line break ends an entry, nothing is trimmed";
 
     auto generator = generatorWithoutStopWords();
@@ -232,8 +231,13 @@ TEST(WordCloud, WordColoursFollowTheColourMode)
         QColor second;
     };
     const Case cases[] = {
-        {"correct/incorrect without correct answers", OLChartColorType::correctIncorrect, false, {}, {},
-         OLColor::noValue(), OLColor::noValue()},
+        {"correct/incorrect without correct answers",
+         OLChartColorType::correctIncorrect,
+         false,
+         {},
+         {},
+         OLColor::noValue(),
+         OLColor::noValue()},
         {"correct/incorrect", OLChartColorType::correctIncorrect, true, {}, {}, OLColor::correct(), OLColor::incorrect()},
         {"correct only", OLChartColorType::correctOnly, true, {red}, {}, QColor(0, 0, 0), QColor(0, 0, 0)},
         {"scheme without a palette", OLChartColorType::scheme, false, {}, {}, QColor(0, 0, 0), QColor(0, 0, 0)},

@@ -104,8 +104,7 @@ NotificationRecorder::NotificationRecorder(const QString &name)
           m_onMain << (QThread::currentThread() == QCoreApplication::instance()->thread());
           m_probes << probe;
       }))
-{
-}
+{}
 
 int NotificationRecorder::count() const
 {

@@ -62,7 +62,9 @@ TEST_F(ClikraConnection, AnswersTheRequestAndWritesNothingBeforeIt)
     ASSERT_TRUE(helper.waitConnected());
     ASSERT_TRUE(waitFor([&] { return server->hasConnectedClient(); }));
     // The line is logged just after the client is taken.
-    EXPECT_TRUE(waitFor([&] { return logger->find(QStringLiteral("Clikra client connected, remote address: 127.0.0.1, remote port: ")).has_value(); }));
+    EXPECT_TRUE(waitFor([&] {
+        return logger->find(QStringLiteral("Clikra client connected, remote address: 127.0.0.1, remote port: ")).has_value();
+    }));
 
     // SET_CHANNEL before the request waits in the table under its ID.
     server->setChannel(12, OLCKReceiver(QStringLiteral("R-7"), 3));
@@ -170,8 +172,7 @@ TEST_F(ClikraConnection, KeepAliveAfterSilenceAndCloseWhenItGoesUnanswered)
                 if (helper->framesOfType(QStringLiteral("KEEP_ALIVE")).size() >= count)
                     return true;
                 const auto last = client->lastMessageReceiveDate();
-                if (client->ackHandler().unacknowledgedMessageCount() == 0 && last
-                    && OLClock::nowSeconds() - *last < 20)
+                if (client->ackHandler().unacknowledgedMessageCount() == 0 && last && OLClock::nowSeconds() - *last < 20)
                     OLClock::advance(20);
                 return false;
             },
@@ -246,7 +247,8 @@ TEST_F(ClikraConnection, PacketIdsWrapFrom65535To1)
     const auto frames = helper->framesOfType(QStringLiteral("SET_CHANNEL"));
     EXPECT_EQ(frames.at(0).packetId, 65535);
     EXPECT_EQ(frames.at(1).packetId, 1);
-    EXPECT_TRUE(frames.at(1).raw.startsWith(QByteArray("\x02\x05" "0001")));
+    EXPECT_TRUE(frames.at(1).raw.startsWith(QByteArray("\x02\x05"
+                                                       "0001")));
 }
 
 TEST_F(ClikraConnection, RefusesASecondConnectionAndReportsOnlyItsOwnLoss)

@@ -241,9 +241,7 @@ TEST_F(ClikraControllerTest, RunsTheHelperEndToEnd)
     // A channel change goes to the helper; a session error moves the state.
     controller->setChannel(12, controller->receivers().at(1));
     ASSERT_TRUE(helper.waitLine(R"(RECEIVED 5 )"));
-    EXPECT_TRUE(waitFor([&] {
-        return controller->receivers().size() == 2 && controller->receivers().at(1).channel == 12;
-    }));
+    EXPECT_TRUE(waitFor([&] { return controller->receivers().size() == 2 && controller->receivers().at(1).channel == 12; }));
     // The channel change acknowledged first: resent after that, it would draw a fresh
     // status that hides the rejection.
     ASSERT_TRUE(waitFor([&] {
@@ -255,12 +253,13 @@ TEST_F(ClikraControllerTest, RunsTheHelperEndToEnd)
     // The state changes just before the delegate hears of it.
     EXPECT_TRUE(waitFor([&] { return delegate->sessionErrors.load() == 1; }));
     EXPECT_EQ(controller->lastServerErrorCode(), OLControlErrorCode::joinRejected);
-    const int joinsBefore = int(std::count_if(helper.lines.begin(), helper.lines.end(),
-                                              [](const QByteArray &l) { return l.contains("JOIN_SESSION"); }));
+    const int joinsBefore = int(
+        std::count_if(helper.lines.begin(), helper.lines.end(), [](const QByteArray &l) { return l.contains("JOIN_SESSION"); }));
     EXPECT_TRUE(controller->retry());
     ASSERT_TRUE(waitFor([&] {
         return std::count_if(helper.lines.begin(), helper.lines.end(),
-                             [](const QByteArray &l) { return l.contains("JOIN_SESSION"); }) > joinsBefore;
+                             [](const QByteArray &l) { return l.contains("JOIN_SESSION"); })
+               > joinsBefore;
     }));
     EXPECT_EQ(controller->state(), OLClikraState::mobileResponsesDisconnected); // a retry alone does not change it
 
@@ -320,9 +319,7 @@ TEST_F(ClikraControllerTest, AQuickStopAndStartEndsWithANewWorkingHelperAndNoExi
         ASSERT_TRUE(helper.command("status"));
         ASSERT_TRUE(waitFor([&] { return controller->receivers().size() == 1; }));
         controller->setChannel(9, controller->receivers().first());
-        EXPECT_TRUE(waitFor([&] {
-            return controller->receivers().size() == 1 && controller->receivers().first().channel == 9;
-        }));
+        EXPECT_TRUE(waitFor([&] { return controller->receivers().size() == 1 && controller->receivers().first().channel == 9; }));
     }
     spinFor(500); // the stopped helpers are gone by now
     EXPECT_EQ(delegate->exited.load(), 0);

@@ -39,7 +39,7 @@ TEST(ClikraFrame, ReadsTheIdLeniently)
     const struct {
         QByteArray field;
         qint64 id;
-    } cases[] = {{"0abc", 2748}, {"0ABC", 2748}, {"ffff", 65535}, {"zz12", 0}, {" 1f ", 31},
+    } cases[] = {{"0abc", 2748}, {"0ABC", 2748}, {"ffff", 65535}, {"zz12", 0},      {" 1f ", 31},
                  {"0x1f", 31},   {"12zz", 0x12}, {"    ", 0},     {"12\xff\xfe", 0}};
     for (const auto &c : cases) {
         auto frame = OLCKTCPMessage::load(frameBytes(6, c.field));
@@ -114,7 +114,9 @@ TEST(ClikraFrame, SplitterCutsTheStreamAtItsMarkers)
     // Bytes after an end marker and before the next start become the head of the next
     // frame when an end comes first: such a frame reads without a message.
     OLCKIPMessageDataParser parser;
-    parser.processData(a + "xx\x05" "0003yyy\x03");
+    parser.processData(a
+                       + "xx\x05"
+                         "0003yyy\x03");
     ASSERT_EQ(parser.messageCount(), 2);
     EXPECT_FALSE(parser.getMessages().at(1)->controlMessage());
     parser.clearMessages();

@@ -61,9 +61,9 @@ TEST(ClikraMessages, DecodesWithDefaultsForMissingAndNullMembers)
     ASSERT_TRUE(status);
     EXPECT_EQ(status->errorCode(), OLControlErrorCode::none);
 
-    status = std::dynamic_pointer_cast<OLCKControlStatus>(OLCKControlMessage::loadMessage(QStringLiteral(
-        R"({"errorCode":"JOIN_TIMEOUT","messageType":"CONTROL_STATUS","sessionId":"S1",)"
-        R"("receivers":[{"serialNumber":"R-2","channel":41},{"serialNumber":"","channel":-3.0}]})")));
+    status = std::dynamic_pointer_cast<OLCKControlStatus>(OLCKControlMessage::loadMessage(
+        QStringLiteral(R"({"errorCode":"JOIN_TIMEOUT","messageType":"CONTROL_STATUS","sessionId":"S1",)"
+                       R"("receivers":[{"serialNumber":"R-2","channel":41},{"serialNumber":"","channel":-3.0}]})")));
     ASSERT_TRUE(status);
     EXPECT_EQ(status->sessionId(), QStringLiteral("S1"));
     EXPECT_EQ(status->errorCode(), OLControlErrorCode::joinTimeout);
@@ -117,8 +117,7 @@ TEST(ClikraMessages, EncodesEveryMemberAndRoundTrips)
     OLCKSetChannel channel;
     channel.setSerialNumber(QStringLiteral("R-1"));
     channel.setChannel(41);
-    EXPECT_EQ(parse(channel.toJson()),
-              (QJsonObject{{"messageType", "SET_CHANNEL"}, {"serialNumber", "R-1"}, {"channel", 41}}));
+    EXPECT_EQ(parse(channel.toJson()), (QJsonObject{{"messageType", "SET_CHANNEL"}, {"serialNumber", "R-1"}, {"channel", 41}}));
 
     OLCKConnectionRequest request;
     request.setConnectionDescription(QStringLiteral("d \"quoted\" \x01"));

@@ -13,15 +13,9 @@
 #include <cstdint>
 
 namespace {
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text));
-}
+QByteArray hex(const char *text) { return QByteArray::fromHex(QByteArray(text)); }
 
-std::shared_ptr<OLCrypto> crypto()
-{
-    return OLCrypto::sharedInstance();
-}
+std::shared_ptr<OLCrypto> crypto() { return OLCrypto::sharedInstance(); }
 
 // SP 800-38A plaintext: four blocks.
 const char *const kNistPlaintext = "6bc1bee22e409f96e93d7e117393172a"
@@ -116,19 +110,18 @@ TEST(CryptoTest, CiphersMatchKnownVectorsAndRoundTrip)
         {"AES-128-CBC", OLCipherType::aes128, "2b7e151628aed2a6abf7158809cf4f3c", kNistIV, kNistPlaintext,
          "7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2"
          "73bed6b8e3c1743b7116e69e222295163ff1caa1681fac09120eca307586e1a7"},
-        {"AES-192-CBC", OLCipherType::aes128, "8e73b0f7da0e6452c810f32b809079e562f8ead2522c6b7b", kNistIV,
-         kNistPlaintext,
+        {"AES-192-CBC", OLCipherType::aes128, "8e73b0f7da0e6452c810f32b809079e562f8ead2522c6b7b", kNistIV, kNistPlaintext,
          "4f021db243bc633d7178183a9fa071e8b4d9ada9ad7dedf4e5e738763f69145a"
          "571b242012fb7ae07fa9baac3df102e008b0e27988598881d920a9e64f5615cd"},
-        {"AES-256-CBC", OLCipherType::aes128, "603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4",
-         kNistIV, kNistPlaintext,
+        {"AES-256-CBC", OLCipherType::aes128, "603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4", kNistIV,
+         kNistPlaintext,
          "f58c4c04d6e5f1ba779eabfb5f7bfbd69cfc4e967edb808d679f777bc6702c7d"
          "39f23369a9d9bacfa530e26304231461b2eb05e2c39be9fcda6c19078c6a9d1b"},
         {"AES-128-ECB", OLCipherType::aes128_ecb, "2b7e151628aed2a6abf7158809cf4f3c", "", kNistPlaintext,
          "3ad77bb40d7a3660a89ecaf32466ef97f5d3d58503b9699de785895a96fdbaaf"
          "43b1cd7f598ece23881b00e3ed0306887b0c785e27e8ad3f8223207104725dd4"},
-        {"AES-256-ECB", OLCipherType::aes128_ecb, "603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4",
-         "", kNistPlaintext,
+        {"AES-256-ECB", OLCipherType::aes128_ecb, "603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4", "",
+         kNistPlaintext,
          "f3eed1bdb5d2a03c064b5a7e3db181f8591ccb10d410ed26dc5ba74a31362870"
          "b6ed21b99ca6f4f9f153e7b1beafed1d23304b7a39f9f3ff067d8d8f9e24ecc7"},
         {"DES-CBC", OLCipherType::des, "133457799bbcdff1", "0000000000000000", "0123456789abcdef", "85e813540f0ab405"},
@@ -157,11 +150,9 @@ TEST(CryptoTest, PaddingGivesWholeBlocksForEveryLength)
         int length;
         int expected;
     } cases[] = {
-        {OLCipherType::aes128, aesKey, 0, 16},  {OLCipherType::aes128, aesKey, 1, 16},
-        {OLCipherType::aes128, aesKey, 15, 16}, {OLCipherType::aes128, aesKey, 16, 32},
-        {OLCipherType::aes128, aesKey, 17, 32}, {OLCipherType::aes128_ecb, aesKey, 0, 16},
-        {OLCipherType::des, desKey, 0, 8},      {OLCipherType::des, desKey, 8, 16},
-        {OLCipherType::des, desKey, 9, 16},
+        {OLCipherType::aes128, aesKey, 0, 16},  {OLCipherType::aes128, aesKey, 1, 16},  {OLCipherType::aes128, aesKey, 15, 16},
+        {OLCipherType::aes128, aesKey, 16, 32}, {OLCipherType::aes128, aesKey, 17, 32}, {OLCipherType::aes128_ecb, aesKey, 0, 16},
+        {OLCipherType::des, desKey, 0, 8},      {OLCipherType::des, desKey, 8, 16},     {OLCipherType::des, desKey, 9, 16},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.length);
@@ -234,8 +225,7 @@ TEST(CryptoTest, DesFailsCleanlyWithoutTheLegacyProvider)
     QDir(testRoot()).mkpath("no-modules");
     OLCrypto withoutLegacy(OLCryptoLibrary::create(testRoot() + "/no-modules"));
     EXPECT_FALSE(withoutLegacy.encryptData("data", QByteArray(8, 'k'), QByteArray(8, '\0'), OLCipherType::des));
-    EXPECT_FALSE(withoutLegacy.decryptData(QByteArray(8, 'c'), QByteArray(8, 'k'), QByteArray(8, '\0'),
-                                           OLCipherType::des));
+    EXPECT_FALSE(withoutLegacy.decryptData(QByteArray(8, 'c'), QByteArray(8, 'k'), QByteArray(8, '\0'), OLCipherType::des));
     // Everything else comes from the default provider and still works.
     EXPECT_TRUE(withoutLegacy.encryptData("data", QByteArray(16, 'k'), QByteArray(16, '\0'), OLCipherType::aes128));
     EXPECT_EQ(withoutLegacy.sha256HashData("abc"), crypto()->sha256HashData("abc"));
@@ -257,14 +247,13 @@ TEST(CryptoTest, SharedInstanceCanBeReplaced)
 // RFC 8032, test 1 (empty message) and test 2 (one byte).
 namespace {
 const char *const kRfcPublicKey1 = "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a";
-const char *const kRfcSignature1 = "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b";
+const char *const kRfcSignature1 = "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b"
+                                   "46bd25bf5f0595bbe24655141438e7a100b";
 const char *const kRfcPublicKey2 = "3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c";
-const char *const kRfcSignature2 = "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996e458f3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00";
+const char *const kRfcSignature2 = "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996e458f3613d0f11"
+                                   "d8c387b2eaeb4302aeeb00d291612bb0c00";
 
-QByteArray spkiBase64(const char *rawKey)
-{
-    return (hex("302a300506032b6570032100") + hex(rawKey)).toBase64();
-}
+QByteArray spkiBase64(const char *rawKey) { return (hex("302a300506032b6570032100") + hex(rawKey)).toBase64(); }
 
 QByteArray pem(const char *rawKey)
 {
@@ -284,8 +273,7 @@ TEST(CryptoTest, Ed25519SignaturesVerifyOnlyForTheirMessageAndKey)
     } cases[] = {
         {"PEM key", QByteArray(), hex(kRfcSignature1), pem(kRfcPublicKey1), true},
         {"base64 DER key", QByteArray(), hex(kRfcSignature1), spkiBase64(kRfcPublicKey1), true},
-        {"base64 DER key in lines", QByteArray(), hex(kRfcSignature1),
-         spkiBase64(kRfcPublicKey1).insert(20, "\n  "), true},
+        {"base64 DER key in lines", QByteArray(), hex(kRfcSignature1), spkiBase64(kRfcPublicKey1).insert(20, "\n  "), true},
         {"one-byte message", hex("72"), hex(kRfcSignature2), pem(kRfcPublicKey2), true},
         {"changed message", hex("73"), hex(kRfcSignature2), pem(kRfcPublicKey2), false},
         {"other key", hex("72"), hex(kRfcSignature2), pem(kRfcPublicKey1), false},

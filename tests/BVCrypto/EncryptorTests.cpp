@@ -50,8 +50,7 @@ TEST_F(EncryptorTest, StoredFormsMatchEarlierInstallations)
     OLPasswordEncryption password(kPassword);
     EXPECT_EQ(password.encrypt(QByteArray()).data.toHex(), QByteArray("860fd206ab082b74124db1d0a17b4185"));
     EXPECT_EQ(password.encrypt("cookie archive").data.toHex(), QByteArray("ab25a44e6d418a5d5ae928e7cff6a031"));
-    EXPECT_EQ(password.decrypt(QByteArray::fromHex("ab25a44e6d418a5d5ae928e7cff6a031")).data,
-              QByteArray("cookie archive"));
+    EXPECT_EQ(password.decrypt(QByteArray::fromHex("ab25a44e6d418a5d5ae928e7cff6a031")).data, QByteArray("cookie archive"));
 
     OLAccountEncryption account(kAccountKey, kAccountVector);
     EXPECT_EQ(account.encrypt("account data").data.toHex(), QByteArray("cf66358eabaaadb5758645b6ed7cc44c"));
@@ -121,10 +120,8 @@ TEST_F(EncryptorTest, ConfiguredSaltAndIvReplaceTheBuiltInOnes)
     for (const char *bad : {"", "00112233", "00112233445566778899aabbccddeeff00", "zz112233445566778899aabbccddeeff"}) {
         SCOPED_TRACE(bad);
         OLConfiguration::set(OLEncryptionSecrets::kStoredCookieIVKey, bad);
-        EXPECT_TRUE(passwordError(OLPasswordEncryption(kPassword).encrypt("cookies"),
-                                  PasswordEncryptionError::EncryptionFailed));
-        EXPECT_TRUE(passwordError(OLPasswordEncryption(kPassword).decrypt(builtIn),
-                                  PasswordEncryptionError::DecryptionFailed));
+        EXPECT_TRUE(passwordError(OLPasswordEncryption(kPassword).encrypt("cookies"), PasswordEncryptionError::EncryptionFailed));
+        EXPECT_TRUE(passwordError(OLPasswordEncryption(kPassword).decrypt(builtIn), PasswordEncryptionError::DecryptionFailed));
     }
 }
 
@@ -152,8 +149,8 @@ TEST_F(EncryptorTest, AccountKeyAndVectorTexts)
     } cases[] = {
         {"000102030405060708090A0B0C0D0E0F", "F0F1F2F3F4F5F6F7F8F9FAFBFCFDFEFF", true},
         {"00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f", "f0f1f2f3 f4f5f6f7 f8f9fafb fcfdfeff", true},
-        {"0001020304050607080900a0b0c0d0e", "f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff", false},   // 31 digits
-        {"000102030405060708090a0b0c0d0e", "f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff", false},    // 30 digits
+        {"0001020304050607080900a0b0c0d0e", "f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff", false}, // 31 digits
+        {"000102030405060708090a0b0c0d0e", "f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff", false}, // 30 digits
         {"000102030405060708090a0b0c0d0e0f10", "f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff", false}, // 34 digits
         {"000102030405060708090a0b0c0d0e0f", "", false},
         {"", "f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff", false},

@@ -54,16 +54,18 @@ TEST(ChartColors, ReadingATagFillsPositionsAndTheLabel)
         {QStringLiteral(",,-65536,,"), {kRed}, kWhite},
         {QStringLiteral("-65536,-16776961"), {kRed, kBlue}, kWhite}, // fewer than eleven: no label
         {QStringLiteral(" 5,+5,x,-16777216"), {5, kBlack}, kWhite},
-        {QStringLiteral("16711680"), {16711680}, kWhite},            // transparent red
-        {QStringLiteral("4294967295"), {kWhite}, kWhite},            // low 32 bits
-        {QStringLiteral("99999999999999999999"), {}, kWhite},        // beyond 64 bits: skipped
+        {QStringLiteral("16711680"), {16711680}, kWhite}, // transparent red
+        {QStringLiteral("4294967295"), {kWhite}, kWhite}, // low 32 bits
+        {QStringLiteral("99999999999999999999"), {}, kWhite}, // beyond 64 bits: skipped
         // Eleven parts, the third unreadable: nine defined colours, the label from position 10.
         {parts({"1", "2", "abc", "4", "5", "6", "7", "8", "9", "10", "-16777216"}), {1, 2, 4, 5, 6, 7, 8, 9, 10}, kBlack},
         // Thirteen parts: the last readable one from position 10 on wins.
         {parts({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "-16777216", "-65536", "-16776961"}),
-         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, kBlue},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+         kBlue},
         {parts({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "-16777216", "-65536", "x"}),
-         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, kRed},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+         kRed},
     };
     for (const Case &c : cases) {
         OLChartColors colors;

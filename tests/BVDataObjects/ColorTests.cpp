@@ -20,8 +20,8 @@ TEST(PackedColors, PackAlphaRedGreenBlueIntoASigned32BitNumber)
         {QColor::fromRgbF(1, 1, 1, 0.5), 2147483647},
         {QColor::fromRgbF(0.999f, 0, 0, 0), 254 << 16}, // truncated, not rounded
         {QColor::fromRgbF(0, 0.2f, 0.4f, 1), qint64(qint32(0xFF003366))},
-        {QColor::fromHsvF(0, 1, 1, 1), -65536},          // another model is converted first
-        {QColor::fromRgbF(1.5f, -0.5f, 0, 1), -65536},   // clamped
+        {QColor::fromHsvF(0, 1, 1, 1), -65536}, // another model is converted first
+        {QColor::fromRgbF(1.5f, -0.5f, 0, 1), -65536}, // clamped
     };
     for (const Case &c : cases)
         EXPECT_EQ(OLColor::intValue(c.color), c.packed) << c.color.name(QColor::HexArgb).toStdString();
@@ -33,7 +33,8 @@ TEST(PackedColors, UnpackingReadsTheLow32BitsAndRoundTripsEveryByte)
     EXPECT_EQ(OLColor::colorFromIntValue(4294967295), QColor::fromRgbF(1, 1, 1, 1));
     EXPECT_EQ(OLColor::intValue(OLColor::colorFromIntValue(0x1'80FF0000)), qint64(qint32(0x80FF0000)));
     for (int v = 0; v < 256; ++v) {
-        const qint64 packed = qint64(qint32((quint32(v) << 24) | (quint32(255 - v) << 16) | (quint32(v) << 8) | quint32(v ^ 0x5A)));
+        const qint64 packed =
+            qint64(qint32((quint32(v) << 24) | (quint32(255 - v) << 16) | (quint32(v) << 8) | quint32(v ^ 0x5A)));
         ASSERT_EQ(OLColor::intValue(OLColor::colorFromIntValue(packed)), packed) << v;
     }
 }

@@ -90,8 +90,13 @@ TEST_F(CrashReportTest, WithoutAClientEveryOperationDoesNothing)
 
 TEST_F(CrashReportTest, RejectedDsnsPrintOneLineAndStartNothing)
 {
-    const char *bad[] = {"not a url", "ftp://s3cr3t@host/1", "https://host/1", "https://s3cr3t@host/",
-                         "https://s3cr3t@host/1/2", "https://s3cr3t@/1", "https://s3cr3t@host/1?x=1",
+    const char *bad[] = {"not a url",
+                         "ftp://s3cr3t@host/1",
+                         "https://host/1",
+                         "https://s3cr3t@host/",
+                         "https://s3cr3t@host/1/2",
+                         "https://s3cr3t@/1",
+                         "https://s3cr3t@host/1?x=1",
                          "http://s3cr3t@reports.example.org/1"}; // plain HTTP leaves this machine
     for (const char *dsn : bad) {
         testing::internal::CaptureStdout();
@@ -119,10 +124,8 @@ TEST_F(CrashReportTest, StartLeavesTheCourseTagNoUserAndTenBreadcrumbs)
     // The logger hands every message over; the store keeps the ten newest.
     auto reporter = std::make_shared<OLCrashReporter>();
     OLLogger logger;
-    logger.initializeLogger(m_dir.filePath(QStringLiteral("logs")), QStringLiteral("a.log"), QStringLiteral("b.log"),
-                            reporter);
-    const OLLogLevel levels[] = {OLLogLevel::debug, OLLogLevel::info, OLLogLevel::warning, OLLogLevel::error,
-                                 OLLogLevel::fatal};
+    logger.initializeLogger(m_dir.filePath(QStringLiteral("logs")), QStringLiteral("a.log"), QStringLiteral("b.log"), reporter);
+    const OLLogLevel levels[] = {OLLogLevel::debug, OLLogLevel::info, OLLogLevel::warning, OLLogLevel::error, OLLogLevel::fatal};
     const OLCrashReportSeverity severities[] = {OLCrashReportSeverity::debug, OLCrashReportSeverity::info,
                                                 OLCrashReportSeverity::warning, OLCrashReportSeverity::error,
                                                 OLCrashReportSeverity::fatal};
@@ -168,7 +171,9 @@ QJsonObject crashChild(const std::shared_ptr<OLCrashReportClient> &client)
 {
     const pid_t pid = fork();
     if (pid == 0) {
-        struct rlimit none{0, 0};
+        struct rlimit none {
+            0, 0
+        };
         setrlimit(RLIMIT_CORE, &none);
         client->crash();
     }

@@ -23,12 +23,18 @@ using Response = LoopbackHttpServer::Response;
 const char *name(OLFileDownloadStatus status)
 {
     switch (status) {
-    case OLFileDownloadStatus::unknown: return "unknown";
-    case OLFileDownloadStatus::success: return "success";
-    case OLFileDownloadStatus::fileNotFound: return "fileNotFound";
-    case OLFileDownloadStatus::cancelled: return "cancelled";
-    case OLFileDownloadStatus::downloadError: return "downloadError";
-    case OLFileDownloadStatus::fileCopyError: return "fileCopyError";
+    case OLFileDownloadStatus::unknown:
+        return "unknown";
+    case OLFileDownloadStatus::success:
+        return "success";
+    case OLFileDownloadStatus::fileNotFound:
+        return "fileNotFound";
+    case OLFileDownloadStatus::cancelled:
+        return "cancelled";
+    case OLFileDownloadStatus::downloadError:
+        return "downloadError";
+    case OLFileDownloadStatus::fileCopyError:
+        return "fileCopyError";
     }
     return "?";
 }
@@ -84,8 +90,8 @@ TEST_F(FileDownloaderTest, ReportsOneStatusPerOutcome)
     struct Case {
         const char *what;
         Response response;
-        const char *destination;   // inside the test folder
-        const char *existing;      // content already at the destination, or nullptr
+        const char *destination; // inside the test folder
+        const char *existing; // content already at the destination, or nullptr
         OLFileDownloadStatus expected;
     } cases[] = {
         {"200", Response{200, {}, body}, "ok.bin", nullptr, OLFileDownloadStatus::success},
@@ -129,9 +135,8 @@ TEST_F(FileDownloaderTest, ReportsOneStatusPerOutcome)
 
 TEST_F(FileDownloaderTest, ReportsProgressAndCancellingReportsCancelled)
 {
-    LoopbackHttpServer server([](const LoopbackHttpServer::Request &) {
-        return Response{200, {}, QByteArray(200000, 'c'), true, 20, 1000};
-    });
+    LoopbackHttpServer server(
+        [](const LoopbackHttpServer::Request &) { return Response{200, {}, QByteArray(200000, 'c'), true, 20, 1000}; });
     Outcome outcome;
     struct Progress {
         std::atomic<qint64> received{0}, expected{0};
@@ -162,8 +167,7 @@ TEST_F(FileDownloaderTest, TextsThatAreNoURLStartNothing)
 {
     for (const char *text : {"", "http://exa mple.org/x", "http://[::1/x"}) {
         Outcome outcome;
-        EXPECT_EQ(m_downloader->downloadFile(QString::fromLatin1(text), path(QStringLiteral("x")), outcome.completion()),
-                  nullptr)
+        EXPECT_EQ(m_downloader->downloadFile(QString::fromLatin1(text), path(QStringLiteral("x")), outcome.completion()), nullptr)
             << text;
         spinFor(20);
         EXPECT_EQ(outcome.count(), 0);

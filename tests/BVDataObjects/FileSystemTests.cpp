@@ -42,11 +42,8 @@ TEST_F(FileSystemTest, CheckDirectoryAnswersWhetherAFolderIsThereAfterwards)
         bool expected;
         bool folderAfterwards;
     } cases[] = {
-        {path("folder"), false, true, true},
-        {path("file"), true, false, false}, // a file is left alone even when asked to create
-        {path("missing"), false, false, false},
-        {path("new/nested"), true, true, true},
-        {QString(), true, false, false},
+        {path("folder"), false, true, true},    {path("file"), true, false, false}, // a file is left alone even when asked to create
+        {path("missing"), false, false, false}, {path("new/nested"), true, true, true}, {QString(), true, false, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path.toStdString());

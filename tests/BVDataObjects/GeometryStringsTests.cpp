@@ -19,10 +19,7 @@ QString literal(const char16_t (&text)[N])
     return QString::fromUtf16(text, N - 1);
 }
 
-QString joined(const QStringList &parts)
-{
-    return parts.join(QStringLiteral("|!!|"));
-}
+QString joined(const QStringList &parts) { return parts.join(QStringLiteral("|!!|")); }
 
 struct ChartCase {
     const char *name;
@@ -126,12 +123,9 @@ struct ShapeCase {
 TEST(ShapePosition, ParsesFieldsAndFallsBackPerField)
 {
     const ShapeCase cases[] = {
-        {"all four", {"12.5", "40", "200", "60"}, 12.5, 40, 200, 60},
-        {"three parts", {"12.5", "40", "200"}, 0, 0, 0, 0},
-        {"bad height", {"12.5", "40", "200", "x"}, 12.5, 40, 0, 0},
-        {"bad left", {"left", "40", "200", "60"}, 0, 40, 200, 60},
-        {"fifth part ignored", {"1", "2", "3", "4", "5"}, 1, 2, 3, 4},
-        {"empty text", {""}, 0, 0, 0, 0},
+        {"all four", {"12.5", "40", "200", "60"}, 12.5, 40, 200, 60},  {"three parts", {"12.5", "40", "200"}, 0, 0, 0, 0},
+        {"bad height", {"12.5", "40", "200", "x"}, 12.5, 40, 0, 0},    {"bad left", {"left", "40", "200", "60"}, 0, 40, 200, 60},
+        {"fifth part ignored", {"1", "2", "3", "4", "5"}, 1, 2, 3, 4}, {"empty text", {""}, 0, 0, 0, 0},
         {"comma", {"12,5", "40", "200", "60"}, 0, 40, 200, 60},
     };
     for (const auto &c : cases) {

@@ -27,10 +27,7 @@ OLXMLNodePtr parse(const char *xml)
     return node ? node : OLXMLNode::element(QString());
 }
 
-QString written(const OLXMLObject &object)
-{
-    return object.xmlRepresentation()->toXmlString();
-}
+QString written(const OLXMLObject &object) { return object.xmlRepresentation()->toXmlString(); }
 
 TEST(HotSpotRectangle, ContainsPointsOnTheLeftAndTopEdgesOnly)
 {
@@ -41,29 +38,29 @@ TEST(HotSpotRectangle, ContainsPointsOnTheLeftAndTopEdgesOnly)
     };
     // Image 200 by 100; (0.25, 0.25, 0.75, 0.75) is the rectangle (50, 25, 100, 50).
     const Case cases[] = {
-        {0.25, 0.25, 0.75, 0.75, 50, 25, true},        // top-left corner
+        {0.25, 0.25, 0.75, 0.75, 50, 25, true}, // top-left corner
         {0.25, 0.25, 0.75, 0.75, 149.99, 74.99, true},
-        {0.25, 0.25, 0.75, 0.75, 150, 50, false},      // right edge
-        {0.25, 0.25, 0.75, 0.75, 100, 75, false},      // bottom edge
-        {0.25, 0.25, 0.75, 0.75, 150, 75, false},      // bottom-right corner
+        {0.25, 0.25, 0.75, 0.75, 150, 50, false}, // right edge
+        {0.25, 0.25, 0.75, 0.75, 100, 75, false}, // bottom edge
+        {0.25, 0.25, 0.75, 0.75, 150, 75, false}, // bottom-right corner
         {0.25, 0.25, 0.75, 0.75, 49.99, 30, false},
         {0.25, 0.25, 0.75, 0.75, 100, 24.99, false},
-        {0.75, 0.25, 0.25, 0.75, 50, 50, true},        // left and right exchanged
+        {0.75, 0.25, 0.25, 0.75, 50, 50, true}, // left and right exchanged
         {0.75, 0.25, 0.25, 0.75, 149.99, 50, true},
         {0.75, 0.25, 0.25, 0.75, 150, 50, false},
-        {0.25, 0.75, 0.75, 0.25, 100, 25, true},       // top and bottom exchanged
+        {0.25, 0.75, 0.75, 0.25, 100, 25, true}, // top and bottom exchanged
         {0.25, 0.75, 0.75, 0.25, 100, 75, false},
-        {0.5, 0.25, 0.5, 0.75, 100, 50, false},        // zero width
-        {0.25, 0.5, 0.75, 0.5, 100, 50, false},        // zero height
+        {0.5, 0.25, 0.5, 0.75, 100, 50, false}, // zero width
+        {0.25, 0.5, 0.75, 0.5, 100, 50, false}, // zero height
         {0, 0, 1, 1, 0, 0, true},
         {0, 0, 1, 1, 200, 100, false},
         {0, 0, 1, 1, 199.999, 99.999, true},
-        {-1, -1, 2, 2, -10, -10, true},                // fractions are not clamped
+        {-1, -1, 2, 2, -10, -10, true}, // fractions are not clamped
         {NAN, 0, 1, 1, 10, 10, false},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.left << "," << c.top << "," << c.right << "," << c.bottom
-                                        << " @ " << c.x << "," << c.y);
+        SCOPED_TRACE(testing::Message() << c.left << "," << c.top << "," << c.right << "," << c.bottom << " @ " << c.x << ","
+                                        << c.y);
         auto shape = rectangle(c.left, c.top, c.right, c.bottom);
         EXPECT_EQ(shape->containsPoint(QPointF(c.x, c.y), QSizeF(200, 100)), c.inside);
     }
@@ -175,8 +172,9 @@ TEST(HotSpotXml, WritesTheElementsInOrder)
         full.setValueType(OLAnswerValueType::incorrect);
         full.setValue(-0.5);
         full.shapes() = {rectangle(0, 0, 0.5, 0.5), std::make_shared<OLHotSpotShape>()};
-        EXPECT_EQ(written(full), QStringLiteral("<group><name>A &amp; B</name><valuetype>-1</valuetype><value>-0.5</value>"
-                                                "<shapes><rectangle left=\"0\" top=\"0\" right=\"0.5\" bottom=\"0.5\"/></shapes></group>"));
+        EXPECT_EQ(written(full),
+                  QStringLiteral("<group><name>A &amp; B</name><valuetype>-1</valuetype><value>-0.5</value>"
+                                 "<shapes><rectangle left=\"0\" top=\"0\" right=\"0.5\" bottom=\"0.5\"/></shapes></group>"));
 
         OLHotSpotAreas areas;
         areas.groups() = {std::make_shared<OLHotSpotGroup>(), std::make_shared<OLHotSpotGroup>()};
@@ -234,12 +232,14 @@ TEST(HotSpotXml, GroupReadsItsChildren)
         {"full", "<group><name>n</name><valuetype>1</valuetype><value>0.5</value><shapes><rectangle/></shapes></group>",
          QStringLiteral("n"), OLAnswerValueType::correct, 0.5, 1},
         {"incorrect", "<GROUP><ValueType>-1</ValueType></GROUP>", std::nullopt, OLAnswerValueType::incorrect, std::nullopt, 0},
-        {"2 keeps the kind read before", "<group><valuetype>1</valuetype><valuetype>2</valuetype></group>",
-         std::nullopt, OLAnswerValueType::correct, std::nullopt, 0},
-        {"2 alone keeps noValue", "<group><valuetype>2</valuetype></group>", std::nullopt, OLAnswerValueType::noValue, std::nullopt, 0},
-        {"x gives noValue", "<group><valuetype>1</valuetype><valuetype>x</valuetype></group>",
-         std::nullopt, OLAnswerValueType::noValue, std::nullopt, 0},
-        {"empty name and value", "<group><name/><value>1</value><value/></group>", QString(), OLAnswerValueType::noValue, std::nullopt, 0},
+        {"2 keeps the kind read before", "<group><valuetype>1</valuetype><valuetype>2</valuetype></group>", std::nullopt,
+         OLAnswerValueType::correct, std::nullopt, 0},
+        {"2 alone keeps noValue", "<group><valuetype>2</valuetype></group>", std::nullopt, OLAnswerValueType::noValue,
+         std::nullopt, 0},
+        {"x gives noValue", "<group><valuetype>1</valuetype><valuetype>x</valuetype></group>", std::nullopt,
+         OLAnswerValueType::noValue, std::nullopt, 0},
+        {"empty name and value", "<group><name/><value>1</value><value/></group>", QString(), OLAnswerValueType::noValue,
+         std::nullopt, 0},
         {"comment among children", "<group><name>n</name><!-- c --><valuetype>1</valuetype><shapes><rectangle/></shapes></group>",
          std::nullopt, OLAnswerValueType::noValue, std::nullopt, 0},
         {"text among children", "<group>t<name>n</name></group>", std::nullopt, OLAnswerValueType::noValue, std::nullopt, 0},

@@ -89,7 +89,7 @@ TEST(HotSpotQuestion, CountsEveryResponseAgainstAnyGroup)
     question.image()->setSize(QSizeF(100, 100));
     // A group's value kind plays no part: a point inside any group is correct.
     question.hotSpotAreas()->groups() = {groupWith(0, 0, 0.1, 0.1, OLAnswerValueType::incorrect),
-                                        groupWith(0.5, 0.5, 1, 1, OLAnswerValueType::noValue)};
+                                         groupWith(0.5, 0.5, 1, 1, OLAnswerValueType::noValue)};
     EXPECT_TRUE(question.hasCorrectAnswers());
 
     const auto empty = question.results();
@@ -174,7 +174,8 @@ TEST(HotSpotQuestion, DocumentRoundTripKeepsUnknownChildrenInEveryLocale)
         EXPECT_EQ(read->correctPoints(), 1.5);
         ASSERT_EQ(read->hotSpotAreas()->groups().size(), 2);
         const QString again = read->xmlString();
-        EXPECT_TRUE(again.endsWith(QStringLiteral("</areas><future kind=\"x\"><deep/></future></hotspot>"))) << again.toStdString();
+        EXPECT_TRUE(again.endsWith(QStringLiteral("</areas><future kind=\"x\"><deep/></future></hotspot>")))
+            << again.toStdString();
         EXPECT_EQ(OLXMLObject::fromXmlString<OLHotSpotQuestion>(again)->xmlString(), again);
         EXPECT_EQ(read->copy()->xmlString(), again);
     }

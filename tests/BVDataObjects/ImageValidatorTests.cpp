@@ -75,7 +75,7 @@ QByteArray pngClaiming(quint32 width, quint32 height)
     const QByteArray ihdr = be32(width) + be32(height) + QByteArray("\x08\x02\x00\x00\x00", 5);
     // A few bytes of image data so the header reads; decoding them would fail.
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", QByteArray("\x78\x9c\x03\x00", 4))
-        + chunk("IEND", QByteArray());
+           + chunk("IEND", QByteArray());
 }
 
 TEST(ImageValidator, ScalesToFitAndAlwaysConvertsToJpeg)
@@ -85,12 +85,9 @@ TEST(ImageValidator, ScalesToFitAndAlwaysConvertsToJpeg)
         int expectedWidth, expectedHeight;
     };
     const Case cases[] = {
-        {1280, 720, 1280, 720},  // exactly the limit: not scaled
-        {100, 50, 100, 50},
-        {2560, 1440, 1280, 720},
-        {1000, 1000, 720, 720},
-        {3000, 500, 1280, 213},  // 213.33 truncated
-        {1281, 10, 1280, 9},     // 9.99 truncated
+        {1280, 720, 1280, 720}, // exactly the limit: not scaled
+        {100, 50, 100, 50},     {2560, 1440, 1280, 720}, {1000, 1000, 720, 720}, {3000, 500, 1280, 213}, // 213.33 truncated
+        {1281, 10, 1280, 9}, // 9.99 truncated
         {500, 2000, 180, 720},
     };
     OLImageValidator validator;
@@ -127,7 +124,8 @@ TEST(ImageValidator, RefusesWhatIsNoBitmapOrTooBig)
         {"empty", QByteArray(), OLImageValidationStatus::error},
         {"text", QByteArray("not an image at all"), OLImageValidationStatus::error},
         {"truncated png", png.left(png.size() / 2), OLImageValidationStatus::error},
-        {"svg is no bitmap", QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10"/></svg>)"),
+        {"svg is no bitmap",
+         QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10"/></svg>)"),
          OLImageValidationStatus::error},
         {"header claims 100 megapixels", pngClaiming(10000, 10000), OLImageValidationStatus::tooLarge},
         {"header claims 4 gigapixels", pngClaiming(65535, 65535), OLImageValidationStatus::tooLarge},
@@ -259,7 +257,8 @@ TEST_F(ImageValidatorFiles, FailuresCarryNoPathAndNoBytes)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         for (bool toFile : {true, false}) {
-            const OLImageValidationData result = toFile ? validator.validateImage(c.path) : validator.validateImageFileData(c.path);
+            const OLImageValidationData result =
+                toFile ? validator.validateImage(c.path) : validator.validateImageFileData(c.path);
             EXPECT_EQ(result.status, c.status);
             EXPECT_FALSE(result.updatedImagePath);
             EXPECT_FALSE(result.updatedImageData);

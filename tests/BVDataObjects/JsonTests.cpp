@@ -22,10 +22,7 @@ QString written(const OLJsonValue &value)
     return text ? *text : QStringLiteral("<nothing>");
 }
 
-std::optional<OLJsonValue> read(const QByteArray &text)
-{
-    return OLJsonReader::parse(text);
-}
+std::optional<OLJsonValue> read(const QByteArray &text) { return OLJsonReader::parse(text); }
 
 TEST(JsonWriter, KeepsMemberOrderEscapesSlashesAndWritesExactNumbers)
 {
@@ -35,8 +32,7 @@ TEST(JsonWriter, KeepsMemberOrderEscapesSlashesAndWritesExactNumbers)
     object.insert("big", std::numeric_limits<quint64>::max());
     object.insert("min", std::numeric_limits<qint64>::min());
     object.insert("zeta", 2); // replaced where it stands
-    EXPECT_EQ(written(object),
-              R"({"zeta":2,"alpha":"a\/b","big":18446744073709551615,"min":-9223372036854775808})");
+    EXPECT_EQ(written(object), R"({"zeta":2,"alpha":"a\/b","big":18446744073709551615,"min":-9223372036854775808})");
 
     struct Case {
         OLJsonValue value;
@@ -113,10 +109,42 @@ TEST(JsonReader, ReadsExactNumbersOrderAndEscapes)
 TEST(JsonReader, RefusesMalformedAndHostileInput)
 {
     const QByteArray cases[] = {
-        "", " ", "{", "[1,]", "{\"a\":1,}", "[1 2]", "{\"a\" 1}", "{a:1}", "'x'", "01", "-", "1.", ".5", "1e",
-        "+1", "NaN", "Infinity", "tru", "nul", "[1]x", "\"abc", "\"\\x\"", "\"\\u12G4\"", "\"\\u12\"",
-        "\"tab\there\"", "\"\xff\"", "\"\xc0\xaf\"", "\"\xed\xa0\x80\"", "\"\xf4\x90\x80\x80\"", "\"\xe2\x82\"",
-        "1e400", "-1e400", "{\"a\":1}}", "[\"a\"]]", QByteArray("[1,\0]", 5), "/* c */ 1",
+        "",
+        " ",
+        "{",
+        "[1,]",
+        "{\"a\":1,}",
+        "[1 2]",
+        "{\"a\" 1}",
+        "{a:1}",
+        "'x'",
+        "01",
+        "-",
+        "1.",
+        ".5",
+        "1e",
+        "+1",
+        "NaN",
+        "Infinity",
+        "tru",
+        "nul",
+        "[1]x",
+        "\"abc",
+        "\"\\x\"",
+        "\"\\u12G4\"",
+        "\"\\u12\"",
+        "\"tab\there\"",
+        "\"\xff\"",
+        "\"\xc0\xaf\"",
+        "\"\xed\xa0\x80\"",
+        "\"\xf4\x90\x80\x80\"",
+        "\"\xe2\x82\"",
+        "1e400",
+        "-1e400",
+        "{\"a\":1}}",
+        "[\"a\"]]",
+        QByteArray("[1,\0]", 5),
+        "/* c */ 1",
     };
     for (const QByteArray &text : cases) {
         OLJsonReader::Error error;
@@ -136,7 +164,7 @@ TEST(JsonReader, RefusesMalformedAndHostileInput)
     small.maxInputBytes = 4;
     EXPECT_EQ(OLJsonReader::parse(QByteArray("[1,2]"), small), std::nullopt);
     EXPECT_TRUE(read("\xEF\xBB\xBF[1]")); // a byte-order mark is allowed
-    EXPECT_TRUE(read("1e-400"));            // underflow reads as 0
+    EXPECT_TRUE(read("1e-400")); // underflow reads as 0
 }
 
 TEST(JsonReader, ManyMembersReadInLinearTime)
@@ -214,8 +242,10 @@ TEST(JsonCoding, RecordsWithTheJsonDateForm)
     EXPECT_FALSE(offset->note);
 
     const QString failures[] = {
-        "", "{", "[]",
-        R"({"name":"Quiz","count":3,"cleanUpTime":"2026-12-21T18:26:17+0000"})",  // no milliseconds
+        "",
+        "{",
+        "[]",
+        R"({"name":"Quiz","count":3,"cleanUpTime":"2026-12-21T18:26:17+0000"})", // no milliseconds
         R"({"name":"Quiz","count":2.5,"cleanUpTime":"2026-12-21T18:26:17.042+0000"})",
         R"({"name":"Quiz","count":true,"cleanUpTime":"2026-12-21T18:26:17.042+0000"})",
         R"({"name":null,"count":3,"cleanUpTime":"2026-12-21T18:26:17.042+0000"})",
@@ -258,7 +288,8 @@ TEST(JsonCoding, BuiltInKindsAreStrict)
 
 TEST(AnyCodableValue, DecodesByTheFirstKindThatFitsAndWritesBack)
 {
-    const auto any = OLJsonCoding::objectFromJsonString<AnyCodable>(R"([1, 2.5, "x", true, null, {"a": []}, 3.0, 18446744073709551615, 1e30])");
+    const auto any = OLJsonCoding::objectFromJsonString<AnyCodable>(
+        R"([1, 2.5, "x", true, null, {"a": []}, 3.0, 18446744073709551615, 1e30])");
     ASSERT_TRUE(any);
     const QVariantList list = any->value.toList();
     ASSERT_EQ(list.size(), 9);
@@ -276,8 +307,9 @@ TEST(AnyCodableValue, DecodesByTheFirstKindThatFitsAndWritesBack)
     EXPECT_EQ(OLJsonCoding::jsonString(*any), R"([1,2.5,"x",true,null,{"a":[]},3,18446744073709551615,1e+30])");
 
     // Built in code: narrow integers, float, URL, dates and nested lists encode too.
-    const QVariantList built{QVariant::fromValue<qint8>(-8), QVariant::fromValue<quint16>(16), 1.5f,
-                             QUrl("http://a/b"), QStringList{"s"}, QVariantMap{{"k", QVariant()}}};
+    const QVariantList built{
+        QVariant::fromValue<qint8>(-8), QVariant::fromValue<quint16>(16), 1.5f, QUrl("http://a/b"), QStringList{"s"},
+        QVariantMap{{"k", QVariant()}}};
     EXPECT_EQ(OLJsonCoding::jsonString(AnyCodable(QVariant(built))), R"([-8,16,1.5,"http:\/\/a\/b",["s"],{"k":null}])");
     EXPECT_EQ(OLJsonCoding::jsonString(AnyCodable::fromOptional(std::nullopt)), "null");
 

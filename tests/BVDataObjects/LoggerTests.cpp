@@ -37,8 +37,8 @@ public:
     std::vector<Breadcrumb> breadcrumbs;
 };
 
-const QRegularExpression kLinePattern(
-    QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \[(debug|info|warning|error|fatal)\] \[([^\]]*)\] (.*)$)"));
+const QRegularExpression
+    kLinePattern(QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \[(debug|info|warning|error|fatal)\] \[([^\]]*)\] (.*)$)"));
 
 class LoggerTest : public ::testing::Test {
 protected:
@@ -51,7 +51,10 @@ protected:
     {
         m_logger->initializeLogger(m_folder, QStringLiteral("App.log"), QStringLiteral("App_old.log"), std::move(reporter));
     }
-    bool drained() { return waitFor([&] { return !m_logger->hasPendingWrites(); }, 10000); }
+    bool drained()
+    {
+        return waitFor([&] { return !m_logger->hasPendingWrites(); }, 10000);
+    }
     QByteArray current() { return read(m_folder + QStringLiteral("/App.log")); }
     QByteArray old() { return read(m_folder + QStringLiteral("/App_old.log")); }
     static QByteArray read(const QString &path)
@@ -199,8 +202,7 @@ TEST_F(LoggerTest, LinesFromManyThreadsStayWholeAndInEachThreadsOrder)
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < kLines; ++i)
-                m_logger->logMessage(QStringLiteral("t%1 n%2").arg(t).arg(i), QStringLiteral("T%1").arg(t),
-                                     OLLogLevel::info);
+                m_logger->logMessage(QStringLiteral("t%1 n%2").arg(t).arg(i), QStringLiteral("T%1").arg(t), OLLogLevel::info);
         });
     for (auto &thread : threads)
         thread.join();

@@ -18,8 +18,7 @@ namespace modelkinds {
 // Installs other shared question defaults for one test and puts the previous ones back.
 class DefaultsScope {
 public:
-    explicit DefaultsScope(std::shared_ptr<OLQuestionDefaults> defaults)
-        : m_previous(OLQuestionDefaults::sharedDefaults())
+    explicit DefaultsScope(std::shared_ptr<OLQuestionDefaults> defaults) : m_previous(OLQuestionDefaults::sharedDefaults())
     {
         OLQuestionDefaults::setSharedDefaults(std::move(defaults));
     }

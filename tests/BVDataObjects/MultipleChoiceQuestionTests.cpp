@@ -83,11 +83,20 @@ TEST(MultipleChoiceResponses, KeysAreCleanedAndLimited)
         {10, 10, QStringLiteral("90817263545"), "9081726354"},
         {4, 0, QStringLiteral("12"), ""},
         {4, -3, QStringLiteral("12"), ""},
-        {4, 2, QString::fromUtf8("\xd9\xa1\xd9\xa2"), ""},     // Arabic-Indic one and two
-        {4, 2, QString::fromUtf8("\xef\xbc\x91"), ""},         // fullwidth one
-        {4, 2, QString::fromUtf8("1\xef\xb8\x8f\xe2\x83\xa3" "2"), "2"}, // keycap one, then two
-        {4, 2, QString::fromUtf8("1\xcc\x81" "3"), "3"},      // one with a combining acute
-        {4, 2, QString::fromUtf8("\xc3\xa9" "3"), "3"},
+        {4, 2, QString::fromUtf8("\xd9\xa1\xd9\xa2"), ""}, // Arabic-Indic one and two
+        {4, 2, QString::fromUtf8("\xef\xbc\x91"), ""}, // fullwidth one
+        {4, 2,
+         QString::fromUtf8("1\xef\xb8\x8f\xe2\x83\xa3"
+                           "2"),
+         "2"}, // keycap one, then two
+        {4, 2,
+         QString::fromUtf8("1\xcc\x81"
+                           "3"),
+         "3"}, // one with a combining acute
+        {4, 2,
+         QString::fromUtf8("\xc3\xa9"
+                           "3"),
+         "3"},
     };
     for (const Case &c : cases) {
         auto q = question(c.answers, c.limit);
@@ -185,8 +194,7 @@ TEST(Answer, ReadingKeepsUnknownChildrenAndCopyingDoesNot)
     EXPECT_NE(copy.get(), &answer);
     EXPECT_EQ(copy->guid(), guid);
     EXPECT_EQ(copy->xmlRepresentation()->toXmlString(),
-              QStringLiteral("<answer><guid>%1</guid><answertext>T</answertext><valuetype>-1</valuetype></answer>")
-                  .arg(guid));
+              QStringLiteral("<answer><guid>%1</guid><answertext>T</answertext><valuetype>-1</valuetype></answer>").arg(guid));
     // Another element name, or no guid, gives a new identity each time.
     EXPECT_NE(OLAnswer(parse(QStringLiteral("<choice><guid>X</guid></choice>"))).guid(), QStringLiteral("X"));
     EXPECT_NE(OLAnswer(parse(QStringLiteral("<answer><answertext>T</answertext></answer>"))).guid(), guid);
@@ -260,10 +268,10 @@ TEST(MultipleChoiceXml, CorrectAnswerIndicatorsFollowTheElement)
     OLQuestionDefaults::setSharedDefaults(defaults);
     OLMultipleChoiceQuestion plain;
     OLMultipleChoiceQuestion without(parse(QStringLiteral("<multichoice><questiontext>Q</questiontext></multichoice>")));
-    OLMultipleChoiceQuestion with(parse(
-        QStringLiteral("<multichoice><correctanswerindicator>True</correctanswerindicator></multichoice>")));
-    OLPriorityRankingQuestion ranking(parse(
-        QStringLiteral("<priorityranking><correctanswerindicator>True</correctanswerindicator></priorityranking>")));
+    OLMultipleChoiceQuestion with(
+        parse(QStringLiteral("<multichoice><correctanswerindicator>True</correctanswerindicator></multichoice>")));
+    OLPriorityRankingQuestion ranking(
+        parse(QStringLiteral("<priorityranking><correctanswerindicator>True</correctanswerindicator></priorityranking>")));
     OLQuestionDefaults::setSharedDefaults(nullptr);
     EXPECT_TRUE(plain.correctAnswerIndicators());
     EXPECT_TRUE(plain.hasCorrectAnswerIndicator());
@@ -285,10 +293,10 @@ TEST(MultipleChoiceXml, CorrectAnswerIndicatorsFollowTheElement)
 
 TEST(PriorityRanking, RoundTripsUnderItsOwnName)
 {
-    const QString xml = QStringLiteral(
-        "<priorityranking><guid>0123456789ABCDEF0123456789ABCDEF</guid><questiontext>Rank</questiontext>"
-        "<responselimit>3</responselimit><answers>%1%2%3</answers><kept/></priorityranking>")
-                            .arg(answerXml(1), answerXml(2), answerXml(3, "1"));
+    const QString xml =
+        QStringLiteral("<priorityranking><guid>0123456789ABCDEF0123456789ABCDEF</guid><questiontext>Rank</questiontext>"
+                       "<responselimit>3</responselimit><answers>%1%2%3</answers><kept/></priorityranking>")
+            .arg(answerXml(1), answerXml(2), answerXml(3, "1"));
     OLPriorityRankingQuestion ranking(parse(xml));
     EXPECT_EQ(ranking.answerCount(), 3);
     EXPECT_EQ(ranking.responseLimit(), 3);

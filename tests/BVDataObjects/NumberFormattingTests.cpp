@@ -34,22 +34,22 @@ TEST(PointFormatting, RoundsHalfUpWithoutGroupingInTheFormattersLocale)
         {kEnglish, 1234.5, 2, true, "1234.50"},
         {kEnglish, 10, 2, false, "10"},
         {kEnglish, 10, 2, true, "10.00"},
-        {kEnglish, 1.005, 2, false, "1.01"},   // the decimal form is rounded, not the binary value
+        {kEnglish, 1.005, 2, false, "1.01"}, // the decimal form is rounded, not the binary value
         {kEnglish, 2.675, 2, false, "2.68"},
-        {kEnglish, 9.995, 2, false, "10"},     // the carry runs into the integer part
+        {kEnglish, 9.995, 2, false, "10"}, // the carry runs into the integer part
         {kEnglish, 1234567.891, 1, false, "1234567.9"},
         {kEnglish, 0.1, 16, false, "0.1"},
         {kEnglish, 0.1, 16, true, "0.1000000000000000"},
         {kEnglish, 1e21, 0, false, "1000000000000000000000"},
         {kEnglish, 0.004, 2, false, "0"},
-        {kEnglish, -0.004, 2, false, "0"},     // no "-0"
+        {kEnglish, -0.004, 2, false, "0"}, // no "-0"
         {kEnglish, -0.0, 2, true, "0.00"},
-        {kEnglish, 3.7, -1, false, "4"},       // a negative precision counts as 0
+        {kEnglish, 3.7, -1, false, "4"}, // a negative precision counts as 0
         {kEnglish, 5e-17, 16, false, "0.0000000000000001"}, // rounded up from below the last place
         {kEnglish, -5e-17, 16, false, "-0.0000000000000001"},
         {kEnglish, 2.5e-17, 16, false, "0"},
         {kEnglish, 0.30000000000000004, 16, false, "0.3"},
-        {kEnglish, 999.9996, 3, false, "1000"},  // a carry into a new leading digit
+        {kEnglish, 999.9996, 3, false, "1000"}, // a carry into a new leading digit
         {kEnglish, 0.0096, 2, true, "0.01"},
         {kEnglish, 123456789012345678.0, 0, false, "123456789012345680"},
         {kGerman, 1234.5, 2, false, "1234,5"},
@@ -73,18 +73,12 @@ TEST(PointFormatting, ParsingRoundsToThePrecisionAndNormalisesZero)
         std::optional<double> points;
     };
     const Case cases[] = {
-        {kEnglish, "", 2, std::nullopt},
-        {kEnglish, "abc", 2, std::nullopt},
-        {kEnglish, "2", 2, 2.0},
-        {kEnglish, "1.239", 2, 1.24},
-        {kEnglish, "-1.235", 2, -1.24},
-        {kEnglish, "1,000", 2, std::nullopt}, // no grouping in the point notation
-        {kEnglish, " 1", 2, std::nullopt},
-        {kEnglish, "1e2", 2, 100.0},
-        {kEnglish, "0.4", 0, 0.0},
-        {kGerman, "1,239", 2, 1.24},
-        {kGerman, "1.5", 2, std::nullopt},
-        {kGerman, "-0,001", 2, 0.0},
+        {kEnglish, "", 2, std::nullopt},   {kEnglish, "abc", 2, std::nullopt},
+        {kEnglish, "2", 2, 2.0},           {kEnglish, "1.239", 2, 1.24},
+        {kEnglish, "-1.235", 2, -1.24},    {kEnglish, "1,000", 2, std::nullopt}, // no grouping in the point notation
+        {kEnglish, " 1", 2, std::nullopt}, {kEnglish, "1e2", 2, 100.0},
+        {kEnglish, "0.4", 0, 0.0},         {kGerman, "1,239", 2, 1.24},
+        {kGerman, "1.5", 2, std::nullopt}, {kGerman, "-0,001", 2, 0.0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.locale.name().toStdString() + " '" + c.text.toStdString() + "'");
@@ -157,8 +151,8 @@ TEST(NumericResponses, NormalisationAndParsing)
         {kEnglish, " 3.5 ", "3.5", 3.5},
         {kEnglish, "+5", "5", 5.0},
         {kEnglish, "+", "+", std::nullopt},
-        {kEnglish, "1,5", "1.5", 1.5},           // through fr_FR
-        {kEnglish, "1,000", "1.000", 1.0},       // not 1000
+        {kEnglish, "1,5", "1.5", 1.5}, // through fr_FR
+        {kEnglish, "1,000", "1.000", 1.0}, // not 1000
         {kEnglish, "1,000.5", std::nullopt, std::nullopt},
         {kEnglish, "-0", "-0", 0.0},
         {kEnglish, "abc", "abc", std::nullopt},
@@ -166,7 +160,7 @@ TEST(NumericResponses, NormalisationAndParsing)
         {kEnglish, "\n-2.5e1\t", "-2.5e1", -25.0},
         {kEnglish, "1 000", "1 000", std::nullopt},
         {kGerman, "3,5", "3.5", 3.5},
-        {kGerman, "3.5", "3.5", 3.5},            // the last step: no comma at all
+        {kGerman, "3.5", "3.5", 3.5}, // the last step: no comma at all
         {kGerman, "1.000,5", std::nullopt, std::nullopt},
         {kFrench, "2,25", "2.25", 2.25},
         {kFrench, "1" + narrowNoBreak + "000,5", std::nullopt, std::nullopt}, // grouped: ambiguous
@@ -190,9 +184,9 @@ TEST(NumericResponses, DoubleScanNeedsTheWholeTextButSkipsLeadingSpace)
         bool completes;
     };
     const Case cases[] = {
-        {"  1.5", kEnglish, true},  {"1.5 ", kEnglish, false}, {"", kEnglish, false}, {"1,5", kFrench, true},
-        {"-.5", kEnglish, true},    {"1e", kEnglish, false},   {"1e-3", kEnglish, true}, {".", kEnglish, false},
-        {"1.5", kFrench, false},
+        {"  1.5", kEnglish, true}, {"1.5 ", kEnglish, false}, {"", kEnglish, false},
+        {"1,5", kFrench, true},    {"-.5", kEnglish, true},   {"1e", kEnglish, false},
+        {"1e-3", kEnglish, true},  {".", kEnglish, false},    {"1.5", kFrench, false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(OLString::doubleScanCompletes(c.text, c.locale), c.completes) << c.text.toStdString();
@@ -206,8 +200,8 @@ TEST(EnglishNumberFormatter, ReadsGroupedMachineNumbers)
         std::optional<double> number;
     };
     const Case cases[] = {
-        {"1,000.5", 1000.5}, {"1,234,567", 1234567.0}, {"12,34", std::nullopt}, {"1,", std::nullopt},
-        {",100", std::nullopt}, {"-3.25", -3.25},     {"1e400", std::nullopt}, {"", std::nullopt},
+        {"1,000.5", 1000.5},    {"1,234,567", 1234567.0}, {"12,34", std::nullopt}, {"1,", std::nullopt},
+        {",100", std::nullopt}, {"-3.25", -3.25},         {"1e400", std::nullopt}, {"", std::nullopt},
     };
     for (const Case &c : cases)
         EXPECT_EQ(english.number(c.text), c.number) << c.text.toStdString();

@@ -21,16 +21,21 @@ TEST(NumericResponseQuestion, GroupsByValueAndRanksByName)
     const Case cases[] = {
         {"no responses", {}, {}},
         {"one value, many spellings", {{"1", "5"}, {"2", "5.0"}, {"3", "05"}, {"4", "+5"}, {"5", "5e0"}}, {{"5", 5, false}}},
-        {"unreadable texts count as 0", {{"1", "abc"}, {"2", "1,5"}, {"3", ""}, {"4", " 5"}, {"5", "5 "}, {"6", "0"}},
+        {"unreadable texts count as 0",
+         {{"1", "abc"}, {"2", "1,5"}, {"3", ""}, {"4", " 5"}, {"5", "5 "}, {"6", "0"}},
          {{"0", 6, false}}},
         {"zero and negative zero are one value", {{"1", "-0"}, {"2", "0.0"}}, {{"0", 2, false}}},
-        {"equal counts by code points", {{"1", "9"}, {"2", "10"}, {"3", "-5"}, {"4", "3"}},
+        {"equal counts by code points",
+         {{"1", "9"}, {"2", "10"}, {"3", "-5"}, {"4", "3"}},
          {{"-5", 1, false}, {"10", 1, false}, {"3", 1, false}, {"9", 1, false}}},
-        {"larger count first", {{"1", "2"}, {"2", "7"}, {"3", "7"}, {"4", "2.5"}, {"5", "7"}},
+        {"larger count first",
+         {{"1", "2"}, {"2", "7"}, {"3", "7"}, {"4", "2.5"}, {"5", "7"}},
          {{"7", 3, false}, {"2", 1, false}, {"2.5", 1, false}}},
         {"every NaN is a row of its own", {{"1", "nan"}, {"2", "nan"}}, {{"NaN", 1, false}, {"NaN", 1, false}}},
         {"a device's later response replaces its earlier one", {{"1", "4"}, {"1", "8"}}, {{"8", 1, false}}},
-        {"sixteen decimals at most", {{"1", "0.12345678901234567"}, {"2", "1e-17"}}, {{"0", 1, false}, {"0.1234567890123457", 1, false}}},
+        {"sixteen decimals at most",
+         {{"1", "0.12345678901234567"}, {"2", "1e-17"}},
+         {{"0", 1, false}, {"0.1234567890123457", 1, false}}},
     };
     PointLocaleScope scope(PointLocaleScope::english());
     for (const auto &c : cases) {
@@ -159,7 +164,8 @@ TEST(NumericResponseQuestion, XmlReadingSelectsTheMethod)
         {"<numeric><acceptablevalue>2</acceptablevalue><maxvalue>9</maxvalue></numeric>", OLNumericScoringMethod::range, 2, 0, 9},
         {"<numeric><minvalue/></numeric>", OLNumericScoringMethod::range, 0, 0, 1},
         {"<numeric><acceptablevalue>abc</acceptablevalue></numeric>", OLNumericScoringMethod::value, 0, 0, 1},
-        {"<NUMERIC><MaxValue>4</MaxValue><maxvalue>x</maxvalue><maxvalue>5</maxvalue></NUMERIC>", OLNumericScoringMethod::range, 0, 0, 5},
+        {"<NUMERIC><MaxValue>4</MaxValue><maxvalue>x</maxvalue><maxvalue>5</maxvalue></NUMERIC>", OLNumericScoringMethod::range,
+         0, 0, 5},
         {"<numeric><questiontext>q</questiontext></numeric>", std::nullopt, 0, 0, 1},
         {"<numeric/>", std::nullopt, 0, 0, 1},
         {"<shortanswer><acceptablevalue>2</acceptablevalue></shortanswer>", std::nullopt, 0, 0, 1},
@@ -221,7 +227,8 @@ TEST(NumericResponseQuestion, OptionsOfAnotherClassAndJson)
     };
     const Case cases[] = {
         {"{}", true, std::nullopt, 0, 0, 1},
-        {R"({"numericScoringMethod":"RANGE","minValue":-2,"maxValue":2.5,"correctValue":1})", true, OLNumericScoringMethod::range, 1, -2, 2.5},
+        {R"({"numericScoringMethod":"RANGE","minValue":-2,"maxValue":2.5,"correctValue":1})", true, OLNumericScoringMethod::range,
+         1, -2, 2.5},
         {R"({"numericScoringMethod":null,"maxValue":null})", true, std::nullopt, 0, 0, 1},
         {R"({"numericScoringMethod":"range"})", false, std::nullopt, 0, 0, 1},
         {R"({"numericScoringMethod":1})", false, std::nullopt, 0, 0, 1},

@@ -33,13 +33,15 @@ TEST(Participant, DecodesMembersAndReadsIdOnlyWithAMobileAccount)
 {
     const DecodeCase cases[] = {
         {"empty object", "{}", {"", "", "", "", false, "", {}}},
-        {"full", R"({"id":"u1","firstName":"Ada","lastName":"Lovelace","email":"a@x.org","isLicensed":true,"pulsaroId":"p9","tapnodes":["A1","B2"]})",
+        {"full",
+         R"({"id":"u1","firstName":"Ada","lastName":"Lovelace","email":"a@x.org","isLicensed":true,"pulsaroId":"p9","tapnodes":["A1","B2"]})",
          {"u1", "Ada", "Lovelace", "a@x.org", true, "p9", {"A1", "B2"}}},
         {"id without pulsaroId", R"({"id":"u1","firstName":"Ada"})", {"", "Ada", "", "", false, "", {}}},
         {"id with empty pulsaroId", R"({"id":"u1","pulsaroId":""})", {"", "", "", "", false, "", {}}},
         {"wrong-typed id ignored without pulsaroId", R"({"id":5})", {"", "", "", "", false, "", {}}},
         {"pulsaroId without id", R"({"pulsaroId":"p9"})", {"", "", "", "", false, "p9", {}}},
-        {"nulls read as absent", R"({"id":null,"firstName":null,"isLicensed":null,"pulsaroId":"p","tapnodes":null})",
+        {"nulls read as absent",
+         R"({"id":null,"firstName":null,"isLicensed":null,"pulsaroId":"p","tapnodes":null})",
          {"", "", "", "", false, "p", {}}},
         {"unknown members ignored", R"({"nickname":"x","tapnodes":[]})", {"", "", "", "", false, "", {}}},
     };

@@ -17,12 +17,36 @@ TEST(PlainNumber, ParsesWholeTextsLikeTheCLocale)
         std::optional<double> value;
     };
     const Case cases[] = {
-        {"5", 5}, {"+5", 5}, {"-5", -5}, {"0.25", 0.25}, {".5", 0.5}, {"5.", 5}, {"2.5e-1", 0.25}, {"1E3", 1000},
-        {"0x10", 16}, {"inf", inf}, {"-Infinity", -inf}, {"1e999", inf}, {"-1e999", -inf}, {"1e-999", 0},
-        {"+-5", std::nullopt}, {"++5", std::nullopt}, {"+", std::nullopt}, {"-", std::nullopt}, {"", std::nullopt},
-        {" 5", std::nullopt}, {"\t5", std::nullopt}, {"5 ", std::nullopt}, {"1e", std::nullopt}, {"1,5", std::nullopt},
-        {"1.000,5", std::nullopt}, {"٣", std::nullopt}, {QString::fromUtf16(u"5\u0000", 2), std::nullopt},
-        {QString::fromUtf16(u"\u00A05"), std::nullopt}, {"five", std::nullopt}, {"0x", std::nullopt},
+        {"5", 5},
+        {"+5", 5},
+        {"-5", -5},
+        {"0.25", 0.25},
+        {".5", 0.5},
+        {"5.", 5},
+        {"2.5e-1", 0.25},
+        {"1E3", 1000},
+        {"0x10", 16},
+        {"inf", inf},
+        {"-Infinity", -inf},
+        {"1e999", inf},
+        {"-1e999", -inf},
+        {"1e-999", 0},
+        {"+-5", std::nullopt},
+        {"++5", std::nullopt},
+        {"+", std::nullopt},
+        {"-", std::nullopt},
+        {"", std::nullopt},
+        {" 5", std::nullopt},
+        {"\t5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"1e", std::nullopt},
+        {"1,5", std::nullopt},
+        {"1.000,5", std::nullopt},
+        {"٣", std::nullopt},
+        {QString::fromUtf16(u"5\u0000", 2), std::nullopt},
+        {QString::fromUtf16(u"\u00A05"), std::nullopt},
+        {"five", std::nullopt},
+        {"0x", std::nullopt},
     };
     // The user's locale plays no part.
     for (const QLocale &locale : {PointLocaleScope::english(), PointLocaleScope::german()}) {
@@ -53,9 +77,17 @@ TEST(PlainNumber, LenientAndWrittenForms)
         const char *text;
     };
     const Written written[] = {
-        {0.125, 2, "0.13"}, {2.5, 0, "3"}, {-2.5, 0, "-3"}, {0.123456, 4, "0.1235"}, {1234.5, 4, "1234.5"},
-        {10, 4, "10"}, {-0.00001, 4, "0"}, {-0.0, 4, "0"}, {1e21, 4, "1000000000000000000000"},
-        {std::numeric_limits<double>::quiet_NaN(), 4, "nan"}, {-std::numeric_limits<double>::infinity(), 4, "-inf"},
+        {0.125, 2, "0.13"},
+        {2.5, 0, "3"},
+        {-2.5, 0, "-3"},
+        {0.123456, 4, "0.1235"},
+        {1234.5, 4, "1234.5"},
+        {10, 4, "10"},
+        {-0.00001, 4, "0"},
+        {-0.0, 4, "0"},
+        {1e21, 4, "1000000000000000000000"},
+        {std::numeric_limits<double>::quiet_NaN(), 4, "nan"},
+        {-std::numeric_limits<double>::infinity(), 4, "-inf"},
     };
     PointLocaleScope scope(PointLocaleScope::german());
     for (const auto &c : written) {

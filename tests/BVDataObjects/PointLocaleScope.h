@@ -11,8 +11,7 @@
 // when the scope ends.
 class PointLocaleScope {
 public:
-    explicit PointLocaleScope(const QLocale &locale)
-        : m_previousFormatter(OLNumberFormatters::sharedFormatter())
+    explicit PointLocaleScope(const QLocale &locale) : m_previousFormatter(OLNumberFormatters::sharedFormatter())
     {
         QLocale::setDefault(locale);
         OLNumberFormatters::setSharedFormatter(std::make_shared<OLNumberFormatters>(locale));

@@ -17,18 +17,15 @@
 namespace {
 
 const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>");
-const QString kDefaultTemplate = QStringLiteral(
-    "<questionlisttemplate><correctvalue>1</correctvalue><incorrectValue>0</incorrectValue>"
-    "<numberofquestions>1</numberofquestions><questiontype>1</questiontype><numberofchoices>4</numberofchoices>"
-    "<bulletstyle>2</bulletstyle><questionfont>Verdana</questionfont><questionfontsize>12</questionfontsize>"
-    "<answerfont>Verdana</answerfont><answerfontsize>12</answerfontsize><showresults>True</showresults>"
-    "<correctanswerindicator>False</correctanswerindicator><countdowntimer>False</countdowntimer>"
-    "<countdowntime>30</countdowntime><responsegrid>0</responsegrid></questionlisttemplate>");
+const QString kDefaultTemplate =
+    QStringLiteral("<questionlisttemplate><correctvalue>1</correctvalue><incorrectValue>0</incorrectValue>"
+                   "<numberofquestions>1</numberofquestions><questiontype>1</questiontype><numberofchoices>4</numberofchoices>"
+                   "<bulletstyle>2</bulletstyle><questionfont>Verdana</questionfont><questionfontsize>12</questionfontsize>"
+                   "<answerfont>Verdana</answerfont><answerfontsize>12</answerfontsize><showresults>True</showresults>"
+                   "<correctanswerindicator>False</correctanswerindicator><countdowntimer>False</countdowntimer>"
+                   "<countdowntime>30</countdowntime><responsegrid>0</responsegrid></questionlisttemplate>");
 
-QDateTime fixedDate()
-{
-    return QDateTime(QDate(2026, 1, 2), QTime(0, 5, 9));
-}
+QDateTime fixedDate() { return QDateTime(QDate(2026, 1, 2), QTime(0, 5, 9)); }
 
 // A question of each kind with every field that its element carries set away from its
 // default, decimals included.
@@ -44,8 +41,7 @@ QList<std::shared_ptr<OLQuestion>> questionsOfEveryKind()
     multipleChoice->setCountdownTime(45);
     multipleChoice->setHasCountdownTimer(true);
     multipleChoice->setIncorrectPoints(-0.5);
-    multipleChoice->setBaseProperties(
-        OLXMLNode::element(QStringLiteral("correctvalue"), OLXMLObject::decimalString(1.125, 4)));
+    multipleChoice->setBaseProperties(OLXMLNode::element(QStringLiteral("correctvalue"), OLXMLObject::decimalString(1.125, 4)));
     for (const char *text : {"Yes", "No", "Maybe"})
         multipleChoice->addAnswer(std::make_shared<OLAnswer>(QString::fromUtf8(text)));
     multipleChoice->setCorrect(1, true);
@@ -67,7 +63,8 @@ QList<std::shared_ptr<OLQuestion>> questionsOfEveryKind()
 
     auto wordCloud = std::make_shared<OLShortAnswerQuestion>();
     wordCloud->setWordCloud(true);
-    wordCloud->setText(QString::fromUtf8("Stra\xc3\x9f" "e \xf0\x9f\x98\x80"));
+    wordCloud->setText(QString::fromUtf8("Stra\xc3\x9f"
+                                         "e \xf0\x9f\x98\x80"));
     questions.append(wordCloud);
 
     auto value = std::make_shared<OLNumericResponseQuestion>();
@@ -114,7 +111,9 @@ TEST(QuestionList, TextThatIsNoListGivesTheDefaultList)
 {
     static const QRegularExpression unhyphenated(QStringLiteral("^[0-9A-F]{32}$"));
     const QString texts[] = {
-        QString(), QStringLiteral("not xml"), QStringLiteral("<questions><multichoice/></questions>"),
+        QString(),
+        QStringLiteral("not xml"),
+        QStringLiteral("<questions><multichoice/></questions>"),
         QStringLiteral("<questionlist/>"),
     };
     for (const QString &text : texts) {
@@ -250,22 +249,20 @@ TEST(QuestionList, AListReadFromAFileAlwaysReadsBackAfterItIsWritten)
 
 TEST(QuestionList, UnknownChildrenComeBackAfterTheKnownOnes)
 {
-    const QString document =
-        kDeclaration
-        + QStringLiteral("<QuestionList><future>f</future><properties><!-- c --><guid>G</guid><x a=\"1\"/>"
-                         "<date>1/2/2026 12:05:09 AM</date></properties><questions><!-- dropped -->"
-                         "<essay><prompt>p</prompt></essay><multichoice><questiontext>Q</questiontext>"
-                         "<futureflag>True</futureflag><answers/></multichoice></questions>"
-                         "<questions><numeric><acceptablevalue>2</acceptablevalue></numeric></questions>"
-                         "<description>not here</description></QuestionList>");
+    const QString document = kDeclaration
+                             + QStringLiteral("<QuestionList><future>f</future><properties><!-- c --><guid>G</guid><x a=\"1\"/>"
+                                              "<date>1/2/2026 12:05:09 AM</date></properties><questions><!-- dropped -->"
+                                              "<essay><prompt>p</prompt></essay><multichoice><questiontext>Q</questiontext>"
+                                              "<futureflag>True</futureflag><answers/></multichoice></questions>"
+                                              "<questions><numeric><acceptablevalue>2</acceptablevalue></numeric></questions>"
+                                              "<description>not here</description></QuestionList>");
     auto list = OLXMLObject::fromXmlString<OLQuestionList>(document);
     EXPECT_EQ(list->guid(), QStringLiteral("G"));
     ASSERT_EQ(list->questions().size(), 2);
     EXPECT_TRUE(std::dynamic_pointer_cast<OLNumericResponseQuestion>(list->questions().at(1)));
 
     const OLXMLNodePtr root = list->xmlRepresentation();
-    EXPECT_EQ(childNames(root),
-              (QStringList{"properties", "questionlisttemplate", "questions", "future", "description"}));
+    EXPECT_EQ(childNames(root), (QStringList{"properties", "questionlisttemplate", "questions", "future", "description"}));
     EXPECT_EQ(childNames(root->childNodes().at(0)), (QStringList{"guid", "date", "# c ", "x"}));
     const OLXMLNodePtr questions = root->childNodes().at(2);
     EXPECT_EQ(childNames(questions), (QStringList{"multichoice", "numeric", "essay"}));
@@ -287,10 +284,10 @@ TEST(QuestionListTemplate, HoldsItsTextsAsRead)
     OLQuestionListTemplate defaults;
     EXPECT_EQ(defaults.xmlRepresentation()->toXmlString(), kDefaultTemplate);
 
-    OLQuestionListTemplate read(OLXMLNode::parseDocument(QByteArrayLiteral(
-        "<QuestionListTemplate><NUMBEROFCHOICES>6</NUMBEROFCHOICES><incorrectvalue>-1</incorrectvalue>"
-        "<countdowntime>abc</countdowntime><unknown><deep/></unknown><questionfont/><name>Mine</name>"
-        "<countdowntime>abc</countdowntime></QuestionListTemplate>")));
+    OLQuestionListTemplate read(OLXMLNode::parseDocument(
+        QByteArrayLiteral("<QuestionListTemplate><NUMBEROFCHOICES>6</NUMBEROFCHOICES><incorrectvalue>-1</incorrectvalue>"
+                          "<countdowntime>abc</countdowntime><unknown><deep/></unknown><questionfont/><name>Mine</name>"
+                          "<countdowntime>abc</countdowntime></QuestionListTemplate>")));
     EXPECT_EQ(read.answerCount(), QStringLiteral("6"));
     EXPECT_EQ(read.incorrectPointValue(), QStringLiteral("-1"));
     EXPECT_EQ(read.questionFont(), QString());

@@ -52,7 +52,8 @@ TEST_F(QuestionOptions, DecodingFallsBackToTheSharedDefaultsAndFailsOnWrongTypes
     const Case cases[] = {
         {"{}", true},
         {R"({"scoreQuestion":null,"useCountdownTimer":null,"countdownTime":null,"correctPoints":null,
-             "showResults":null,"displayResults":null,"chartValueFormat":null})", true},
+             "showResults":null,"displayResults":null,"chartValueFormat":null})",
+         true},
         {R"({"scoreQuestion":true,"useCountdownTimer":false,"countdownTime":5,"correctPoints":2.5,
              "showResults":"HIDE","chartValueFormat":"PERCENT"})",
          true, false, 5, OLShowResultsType::hide, OLChartValueFormatType::percent, 2.5, true},
@@ -96,9 +97,8 @@ TEST_F(QuestionOptions, EncodingWritesTheBaseKeysInOrder)
     results->setResponseCount(2);
     options.setDisplayResults(results);
     const OLJsonValue encoded = options.toJson();
-    EXPECT_EQ(encoded.objectValue()->keys(),
-              (QStringList{"scoreQuestion", "useCountdownTimer", "countdownTime", "correctPoints", "showResults",
-                           "displayResults", "chartValueFormat"}));
+    EXPECT_EQ(encoded.objectValue()->keys(), (QStringList{"scoreQuestion", "useCountdownTimer", "countdownTime", "correctPoints",
+                                                          "showResults", "displayResults", "chartValueFormat"}));
     auto decoded = OLQuestionOptions::fromJson(encoded);
     ASSERT_TRUE(decoded);
     ASSERT_TRUE(decoded->displayResults());
@@ -159,7 +159,10 @@ TEST_F(QuestionOptions, MultipleChoiceOptionsDecodeTheirOwnKeys)
         {R"({"useCorrectAnswerIndicators":null,"useBulletsOnChart":null,"answerOptions":null})", true},
         {R"({"useCorrectAnswerIndicators":false,"useBulletsOnChart":false,
              "answerOptions":[{"isCorrect":true},{"isCorrect":false},{"isCorrect":true}]})",
-         true, false, false, {true, false, true}},
+         true,
+         false,
+         false,
+         {true, false, true}},
         {R"({"useCorrectAnswerIndicators":"true"})", false},
         {R"({"answerOptions":[{"isCorrect":true},{}]})", false},
         {R"({"answerOptions":[{"isCorrect":null}]})", false},

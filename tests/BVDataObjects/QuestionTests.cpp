@@ -19,10 +19,7 @@ OLJsonValue json(const char *text)
     return value.value_or(OLJsonValue());
 }
 
-OLXMLNodePtr child(const QString &name, const QString &text)
-{
-    return OLXMLNode::element(name, text);
-}
+OLXMLNodePtr child(const QString &name, const QString &text) { return OLXMLNode::element(name, text); }
 
 // The text of the base child of that name, "" when it is not written.
 QString writtenChild(const OLQuestion &question, const QString &name)
@@ -217,9 +214,9 @@ TEST(Question, BaseChildrenReadByNameWithoutRegardToCase)
     const OLXMLNodePtr base = question.baseXMLRepresentation();
     for (const OLXMLNodePtr &element : base->childNodes())
         names.append(element->name());
-    EXPECT_EQ(names, (QStringList{"readonly", "guid", "repollguid", "sourceid", "questiontext", "responsegrid",
-                                  "anonymous", "showresults", "firstresponseonly", "countdowntimer", "countdowntime",
-                                  "correctvalue", "incorrectvalue", "correctanswerindicator"}));
+    EXPECT_EQ(names, (QStringList{"readonly", "guid", "repollguid", "sourceid", "questiontext", "responsegrid", "anonymous",
+                                  "showresults", "firstresponseonly", "countdowntimer", "countdowntime", "correctvalue",
+                                  "incorrectvalue", "correctanswerindicator"}));
     EXPECT_EQ(writtenChild(question, QStringLiteral("guid")), QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
     EXPECT_EQ(writtenChild(question, QStringLiteral("showresults")), QStringLiteral("False"));
 

@@ -52,16 +52,13 @@ bool referenceBefore(const Row &a, const Row &b)
     return a.name.normalized(QString::NormalizationForm_C).toUcs4() < b.name.normalized(QString::NormalizationForm_C).toUcs4();
 }
 
-QString canonical(const QString &text)
-{
-    return text.normalized(QString::NormalizationForm_C);
-}
+QString canonical(const QString &text) { return text.normalized(QString::NormalizationForm_C); }
 
 // The short-answer tally as the rules say it: one response per device; the key is the text,
 // upper-cased by the full mapping unless case-sensitive, canonically composed; a row is
 // correct when a keyword equals its key exactly or ignoring case (upper-cased, then folded).
-std::vector<Row> referenceShortAnswer(const std::vector<std::pair<QString, QString>> &responses,
-                                      const QStringList &keywords, bool sensitive)
+std::vector<Row> referenceShortAnswer(const std::vector<std::pair<QString, QString>> &responses, const QStringList &keywords,
+                                      bool sensitive)
 {
     std::map<QString, QString> byDevice;
     for (const auto &[device, text] : responses)
@@ -82,14 +79,29 @@ std::vector<Row> referenceShortAnswer(const std::vector<std::pair<QString, QStri
 
 QString randomText(QRandomGenerator &random)
 {
-    static const QStringList pieces = {
-        QStringLiteral("paris"), QStringLiteral("Paris"), QStringLiteral("PARIS"), QStringLiteral("straße"),
-        QStringLiteral("STRASSE"), QStringLiteral("café"), QString::fromUtf8("cafe\xcc\x81"), QStringLiteral("CAFÉ"),
-        QStringLiteral("zürich"), QString::fromUtf8("\xf0\x9f\x98\x80"), QString::fromUtf8("\xef\xbc\xa1"),
-        QString::fromUtf8("\xee\x80\x80"), QStringLiteral("yes"), QStringLiteral("Yes "), QString(),
-        QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("a"), QStringLiteral("B"),
-        QString::fromUtf8("\xc4\xb1"), QString::fromUtf8("\xef\xac\x80"), QStringLiteral("the same long beginning "),
-        QString(QChar(0))};
+    static const QStringList pieces = {QStringLiteral("paris"),
+                                       QStringLiteral("Paris"),
+                                       QStringLiteral("PARIS"),
+                                       QStringLiteral("straße"),
+                                       QStringLiteral("STRASSE"),
+                                       QStringLiteral("café"),
+                                       QString::fromUtf8("cafe\xcc\x81"),
+                                       QStringLiteral("CAFÉ"),
+                                       QStringLiteral("zürich"),
+                                       QString::fromUtf8("\xf0\x9f\x98\x80"),
+                                       QString::fromUtf8("\xef\xbc\xa1"),
+                                       QString::fromUtf8("\xee\x80\x80"),
+                                       QStringLiteral("yes"),
+                                       QStringLiteral("Yes "),
+                                       QString(),
+                                       QStringLiteral("10"),
+                                       QStringLiteral("9"),
+                                       QStringLiteral("a"),
+                                       QStringLiteral("B"),
+                                       QString::fromUtf8("\xc4\xb1"),
+                                       QString::fromUtf8("\xef\xac\x80"),
+                                       QStringLiteral("the same long beginning "),
+                                       QString(QChar(0))};
     QString text = pieces.at(random.bounded(pieces.size()));
     if (random.bounded(3) == 0)
         text += QString::number(random.bounded(30));
@@ -101,9 +113,11 @@ QString randomText(QRandomGenerator &random)
 TEST(ResultsRules, ShortAnswerFollowsTheRulesOnRandomInput)
 {
     QRandomGenerator random(20261227);
-    const QList<QStringList> keywordSets = {
-        {}, {QStringLiteral("paris")}, {QStringLiteral("Straße"), QString::fromUtf8("cafe\xcc\x81")},
-        {QString(), QStringLiteral("YES"), QStringLiteral("Zürich")}, {QString::fromUtf8("\xf0\x9f\x98\x80"), QStringLiteral("b")}};
+    const QList<QStringList> keywordSets = {{},
+                                            {QStringLiteral("paris")},
+                                            {QStringLiteral("Straße"), QString::fromUtf8("cafe\xcc\x81")},
+                                            {QString(), QStringLiteral("YES"), QStringLiteral("Zürich")},
+                                            {QString::fromUtf8("\xf0\x9f\x98\x80"), QStringLiteral("b")}};
     for (int round = 0; round < 300; ++round) {
         std::vector<std::pair<QString, QString>> responses;
         const int devices = int(random.bounded(1, 400));
@@ -119,8 +133,8 @@ TEST(ResultsRules, ShortAnswerFollowsTheRulesOnRandomInput)
         const auto results = question.results();
         const std::vector<Row> expected = referenceShortAnswer(responses, keywords, sensitive);
         ASSERT_EQ(results->responseCount(), question.responseCount());
-        ASSERT_TRUE(rowsOf(*results) == expected) << "round " << round << "\nexpected " << describe(expected)
-                                                  << "\nactual   " << describe(rowsOf(*results));
+        ASSERT_TRUE(rowsOf(*results) == expected)
+            << "round " << round << "\nexpected " << describe(expected) << "\nactual   " << describe(rowsOf(*results));
     }
 }
 
@@ -128,10 +142,12 @@ TEST(ResultsRules, NumericFollowsTheRulesOnRandomInputInSeveralLocales)
 {
     QRandomGenerator random(1227);
     const QList<QLocale> locales = {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
-                                    QLocale(QLocale::French, QLocale::France), QLocale(QLocale::Swedish, QLocale::Sweden),
-                                    QLocale(QLocale::Arabic, QLocale::Egypt), QLocale::c()};
-    const QStringList odd = {QStringLiteral("abc"), QString(), QStringLiteral("1,5"), QStringLiteral("-0"),
-                             QStringLiteral("0x1p-3"), QStringLiteral("1e-20"), QStringLiteral("inf"), QStringLiteral("+7")};
+                                    QLocale(QLocale::French, QLocale::France),        QLocale(QLocale::Swedish, QLocale::Sweden),
+                                    QLocale(QLocale::Arabic, QLocale::Egypt),         QLocale::c()};
+    const QStringList odd = {QStringLiteral("abc"),    QString(),
+                             QStringLiteral("1,5"),    QStringLiteral("-0"),
+                             QStringLiteral("0x1p-3"), QStringLiteral("1e-20"),
+                             QStringLiteral("inf"),    QStringLiteral("+7")};
     for (const QLocale &locale : locales) {
         PointLocaleScope scope(locale);
         for (int round = 0; round < 40; ++round) {
@@ -170,13 +186,25 @@ TEST(ResultsRules, NumericFollowsTheRulesOnRandomInputInSeveralLocales)
 TEST(ResultsRules, SortOrdersLongSharedBeginningsAndKeepsTiesInPlace)
 {
     const QString base(100, QLatin1Char('x'));
-    const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80");  // U+1F600: two units
-    const QString high = QString::fromUtf8("\xef\xbf\xbd");       // U+FFFD, below U+1F600
+    const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80"); // U+1F600: two units
+    const QString high = QString::fromUtf8("\xef\xbf\xbd"); // U+FFFD, below U+1F600
     auto results = std::make_shared<OLResults>();
     const QList<std::pair<QString, qint64>> rows = {
-        {base + "b", 1}, {base + "a", 1}, {base, 1}, {base + emoji, 1}, {base + high, 1},
-        {base + QChar(0), 1}, {"ab" + emoji, 2}, {"ab" + high, 2}, {"ab", 2}, {"a", 2}, {QString(), 2},
-        {"same", 3}, {"same", 3}, {QString::fromUtf8("e\xcc\x81"), 4}, {QString::fromUtf8("\xc3\xa9"), 4},
+        {base + "b", 1},
+        {base + "a", 1},
+        {base, 1},
+        {base + emoji, 1},
+        {base + high, 1},
+        {base + QChar(0), 1},
+        {"ab" + emoji, 2},
+        {"ab" + high, 2},
+        {"ab", 2},
+        {"a", 2},
+        {QString(), 2},
+        {"same", 3},
+        {"same", 3},
+        {QString::fromUtf8("e\xcc\x81"), 4},
+        {QString::fromUtf8("\xc3\xa9"), 4},
     };
     for (qsizetype i = 0; i < rows.size(); ++i)
         results->results().append(std::make_shared<OLResult>(rows[i].first, QString::number(i), rows[i].second, false));

@@ -34,19 +34,16 @@ OLJsonValue json(const char *text)
     return value.value_or(OLJsonValue());
 }
 
-QString written(const OLJsonValue &value)
-{
-    return OLJsonWriter::writeString(value).value_or(QString());
-}
+QString written(const OLJsonValue &value) { return OLJsonWriter::writeString(value).value_or(QString()); }
 
 } // namespace
 
 TEST(Results, SortPutsLargerCountsFirstThenNamesByCodePoint)
 {
-    const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80");       // U+1F600
-    const QString privateUse = QString::fromUtf8("\xef\xbc\xa1");      // U+FF21, below U+1F600
-    const QString composed = QString::fromUtf8("\xc3\xa9");            // é
-    const QString decomposed = QString::fromUtf8("e\xcc\x81");         // e + combining acute
+    const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80"); // U+1F600
+    const QString privateUse = QString::fromUtf8("\xef\xbc\xa1"); // U+FF21, below U+1F600
+    const QString composed = QString::fromUtf8("\xc3\xa9"); // é
+    const QString decomposed = QString::fromUtf8("e\xcc\x81"); // e + combining acute
     auto results = makeResults(10, {{"b", 2},
                                     {"a", 2},
                                     {"c", 5},
@@ -61,8 +58,7 @@ TEST(Results, SortPutsLargerCountsFirstThenNamesByCodePoint)
     results->sort();
     // Equal counts: "B" before "a", "10" before "9", U+FF21 before U+1F600, and the
     // decomposed é compares as the composed U+00E9 (after "f").
-    EXPECT_EQ(names(results->results()),
-              (QStringList{"c", "f", decomposed, privateUse, emoji, "a", "b", "10", "9", "B", "a"}));
+    EXPECT_EQ(names(results->results()), (QStringList{"c", "f", decomposed, privateUse, emoji, "a", "b", "10", "9", "B", "a"}));
     EXPECT_LT(OLResults::compareByCodePoints(privateUse, emoji), 0);
     EXPECT_LT(OLResults::compareByCodePoints(QStringLiteral("B"), QStringLiteral("a")), 0);
     EXPECT_EQ(OLResults::compareByCodePoints(QStringLiteral("x"), QStringLiteral("x")), 0);
@@ -137,10 +133,7 @@ TEST(Results, MaxValueIsTheLargestShareAndZeroWithoutResponses)
         double expected;
     };
     const Case cases[] = {
-        {10, {3, 5, 2}, 0.5},
-        {10, {}, 0},
-        {0, {0, 0}, 0},
-        {0, {3}, 0}, // a share of no responses is 0, not infinity
+        {10, {3, 5, 2}, 0.5}, {10, {}, 0}, {0, {0, 0}, 0}, {0, {3}, 0}, // a share of no responses is 0, not infinity
         {4, {4}, 1},
     };
     for (const Case &c : cases) {

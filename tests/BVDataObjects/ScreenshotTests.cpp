@@ -132,7 +132,7 @@ TEST(OLImageView, ImageRectFitsCentresAndNeverScalesUp)
         {{400, 300}, {100, 50}, {150, 125, 100, 50}},
         {{400, 300}, {400, 100}, {0, 100, 400, 100}}, // exactly as wide: scale 1
         {{400, 300}, {200, 600}, {150, 0, 100, 300}}, // too high only: the smaller ratio
-        {{400, 300}, {0, 0}, {0, 0, 0, 0}},           // no image
+        {{400, 300}, {0, 0}, {0, 0, 0, 0}}, // no image
         {{0, 0}, {10, 10}, {0, 0, 0, 0}},
     };
     for (const auto &c : cases)

@@ -23,39 +23,59 @@ struct GroupingCase {
 TEST(ShortAnswerQuestion, GroupsRanksAndJudgesResponses)
 {
     const QString grinning = QString::fromUtf8("\xF0\x9F\x98\x80"); // U+1F600, two UTF-16 units
-    const QString halfwidth = QString::fromUtf8("\xEF\xBD\xA1");    // U+FF61
+    const QString halfwidth = QString::fromUtf8("\xEF\xBD\xA1"); // U+FF61
     const GroupingCase cases[] = {
         {"no responses", false, {"yes"}, {}, {}, 0},
-        {"case folded, blanks kept", false, {"yes"},
+        {"case folded, blanks kept",
+         false,
+         {"yes"},
          {{"d1", "Yes"}, {"d2", "yes"}, {"d3", "Yes "}},
-         {{"YES", 2, true}, {"YES ", 1, false}}, 2},
-        {"case-sensitive", true, {"yes"},
-         {{"d1", "Yes"}, {"d2", "yes"}},
-         {{"Yes", 1, false}, {"yes", 1, true}}, 1},
-        {"a device's later response replaces its earlier one", false, {},
+         {{"YES", 2, true}, {"YES ", 1, false}},
+         2},
+        {"case-sensitive", true, {"yes"}, {{"d1", "Yes"}, {"d2", "yes"}}, {{"Yes", 1, false}, {"yes", 1, true}}, 1},
+        {"a device's later response replaces its earlier one",
+         false,
+         {},
          {{"d1", "red"}, {"d1", "blue"}, {"d2", "blue"}},
-         {{"BLUE", 2, false}}, 0},
-        {"larger count first, then by name", false, {},
+         {{"BLUE", 2, false}},
+         0},
+        {"larger count first, then by name",
+         false,
+         {},
          {{"1", "banana"}, {"2", "apple"}, {"3", "cherry"}, {"4", "apple"}, {"5", "banana"}, {"6", "apple"}, {"7", "banana"}},
-         {{"APPLE", 3, false}, {"BANANA", 3, false}, {"CHERRY", 1, false}}, 0},
-        {"full upper-case mapping", false, {QString::fromUtf8("Straße")},
+         {{"APPLE", 3, false}, {"BANANA", 3, false}, {"CHERRY", 1, false}},
+         0},
+        {"full upper-case mapping",
+         false,
+         {QString::fromUtf8("Straße")},
          {{"1", QString::fromUtf8("straße")}, {"2", "STRASSE"}, {"3", "strasse"}},
-         {{"STRASSE", 3, true}}, 3},
-        {"code points, not UTF-16 units", true, {},
+         {{"STRASSE", 3, true}},
+         3},
+        {"code points, not UTF-16 units",
+         true,
+         {},
          {{"1", grinning}, {"2", halfwidth}},
-         {{halfwidth, 1, false}, {grinning, 1, false}}, 0},
-        {"canonically equivalent texts are one", true, {QString::fromUtf8("caf\xC3\xA9")},
+         {{halfwidth, 1, false}, {grinning, 1, false}},
+         0},
+        {"canonically equivalent texts are one",
+         true,
+         {QString::fromUtf8("caf\xC3\xA9")},
          {{"1", QString::fromUtf8("caf\xC3\xA9")}, {"2", QString::fromUtf8("cafe\xCC\x81")}},
-         {{QString::fromUtf8("caf\xC3\xA9"), 2, true}}, 2},
-        {"upper case sorts before lower case", true, {},
+         {{QString::fromUtf8("caf\xC3\xA9"), 2, true}},
+         2},
+        {"upper case sorts before lower case",
+         true,
+         {},
          {{"1", "b"}, {"2", "B"}, {"3", "a"}},
-         {{"B", 1, false}, {"a", 1, false}, {"b", 1, false}}, 0},
-        {"empty text is a key like any other", false, {""},
-         {{"1", ""}, {"2", " "}},
-         {{"", 1, true}, {" ", 1, false}}, 1},
-        {"diacritics are not folded", false, {"resume"},
+         {{"B", 1, false}, {"a", 1, false}, {"b", 1, false}},
+         0},
+        {"empty text is a key like any other", false, {""}, {{"1", ""}, {"2", " "}}, {{"", 1, true}, {" ", 1, false}}, 1},
+        {"diacritics are not folded",
+         false,
+         {"resume"},
          {{"1", QString::fromUtf8("résumé")}, {"2", "RESUME"}},
-         {{"RESUME", 1, true}, {QString::fromUtf8("RÉSUMÉ"), 1, false}}, 1},
+         {{"RESUME", 1, true}, {QString::fromUtf8("RÉSUMÉ"), 1, false}},
+         1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,7 +216,7 @@ TEST(ShortAnswerQuestion, XmlWritesAndReadsItsChildren)
     full.setWordCloud(true);
     const QString fullXml = full.xmlRepresentation()->toXmlString();
     EXPECT_TRUE(fullXml.endsWith(QStringLiteral("<keywords><keyword>Paris</keyword><keyword/><keyword> x </keyword></keywords>"
-                                                 "<casesensitive>True</casesensitive><wordcloud>True</wordcloud></shortanswer>")))
+                                                "<casesensitive>True</casesensitive><wordcloud>True</wordcloud></shortanswer>")))
         << fullXml.toStdString();
 
     const OLShortAnswerQuestion read(parse(fullXml));
@@ -222,7 +242,8 @@ TEST(ShortAnswerQuestion, ReadsFlagsAsStoredAndKeepsUnknownChildren)
     EXPECT_TRUE(read.hasCountdownTimer());
 
     const QString xml = read.xmlRepresentation()->toXmlString();
-    EXPECT_TRUE(xml.endsWith(QStringLiteral("<wordcloud>True</wordcloud><note a=\"1\"><b>x</b></note><!-- kept --></shortanswer>")))
+    EXPECT_TRUE(
+        xml.endsWith(QStringLiteral("<wordcloud>True</wordcloud><note a=\"1\"><b>x</b></note><!-- kept --></shortanswer>")))
         << xml.toStdString();
     EXPECT_FALSE(xml.contains(QStringLiteral("dropped")));
 

@@ -84,20 +84,20 @@ TEST(PowerPointEncoding, DecodingReadsEachSemicolonSeparatedNumber)
         {"plain text; more", "plain text; more"}, // no "&#": unchanged
         {"&#65;&#66;", "AB"},
         {"&#+65;", "A"},
-        {"&#65", "A"},                  // the last segment needs no ';'
+        {"&#65", "A"}, // the last segment needs no ';'
         {"&#128512;", fromUtf16(u"\U0001F600")},
         {"&#55357;&#56832;", fromUtf16(u"\U0001F600")},
-        {"&#65;&#;", "A"},              // "&#" alone leaves nothing
-        {"&#9999999999;", ""},          // beyond 32 bits
+        {"&#65;&#;", "A"}, // "&#" alone leaves nothing
+        {"&#9999999999;", ""}, // beyond 32 bits
         {"&#2147483648;&#65;", "A"},
-        {"A&#66;", ""},                 // "A66" is no number
+        {"A&#66;", ""}, // "A66" is no number
         {"&#65;x;&#66;", "AB"},
-        {"&#65; &#66;", "A"},           // " 66" has a blank
-        {"&#-5;&#65;", "A"},            // no character below 0
-        {"&#1114112;&#65;", "A"},       // none beyond U+10FFFF
+        {"&#65; &#66;", "A"}, // " 66" has a blank
+        {"&#-5;&#65;", "A"}, // no character below 0
+        {"&#1114112;&#65;", "A"}, // none beyond U+10FFFF
         {"&#1114111;", fromUtf16(u"\U0010FFFF")},
         {"&#;;;", ""},
-        {"&&##65;", ""},                // one pass removes one "&#", "&#65" is left
+        {"&&##65;", ""}, // one pass removes one "&#", "&#65" is left
         {"&#55357;&#65;", fromUtf16(u"\uFFFDA")}, // a lone surrogate becomes U+FFFD
         {"&#56832;", fromUtf16(u"\uFFFD")},
     };
@@ -150,8 +150,9 @@ TEST(TextTests, PositiveIntegerAndCaseInsensitiveEquality)
         bool positiveInteger;
     };
     const Case cases[] = {
-        {"0", true}, {"007", true}, {fromUtf16(u"\u0661\u0662\u0663"), true}, {"", false}, {"-1", false},
-        {"+1", false}, {"1.0", false}, {" 1", false}, {"1a", false},
+        {"0", true},    {"007", true}, {fromUtf16(u"\u0661\u0662\u0663"), true},
+        {"", false},    {"-1", false}, {"+1", false},
+        {"1.0", false}, {" 1", false}, {"1a", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(OLString::isPositiveInteger(c.text), c.positiveInteger) << c.text.toStdString();
@@ -172,8 +173,8 @@ TEST(TextTests, NumericInTheGivenLocale)
         bool numeric;
     };
     const Case cases[] = {
-        {" 12.5\n", en, true}, {"-3", en, true}, {"1e5", en, true}, {".5", en, true}, {"12,5", en, false},
-        {"12,5", de, true},   {"12.5", de, false}, {"", en, false}, {"1 2", en, false}, {"abc", en, false},
+        {" 12.5\n", en, true}, {"-3", en, true},    {"1e5", en, true}, {".5", en, true},   {"12,5", en, false},
+        {"12,5", de, true},    {"12.5", de, false}, {"", en, false},   {"1 2", en, false}, {"abc", en, false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(OLString::isNumeric(c.text, c.locale), c.numeric) << c.text.toStdString();
@@ -262,8 +263,8 @@ TEST(HardwareAddress, ChoosesTheFirstDeviceBackedInterfaceInNameOrder)
     net.add("lo", "00:00:00:00:00:00", false, "0x9");
     net.add("wlp2s0", "AA:BB:CC:DD:EE:02", true);
     net.add("enp0s31f6", "00:1A:2B:3C:4D:5E", true);
-    net.add("docker0", "02:42:ac:11:00:02", false);  // first in name order, but virtual
-    net.add("dummy0", "00:00:00:00:00:00", true);    // all zero
+    net.add("docker0", "02:42:ac:11:00:02", false); // first in name order, but virtual
+    net.add("dummy0", "00:00:00:00:00:00", true); // all zero
     net.add("loop1", "11:22:33:44:55:66", true, "0x49"); // loopback by its flags
     EXPECT_EQ(OLString::primaryMACAddress(net.path()), "00:1a:2b:3c:4d:5e");
 }

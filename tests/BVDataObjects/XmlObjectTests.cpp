@@ -47,8 +47,8 @@ const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UT
 TEST(XmlValueForms, BooleansAreTrueOnlyForTrueInAnyCase)
 {
     const std::pair<const char *, bool> cases[] = {
-        {"True", true}, {"true", true}, {"TRUE", true}, {"tRuE", true}, {"1", false}, {"", false},
-        {" True", false}, {"Truee", false}, {"yes", false}, {"False", false},
+        {"True", true}, {"true", true},   {"TRUE", true},   {"tRuE", true}, {"1", false},
+        {"", false},    {" True", false}, {"Truee", false}, {"yes", false}, {"False", false},
     };
     for (const auto &[text, expected] : cases)
         EXPECT_EQ(OLXMLObject::boolValue(QString::fromUtf8(text)), expected) << text;
@@ -124,14 +124,14 @@ TEST(XmlObject, WritesAStandaloneDeclarationAndSelfClosingEmptyElements)
 
 TEST(XmlObject, UnknownChildrenComeBackUnchangedInOrderAfterKnownOnes)
 {
-    const QString body = QStringLiteral(
-        "<thing><z b=\"2\" a=\"1\" left=\"x\" top=\"y\"><deep c=\"3\">t<![CDATA[<raw>]]></deep></z>"
-        "<name>n</name><!-- note --><y/><?pi data?></thing>");
+    const QString body =
+        QStringLiteral("<thing><z b=\"2\" a=\"1\" left=\"x\" top=\"y\"><deep c=\"3\">t<![CDATA[<raw>]]></deep></z>"
+                       "<name>n</name><!-- note --><y/><?pi data?></thing>");
     auto thing = OLXMLObject::fromXmlString<Thing>(kDeclaration + body);
     EXPECT_EQ(thing->name, QStringLiteral("n"));
-    const QString expected = QStringLiteral(
-        "<thing><name>n</name><z b=\"2\" a=\"1\" left=\"x\" top=\"y\"><deep c=\"3\">t<![CDATA[<raw>]]></deep></z>"
-        "<!-- note --><y/><?pi data?></thing>");
+    const QString expected =
+        QStringLiteral("<thing><name>n</name><z b=\"2\" a=\"1\" left=\"x\" top=\"y\"><deep c=\"3\">t<![CDATA[<raw>]]></deep></z>"
+                       "<!-- note --><y/><?pi data?></thing>");
     EXPECT_EQ(thing->xmlString(), kDeclaration + expected);
     // Every write carries them, and so does a copy and its writes.
     EXPECT_EQ(thing->xmlString(), kDeclaration + expected);
@@ -147,12 +147,9 @@ TEST(XmlObject, UnknownChildrenComeBackUnchangedInOrderAfterKnownOnes)
 TEST(XmlObject, TextsSurviveEscapingAndWhitespace)
 {
     const QString texts[] = {
-        QStringLiteral("a & b < c > d \" e ' f"),
-        QStringLiteral(" "),
-        QStringLiteral("  two leading, one trailing "),
-        QStringLiteral("line\nbreak\r\nand\ttab"),
-        QStringLiteral("]]> and &amp; literally"),
-        QString::fromUtf8("caf\xc3\xa9 \xf0\x9f\x98\x80"),
+        QStringLiteral("a & b < c > d \" e ' f"),       QStringLiteral(" "),
+        QStringLiteral("  two leading, one trailing "), QStringLiteral("line\nbreak\r\nand\ttab"),
+        QStringLiteral("]]> and &amp; literally"),      QString::fromUtf8("caf\xc3\xa9 \xf0\x9f\x98\x80"),
     };
     for (const QString &text : texts) {
         Thing thing;
@@ -172,11 +169,7 @@ TEST(XmlObject, TextContentIsTheTextInsideAnElementOnly)
         const char *name;
         const char *text;
     } cases[] = {
-        {"<!--note-->", ""},
-        {"<?target data?>", ""},
-        {"a<!--note-->b", "ab"},
-        {"a<b>c</b>", "ac"},
-        {"<![CDATA[x<y]]>", "x<y"},
+        {"<!--note-->", ""}, {"<?target data?>", ""}, {"a<!--note-->b", "ab"}, {"a<b>c</b>", "ac"}, {"<![CDATA[x<y]]>", "x<y"},
     };
     for (const auto &c : cases) {
         const QString document = QStringLiteral("<thing><name>%1</name></thing>").arg(QString::fromUtf8(c.name));
@@ -272,7 +265,9 @@ TEST(XmlNode, NamesAreXmlNamesOrTheDocumentIsRefused)
         {QString::fromUtf8("\xf0\x90\x80\x80"), true}, // U+10000, a surrogate pair
         {QString(), false},
         {QStringLiteral("1a"), false},
-        {QString::fromUtf8("\xc2\xb7" "a"), false},
+        {QString::fromUtf8("\xc2\xb7"
+                           "a"),
+         false},
         {QStringLiteral("a b"), false},
         {QStringLiteral("b") + QChar(0x01), false},
         {QStringLiteral("b") + QChar(0x7F), false},

@@ -38,7 +38,10 @@ protected:
         popUp->setCurrentIndex(index);
         pane->popUpChanged(popUp);
     }
-    QJsonArray sessionCreates() { return requests(QStringLiteral("polling"), QStringLiteral("instructor-polling/legacy/sessionApi/create")); }
+    QJsonArray sessionCreates()
+    {
+        return requests(QStringLiteral("polling"), QStringLiteral("instructor-polling/legacy/sessionApi/create"));
+    }
 };
 
 TEST_F(CourseSelection, CoursesFromEveryPageWithTheLastDefaultCoursePreselected)
@@ -131,7 +134,8 @@ TEST_F(CourseSelection, NewCourseIsCreatedAndTheSessionStartsWithARandomId)
 TEST_F(CourseSelection, ReservedDefaultIdIsPreselectedSentAndTheDefaultCourseStoredOnlyOnSuccess)
 {
     seedCourses({course("c1", "Biology 101"), course("c2", "Chemistry 210")});
-    post(QStringLiteral("polling/reserved"), {{"userId", "instructor-1"}, {"ids", QJsonArray{"BETA22", "ALPHA1"}}, {"default", "BETA22"}});
+    post(QStringLiteral("polling/reserved"),
+         {{"userId", "instructor-1"}, {"ids", QJsonArray{"BETA22", "ALPHA1"}}, {"default", "BETA22"}});
     NotificationRecorder created({kMobileResponseSessionCreated});
     Pane *pane = openPane();
     ASSERT_TRUE(pane);
@@ -164,7 +168,8 @@ TEST_F(CourseSelection, ReservedDefaultIdIsPreselectedSentAndTheDefaultCourseSto
     EXPECT_EQ(bodyOf(creates.first()).value(QStringLiteral("id")).toString(), QStringLiteral("BETA22"));
     EXPECT_EQ(bodyOf(creates.first()).value(QStringLiteral("courseId")).toString(), QStringLiteral("c2"));
     EXPECT_EQ(software->defaultCourse(), QStringLiteral("c2"));
-    EXPECT_TRUE(waitFor([&] { return requests(QStringLiteral("api"), QStringLiteral("userSettings/*")).size() == uploadsBefore + 1; }));
+    EXPECT_TRUE(
+        waitFor([&] { return requests(QStringLiteral("api"), QStringLiteral("userSettings/*")).size() == uploadsBefore + 1; }));
 }
 
 TEST_F(CourseSelection, UnchangedDefaultCourseIsNotUploadedAgain)
@@ -189,13 +194,21 @@ TEST_F(CourseSelection, DefaultIdCheckBoxSetsAndClearsTheAccountDefaultAndRemove
     choose(pane, pane->sessionPopUpButton(), 2);
     pane->defaultSessionIdCheckBox()->click();
     ASSERT_TRUE(waitFor([pane] { return pane->currentDefaultSessionId() == QStringLiteral("ALPHA1"); }));
-    EXPECT_EQ(get(QStringLiteral("polling/state")).value(QStringLiteral("defaults")).toObject().value(QStringLiteral("instructor-1")).toString(),
+    EXPECT_EQ(get(QStringLiteral("polling/state"))
+                  .value(QStringLiteral("defaults"))
+                  .toObject()
+                  .value(QStringLiteral("instructor-1"))
+                  .toString(),
               QStringLiteral("ALPHA1"));
     pane->defaultSessionIdCheckBox()->click();
     ASSERT_TRUE(waitFor([pane] { return pane->currentDefaultSessionId().isEmpty(); }));
 
     pane->removeSessionIdButton()->click();
-    ASSERT_TRUE(waitFor([pane] { return !pane->isBusy() && items(pane->sessionPopUpButton()) == QStringList({"Random", "--", "BETA22"}); }, 10000));
+    ASSERT_TRUE(waitFor(
+        [pane] {
+            return !pane->isBusy() && items(pane->sessionPopUpButton()) == QStringList({"Random", "--", "BETA22"});
+        },
+        10000));
     EXPECT_EQ(pane->sessionPopUpButton()->currentIndex(), 0);
 }
 
@@ -225,10 +238,14 @@ TEST_F(CourseSelection, FailedAuthenticationOrCourseCreationStopsWithAnAlert)
         QString message;
     };
     const Case cases[] = {
-        {"authentication", {{"service", "account"}, {"path", "authenticate/device"}, {"kind", "status"}, {"status", 500}, {"count", -1}},
-         QString(), QStringLiteral("There was an error connecting to Mobile Responses.")},
-        {"course", {{"service", "api"}, {"path", "courses/manual"}, {"kind", "status"}, {"status", 500}, {"count", -1}},
-         QStringLiteral("Astronomy"), QStringLiteral("The course could not be created.")},
+        {"authentication",
+         {{"service", "account"}, {"path", "authenticate/device"}, {"kind", "status"}, {"status", 500}, {"count", -1}},
+         QString(),
+         QStringLiteral("There was an error connecting to Mobile Responses.")},
+        {"course",
+         {{"service", "api"}, {"path", "courses/manual"}, {"kind", "status"}, {"status", 500}, {"count", -1}},
+         QStringLiteral("Astronomy"),
+         QStringLiteral("The course could not be created.")},
     };
     Pane *pane = openPane();
     ASSERT_TRUE(pane);

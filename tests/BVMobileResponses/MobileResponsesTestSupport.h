@@ -218,7 +218,8 @@ protected:
         Outcome<bool> authenticated;
         service->authenticate([authenticated](bool ok) { authenticated.set(ok); });
         if (!authenticated.wait() || !authenticated.get()) {
-            ADD_FAILURE() << "authentication failed: " << QJsonDocument(requests(QStringLiteral("account"))).toJson().toStdString();
+            ADD_FAILURE() << "authentication failed: "
+                          << QJsonDocument(requests(QStringLiteral("account"))).toJson().toStdString();
             return false;
         }
         Outcome<OLPXCreateSessionResult> result;

@@ -35,7 +35,8 @@ TEST_F(Panes, StatusCountsParticipantsJoiningAndLeaving)
     EXPECT_EQ(status->sessionIdLabel()->text(), QStringLiteral("Session ID: ROOM42"));
     EXPECT_EQ(status->courseLabel()->text(), QStringLiteral("Course: Biology 101"));
     EXPECT_EQ(status->connectionsLabel()->text(), QStringLiteral("Connections: 0"));
-    ASSERT_TRUE(waitFor([this] { return pollingSession(QStringLiteral("ROOM42")).value(QStringLiteral("presenterConnected")).toBool(); }));
+    ASSERT_TRUE(waitFor(
+        [this] { return pollingSession(QStringLiteral("ROOM42")).value(QStringLiteral("presenterConnected")).toBool(); }));
 
     post(QStringLiteral("polling/join"), {{"sessionId", "ROOM42"}, {"deviceId", "phone"}, {"count", 3}});
     ASSERT_TRUE(waitFor([status] { return status->connectionsLabel()->text() == QStringLiteral("Connections: 3"); }, 10000));
@@ -132,7 +133,8 @@ TEST_F(Panes, EndFromTheToolbarRenamesTheResultsSessionWithTheEditedName)
     ASSERT_TRUE(service->lastRunSession());
     EXPECT_EQ(service->lastRunSession()->sessionName, QStringLiteral("Lecture 7"));
     EXPECT_TRUE(pollingSession(QStringLiteral("ROOM43")).isEmpty()); // ended on the server
-    ASSERT_TRUE(waitFor([container] { return container->courseSelectionViewController() && !container->statusViewController(); }));
+    ASSERT_TRUE(
+        waitFor([container] { return container->courseSelectionViewController() && !container->statusViewController(); }));
 }
 
 TEST_F(Panes, EndPaneWithoutASessionKeepsItsEmptyNameAndEndDisabled)
@@ -167,7 +169,8 @@ TEST_F(Panes, OrphanedSessionWithoutCleanUpTimeShowsItsIdAndAnEmptyExpiration)
     EXPECT_EQ(sheet.sessionTableView()->item(1, 0)->text(), QStringLiteral("KEEP02"));
     EXPECT_EQ(sheet.sessionTableView()->item(1, 1)->text(), QString());
     EXPECT_EQ(sheet.tableViewTextFor(OLMobileResponsesOrphanedSessionsViewController::kExpirationTimeColumn, 1), std::nullopt);
-    EXPECT_TRUE(sheet.tableViewTextFor(OLMobileResponsesOrphanedSessionsViewController::kExpirationTimeColumn, 0)->contains(QStringLiteral("30")));
+    EXPECT_TRUE(sheet.tableViewTextFor(OLMobileResponsesOrphanedSessionsViewController::kExpirationTimeColumn, 0)
+                    ->contains(QStringLiteral("30")));
     EXPECT_EQ(sheet.tableViewTextFor(QStringLiteral("otherColumn"), 0), std::nullopt);
     EXPECT_FALSE(sheet.reclaimButton()->isEnabled());
     // Reclaim without a selected row does nothing.

@@ -33,7 +33,8 @@ protected:
     }
     QJsonArray reservations()
     {
-        return requests(QStringLiteral("polling"), QStringLiteral("instructor-polling/legacy/participantApi/createReservedSessionId"));
+        return requests(QStringLiteral("polling"),
+                        QStringLiteral("instructor-polling/legacy/participantApi/createReservedSessionId"));
     }
     OLMobileResponsesCourseSelectionViewController *m_selection = nullptr;
 };
@@ -61,34 +62,57 @@ TEST_F(ReserveSession, EachRefusalShowsItsOwnAlertAndKeepsThePaneOpen)
     post(QStringLiteral("polling/reserved"), {{"userId", "someone-else"}, {"ids", QJsonArray{"THEIRS1"}}});
     post(QStringLiteral("polling/sessions"), {{"id", "BUSY01"}, {"userId", "someone-else"}});
     auto badRequest = [](const char *type) {
-        return QJsonObject{{"service", "polling"}, {"path", "instructor-polling/legacy/participantApi/createReservedSessionId"},
-                           {"kind", "status"}, {"status", 400},
+        return QJsonObject{{"service", "polling"},
+                           {"path", "instructor-polling/legacy/participantApi/createReservedSessionId"},
+                           {"kind", "status"},
+                           {"status", 400},
                            {"body", QStringLiteral(R"({"type":"%1","error":"refused"})").arg(QLatin1String(type))}};
     };
     struct Case {
         QString id;
-        QJsonObject rule;    // a scripted reply, when the stand-in's own state cannot give it
-        QJsonObject config;  // polling configuration for the case
+        QJsonObject rule; // a scripted reply, when the stand-in's own state cannot give it
+        QJsonObject config; // polling configuration for the case
         QString title;
         QString message;
     };
     const QString serverError = QStringLiteral("There was an error communicating with the server.");
     const QString connectionError = QStringLiteral("Unable to communicate with mobile responses.");
     const std::vector<Case> cases = {
-        {"THEIRS1", {}, {}, "Session Reserved",
+        {"THEIRS1",
+         {},
+         {},
+         "Session Reserved",
          "The session you are trying to reserve has already been reserved. Please try reserving a different session ID."},
-        {"BUSY01", {}, {}, "Session Id in use",
-         "The session you are trying to reserve is in use, but not reserved. Please try reserving again later or reserving a different session ID."},
-        {"no spaces", {}, {}, "Invalid Id",
+        {"BUSY01",
+         {},
+         {},
+         "Session Id in use",
+         "The session you are trying to reserve is in use, but not reserved. Please try reserving again later or reserving a "
+         "different session ID."},
+        {"no spaces",
+         {},
+         {},
+         "Invalid Id",
          "The session ID does not meet the requirements, 4-14 alphanumeric characters. Please try a different session ID."},
-        {"ONEMORE", {}, {{"reservationLimit", 1}}, "Reservation Limit",
-         "The maximum number of allowed reserved session IDs has been reached. Please remove an existing reservation to reserve a new session ID."},
+        {"ONEMORE",
+         {},
+         {{"reservationLimit", 1}},
+         "Reservation Limit",
+         "The maximum number of allowed reserved session IDs has been reached. Please remove an existing reservation to reserve "
+         "a new session ID."},
         {"SERVER1", badRequest("INTERNAL_ERROR"), {}, "Server Error", serverError},
         {"SERVER2", badRequest("BAD_REQUEST"), {}, "Server Error", serverError},
         {"LIMIT1", badRequest("LIMIT_REACHED"), {}, "Connection Error", connectionError},
         {"ODD1", badRequest("SOMETHING_NEW"), {}, "Connection Error", connectionError},
-        {"DOWN1", {{"service", "polling"}, {"path", "instructor-polling/legacy/participantApi/createReservedSessionId"},
-                   {"kind", "status"}, {"status", 500}, {"body", R"({"error":"down"})"}}, {}, "Connection Error", connectionError},
+        {"DOWN1",
+         {{"service", "polling"},
+          {"path", "instructor-polling/legacy/participantApi/createReservedSessionId"},
+          {"kind", "status"},
+          {"status", 500},
+          {"body", R"({"error":"down"})"}},
+         {},
+         "Connection Error",
+         connectionError},
     };
     post(QStringLiteral("polling/reserved"), {{"userId", "instructor-1"}, {"ids", QJsonArray{"MINE01"}}});
     Reserve *pane = openReservePane();
@@ -116,8 +140,10 @@ TEST_F(ReserveSession, ASuccessAnnouncesTheSentIdClosesAndTheNewIdIsSelected)
     NotificationRecorder reserved({kNotificationSessionReserved});
     Reserve *pane = openReservePane();
     ASSERT_TRUE(pane);
-    fault({{"service", "polling"}, {"path", "instructor-polling/legacy/participantApi/createReservedSessionId"},
-           {"kind", "delay"}, {"delayMs", 300}});
+    fault({{"service", "polling"},
+           {"path", "instructor-polling/legacy/participantApi/createReservedSessionId"},
+           {"kind", "delay"},
+           {"delayMs", 300}});
     QPointer<QWidget> window = pane->window();
     pane->sessionIdTextField()->setText(QStringLiteral("ROOM77"));
     pane->reserveButton()->click();
@@ -127,7 +153,9 @@ TEST_F(ReserveSession, ASuccessAnnouncesTheSentIdClosesAndTheNewIdIsSelected)
     ASSERT_TRUE(std::any_cast<QString>(&object));
     EXPECT_EQ(*std::any_cast<QString>(&object), QStringLiteral("ROOM77"));
     ASSERT_TRUE(waitFor([window] { return window.isNull() || !window->isVisible(); }));
-    ASSERT_TRUE(waitFor([this] { return !m_selection->isBusy() && m_selection->sessionPopUpButton()->currentText() == QStringLiteral("ROOM77"); }, 10000));
+    ASSERT_TRUE(waitFor(
+        [this] { return !m_selection->isBusy() && m_selection->sessionPopUpButton()->currentText() == QStringLiteral("ROOM77"); },
+        10000));
     EXPECT_FALSE(m_selection->defaultSessionIdCheckBox()->isChecked()); // not the account's default
 }
 
@@ -180,7 +208,8 @@ TEST_F(LostConnection, RetryTriesAgainUntilTheServiceIsReachable)
     spinFor(200);
     EXPECT_EQ(alerts.count(), 2); // no further alert after the reconnect
     EXPECT_TRUE(OLMobileResponsesWebService::sharedInstance()->connected());
-    EXPECT_TRUE(waitFor([this] { return pollingSession(QStringLiteral("LOST77")).value(QStringLiteral("presenterConnected")).toBool(); }));
+    EXPECT_TRUE(waitFor(
+        [this] { return pollingSession(QStringLiteral("LOST77")).value(QStringLiteral("presenterConnected")).toBool(); }));
 }
 
 TEST_F(LostConnection, IgnoreGivesTheSessionUpAndTheWindowOffersItForReclaim)
@@ -197,7 +226,9 @@ TEST_F(LostConnection, IgnoreGivesTheSessionUpAndTheWindowOffersItForReclaim)
     ASSERT_TRUE(std::any_cast<bool>(&wasClean));
     EXPECT_FALSE(*std::any_cast<bool>(&wasClean));
     EXPECT_FALSE(OLMobileResponsesWebService::sharedInstance()->isConnected());
-    ASSERT_TRUE(waitFor([container] { return container->courseSelectionViewController() && container->courseSelectionViewController()->isVisible(); }));
+    ASSERT_TRUE(waitFor([container] {
+        return container->courseSelectionViewController() && container->courseSelectionViewController()->isVisible();
+    }));
 
     // Shown again within 900 s, the window offers the lost session.
     post(QStringLiteral("polling/config"), {{"refuseUpgradeStatus", 0}});

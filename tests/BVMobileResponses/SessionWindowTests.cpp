@@ -48,7 +48,10 @@ protected:
                 calls.append(entry);
         return calls;
     }
-    void postPrompt(std::any action) { OLNotificationCenter::defaultCenter().post(kNotificationEndSessionPrompt, std::move(action)); }
+    void postPrompt(std::any action)
+    {
+        OLNotificationCenter::defaultCenter().post(kNotificationEndSessionPrompt, std::move(action));
+    }
 };
 
 TEST_F(SessionWindow, OpensOnCourseSelectionWithoutASessionAndOnStatusWithOne)
@@ -77,7 +80,8 @@ TEST_F(SessionWindow, ConnectionShowsStatusOnlyWhenAskedToAndDisconnectionReturn
     EXPECT_FALSE(container->statusViewController());
     container->setShowStatusOnConnect(true);
     OLNotificationCenter::defaultCenter().post(kNotificationMobileResponsesConnected);
-    ASSERT_TRUE(waitFor([container] { return container->statusViewController() && container->statusViewController()->isVisible(); }));
+    ASSERT_TRUE(
+        waitFor([container] { return container->statusViewController() && container->statusViewController()->isVisible(); }));
     container->showEndSession();
     EXPECT_TRUE(container->endSessionViewController()->isVisible());
     EXPECT_TRUE(container->endSessionViewController()->cancelButton()->isEnabled()); // opened from the toolbar
@@ -98,7 +102,8 @@ TEST_F(SessionWindow, QuitWithoutAPollEndsAtOnceRemovingTheResultsSessionWithout
     ASSERT_TRUE(waitFor([this] { return *m_terminations == 1; }, 10000));
     const QJsonArray deletes = resultsSessionCalls(QStringLiteral("DELETE"));
     ASSERT_EQ(deletes.size(), 1);
-    EXPECT_EQ(deletes.first().toObject().value(QStringLiteral("path")).toString(), QStringLiteral("/results/sessions/") + pollingSessionId);
+    EXPECT_EQ(deletes.first().toObject().value(QStringLiteral("path")).toString(),
+              QStringLiteral("/results/sessions/") + pollingSessionId);
     EXPECT_FALSE(OLMobileResponsesWebService::sharedInstance()->isConnected());
     EXPECT_EQ(container->endMobileResponsesAction(), OLEndMobileResponsesAction::normal);
 }
@@ -136,7 +141,8 @@ TEST_F(SessionWindow, QuitAfterAPollEndsThroughTheEndPaneWithCancelDisabledAndTh
     ASSERT_EQ(renames.size(), 1);
     EXPECT_EQ(bodyOf(renames.first()).value(QStringLiteral("name")).toString(), QStringLiteral("Week 3 review"));
     EXPECT_EQ(resultsSessionCalls(QStringLiteral("DELETE")).size(), 0);
-    ASSERT_TRUE(service->lastRunSession().has_value() == false || service->lastRunSession()->sessionName == QStringLiteral("Week 3 review"));
+    ASSERT_TRUE(service->lastRunSession().has_value() == false
+                || service->lastRunSession()->sessionName == QStringLiteral("Week 3 review"));
     // The next showing starts again with course selection.
     EXPECT_TRUE(container->courseSelectionViewController());
     EXPECT_FALSE(container->statusViewController());
@@ -255,8 +261,10 @@ TEST_F(SessionWindow, OrphanedSessionsWithAResultsSessionAreOfferedAndOneIsRecla
     ASSERT_TRUE(waitFor([container] { return container->orphanedSessionsViewController() == nullptr; }));
     EXPECT_EQ(OLMobileResponsesWebService::sharedInstance()->currentSession()->sessionId, QStringLiteral("LOST01"));
     EXPECT_TRUE(OLSettingsController::sharedInstance()->softwareSettings()->supportsClickers());
-    EXPECT_TRUE(waitFor([&] { return requests(QStringLiteral("api"), QStringLiteral("userSettings/*")).size() == uploadsBefore + 1; }));
-    EXPECT_TRUE(waitFor([this] { return pollingSession(QStringLiteral("LOST01")).value(QStringLiteral("presenterConnected")).toBool(); }));
+    EXPECT_TRUE(
+        waitFor([&] { return requests(QStringLiteral("api"), QStringLiteral("userSettings/*")).size() == uploadsBefore + 1; }));
+    EXPECT_TRUE(waitFor(
+        [this] { return pollingSession(QStringLiteral("LOST01")).value(QStringLiteral("presenterConnected")).toBool(); }));
     ASSERT_TRUE(waitFor([container] { return container->statusViewController() != nullptr; }));
 }
 
@@ -267,7 +275,11 @@ TEST_F(SessionWindow, AFailedReclaimAlertsAndKeepsTheSheet)
     ASSERT_TRUE(container);
     ASSERT_TRUE(waitFor([container] { return container->orphanedSessionsViewController() != nullptr; }, 10000));
     auto *sheet = container->orphanedSessionsViewController();
-    fault({{"service", "polling"}, {"path", "instructor-polling/legacy/sessionApi/getParticipants"}, {"kind", "status"}, {"status", 500}, {"count", -1}});
+    fault({{"service", "polling"},
+           {"path", "instructor-polling/legacy/sessionApi/getParticipants"},
+           {"kind", "status"},
+           {"status", 500},
+           {"count", -1}});
     AlertResponder alerts;
     sheet->sessionTableView()->selectRow(0);
     sheet->reclaimButton()->click();

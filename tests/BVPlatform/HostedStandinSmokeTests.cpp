@@ -71,10 +71,7 @@ protected:
             ASSERT_NE(m_standin->port(QString::fromLatin1(service)), 0) << service;
     }
 
-    QUrl url(const QString &service, const QString &path) const
-    {
-        return QUrl(m_standin->baseUrl(service) + path);
-    }
+    QUrl url(const QString &service, const QString &path) const { return QUrl(m_standin->baseUrl(service) + path); }
 
     std::optional<OLHttpResponse> rest(const QString &service, const QString &path, const OLHeaderList &headers,
                                        const QByteArray &method = "GET", const QByteArray &body = {})
@@ -90,8 +87,9 @@ protected:
 
     QJsonObject control(const QByteArray &method, const QString &path, const QJsonObject &body = {})
     {
-        const StandinControl::Reply reply = StandinControl(*m_standin).send(
-            method, path, method == "POST" ? QJsonDocument(body).toJson(QJsonDocument::Compact) : QByteArray());
+        const StandinControl::Reply reply =
+            StandinControl(*m_standin)
+                .send(method, path, method == "POST" ? QJsonDocument(body).toJson(QJsonDocument::Compact) : QByteArray());
         EXPECT_EQ(reply.status, 200) << path.toStdString() << ": " << reply.body.toStdString();
         return reply.object();
     }
@@ -129,7 +127,14 @@ TEST_F(HostedStandin, ChecksTheSixRestHeadersAndTheirOrder)
     const Case cases[] = {
         {"all six in order", good, 200, ""},
         {"other headers in between", interleaved, 200, ""},
-        {"lower-case names", [&] { OLHeaderList h = good; for (auto &e : h) e.first = e.first.toLower(); return h; }(), 200, ""},
+        {"lower-case names",
+         [&] {
+             OLHeaderList h = good;
+             for (auto &e : h)
+                 e.first = e.first.toLower();
+             return h;
+         }(),
+         200, ""},
         {"missing Api-Version", without(3), 400, "missing header Api-Version"},
         {"Accept before Content-Type", swapped, 400, "must come after"},
         {"wrong Api-Version", replaced(3, "04"), 400, "Api-Version"},
@@ -173,7 +178,9 @@ TEST_F(HostedStandin, ApiRoutesNeedALiveSignInCookie)
     // redirects (kept by the cookie store and sent to the API server's port too).
     auto fromControl = [&] {
         return control("POST", QStringLiteral("signIn"), {{QStringLiteral("userId"), QStringLiteral("instructor-1")}})
-            .value(QStringLiteral("cookie")).toString().toUtf8();
+            .value(QStringLiteral("cookie"))
+            .toString()
+            .toUtf8();
     };
     auto fromAccountServer = [&] {
         OLHttpRequest login;
@@ -207,11 +214,16 @@ TEST_F(HostedStandin, ApiRoutesNeedALiveSignInCookie)
 TEST_F(HostedStandin, ScriptedStatusesAreUsedUpAndRequestsReadBackInOrder)
 {
     control("POST", QStringLiteral("faults"),
-            {{QStringLiteral("service"), QStringLiteral("regions")}, {QStringLiteral("path"), QStringLiteral("api/region")},
-             {QStringLiteral("kind"), QStringLiteral("status")}, {QStringLiteral("status"), 502}, {QStringLiteral("count"), 2}});
+            {{QStringLiteral("service"), QStringLiteral("regions")},
+             {QStringLiteral("path"), QStringLiteral("api/region")},
+             {QStringLiteral("kind"), QStringLiteral("status")},
+             {QStringLiteral("status"), 502},
+             {QStringLiteral("count"), 2}});
     control("POST", QStringLiteral("faults"),
-            {{QStringLiteral("service"), QStringLiteral("regions")}, {QStringLiteral("path"), QStringLiteral("api/*")},
-             {QStringLiteral("kind"), QStringLiteral("status")}, {QStringLiteral("status"), 400},
+            {{QStringLiteral("service"), QStringLiteral("regions")},
+             {QStringLiteral("path"), QStringLiteral("api/*")},
+             {QStringLiteral("kind"), QStringLiteral("status")},
+             {QStringLiteral("status"), 400},
              {QStringLiteral("body"), QStringLiteral("refused")}});
     QList<int> statuses;
     for (int i = 0; i < 4; ++i)
@@ -241,8 +253,10 @@ TEST_F(HostedStandin, TransportFaultsReachTheClientAsFailures)
     for (const char *kind : {"truncate", "reset"}) {
         SCOPED_TRACE(kind);
         control("POST", QStringLiteral("faults"),
-                {{QStringLiteral("service"), QStringLiteral("regions")}, {QStringLiteral("path"), QStringLiteral("*")},
-                 {QStringLiteral("kind"), QString::fromLatin1(kind)}, {QStringLiteral("count"), -1}});
+                {{QStringLiteral("service"), QStringLiteral("regions")},
+                 {QStringLiteral("path"), QStringLiteral("*")},
+                 {QStringLiteral("kind"), QString::fromLatin1(kind)},
+                 {QStringLiteral("count"), -1}});
         const auto failed = rest(QStringLiteral("regions"), QStringLiteral("api/region"), restHeaders("05"));
         ASSERT_TRUE(failed);
         if (QByteArray(kind) == "reset") {
@@ -288,13 +302,14 @@ TEST_F(HostedStandin, ServesSeededUpdateFilesWithAndWithoutLength)
     const QByteArray data(300000, 'u');
     for (bool withLength : {true, false}) {
         SCOPED_TRACE(withLength ? "Content-Length" : "until close");
-        const QJsonObject seeded = control(
-            "POST", QStringLiteral("updateFiles"),
-            {{QStringLiteral("name"), QStringLiteral("update.pkg")},
-             {QStringLiteral("dataBase64"), QString::fromLatin1(data.toBase64())},
-             {QStringLiteral("signatureBase64"), QString::fromLatin1(QByteArray("signature").toBase64())},
-             {QStringLiteral("contentLength"), withLength}, {QStringLiteral("chunkSize"), 100000},
-             {QStringLiteral("chunkDelayMs"), 20}});
+        const QJsonObject seeded =
+            control("POST", QStringLiteral("updateFiles"),
+                    {{QStringLiteral("name"), QStringLiteral("update.pkg")},
+                     {QStringLiteral("dataBase64"), QString::fromLatin1(data.toBase64())},
+                     {QStringLiteral("signatureBase64"), QString::fromLatin1(QByteArray("signature").toBase64())},
+                     {QStringLiteral("contentLength"), withLength},
+                     {QStringLiteral("chunkSize"), 100000},
+                     {QStringLiteral("chunkDelayMs"), 20}});
         OLHttpRequest request;
         request.url = QUrl(seeded.value(QStringLiteral("url")).toString());
         const auto file = send(request);
@@ -367,7 +382,11 @@ struct Presenter {
         socket->setHandlers(handlers);
         socket->open();
     }
-    ~Presenter() { socket->detach(); socket->close(); }
+    ~Presenter()
+    {
+        socket->detach();
+        socket->close();
+    }
 
     const QList<QJsonObject> &messages() const { return received; }
     qsizetype count(const QString &type) const
@@ -392,7 +411,9 @@ protected:
     {
         HostedStandin::SetUp();
         m_cookie = control("POST", QStringLiteral("signIn"), {{QStringLiteral("userId"), QStringLiteral("instructor-1")}})
-                       .value(QStringLiteral("cookie")).toString().toUtf8();
+                       .value(QStringLiteral("cookie"))
+                       .toString()
+                       .toUtf8();
     }
 
     std::optional<OLHttpResponse> polling(const QString &path, const QJsonObject &body, const QByteArray &version = "03",
@@ -408,9 +429,12 @@ protected:
     QString createSession(const QString &id)
     {
         const auto reply = polling(QStringLiteral("instructor-polling/legacy/sessionApi/create"),
-                                   {{QStringLiteral("id"), id}, {QStringLiteral("message"), QStringLiteral("Please wait")},
-                                    {QStringLiteral("courseId"), QString()}, {QStringLiteral("pollingSessionId"), QStringLiteral("r-1")},
-                                    {QStringLiteral("questionListId"), QString()}, {QStringLiteral("options"), QJsonObject()}});
+                                   {{QStringLiteral("id"), id},
+                                    {QStringLiteral("message"), QStringLiteral("Please wait")},
+                                    {QStringLiteral("courseId"), QString()},
+                                    {QStringLiteral("pollingSessionId"), QStringLiteral("r-1")},
+                                    {QStringLiteral("questionListId"), QString()},
+                                    {QStringLiteral("options"), QJsonObject()}});
         EXPECT_TRUE(reply && reply->statusCode == 200) << (reply ? reply->body.toStdString() : "no reply");
         return jsonOf(reply).value(QStringLiteral("webSocketUrl")).toString();
     }
@@ -418,7 +442,8 @@ protected:
     QUrl socketUrl(const QString &id) const
     {
         return QUrl(QStringLiteral("ws://127.0.0.1:%1/polling-server/legacy/pollingPresenter/%2")
-                        .arg(m_standin->port(QStringLiteral("polling"))).arg(id));
+                        .arg(m_standin->port(QStringLiteral("polling")))
+                        .arg(id));
     }
 
     QByteArray m_cookie;
@@ -438,13 +463,15 @@ TEST_F(PollingStandin, SessionRoutesKeepStateAndRefuseBadCalls)
 
     const QString wsUrl = createSession(QStringLiteral("room-7"));
     EXPECT_TRUE(wsUrl.endsWith(QStringLiteral("/polling-server/legacy/pollingPresenter/room-7"))) << wsUrl.toStdString();
-    const QJsonArray active = jsonOf(polling(sessionApi + QStringLiteral("activeList"), {})).value(QStringLiteral("sessions")).toArray();
+    const QJsonArray active =
+        jsonOf(polling(sessionApi + QStringLiteral("activeList"), {})).value(QStringLiteral("sessions")).toArray();
     ASSERT_EQ(active.size(), 1);
     EXPECT_EQ(active[0].toObject().value(QStringLiteral("pollingSessionId")), QStringLiteral("r-1"));
     EXPECT_FALSE(active[0].toObject().value(QStringLiteral("isOrphaned")).toBool());
 
     const QString pollingPath = QStringLiteral("instructor-polling/session/room-7/presentation/polling");
-    const QJsonObject question{{QStringLiteral("type"), QStringLiteral("MULTIPLE_CHOICE")}, {QStringLiteral("text"), QStringLiteral("Q")}};
+    const QJsonObject question{{QStringLiteral("type"), QStringLiteral("MULTIPLE_CHOICE")},
+                               {QStringLiteral("text"), QStringLiteral("Q")}};
     EXPECT_EQ(polling(pollingPath, {{QStringLiteral("question"), question}}, "02", "PUT")->statusCode, 200);
     EXPECT_EQ(jsonOf(polling(pollingPath, {}, "01", "GET")), question);
 
@@ -459,7 +486,12 @@ TEST_F(PollingStandin, SessionRoutesKeepStateAndRefuseBadCalls)
         {"no cookie", sessionApi + QStringLiteral("activeList"), {}, "03", false, 401},
         {"wrong version", sessionApi + QStringLiteral("activeList"), {}, "02", true, 400},
         {"no id", sessionApi + QStringLiteral("end"), {{QStringLiteral("sessionId"), QStringLiteral("room-7")}}, "03", true, 400},
-        {"unknown session", sessionApi + QStringLiteral("getParticipants"), {{QStringLiteral("id"), QStringLiteral("nope")}}, "03", true, 404},
+        {"unknown session",
+         sessionApi + QStringLiteral("getParticipants"),
+         {{QStringLiteral("id"), QStringLiteral("nope")}},
+         "03",
+         true,
+         404},
         {"create without options", sessionApi + QStringLiteral("create"), id, "03", true, 400},
         {"continueSession ok", QStringLiteral("polling-server/continueSession"), {}, "03", true, 200},
     };
@@ -473,20 +505,27 @@ TEST_F(PollingStandin, SessionRoutesKeepStateAndRefuseBadCalls)
     EXPECT_EQ(polling(QStringLiteral("polling-server/continueSession"), {})->statusCode, 401);
 
     // Another presenter cannot take the ID.
-    control("POST", QStringLiteral("users"), {{QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), QStringLiteral("other")}}}});
+    control("POST", QStringLiteral("users"),
+            {{QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), QStringLiteral("other")}}}});
     const QByteArray mine = m_cookie;
     m_cookie = control("POST", QStringLiteral("signIn"), {{QStringLiteral("userId"), QStringLiteral("other")}})
-                   .value(QStringLiteral("cookie")).toString().toUtf8();
-    const auto taken = polling(sessionApi + QStringLiteral("create"),
-                               {{QStringLiteral("id"), QStringLiteral("room-7")}, {QStringLiteral("message"), QString()},
-                                {QStringLiteral("courseId"), QString()}, {QStringLiteral("pollingSessionId"), QStringLiteral("r-2")},
-                                {QStringLiteral("questionListId"), QString()}, {QStringLiteral("options"), QJsonObject()}});
+                   .value(QStringLiteral("cookie"))
+                   .toString()
+                   .toUtf8();
+    const auto taken =
+        polling(sessionApi + QStringLiteral("create"), {{QStringLiteral("id"), QStringLiteral("room-7")},
+                                                        {QStringLiteral("message"), QString()},
+                                                        {QStringLiteral("courseId"), QString()},
+                                                        {QStringLiteral("pollingSessionId"), QStringLiteral("r-2")},
+                                                        {QStringLiteral("questionListId"), QString()},
+                                                        {QStringLiteral("options"), QJsonObject()}});
     EXPECT_EQ(taken->statusCode, 400);
     EXPECT_EQ(jsonOf(taken).value(QStringLiteral("type")), QStringLiteral("SESSION_NOT_AVAILABLE"));
     m_cookie = mine;
 
     EXPECT_EQ(polling(sessionApi + QStringLiteral("end"), id)->statusCode, 200);
-    EXPECT_TRUE(jsonOf(polling(sessionApi + QStringLiteral("activeList"), {})).value(QStringLiteral("sessions")).toArray().isEmpty());
+    EXPECT_TRUE(
+        jsonOf(polling(sessionApi + QStringLiteral("activeList"), {})).value(QStringLiteral("sessions")).toArray().isEmpty());
 }
 
 TEST_F(PollingStandin, PresenterSocketBundlesMessagesAndRecordsTheClientsFrames)
@@ -497,8 +536,9 @@ TEST_F(PollingStandin, PresenterSocketBundlesMessagesAndRecordsTheClientsFrames)
 
     control("POST", QStringLiteral("polling/join"), {{QStringLiteral("deviceId"), QStringLiteral("d1")}});
     // "é" and the emoji are one character each, so the length prefix counts characters.
-    control("POST", QStringLiteral("polling/respond"),
-            {{QStringLiteral("deviceId"), QStringLiteral("d1")}, {QStringLiteral("responses"), QJsonArray{QStringLiteral("é😀")}}});
+    control(
+        "POST", QStringLiteral("polling/respond"),
+        {{QStringLiteral("deviceId"), QStringLiteral("d1")}, {QStringLiteral("responses"), QJsonArray{QStringLiteral("é😀")}}});
     ASSERT_TRUE(waitFor([&] { return presenter.count(QStringLiteral("RESPONSE")) == 1; }, 5000));
     for (const QString &frame : presenter.frames)
         EXPECT_TRUE(splitFrame(frame).has_value()) << frame.toStdString();
@@ -510,20 +550,26 @@ TEST_F(PollingStandin, PresenterSocketBundlesMessagesAndRecordsTheClientsFrames)
 
     presenter.echoAcks();
     presenter.socket->sendText(QStringLiteral(R"({"type":"HEARTBEAT"})"));
-    ASSERT_TRUE(waitFor([&] {
-        return control("GET", QStringLiteral("polling/frames?direction=in")).value(QStringLiteral("frames")).toArray().size() == 3;
-    }, 5000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return control("GET", QStringLiteral("polling/frames?direction=in")).value(QStringLiteral("frames")).toArray().size()
+                   == 3;
+        },
+        5000));
     const QJsonArray in = control("GET", QStringLiteral("polling/frames?direction=in")).value(QStringLiteral("frames")).toArray();
     EXPECT_EQ(in[2].toObject().value(QStringLiteral("type")), QStringLiteral("HEARTBEAT"));
     EXPECT_GT(in[2].toObject().value(QStringLiteral("timeMs")).toDouble(), 0);
-    const QJsonObject session = control("GET", QStringLiteral("polling/state")).value(QStringLiteral("sessions")).toArray()[0].toObject();
+    const QJsonObject session =
+        control("GET", QStringLiteral("polling/state")).value(QStringLiteral("sessions")).toArray()[0].toObject();
     EXPECT_TRUE(session.value(QStringLiteral("unackedBundles")).toArray().isEmpty());
     EXPECT_EQ(session.value(QStringLiteral("participants")).toArray().size(), 1);
 
     // A close is followed by QUEUE_CLEAR, a bundle of its own.
-    EXPECT_EQ(polling(QStringLiteral("instructor-polling/legacy/sessionApi/pollingClosed"),
-                      {{QStringLiteral("id"), QStringLiteral("s1")}, {QStringLiteral("message"), QStringLiteral("Polling Closed")}})->statusCode,
-              200);
+    EXPECT_EQ(
+        polling(QStringLiteral("instructor-polling/legacy/sessionApi/pollingClosed"),
+                {{QStringLiteral("id"), QStringLiteral("s1")}, {QStringLiteral("message"), QStringLiteral("Polling Closed")}})
+            ->statusCode,
+        200);
     EXPECT_TRUE(waitFor([&] { return presenter.count(QStringLiteral("QUEUE_CLEAR")) == 1; }, 5000));
 }
 
@@ -542,7 +588,8 @@ TEST_F(PollingStandin, RefusedUpgradesDropsAndResentBundles)
         ASSERT_TRUE(waitFor([&] { return refused.failedStatus >= 0; }, 5000));
         EXPECT_EQ(refused.failedStatus, refusal.status);
     }
-    control("POST", QStringLiteral("polling/config"), {{QStringLiteral("refuseUpgradeStatus"), 401}, {QStringLiteral("refuseUpgradeCount"), 1}});
+    control("POST", QStringLiteral("polling/config"),
+            {{QStringLiteral("refuseUpgradeStatus"), 401}, {QStringLiteral("refuseUpgradeCount"), 1}});
     {
         Presenter refused(socketUrl(QStringLiteral("s2")), m_cookie);
         ASSERT_TRUE(waitFor([&] { return refused.failedStatus >= 0; }, 5000));
@@ -552,10 +599,12 @@ TEST_F(PollingStandin, RefusedUpgradesDropsAndResentBundles)
     // A bundle the client did not echo comes again, with its ID, after a reconnect.
     auto first = std::make_unique<Presenter>(socketUrl(QStringLiteral("s2")), m_cookie);
     ASSERT_TRUE(waitFor([&] { return first->count(QStringLiteral("SOCKET_OPEN")) == 1; }, 5000));
-    const QString bundle = control("POST", QStringLiteral("polling/respond"),
-                                   {{QStringLiteral("deviceId"), QStringLiteral("d1")},
-                                    {QStringLiteral("pointResponse"), QJsonObject{{QStringLiteral("x"), 0.25}, {QStringLiteral("y"), 0.5}}}})
-                               .value(QStringLiteral("bundleId")).toString();
+    const QString bundle =
+        control("POST", QStringLiteral("polling/respond"),
+                {{QStringLiteral("deviceId"), QStringLiteral("d1")},
+                 {QStringLiteral("pointResponse"), QJsonObject{{QStringLiteral("x"), 0.25}, {QStringLiteral("y"), 0.5}}}})
+            .value(QStringLiteral("bundleId"))
+            .toString();
     ASSERT_TRUE(waitFor([&] { return first->count(QStringLiteral("RESPONSE")) == 1; }, 5000));
     control("POST", QStringLiteral("polling/drop"), {});
     ASSERT_TRUE(waitFor([&] { return first->closed || first->failedStatus >= 0; }, 5000));
@@ -591,8 +640,10 @@ TEST_F(PollingStandin, SimulatedDevicesArriveInFullBundles)
     Presenter presenter(socketUrl(QStringLiteral("s3")), m_cookie);
     ASSERT_TRUE(waitFor([&] { return presenter.count(QStringLiteral("SOCKET_OPEN")) == 1; }, 5000));
     const QJsonObject run = control("POST", QStringLiteral("polling/simulate"),
-                                    {{QStringLiteral("devices"), 10000}, {QStringLiteral("ratePerSecond"), 50000},
-                                     {QStringLiteral("kind"), QStringLiteral("multipleChoice")}, {QStringLiteral("maxKeys"), 2}});
+                                    {{QStringLiteral("devices"), 10000},
+                                     {QStringLiteral("ratePerSecond"), 50000},
+                                     {QStringLiteral("kind"), QStringLiteral("multipleChoice")},
+                                     {QStringLiteral("maxKeys"), 2}});
     ASSERT_TRUE(run.contains(QStringLiteral("runId")));
     ASSERT_TRUE(waitFor([&] { return presenter.count(QStringLiteral("RESPONSE")) == 10000; }, 30000));
     qsizetype announced = 0;

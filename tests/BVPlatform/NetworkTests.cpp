@@ -171,7 +171,9 @@ TEST(Network, DownloadsIntoAFileWithProgress)
     Outcome<std::pair<qint64, qint64>> progress; // the last received and total
     OLNetwork::shared().submit(
         req, [outcome](const OLHttpResponse &r) { outcome.set(r); }, OLQueue::global(),
-        [progress](qint64 received, qint64 total) { progress.set({received, total}); });
+        [progress](qint64 received, qint64 total) {
+            progress.set({received, total});
+        });
     ASSERT_TRUE(outcome.wait());
     const OLHttpResponse result = outcome.get();
     EXPECT_FALSE(result.error);

@@ -144,8 +144,8 @@ TEST(Bundle, ReadsInfoAndFindsResources)
 
     // Nesting far deeper than any real file: the values beside it still read.
     ASSERT_TRUE(plist.open(QIODevice::WriteOnly));
-    plist.write("<plist><dict><key>Deep</key>" + QByteArray("<array>").repeated(200000)
-                + QByteArray("</array>").repeated(200000) + "<key>CFBundleVersion</key><string>9</string></dict></plist>");
+    plist.write("<plist><dict><key>Deep</key>" + QByteArray("<array>").repeated(200000) + QByteArray("</array>").repeated(200000)
+                + "<key>CFBundleVersion</key><string>9</string></dict></plist>");
     plist.close();
     EXPECT_EQ(OLBundle::fromPath(root)->infoValue(QStringLiteral("CFBundleVersion")).toString(), QStringLiteral("9"));
 }

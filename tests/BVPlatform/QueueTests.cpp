@@ -284,8 +284,7 @@ TEST(Timers, ATimerWhoseCallbackSchedulesOnDestructionDoesNotStallTheScheduler)
         }
     };
     static std::atomic<bool> fired{false};
-    auto timer = OLTimer::schedule(0.02, false, OLQueue::global(),
-                                   [held = std::make_shared<SchedulesWhenDestroyed>(&fired)] {});
+    auto timer = OLTimer::schedule(0.02, false, OLQueue::global(), [held = std::make_shared<SchedulesWhenDestroyed>(&fired)] {});
     timer->invalidate();
     timer.reset();
     EXPECT_TRUE(waitFor([&] { return fired.load(); }));

@@ -115,7 +115,10 @@ struct Recorder : std::enable_shared_from_this<Recorder> {
                 self->onNetworkOrMainThread = true;
         };
         OLWebSocket::Handlers h;
-        h.opened = [self, check] { check(); self->opened = true; };
+        h.opened = [self, check] {
+            check();
+            self->opened = true;
+        };
         h.textReceived = [self, check](const QString &t) {
             check();
             std::lock_guard lock(self->mutex);
@@ -148,8 +151,8 @@ TEST(WebSocket, OpensWithHeadersExchangesTextAndReportsAServerDrop)
     EchoServer server;
     auto rec = std::make_shared<Recorder>();
     // An http address is opened as its ws form.
-    auto ws = OLWebSocket::create(QUrl(QStringLiteral("http://127.0.0.1:%1/socket").arg(server.port)),
-                                  {{"Api-Version", "03"}}, 5, OLQueue::concurrent(QStringLiteral("ws.events")));
+    auto ws = OLWebSocket::create(QUrl(QStringLiteral("http://127.0.0.1:%1/socket").arg(server.port)), {{"Api-Version", "03"}}, 5,
+                                  OLQueue::concurrent(QStringLiteral("ws.events")));
     ws->setHandlers(rec->handlers());
     EXPECT_FALSE(ws->sendText(QStringLiteral("early"))); // not open yet
     ws->open();

@@ -7,7 +7,7 @@
 namespace {
 // Countdown seconds last 50 ms here.
 constexpr double kScale = 0.05;
-}
+} // namespace
 
 class CountdownTest : public PollingFixture {
 protected:

@@ -128,7 +128,9 @@ TEST_F(HostedPollingTest, EachKindIsAnsweredTalliedAndClosedWithReview)
     numeric->setGuid("nr");
     numeric->setHasCountdownTimer(false);
     const Case cases[] = {
-        {"multiple choice", choice, {{"kind", "multipleChoice"}, {"choices", QJsonArray{"1", "2", "3", "4"}}},
+        {"multiple choice",
+         choice,
+         {{"kind", "multipleChoice"}, {"choices", QJsonArray{"1", "2", "3", "4"}}},
          {"reviewResults", "reviewCorrectAnswer"}},
         {"short answer", text, {{"kind", "text"}, {"texts", QJsonArray{"alpha", "beta"}}}, {"reviewCorrectAnswer"}},
         // No correct answer: the client sends nothing to the devices.
@@ -146,8 +148,7 @@ TEST_F(HostedPollingTest, EachKindIsAnsweredTalliedAndClosedWithReview)
         simulate.insert("devices", kParticipants);
         simulate.insert("devicePrefix", QString(c.name).replace(' ', '-') + "-");
         control("POST", "polling/simulate", simulate);
-        ASSERT_TRUE(waitFor([&] { return session->responseCountForCurrentlyPolledQuestion() == kParticipants; },
-                            10000))
+        ASSERT_TRUE(waitFor([&] { return session->responseCountForCurrentlyPolledQuestion() == kParticipants; }, 10000))
             << c.name << " got " << session->responseCountForCurrentlyPolledQuestion();
         ASSERT_TRUE(waitFor([&] { return session->liveChartCalls.load() > redrawsBefore; }, 5000)) << c.name;
 

@@ -15,7 +15,8 @@ protected:
     bool openInfoSlide()
     {
         Outcome<bool> ok;
-        session->openInfoSlidePolling(QRect(0, 0, 64, 48), [ok](bool success, const std::optional<OLError> &) { ok.set(success); });
+        session->openInfoSlidePolling(QRect(0, 0, 64, 48),
+                                      [ok](bool success, const std::optional<OLError> &) { ok.set(success); });
         EXPECT_TRUE(ok.wait(3000));
         return ok.get();
     }
@@ -49,14 +50,13 @@ TEST_F(InfoSlideTest, OpenSlideIsClosedBeforeTheNextSlideOrQuestion)
     service->async = true;
     ASSERT_TRUE(openInfoSlide());
     ASSERT_TRUE(openInfoSlide());
-    EXPECT_EQ(log->events(), (QStringList{"service.capture", "service.uploadImage", "service.openInfoSlide",
-                                          "service.closePolling", "service.capture", "service.uploadImage",
-                                          "service.openInfoSlide"}));
+    EXPECT_EQ(log->events(),
+              (QStringList{"service.capture", "service.uploadImage", "service.openInfoSlide", "service.closePolling",
+                           "service.capture", "service.uploadImage", "service.openInfoSlide"}));
     log->clear();
     session->addQuestion(makeChoiceQuestion("g", 4));
     ASSERT_TRUE(open("g"));
-    EXPECT_EQ(log->events(), (QStringList{"service.closePolling", "service.openPolling", "hook.openSuccess",
-                                          "posted.opened"}));
+    EXPECT_EQ(log->events(), (QStringList{"service.closePolling", "service.openPolling", "hook.openSuccess", "posted.opened"}));
     session->closePolling();
     ASSERT_TRUE(waitFor([&] { return !session->polling(); }));
 

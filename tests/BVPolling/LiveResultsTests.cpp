@@ -7,7 +7,7 @@
 namespace {
 // The multiple-choice interval (2 s) is 100 ms here, the others' (5 s) 250 ms, a check 25 ms.
 constexpr double kScale = 0.05;
-}
+} // namespace
 
 class LiveResultsTest : public PollingFixture {
 protected:
@@ -17,10 +17,7 @@ protected:
         OLClock::setScale(kScale);
         session->liveResults = true;
     }
-    int redraws()
-    {
-        return session->liveChartCalls.load();
-    }
+    int redraws() { return session->liveChartCalls.load(); }
 };
 
 TEST_F(LiveResultsTest, BusyMultipleChoicePollRedrawsNoFasterThanItsInterval)

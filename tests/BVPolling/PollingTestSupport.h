@@ -174,10 +174,7 @@ public:
     std::shared_ptr<OLQuestion> resultQuestion;
 
     void openPollingSuccessHandler(const std::shared_ptr<OLQuestion> &) override { m_log->add("hook.openSuccess"); }
-    void closePollingWithResponsesHandler(const std::shared_ptr<OLQuestion> &) override
-    {
-        m_log->add("hook.closeWithResponses");
-    }
+    void closePollingWithResponsesHandler(const std::shared_ptr<OLQuestion> &) override { m_log->add("hook.closeWithResponses"); }
     void closePollingResultHandler(const std::shared_ptr<OLQuestion> &question, bool showCorrect) override
     {
         {

@@ -73,8 +73,8 @@ protected:
         service->connected = false;
         session->setAllowSimulated(true);
         OLClock::setScale(0.02); // answers 20 to 100 ms apart
-        observers.emplace_back(OLNotificationCenter::defaultCenter().addObserver(
-            "OLMobileResponsesResponse", [this](const OLNotification &) { ++posts; }));
+        observers.emplace_back(OLNotificationCenter::defaultCenter().addObserver("OLMobileResponsesResponse",
+                                                                                 [this](const OLNotification &) { ++posts; }));
     }
     std::atomic<int> posts{0};
 };

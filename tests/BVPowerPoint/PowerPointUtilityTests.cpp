@@ -83,17 +83,28 @@ struct VersionCase {
 TEST(PowerPointVersion, versionTextsGiveTheirRelease)
 {
     const VersionCase cases[] = {
-        {"16.89", OLPowerPointVersion::powerPoint2016}, {"15.41", OLPowerPointVersion::powerPoint2016},
-        {"16.0", OLPowerPointVersion::powerPoint2016},  {"99.1", OLPowerPointVersion::powerPoint2016},
-        {"14.7.7", OLPowerPointVersion::powerPoint2011}, {"12.3.6", OLPowerPointVersion::powerPoint2008},
-        {"11.5.0", OLPowerPointVersion::powerPoint2004}, {"01.0", OLPowerPointVersion::unknown},
-        {"+1.0", OLPowerPointVersion::unknown},          {"10.1", OLPowerPointVersion::notFound},
-        {"13.0", OLPowerPointVersion::notFound},         {"9.0", OLPowerPointVersion::notFound},
-        {"1.0", OLPowerPointVersion::notFound},          {"-1.0", OLPowerPointVersion::notFound},
-        {"16", OLPowerPointVersion::notFound},           {"1", OLPowerPointVersion::notFound},
-        {"", OLPowerPointVersion::notFound},             {"ab.c", OLPowerPointVersion::notFound},
-        {"1a.0", OLPowerPointVersion::notFound},         {" 16.0", OLPowerPointVersion::notFound},
-        {"+-1", OLPowerPointVersion::notFound},          {"\xd9\xa1\xd9\xa6.0", OLPowerPointVersion::notFound},
+        {"16.89", OLPowerPointVersion::powerPoint2016},
+        {"15.41", OLPowerPointVersion::powerPoint2016},
+        {"16.0", OLPowerPointVersion::powerPoint2016},
+        {"99.1", OLPowerPointVersion::powerPoint2016},
+        {"14.7.7", OLPowerPointVersion::powerPoint2011},
+        {"12.3.6", OLPowerPointVersion::powerPoint2008},
+        {"11.5.0", OLPowerPointVersion::powerPoint2004},
+        {"01.0", OLPowerPointVersion::unknown},
+        {"+1.0", OLPowerPointVersion::unknown},
+        {"10.1", OLPowerPointVersion::notFound},
+        {"13.0", OLPowerPointVersion::notFound},
+        {"9.0", OLPowerPointVersion::notFound},
+        {"1.0", OLPowerPointVersion::notFound},
+        {"-1.0", OLPowerPointVersion::notFound},
+        {"16", OLPowerPointVersion::notFound},
+        {"1", OLPowerPointVersion::notFound},
+        {"", OLPowerPointVersion::notFound},
+        {"ab.c", OLPowerPointVersion::notFound},
+        {"1a.0", OLPowerPointVersion::notFound},
+        {" 16.0", OLPowerPointVersion::notFound},
+        {"+-1", OLPowerPointVersion::notFound},
+        {"\xd9\xa1\xd9\xa6.0", OLPowerPointVersion::notFound},
     };
     for (const auto &c : cases)
         EXPECT_EQ(versionFromString(QString::fromUtf8(c.text)), c.expected) << c.text;
@@ -102,7 +113,7 @@ TEST(PowerPointVersion, versionTextsGiveTheirRelease)
 TEST(PowerPointVersion, rawValuesRoundTripAndOthersFail)
 {
     const std::pair<OLPowerPointVersion, qint64> cases[] = {
-        {OLPowerPointVersion::notFound, -1},      {OLPowerPointVersion::unknown, 1},
+        {OLPowerPointVersion::notFound, -1},       {OLPowerPointVersion::unknown, 1},
         {OLPowerPointVersion::powerPoint2004, 11}, {OLPowerPointVersion::powerPoint2008, 12},
         {OLPowerPointVersion::powerPoint2011, 14}, {OLPowerPointVersion::powerPoint2016, 15},
     };
@@ -130,8 +141,9 @@ TEST(PowerPointVersionWrapper, readsBundlesAndFallsBackOnEverythingElse)
     // Deep nesting would overflow a recursive reader's stack.
     const QString deep = root + QStringLiteral("/deep.app");
     writeFile(deep + QStringLiteral("/Contents/Info.plist"),
-              "<plist><dict><key>CFBundleVersion</key><string>16.1</string><key>x</key>" + QByteArray(50000, '[').replace("[", "<array>")
-                  + QByteArray(50000, ']').replace("]", "</array>") + "</dict></plist>");
+              "<plist><dict><key>CFBundleVersion</key><string>16.1</string><key>x</key>"
+                  + QByteArray(50000, '[').replace("[", "<array>") + QByteArray(50000, ']').replace("]", "</array>")
+                  + "</dict></plist>");
     // A FIFO in place of the property list must not block discovery.
     const QString fifo = root + QStringLiteral("/fifo.app");
     QDir().mkpath(fifo + QStringLiteral("/Contents"));
@@ -196,7 +208,8 @@ protected:
 TEST_F(PowerPointDiscovery, choosesFirstExistingPowerPoint2016InProbeOrder)
 {
     const QString old = bundle(QStringLiteral("a"), QStringLiteral("Microsoft PowerPoint.app"), QStringLiteral("14.7.7"));
-    const QString named2011 = bundle(QStringLiteral("b"), QStringLiteral("Microsoft PowerPoint 2011.app"), QStringLiteral("16.1"));
+    const QString named2011 =
+        bundle(QStringLiteral("b"), QStringLiteral("Microsoft PowerPoint 2011.app"), QStringLiteral("16.1"));
     const QString lower = bundle(QStringLiteral("c"), QStringLiteral("microsoft powerpoint.app"), QStringLiteral("16.89"));
     const QString second = bundle(QStringLiteral("d"), QStringLiteral("Microsoft PowerPoint.app"), QStringLiteral("15.41"));
     probe({m_root + QStringLiteral("/gone/Microsoft PowerPoint.app"), old, named2011, lower, second});
@@ -311,13 +324,15 @@ protected:
         probe();
         m_previousBundle = OLBundle::main();
         m_bundleResource = m_root + QStringLiteral("/App.app/Contents/Resources/BrevanoWebAddIn_1.0.0.scpt");
-        writeFile(m_root + QStringLiteral("/App.app/Contents/Info.plist"), infoPlist(QStringLiteral("1.0.0"), QStringLiteral("com.osterlin.test")));
+        writeFile(m_root + QStringLiteral("/App.app/Contents/Info.plist"),
+                  infoPlist(QStringLiteral("1.0.0"), QStringLiteral("com.osterlin.test")));
         writeFile(m_bundleResource, "script v2");
         OLBundle::setMain(OLBundle::fromPath(m_root + QStringLiteral("/App.app")));
         m_previousLogger = OLLogger::sharedLogger();
         OLLogger::setSharedLogger(m_logger);
         m_utility = std::make_shared<OLPowerPointUtility>();
-        m_utility->setAlertPresenter([this](const QString &title, const QString &message) { m_alerts << title + QLatin1Char('|') + message; });
+        m_utility->setAlertPresenter(
+            [this](const QString &title, const QString &message) { m_alerts << title + QLatin1Char('|') + message; });
     }
     void TearDown() override
     {
@@ -350,7 +365,8 @@ protected:
 
 TEST_F(PowerPointScriptInstallation, installsMissingScriptAtomically)
 {
-    EXPECT_EQ(installed(), m_root + QStringLiteral("/Library/Application Scripts/com.microsoft.Powerpoint/BrevanoWebAddIn_1.0.0.scpt"));
+    EXPECT_EQ(installed(),
+              m_root + QStringLiteral("/Library/Application Scripts/com.microsoft.Powerpoint/BrevanoWebAddIn_1.0.0.scpt"));
     EXPECT_FALSE(m_utility->isPowerPointAppleScriptInstalled());
     EXPECT_TRUE(m_utility->copyPowerPointAppleScript());
     EXPECT_TRUE(m_utility->isPowerPointAppleScriptInstalled());

@@ -38,8 +38,8 @@ TEST(CustomQuestion, DecodesLenientKindsAndStrictTypes)
         EXPECT_EQ(q->slideType(), k.type) << k.json;
     }
 
-    for (const char *bad : {R"({"name": 5})", R"({"questionText": true})", R"({"answers": "A"})",
-                            R"({"answers": ["A", 2]})", R"({"pinned": "true"})", "[]"})
+    for (const char *bad : {R"({"name": 5})", R"({"questionText": true})", R"({"answers": "A"})", R"({"answers": ["A", 2]})",
+                            R"({"pinned": "true"})", "[]"})
         EXPECT_FALSE(decode(bad)) << bad;
 
     const auto nulls = decode(R"({"name": null, "questionText": null, "answers": null, "pinned": null})");

@@ -86,10 +86,8 @@ TEST_F(PowerPointPollingSettingsPage, CountdownFieldIsClampedWhenEditingEndsAndK
     auto page = makePage();
     EXPECT_EQ(page->countdownTimeTextField()->text(), QStringLiteral("30"));
     const std::pair<QString, QString> cases[] = {
-        {QStringLiteral("0"), QStringLiteral("1")},
-        {QStringLiteral("999"), QStringLiteral("999")},
-        {QStringLiteral(" 12\n"), QStringLiteral("12")},
-        {QStringLiteral(""), QStringLiteral("")},
+        {QStringLiteral("0"), QStringLiteral("1")},      {QStringLiteral("999"), QStringLiteral("999")},
+        {QStringLiteral(" 12\n"), QStringLiteral("12")}, {QStringLiteral(""), QStringLiteral("")},
         {QStringLiteral("abc"), QStringLiteral("abc")},
     };
     for (const auto &[typed, shown] : cases)

@@ -91,7 +91,8 @@ TEST_F(PreferencesStorage, TypedValuesRoundTripAlsoThroughTheFile)
 
 TEST_F(PreferencesStorage, WritesEqualToWhatReadsBackAreSkipped)
 {
-    m_storage->registerDefaults({{"supportsClickers", true}, {"countdownTime", qint64(60)}, {"format", QStringLiteral("PERCENT")}});
+    m_storage->registerDefaults(
+        {{"supportsClickers", true}, {"countdownTime", qint64(60)}, {"format", QStringLiteral("PERCENT")}});
     auto boolWrites = countWrites("supportsClickers");
     m_storage->setBool(true, "supportsClickers");
     EXPECT_EQ(*boolWrites, 0);
@@ -126,7 +127,10 @@ TEST_F(PreferencesStorage, WritesEqualToWhatReadsBackAreSkipped)
 
 TEST_F(PreferencesStorage, StoredValuesOfTheWrongTypeReadAsEmptyNotAsTheDefault)
 {
-    m_storage->registerDefaults({{"count", qint64(60)}, {"flag", true}, {"points", 1.5}, {"blob", QByteArray("d")},
+    m_storage->registerDefaults({{"count", qint64(60)},
+                                 {"flag", true},
+                                 {"points", 1.5},
+                                 {"blob", QByteArray("d")},
                                  {"text", QStringLiteral("default text")}});
     m_prefs->setValue("count", QStringLiteral("sixty"));
     m_prefs->setValue("flag", QStringLiteral("maybe"));

@@ -131,7 +131,8 @@ protected:
         query.addQueryItem(QStringLiteral("path"), QStringLiteral("userSettings/*"));
         query.addQueryItem(QStringLiteral("method"), QString::fromLatin1(method));
         const auto reply = control("GET", QStringLiteral("requests?") + query.toString(QUrl::FullyEncoded));
-        const OLJsonValue *list = reply && reply->objectValue() ? reply->objectValue()->value(QStringLiteral("requests")) : nullptr;
+        const OLJsonValue *list =
+            reply && reply->objectValue() ? reply->objectValue()->value(QStringLiteral("requests")) : nullptr;
         return list && list->arrayValue() ? int(list->arrayValue()->size()) : -1;
     }
 
@@ -139,7 +140,8 @@ protected:
     std::optional<OLJsonObject> storedDocument()
     {
         const auto reply = control("GET", QStringLiteral("settings"));
-        const OLJsonValue *list = reply && reply->objectValue() ? reply->objectValue()->value(QStringLiteral("settings")) : nullptr;
+        const OLJsonValue *list =
+            reply && reply->objectValue() ? reply->objectValue()->value(QStringLiteral("settings")) : nullptr;
         if (!list || !list->arrayValue())
             return std::nullopt;
         for (const OLJsonValue &entry : *list->arrayValue()) {
@@ -210,7 +212,8 @@ TEST_F(SettingsControllerOnStandin, SavesTheWholeDocumentOnlyWhileSignedIn)
 TEST_F(SettingsControllerOnStandin, LoadAfterSignInReplacesTheSettingsAndKeepsUnknownMembers)
 {
     ASSERT_NO_FATAL_FAILURE(signIn());
-    ASSERT_NO_FATAL_FAILURE(putDocument(R"({"countdownTimeZP": 25, "chartType": "PIE", "futureMember": [1, "two"], "chartColor_0": "x"})"));
+    ASSERT_NO_FATAL_FAILURE(
+        putDocument(R"({"countdownTimeZP": 25, "chartType": "PIE", "futureMember": [1, "two"], "chartColor_0": "x"})"));
     const auto before = m_controller->softwareSettings();
     ASSERT_NO_FATAL_FAILURE(load());
     const auto after = m_controller->softwareSettings();
@@ -252,8 +255,9 @@ TEST_F(SettingsControllerOnStandin, AnErrorReplyNeverChangesAPreference)
     ASSERT_NO_FATAL_FAILURE(signIn());
     m_controller->softwareSettings()->setZephylCountdownTime(50);
     const auto before = m_controller->softwareSettings();
-    ASSERT_TRUE(control("POST", QStringLiteral("faults"),
-                        R"({"service":"api","path":"userSettings/*","method":"GET","kind":"status","status":500,"body":"{\"countdownTimeZP\": 5}"})"));
+    ASSERT_TRUE(control(
+        "POST", QStringLiteral("faults"),
+        R"({"service":"api","path":"userSettings/*","method":"GET","kind":"status","status":500,"body":"{\"countdownTimeZP\": 5}"})"));
     ASSERT_NO_FATAL_FAILURE(load());
     EXPECT_EQ(m_controller->softwareSettings(), before);
     EXPECT_EQ(before->zephylCountdownTime(), 50);

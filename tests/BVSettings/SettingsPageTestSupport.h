@@ -21,10 +21,9 @@
 class NotificationRecorder {
 public:
     explicit NotificationRecorder(const QString &name)
-        : m_guard(OLNotificationCenter::defaultCenter().addObserver(
-              name, [this](const OLNotification &n) { m_posts.push_back(n); }))
-    {
-    }
+        : m_guard(
+            OLNotificationCenter::defaultCenter().addObserver(name, [this](const OLNotification &n) { m_posts.push_back(n); }))
+    {}
     const std::vector<OLNotification> &posts() const { return m_posts; }
     std::size_t count() const { return m_posts.size(); }
     // The settings object of the last post, or null.
@@ -63,7 +62,8 @@ protected:
         OLAccountInfo::sharedInfo()->setAccount(*account);
     }
 
-    template <typename T> static T *find(QWidget *root, const char *name)
+    template <typename T>
+    static T *find(QWidget *root, const char *name)
     {
         T *child = root->findChild<T *>(QString::fromLatin1(name));
         EXPECT_NE(child, nullptr) << name;

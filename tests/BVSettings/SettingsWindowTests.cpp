@@ -251,7 +251,8 @@ TEST_F(SettingsWindow, RendersEveryPageInEveryMode)
     const struct {
         OLSettingsMode mode;
         const char *modeName;
-    } modes[] = {{OLSettingsMode::powerPoint, "powerPoint"}, {OLSettingsMode::zephyl, "zephyl"}, {OLSettingsMode::dashboard, "dashboard"}};
+    } modes[] = {
+        {OLSettingsMode::powerPoint, "powerPoint"}, {OLSettingsMode::zephyl, "zephyl"}, {OLSettingsMode::dashboard, "dashboard"}};
     const struct {
         OLSettingsTab tab;
         const char *tabName;
@@ -268,10 +269,12 @@ TEST_F(SettingsWindow, RendersEveryPageInEveryMode)
             auto *content = windowController.contentViewController();
             content->selectSettingsTab(t.tab);
             spinFor(20);
-            const QString name = QStringLiteral("OLSettingsViewController-%1-%2").arg(QLatin1String(m.modeName), QLatin1String(t.tabName));
+            const QString name =
+                QStringLiteral("OLSettingsViewController-%1-%2").arg(QLatin1String(m.modeName), QLatin1String(t.tabName));
             renderWindow(window, name);
             // A scrolling page is also rendered whole, as it shows when scrolled through.
-            for (QScrollArea *scroll : content->tabView()->currentWidget()->findChildren<QScrollArea *>(QStringLiteral("scrollView")))
+            for (QScrollArea *scroll :
+                 content->tabView()->currentWidget()->findChildren<QScrollArea *>(QStringLiteral("scrollView")))
                 if (scroll->isVisible() && scroll->widget())
                     renderWindow(scroll->widget(), name + QStringLiteral("-scrolled"));
             // At the default size every button shows its whole title on one line, inside
@@ -286,8 +289,8 @@ TEST_F(SettingsWindow, RendersEveryPageInEveryMode)
                 const QRect inWindow(button->mapTo(window, QPoint(0, 0)), button->size());
                 EXPECT_TRUE(window->rect().contains(inWindow)) << inWindow.y() + inWindow.height();
             }
-            EXPECT_TRUE(window->rect().contains(QRect(content->offlineWarning()->mapTo(window, QPoint(0, 0)),
-                                                      content->offlineWarning()->size())));
+            EXPECT_TRUE(window->rect().contains(
+                QRect(content->offlineWarning()->mapTo(window, QPoint(0, 0)), content->offlineWarning()->size())));
         }
         if (m.mode == OLSettingsMode::dashboard) {
             // The hidden polling segment takes no width, and a click at its place picks
@@ -297,8 +300,8 @@ TEST_F(SettingsWindow, RendersEveryPageInEveryMode)
             EXPECT_FALSE(control->cell().isEnabled(0));
             windowController.contentViewController()->selectSettingsTab(OLSettingsTab::admin);
             const QPointF where(1, control->height() / 2.0);
-            QMouseEvent press(QEvent::MouseButtonPress, where, control->mapToGlobal(where), Qt::LeftButton,
-                              Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent press(QEvent::MouseButtonPress, where, control->mapToGlobal(where), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
             QApplication::sendEvent(control, &press);
             EXPECT_EQ(control->cell().selectedSegment(), 1);
             EXPECT_EQ(windowController.contentViewController()->tabView()->currentIndex(), 1);

@@ -105,7 +105,8 @@ TEST_F(SoftwareSettingsOnPreferences, EnumerationsAreStoredUpperCaseAndUnknownTe
         {kChartColorTypeKey, "", [](const auto &s) { return s.chartColorType() == OLChartColorType::scheme; }},
         {kResultsDisplayKey, "Hide", [](const auto &s) { return s.showResults() == OLShowResultsType::afterPolling; }},
         {kCorrectAnswerIndicatorKey, "blinking_rectangle", [](const auto &s) { return s.caiType() == OLCAIType::checkmark; }},
-        {kZephylChartValueFormatKey, "COUNT", [](const auto &s) { return s.zephylChartValueFormat() == OLChartValueFormatType::count; }},
+        {kZephylChartValueFormatKey, "COUNT",
+         [](const auto &s) { return s.zephylChartValueFormat() == OLChartValueFormatType::count; }},
     };
     for (const auto &c : cases) {
         m_prefs->setValue(c.key, c.stored);
@@ -241,16 +242,12 @@ TEST_F(SoftwareSettingsOnPreferences, DecodingVersionTextsAndValues)
         const char *member;
         std::optional<QString> stored; // nothing: decoding fails
     } cases[] = {
-        {R"("3.5")", QStringLiteral("3.5")},
-        {R"("x")", QString()},
-        {"4", QStringLiteral("4.0")},
-        {"0.1", QStringLiteral("0.1")},
-        {"true", std::nullopt},
-        {"[1]", std::nullopt},
+        {R"("3.5")", QStringLiteral("3.5")}, {R"("x")", QString()},  {"4", QStringLiteral("4.0")},
+        {"0.1", QStringLiteral("0.1")},      {"true", std::nullopt}, {"[1]", std::nullopt},
     };
     for (const auto &c : cases) {
-        const auto decoded = OLSoftwareSettings::fromJson(
-            OLJsonValue(parseObject(QByteArray(R"({"highestUsedVersion": )") + c.member + "}")));
+        const auto decoded =
+            OLSoftwareSettings::fromJson(OLJsonValue(parseObject(QByteArray(R"({"highestUsedVersion": )") + c.member + "}")));
         EXPECT_EQ(bool(decoded), bool(c.stored)) << c.member;
         if (!decoded || !c.stored)
             continue;

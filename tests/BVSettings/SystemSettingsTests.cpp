@@ -98,11 +98,8 @@ TEST_F(SystemSettingsOnPreferences, GarbledCookieValuesReadAsAbsentAndStay)
     QByteArray flipped = m_prefs->dataValue(kRememberedUserDataKey);
     flipped[3] = char(flipped[3] ^ 0x40);
     const QList<QVariant> values{
-        QVariant(QByteArray("not encrypted at all")),
-        QVariant(QByteArray()),
-        QVariant(flipped),
-        QVariant(QStringLiteral("a text")),
-        QVariant(qint64(5)),
+        QVariant(QByteArray("not encrypted at all")), QVariant(QByteArray()), QVariant(flipped),
+        QVariant(QStringLiteral("a text")),           QVariant(qint64(5)),
     };
     for (const QVariant &value : values) {
         m_prefs->setValue(kRememberedUserDataKey, value);
@@ -127,8 +124,8 @@ TEST_F(SystemSettingsOnPreferences, GarbledCookieValuesReadAsAbsentAndStay)
 TEST_F(SystemSettingsOnPreferences, RegionRectanglesPathAndPort)
 {
     EXPECT_FALSE(m_settings->selectedRegion());
-    const auto region = OLRegion::fromJsonString(QStringLiteral(
-        R"({"id":"eu","displayName":"Europe","urls":[{"type":"API_SERVER","url":"https://api.eu.test/"}]})"));
+    const auto region = OLRegion::fromJsonString(
+        QStringLiteral(R"({"id":"eu","displayName":"Europe","urls":[{"type":"API_SERVER","url":"https://api.eu.test/"}]})"));
     ASSERT_TRUE(region);
     m_settings->setSelectedRegion(region);
     const auto read = m_settings->selectedRegion();

@@ -23,10 +23,7 @@
 
 namespace {
 
-std::shared_ptr<OLSystemSettings> systemSettings()
-{
-    return OLSettingsController::sharedInstance()->systemSettings();
-}
+std::shared_ptr<OLSystemSettings> systemSettings() { return OLSettingsController::sharedInstance()->systemSettings(); }
 
 QString savedId()
 {
@@ -162,11 +159,11 @@ TEST_F(RegionSetup, CommandLineWordsAndListStatesSettleTheRegion)
     const struct {
         const char *name;
         QStringList arguments;
-        QString saved;    // saved before set-up ("" none)
+        QString saved; // saved before set-up ("" none)
         List production;
         QString savedAfter; // saved afterwards ("" none) and its name
         QString savedName;
-        QString current;    // current afterwards ("" none) and its name
+        QString current; // current afterwards ("" none) and its name
         QString currentName;
     } cases[] = {
         // A word's region is current for this run only and never saved. The test region
@@ -256,8 +253,8 @@ TEST_F(RegionSetup, RegionWindowStoresTheChoiceBeforeTheModalRunReturns)
     const struct {
         const char *name;
         bool emptyList;
-        int choose;          // pop-up index to pick, -1 none
-        bool titleBarClose;  // close by the window's close control instead of the button
+        int choose; // pop-up index to pick, -1 none
+        bool titleBarClose; // close by the window's close control instead of the button
         QString expected;
     } cases[] = {
         {"choice by button", false, 1, false, "eu"},

@@ -43,9 +43,8 @@ public:
 
     SignInLog()
     {
-        for (const QString &name : {kNotificationUserSignedIn, kNotificationUserAutoSignedIn,
-                                    kNotificationAutoSignInNotAttempted, kNotificationAutoSignInFailed,
-                                    kNotificationUserSignedOut})
+        for (const QString &name : {kNotificationUserSignedIn, kNotificationUserAutoSignedIn, kNotificationAutoSignInNotAttempted,
+                                    kNotificationAutoSignInFailed, kNotificationUserSignedOut})
             m_guards.emplace_back(OLNotificationCenter::defaultCenter().addObserver(name, [this](const OLNotification &n) {
                 Entry entry{n.name, OLQueue::isMainThread(), std::nullopt};
                 if (const auto *info = std::any_cast<OLSignInInfo>(&n.object))
@@ -186,7 +185,8 @@ protected:
     int liveSignIns()
     {
         const auto reply = control("GET", QStringLiteral("signIns"));
-        const OLJsonValue *list = reply && reply->objectValue() ? reply->objectValue()->value(QStringLiteral("signIns")) : nullptr;
+        const OLJsonValue *list =
+            reply && reply->objectValue() ? reply->objectValue()->value(QStringLiteral("signIns")) : nullptr;
         return list && list->arrayValue() ? int(list->arrayValue()->size()) : -1;
     }
 
@@ -197,7 +197,8 @@ protected:
         query.addQueryItem(QStringLiteral("path"), path);
         query.addQueryItem(QStringLiteral("method"), method);
         const auto reply = control("GET", QStringLiteral("requests?") + query.toString(QUrl::FullyEncoded));
-        const OLJsonValue *list = reply && reply->objectValue() ? reply->objectValue()->value(QStringLiteral("requests")) : nullptr;
+        const OLJsonValue *list =
+            reply && reply->objectValue() ? reply->objectValue()->value(QStringLiteral("requests")) : nullptr;
         return list && list->arrayValue() ? int(list->arrayValue()->size()) : -1;
     }
 
@@ -205,7 +206,8 @@ protected:
     OLJsonValue storedPreference(const QString &key)
     {
         const auto reply = control("GET", QStringLiteral("settings"));
-        const OLJsonValue *list = reply && reply->objectValue() ? reply->objectValue()->value(QStringLiteral("settings")) : nullptr;
+        const OLJsonValue *list =
+            reply && reply->objectValue() ? reply->objectValue()->value(QStringLiteral("settings")) : nullptr;
         if (!list || !list->arrayValue())
             return OLJsonValue();
         for (const OLJsonValue &entry : *list->arrayValue()) {
@@ -230,8 +232,9 @@ protected:
 TEST_F(SignInControllerOnStandin, HandedOverCookiesSignInOnceAndAnnounceTheValueBeforeTheServerLoad)
 {
     // The server copy turns clicker support off; the announcement carries the value before it.
-    ASSERT_TRUE(control("POST", QStringLiteral("settings"),
-                        R"({"userId": "instructor-1", "name": "ridodivuzudozozo", "document": {"supportsClickers": false, "rememberMe": true}})"));
+    ASSERT_TRUE(control(
+        "POST", QStringLiteral("settings"),
+        R"({"userId": "instructor-1", "name": "ridodivuzudozozo", "document": {"supportsClickers": false, "rememberMe": true}})"));
     const QNetworkCookie cookie = signInCookie();
     ASSERT_FALSE(cookie.value().isEmpty());
     system()->setDashboardRememberedUserData(QList<QNetworkCookie>{cookie});
@@ -378,9 +381,10 @@ TEST_F(SignInControllerOnStandin, InteractiveSignInAsksRememberMeAndKeepsTheAnsw
         ASSERT_TRUE(waitFor([&] { return accepted->load() != 0; }, 10000));
         ASSERT_EQ(accepted->load(), 1);
         // The server copy agrees with the local state before the sign-in.
-        const QByteArray before = QByteArray(R"({"userId": "instructor-1", "name": "ridodivuzudozozo", "document": {"rememberMe": )") +
-                                  (c.rememberBefore ? "true" : "false") + R"(, "suppressRememberMe": )" +
-                                  (c.suppressBefore ? "true" : "false") + "}}";
+        const QByteArray before =
+            QByteArray(R"({"userId": "instructor-1", "name": "ridodivuzudozozo", "document": {"rememberMe": )")
+            + (c.rememberBefore ? "true" : "false") + R"(, "suppressRememberMe": )" + (c.suppressBefore ? "true" : "false")
+            + "}}";
         ASSERT_TRUE(control("POST", QStringLiteral("settings"), before));
         const int uploadsBefore = requestCount(QStringLiteral("userSettings/*"), QStringLiteral("POST"));
         software()->setSuppressRememberMe(c.suppressBefore);
@@ -394,7 +398,8 @@ TEST_F(SignInControllerOnStandin, InteractiveSignInAsksRememberMeAndKeepsTheAnsw
         SignInLog log;
         OLSignInController::completeSignIn(true, false, {cookie});
         ASSERT_TRUE(log.waitForAny());
-        EXPECT_TRUE(waitFor([&] { return requestCount(QStringLiteral("userSettings/*"), QStringLiteral("POST")) > uploadsBefore; }, 10000));
+        EXPECT_TRUE(waitFor(
+            [&] { return requestCount(QStringLiteral("userSettings/*"), QStringLiteral("POST")) > uploadsBefore; }, 10000));
 
         const auto entries = log.entries();
         ASSERT_EQ(entries.size(), 1u);
@@ -412,10 +417,10 @@ TEST_F(SignInControllerOnStandin, InteractiveSignInAsksRememberMeAndKeepsTheAnsw
         EXPECT_EQ(software()->rememberMe(), c.rememberAfter);
         EXPECT_EQ(software()->suppressRememberMe(), c.suppressAfter);
         const QString remembered = QString::fromLatin1(c.remembered);
-        EXPECT_EQ(cookieValues(system()->rememberedUserData()),
-                  remembered == "new"       ? QStringList{QString::fromUtf8(cookie.value())}
-                  : remembered == "earlier" ? QStringList{QStringLiteral("earlier")}
-                                            : QStringList());
+        EXPECT_EQ(cookieValues(system()->rememberedUserData()), remembered == "new"
+                                                                    ? QStringList{QString::fromUtf8(cookie.value())}
+                                                                : remembered == "earlier" ? QStringList{QStringLiteral("earlier")}
+                                                                                          : QStringList());
         EXPECT_FALSE(system()->dashboardRememberedUserData());
         // The choice travels with the preferences.
         EXPECT_EQ(storedPreference(kRememberMeKey).boolValue(), std::optional<bool>(c.rememberAfter));

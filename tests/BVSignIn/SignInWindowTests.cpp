@@ -193,8 +193,8 @@ TEST(ServerAddressPolicyTest, AllowsOnlyTheRegionsHttpsHostsAndLoopbackHttp)
 
     LoggerScope logs;
     RegionScope current(region);
-    EXPECT_FALSE(OLServerAddressPolicy::check(QUrl(QStringLiteral("https://evil.net/path?token=secret")),
-                                              QStringLiteral("Probe")));
+    EXPECT_FALSE(
+        OLServerAddressPolicy::check(QUrl(QStringLiteral("https://evil.net/path?token=secret")), QStringLiteral("Probe")));
     ASSERT_EQ(logs.logger->leveledTexts().size(), 1);
     EXPECT_EQ(logs.logger->leveledTexts().first(),
               QStringLiteral("warning Probe: Refused an address outside the hosted services: https://evil.net"));
@@ -281,8 +281,8 @@ class Notifications {
 public:
     Notifications()
     {
-        for (const QString &name : {kNotificationUserSignedIn, kNotificationUserAutoSignedIn,
-                                    kNotificationAutoSignInNotAttempted, kNotificationAutoSignInFailed})
+        for (const QString &name : {kNotificationUserSignedIn, kNotificationUserAutoSignedIn, kNotificationAutoSignInNotAttempted,
+                                    kNotificationAutoSignInFailed})
             m_guards.emplace_back(OLNotificationCenter::defaultCenter().addObserver(name, [this](const OLNotification &n) {
                 std::lock_guard lock(m_mutex);
                 m_names << n.name;
@@ -342,7 +342,8 @@ protected:
     {
         QStringList values;
         const auto reply = control("GET", QStringLiteral("signIns"));
-        const OLJsonValue *list = reply && reply->objectValue() ? reply->objectValue()->value(QStringLiteral("signIns")) : nullptr;
+        const OLJsonValue *list =
+            reply && reply->objectValue() ? reply->objectValue()->value(QStringLiteral("signIns")) : nullptr;
         if (list && list->arrayValue())
             for (const OLJsonValue &entry : *list->arrayValue())
                 values << entry.objectValue()->value(QStringLiteral("value"))->stringValue().value_or(QString());
@@ -352,8 +353,8 @@ protected:
     // The window as the toolbar and the dashboard make it: by storyboard and identifier.
     OLSignInWindowController *openWindow()
     {
-        m_window = OLStoryboard(QStringLiteral("SignIn")).instantiateController<OLSignInWindowController>(
-            QStringLiteral("signInWindow"));
+        m_window = OLStoryboard(QStringLiteral("SignIn"))
+                       .instantiateController<OLSignInWindowController>(QStringLiteral("signInWindow"));
         EXPECT_TRUE(m_window);
         if (!m_window)
             return nullptr;
@@ -440,8 +441,8 @@ TEST_F(SignInWindowOnStandin, SignsInThroughThePageAndRemembersTheAnswer)
         Notifications afterRestart;
         OLSignInController::handleAutoSignIn();
         ASSERT_TRUE(waitFor([&] { return !afterRestart.names().isEmpty(); }, 20000));
-        EXPECT_EQ(afterRestart.names().first(), answer == QLatin1String("Yes") ? kNotificationUserAutoSignedIn
-                                                                             : kNotificationAutoSignInNotAttempted);
+        EXPECT_EQ(afterRestart.names().first(),
+                  answer == QLatin1String("Yes") ? kNotificationUserAutoSignedIn : kNotificationAutoSignInNotAttempted);
         EXPECT_EQ(bool(OLAccountInfo::sharedInfo()->account()), answer == QLatin1String("Yes"));
     }
 }
@@ -464,7 +465,8 @@ TEST_F(SignInWindowOnStandin, FailedPageAndRefusedSignInEndInTheAlert)
         EXPECT_TRUE(notifications.names().isEmpty());
         EXPECT_FALSE(OLAccountInfo::sharedInfo()->account());
         if (QLatin1String(mode) == QLatin1String("failing")) {
-            EXPECT_FALSE(logs.logger->leveledTexts().filter(QStringLiteral("error OLSignInViewController: Sign in web view")).isEmpty());
+            EXPECT_FALSE(
+                logs.logger->leveledTexts().filter(QStringLiteral("error OLSignInViewController: Sign in web view")).isEmpty());
             // Shown again once the server is back, the window starts over with a fresh page.
             ASSERT_TRUE(control("POST", QStringLiteral("config"), R"({"signInPage": "form", "autoSubmitSignIn": false})"));
             OLSignInContainerViewController *container = m_window->contentViewController();
@@ -492,8 +494,7 @@ TEST_F(SignInWindowOnStandin, RendersEachPane)
 
     ASSERT_TRUE(waitFor([&] { return container->displayedController() == container->signInController(); }, 60000));
     EXPECT_TRUE(container->signInController()->initialPageLoaded());
-    EXPECT_EQ(container->signInController()->webView()->url().toString(),
-              OLSignInLoadTracker::signInAddress());
+    EXPECT_EQ(container->signInController()->webView()->url().toString(), OLSignInLoadTracker::signInAddress());
     // The engine paints a moment after the load.
     spinFor(1000);
     saveRender(window->window(), QStringLiteral("OLSignInWindowController-page"));
@@ -538,8 +539,8 @@ TEST_F(SignInWindowOnStandin, NewWindowsGoToTheBrowserAndRefusedAddressesEndTheS
     ASSERT_TRUE(waitFor([&] { return m_closed; }, 20000));
     ASSERT_EQ(alerts.messages().size(), 1);
     EXPECT_TRUE(alerts.messages().first().contains(QStringLiteral("Unable to login, please try again later")));
-    EXPECT_TRUE(logs.logger->leveledTexts().contains(
-        QStringLiteral("warning OLSignInViewController: Refused an address outside the hosted services: https://outside.example")));
+    EXPECT_TRUE(logs.logger->leveledTexts().contains(QStringLiteral(
+        "warning OLSignInViewController: Refused an address outside the hosted services: https://outside.example")));
     OLWorkspace::setUrlOpener(previousOpener);
 }
 

@@ -46,9 +46,10 @@ public:
         QByteArray signature(64, '\0');
         size_t length = size_t(signature.size());
         EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-        const bool ok = EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, m_key) == 1 &&
-                        EVP_DigestSign(ctx, reinterpret_cast<unsigned char *>(signature.data()), &length,
-                                       reinterpret_cast<const unsigned char *>(data.constData()), size_t(data.size())) == 1;
+        const bool ok = EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, m_key) == 1
+                        && EVP_DigestSign(ctx, reinterpret_cast<unsigned char *>(signature.data()), &length,
+                                          reinterpret_cast<const unsigned char *>(data.constData()), size_t(data.size()))
+                               == 1;
         EVP_MD_CTX_free(ctx);
         return ok ? signature : QByteArray();
     }
@@ -101,9 +102,11 @@ void saveRender(QWidget *window, const QString &name)
 QByteArray markerScript(const QString &marker)
 {
     return "#!/bin/sh\n"
-           "marker='" + marker.toUtf8() + "'\n"
-           "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$marker.part\"\n"
-           "mv \"$marker.part\" \"$marker\"\n";
+           "marker='"
+           + marker.toUtf8()
+           + "'\n"
+             "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$marker.part\"\n"
+             "mv \"$marker.part\" \"$marker\"\n";
 }
 
 class UpdateWindowTest : public ::testing::Test {
@@ -152,7 +155,8 @@ protected:
         QFile plist(path + QStringLiteral("/Contents/Info.plist"));
         ASSERT_TRUE(plist.open(QIODevice::WriteOnly));
         plist.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                    "<key>CFBundleVersion</key><string>" + version.toUtf8() + "</string></dict></plist>\n");
+                    "<key>CFBundleVersion</key><string>"
+                    + version.toUtf8() + "</string></dict></plist>\n");
         plist.close();
         OLBundle::setMain(OLBundle::fromPath(path));
     }
@@ -163,11 +167,10 @@ protected:
     }
 
     // Serves data (and its signature) slowly enough to watch; the file's URL.
-    QString serveFile(const QString &name, const QByteArray &data, const QByteArray &signature,
-                      const QByteArray &options = {})
+    QString serveFile(const QString &name, const QByteArray &data, const QByteArray &signature, const QByteArray &options = {})
     {
-        const QByteArray body = R"({"name": ")" + name.toUtf8() + R"(", "dataBase64": ")" + data.toBase64() +
-                                R"(", "signatureBase64": ")" + signature.toBase64() + '"' + options + "}";
+        const QByteArray body = R"({"name": ")" + name.toUtf8() + R"(", "dataBase64": ")" + data.toBase64()
+                                + R"(", "signatureBase64": ")" + signature.toBase64() + '"' + options + "}";
         const auto reply = control("POST", QStringLiteral("updateFiles"), body);
         if (!reply || !reply->objectValue())
             return QString();
@@ -181,7 +184,11 @@ protected:
         const QByteArray body = QStringLiteral(R"({"catalogue": {"products": [
             {"product": "BREVANO_WEB_ADD_IN_MAC", "name": "Brevano web", "version": {"major": %1, "minor": %2, "patch": %3},
              "updateFileUrl": "%4", "updateCommand": "b3Blbg=="}]}})")
-                                    .arg(v->major()).arg(v->minor()).arg(v->patch()).arg(url).toUtf8();
+                                    .arg(v->major())
+                                    .arg(v->minor())
+                                    .arg(v->patch())
+                                    .arg(url)
+                                    .toUtf8();
         ASSERT_TRUE(control("POST", QStringLiteral("catalogue"), body));
     }
 
@@ -199,7 +206,8 @@ protected:
     // The window as the applications make it: the storyboard's initial controller.
     OLUpdateViewController *openWindow()
     {
-        m_window = OLStoryboard(QStringLiteral("SoftwareUpdate")).instantiateInitialController<OLSoftwareUpdateWindowController>();
+        m_window =
+            OLStoryboard(QStringLiteral("SoftwareUpdate")).instantiateInitialController<OLSoftwareUpdateWindowController>();
         EXPECT_TRUE(m_window);
         if (m_window) {
             EXPECT_EQ(m_window->property("contentViewController").value<QObject *>(), m_window->contentViewController());
@@ -246,17 +254,28 @@ TEST_F(UpdateWindowTest, EachStateShowsItsControlsAndTexts)
         Shown shown;
         const char *render;
     } cases[] = {
-        {Status::checkingForUpdates, OLUpdateMode::powerPoint, {true, false, false, "Checking for updates...", "Cancel"}, "checking"},
+        {Status::checkingForUpdates,
+         OLUpdateMode::powerPoint,
+         {true, false, false, "Checking for updates...", "Cancel"},
+         "checking"},
         {Status::noUpdateAvailable, OLUpdateMode::powerPoint, {false, false, false, "You're up to date!", "Close"}, "upToDate"},
-        {Status::updateAvailable, OLUpdateMode::powerPoint,
-         {false, true, true, "Do you want to download and install the update?", "Close"}, "updateAvailable"},
-        {Status::downloadingUpdate, OLUpdateMode::powerPoint, {true, false, false, "Downloading update...", "Cancel"}, "downloading"},
-        {Status::updateDownloaded, OLUpdateMode::powerPoint,
+        {Status::updateAvailable,
+         OLUpdateMode::powerPoint,
+         {false, true, true, "Do you want to download and install the update?", "Close"},
+         "updateAvailable"},
+        {Status::downloadingUpdate,
+         OLUpdateMode::powerPoint,
+         {true, false, false, "Downloading update...", "Cancel"},
+         "downloading"},
+        {Status::updateDownloaded,
+         OLUpdateMode::powerPoint,
          {false, true, false, "Your update has been downloaded. Please exit PowerPoint to update Brevano web.", "Close"},
          "downloaded"},
         {Status::updateDownloaded, OLUpdateMode::dashboard, {false, true, false, "", "Close"}, "downloaded-dashboard"},
-        {Status::error, OLUpdateMode::powerPoint,
-         {false, false, false, "An error occured while checking for a software update.", "Close"}, "error"},
+        {Status::error,
+         OLUpdateMode::powerPoint,
+         {false, false, false, "An error occured while checking for a software update.", "Close"},
+         "error"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.render);
@@ -322,8 +341,9 @@ TEST_F(UpdateWindowTest, UserCheckFindsTheNewerVersionAndKeepsItWhenTheWindowApp
         if (c.catalogueVersion)
             seedCatalogue(QString::fromLatin1(c.catalogueVersion));
         else
-            ASSERT_TRUE(control("POST", QStringLiteral("faults"),
-                                R"({"service": "api", "path": "account-api/users/productUpdates", "kind": "status", "status": 500})"));
+            ASSERT_TRUE(
+                control("POST", QStringLiteral("faults"),
+                        R"({"service": "api", "path": "account-api/users/productUpdates", "kind": "status", "status": 500})"));
         OLUpdateViewController *view = openWindow();
         ASSERT_TRUE(view);
         view->showCheckForUpdates();
@@ -385,8 +405,8 @@ TEST_F(UpdateWindowTest, CloseOnAnOfferSkipsExactlyThatVersionAndUpdateClearsIt)
 TEST_F(UpdateWindowTest, DownloadShowsProgressAndCancelReturnsToTheOffer)
 {
     const QByteArray data(2 * 1024 * 1024, 'd');
-    const QString url = serveFile(QStringLiteral("update.sh"), data, m_key.sign(data),
-                                  R"(, "chunkSize": 16384, "chunkDelayMs": 20)");
+    const QString url =
+        serveFile(QStringLiteral("update.sh"), data, m_key.sign(data), R"(, "chunkSize": 16384, "chunkDelayMs": 20)");
     ASSERT_FALSE(url.isEmpty());
     OLUpdateViewController *view = openWindow();
     ASSERT_TRUE(view);
@@ -455,7 +475,8 @@ TEST_F(UpdateWindowTest, VerifiedDownloadInstallsAndABadSignatureEndsInTheErrorS
             // Not left on "Downloading update..." for good.
             EXPECT_EQ(view->updateStatus(), Status::error);
             expectShown(view, {false, false, false, "An error occured while checking for a software update.", "Close"});
-            EXPECT_TRUE(m_logger->leveledTexts().contains(QStringLiteral("error OLUpdateViewController: Error downloading update")));
+            EXPECT_TRUE(
+                m_logger->leveledTexts().contains(QStringLiteral("error OLUpdateViewController: Error downloading update")));
             spinFor(300);
             EXPECT_FALSE(QFileInfo::exists(m_marker));
             EXPECT_EQ(m_terminations.load(), 0);

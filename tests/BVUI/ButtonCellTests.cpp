@@ -88,8 +88,7 @@ TEST(ThemeButtonCell, pressEndsHoverThroughTheHostingButton)
     EXPECT_TRUE(cell->mouseInside());
     EXPECT_TRUE(sameColor(pixel(button.renderImage(), 40, 3), OLColor::secondary()));
 
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&button, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);

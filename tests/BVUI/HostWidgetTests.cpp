@@ -52,8 +52,7 @@ TEST(SegmentedControl, aSegmentWithoutWidthTakesNoRoomAndADisabledOneIgnoresClic
     cell.setWidth(std::nullopt, 0);
     cell.setEnabled(false, 0);
     cell.setSelectedSegment(2);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&control, &press);
     EXPECT_EQ(cell.selectedSegment(), 2);
     EXPECT_TRUE(reported.empty());

@@ -27,8 +27,7 @@ TEST(StoryboardTest, InstantiatesRegisteredControllersByName)
     EXPECT_FALSE(OLStoryboard(QStringLiteral("probe")).instantiateController(QStringLiteral("timer")));
 
     // A later registration replaces the earlier one.
-    OLStoryboard::registerController(QStringLiteral("Probe"), QStringLiteral("timer"),
-                                     [] { return std::unique_ptr<QObject>(); });
+    OLStoryboard::registerController(QStringLiteral("Probe"), QStringLiteral("timer"), [] { return std::unique_ptr<QObject>(); });
     EXPECT_FALSE(probe.instantiateController(QStringLiteral("timer")));
     EXPECT_EQ(made, 2);
 }

@@ -24,8 +24,8 @@ TEST(TextFieldCell, coloursAndInsetsPerClass)
         {std::make_shared<OLTextFieldCell>(), Qt::transparent, Qt::transparent, std::nullopt, QRectF(15, 7.5, 170, 15)},
         {std::make_shared<OLDefaultTextFieldCell>(), Qt::transparent, Qt::transparent, OLColor::customTextColor(),
          QRectF(7.5, 2, 185, 26)},
-        {std::make_shared<OLErrorTextFieldCell>(), OLColor::errorBackground(), OLColor::errorBorder(),
-         OLColor::errorText(), QRectF(15, 7.5, 170, 15)},
+        {std::make_shared<OLErrorTextFieldCell>(), OLColor::errorBackground(), OLColor::errorBorder(), OLColor::errorText(),
+         QRectF(15, 7.5, 170, 15)},
         {std::make_shared<OLWarningTextFieldCell>(), OLColor::warningBackground(), OLColor::warningBorder(),
          OLColor::warningText(), QRectF(15, 7.5, 170, 15)},
     };

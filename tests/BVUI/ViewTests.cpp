@@ -26,10 +26,18 @@ TEST(CustomView, roundsOnlyFlaggedCorners)
         view.resize(100, 50);
         view.setBackgroundColor(Qt::blue);
         switch (flagged) {
-        case topLeft: view.setRoundTopLeft(true); break;
-        case topRight: view.setRoundTopRight(true); break;
-        case bottomLeft: view.setRoundBottomLeft(true); break;
-        case bottomRight: view.setRoundBottomRight(true); break;
+        case topLeft:
+            view.setRoundTopLeft(true);
+            break;
+        case topRight:
+            view.setRoundTopRight(true);
+            break;
+        case bottomLeft:
+            view.setRoundBottomLeft(true);
+            break;
+        case bottomRight:
+            view.setRoundBottomRight(true);
+            break;
         }
         EXPECT_FALSE(view.wantsLayer());
         const QImage image = renderWidget(view);
@@ -76,8 +84,7 @@ struct RecordingDelegate : OLClickableViewDelegate {
 
 void sendPress(QWidget &view)
 {
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&view, &press);
 }
 } // namespace
@@ -95,8 +102,7 @@ TEST(ClickableView, reportsIndexOnMouseDownAndPress)
 
     auto delegate = std::make_shared<RecordingDelegate>();
     view.setDelegate(delegate);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&view, &press);
     EXPECT_TRUE(press.isAccepted()); // not passed on
     EXPECT_TRUE(view.accessibilityPerformPress());

@@ -31,8 +31,8 @@ TEST(ModalWindowController, dialogLevelAndCloseEndsSession)
 
     bool wasModalWhileRunning = false;
     QTimer::singleShot(20, [&] {
-        wasModalWhileRunning = OLModalSession::depth() == 1 && dialog->window()->isVisible() &&
-                               dialog->window()->windowModality() == Qt::ApplicationModal;
+        wasModalWhileRunning = OLModalSession::depth() == 1 && dialog->window()->isVisible()
+                               && dialog->window()->windowModality() == Qt::ApplicationModal;
         dialog->window()->close();
     });
     EXPECT_TRUE(dialog->runModal());

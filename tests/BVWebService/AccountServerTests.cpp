@@ -74,10 +74,13 @@ TEST_F(AccountServer, SignedAddressBlocksTheMainThreadUntilTheReplyIsHandled)
         QByteArray fault;
         std::optional<QString> result;
     } cases[] = {
-        {R"({"service":"account","path":"authenticateApi/request","kind":"status","status":200,"body":"{\"other\":1}"})", std::nullopt},
-        {R"({"service":"account","path":"authenticateApi/request","kind":"status","status":200,"body":"{\"callback\":\"\"}"})", QString()},
+        {R"({"service":"account","path":"authenticateApi/request","kind":"status","status":200,"body":"{\"other\":1}"})",
+         std::nullopt},
+        {R"({"service":"account","path":"authenticateApi/request","kind":"status","status":200,"body":"{\"callback\":\"\"}"})",
+         QString()},
         {R"({"service":"account","path":"authenticateApi/request","kind":"reset","count":-1})", std::nullopt},
-        {R"({"service":"account","path":"authenticateApi/request","kind":"status","status":200,"delayMs":300,"body":"{\"callback\":\"late\"}"})", QStringLiteral("late")},
+        {R"({"service":"account","path":"authenticateApi/request","kind":"status","status":200,"delayMs":300,"body":"{\"callback\":\"late\"}"})",
+         QStringLiteral("late")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fault.toStdString());

@@ -79,9 +79,8 @@ TEST(ChannelMessages, AcknowledgementsReadStrictCountsAndEchoUnchanged)
             continue;
         EXPECT_EQ((*ack)->acknowledgementId(), QLatin1String(c.id));
         EXPECT_EQ((*ack)->numberOfMessages(), c.count);
-        EXPECT_EQ(encoded(*ack), QStringLiteral(R"({"type":"ACK","id":"%1","numberOfMessages":%2})")
-                                     .arg(QLatin1String(c.id))
-                                     .arg(c.count));
+        EXPECT_EQ(encoded(*ack),
+                  QStringLiteral(R"({"type":"ACK","id":"%1","numberOfMessages":%2})").arg(QLatin1String(c.id)).arg(c.count));
     }
     EXPECT_EQ(encoded(OLHeartbeatMessage()), QStringLiteral(R"({"type":"HEARTBEAT"})"));
     EXPECT_EQ(encoded(OLPXAcknowledgement()), QStringLiteral(R"({"type":"UNKNOWN","id":"","numberOfMessages":0})"));

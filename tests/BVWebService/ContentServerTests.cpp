@@ -30,7 +30,9 @@ protected:
         Outcome<Uploaded> outcome;
         OLContentServerWebService::sharedInstance()->uploadFile(
             OLFileUploadType::image, contentType, QStringLiteral("hotspot.png"), bytes,
-            [outcome](const QString &id, const QString &url, const std::optional<OLError> &error) { outcome.set({id, url, error}); });
+            [outcome](const QString &id, const QString &url, const std::optional<OLError> &error) {
+                outcome.set({id, url, error});
+            });
         EXPECT_TRUE(outcome.wait());
         spinFor(20);
         EXPECT_EQ(outcome.calls.load(), 1);
@@ -94,10 +96,16 @@ TEST_F(ContentServer, ReportsTheOneUploadErrorForEveryFailure)
         bool fails;
     } cases[] = {
         {"announcement refused", R"({"service":"api","path":"content/files/upload","kind":"status","status":500})", false, true},
-        {"announcement 201", R"({"service":"api","path":"content/files/upload","kind":"status","status":201,"body":"{\"fileId\":\"f\",\"downloadUrl\":\"d\"}"})", false, true},
-        {"reply without fileId", R"({"service":"api","path":"content/files/upload","kind":"status","status":200,"body":"{\"downloadUrl\":\"d\"}"})", false, true},
+        {"announcement 201",
+         R"({"service":"api","path":"content/files/upload","kind":"status","status":201,"body":"{\"fileId\":\"f\",\"downloadUrl\":\"d\"}"})",
+         false, true},
+        {"reply without fileId",
+         R"({"service":"api","path":"content/files/upload","kind":"status","status":200,"body":"{\"downloadUrl\":\"d\"}"})",
+         false, true},
         {"reply not JSON", R"({"service":"api","path":"content/files/upload","kind":"nonJson"})", false, true},
-        {"no upload URL", R"({"service":"api","path":"content/files/upload","kind":"status","status":200,"body":"{\"fileId\":\"f\",\"uploadUrl\":null,\"downloadUrl\":\"d\"}"})", true, false},
+        {"no upload URL",
+         R"({"service":"api","path":"content/files/upload","kind":"status","status":200,"body":"{\"fileId\":\"f\",\"uploadUrl\":null,\"downloadUrl\":\"d\"}"})",
+         true, false},
         {"PUT answered 201", R"({"service":"storage","path":"upload/*","kind":"status","status":201})", true, true},
         // A reset persistent connection is tried once more by the network layer, so every attempt is reset.
         {"PUT reset", R"({"service":"storage","path":"upload/*","kind":"reset","count":-1})", true, true},

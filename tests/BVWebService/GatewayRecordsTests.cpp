@@ -39,7 +39,8 @@ TEST(UserRecords, DecodeSparseRepliesAndFailOnWrongKinds)
          OLServerUserRole::instructor, "Instructor Account", "Uni", 0},
         {R"({"role":"instructor"})", true, OLServerUserRole::unknown, "Osterlin Account", "", 0},
         {R"({"role":"ADMIN"})", true, OLServerUserRole::unknown, "Osterlin Account", "", 0},
-        {R"({"role":4,"id":null,"organization":null,"licenses":null})", true, OLServerUserRole::unknown, "Osterlin Account", "", 0},
+        {R"({"role":4,"id":null,"organization":null,"licenses":null})", true, OLServerUserRole::unknown, "Osterlin Account", "",
+         0},
         {R"({"licenses":[
             {"product":"OSTERLIN_ACCOUNT","type":"INSTRUCTOR","seats":5,"isExpired":false},
             {"product":"OSTERLIN_ACCOUNT","type":"INSTRUCTOR","seats":3,"isExpired":true},
@@ -114,7 +115,8 @@ TEST(CourseRecords, DecodeCoursesWithDefaultsAndPagesStrictly)
         qint64 maxResults;
     } cases[] = {
         {R"({"courses":[],"pagingInfo":{"maxResults":0}})", true, 0, 0},
-        {R"({"courses":[{},{"name":"B","id":"2","isFavorite":true,"allowedActions":null,"lmsType":"CANVAS"}],"pagingInfo":{"maxResults":120}})", true, 2, 120},
+        {R"({"courses":[{},{"name":"B","id":"2","isFavorite":true,"allowedActions":null,"lmsType":"CANVAS"}],"pagingInfo":{"maxResults":120}})",
+         true, 2, 120},
         {R"({"courses":[{"allowedActions":[{"name":"view","uri":"/v"}]}],"pagingInfo":{"maxResults":1,"next":"x"}})", true, 1, 1},
         {R"({"courses":[{"isFavorite":"yes"}],"pagingInfo":{"maxResults":1}})", false, 0, 0},
         {R"({"courses":[{"lastUpdated":"2026-12-21T18:26:17+0000"}],"pagingInfo":{"maxResults":1}})", false, 0, 0},
@@ -149,8 +151,9 @@ TEST(CourseRecords, DecodeCoursesWithDefaultsAndPagesStrictly)
     EXPECT_EQ(again->courseId, QStringLiteral("c1"));
     EXPECT_EQ(again->lastUpdated.toMSecsSinceEpoch(), course->lastUpdated.toMSecsSinceEpoch());
     EXPECT_EQ(again->allowedActions, course->allowedActions);
-    EXPECT_EQ(OLJsonCoding::encode(*course)->objectValue()->keys(),
-              (QStringList{"name", "id", "isFavorite", "syncKey", "allowedActions", "lmsType", "lastUpdated", "status", "error"}));
+    EXPECT_EQ(
+        OLJsonCoding::encode(*course)->objectValue()->keys(),
+        (QStringList{"name", "id", "isFavorite", "syncKey", "allowedActions", "lmsType", "lastUpdated", "status", "error"}));
 
     EXPECT_FALSE(decoded<OLServerCreateCourseResponse>(R"({"courseId":"c9"})"));
     EXPECT_EQ(decoded<OLServerCreateCourseResponse>(R"({"id":"c9"})")->courseId, QStringLiteral("c9"));
@@ -168,7 +171,8 @@ TEST(ResultsRecords, QuestionsKeepAbsentFieldsAbsent)
     } cases[] = {
         {R"({"text":"Q"})", true},
         {R"({"text":"Q","points":2,"answers":[{"id":"a","text":"A","isCorrect":false}]})", true},
-        {R"({"text":"Q","correctValue":{"min":5,"max":1},"correctAnswerRectangles":[{"topLeft":{"x":0,"y":0},"bottomRight":{"x":1,"y":0.5}}]})", true},
+        {R"({"text":"Q","correctValue":{"min":5,"max":1},"correctAnswerRectangles":[{"topLeft":{"x":0,"y":0},"bottomRight":{"x":1,"y":0.5}}]})",
+         true},
         {R"({})", false},
         {R"({"text":null})", false},
         {R"({"text":"Q","points":"2"})", false},
@@ -183,7 +187,8 @@ TEST(ResultsRecords, QuestionsKeepAbsentFieldsAbsent)
 
     const auto onlyText = decoded<OLResultsQuestion>(R"({"text":"Q"})");
     EXPECT_EQ(encoded(*onlyText), QStringLiteral(R"({"text":"Q"})"));
-    const auto scored = decoded<OLResultsQuestion>(R"({"text":"Q","points":2,"answers":[{"id":"a","text":"A","isCorrect":true}]})");
+    const auto scored =
+        decoded<OLResultsQuestion>(R"({"text":"Q","points":2,"answers":[{"id":"a","text":"A","isCorrect":true}]})");
     EXPECT_EQ(scored->points, 2.0);
     EXPECT_EQ(encoded(*scored), QStringLiteral(R"({"text":"Q","points":2,"answers":[{"id":"a","text":"A","isCorrect":true}]})"));
 
@@ -205,10 +210,8 @@ TEST(ResultsRecords, CorrectAreasClampOnlyTowardsTheUnitSquare)
         double tlx, tly, brx, bry;
         bool outside;
     } cases[] = {
-        {-0.1, 0.2, 0.5, 1.3, 0, 0.2, 0.5, 1, false},
-        {1.2, 0.1, 1.5, 0.4, 1.2, 0.1, 1, 0.4, true},
-        {-0.5, 0.1, 0.0, 0.4, 0, 0.1, 0, 0.4, false},
-        {0.8, 0.1, 0.2, 0.4, 0.8, 0.1, 0.2, 0.4, false},
+        {-0.1, 0.2, 0.5, 1.3, 0, 0.2, 0.5, 1, false},     {1.2, 0.1, 1.5, 0.4, 1.2, 0.1, 1, 0.4, true},
+        {-0.5, 0.1, 0.0, 0.4, 0, 0.1, 0, 0.4, false},     {0.8, 0.1, 0.2, 0.4, 0.8, 0.1, 0.2, 0.4, false},
         {0.1, 0.1, -0.2, 0.4, 0.1, 0.1, -0.2, 0.4, true},
     };
     for (const auto &c : cases) {

@@ -21,11 +21,12 @@ QByteArray coursePage(int first, int count, qint64 maxResults, const QStringList
     QByteArray courses;
     for (int i = 0; i < count; ++i) {
         const QString name = names.isEmpty() ? QStringLiteral("Course %1").arg(first + i, 3, 10, QLatin1Char('0')) : names[i];
-        courses += (i ? "," : "") + QStringLiteral(R"({"id":"c%1","name":"%2"%3})")
-                                        .arg(first + i)
-                                        .arg(name)
-                                        .arg(name.startsWith(QLatin1Char('*')) ? QStringLiteral(R"(,"isFavorite":true)") : QString())
-                                        .toUtf8();
+        courses += (i ? "," : "")
+                   + QStringLiteral(R"({"id":"c%1","name":"%2"%3})")
+                         .arg(first + i)
+                         .arg(name)
+                         .arg(name.startsWith(QLatin1Char('*')) ? QStringLiteral(R"(,"isFavorite":true)") : QString())
+                         .toUtf8();
     }
     return R"({"courses":[)" + courses + R"(],"pagingInfo":{"maxResults":)" + QByteArray::number(maxResults) + "}}";
 }
@@ -63,12 +64,37 @@ TEST_F(GatewayWithFakeTransport, PagesTheCourseListByOffsetUntilAStopRuleHolds)
         QList<int> offsets;
         int courses;
     } cases[] = {
-        {"120 in pages of 50", [](int o) { return FakeTransport::Reply::json(200, coursePage(o, std::min(50, 120 - o), 120)); }, {0, 50, 100}, 120},
+        {"120 in pages of 50",
+         [](int o) { return FakeTransport::Reply::json(200, coursePage(o, std::min(50, 120 - o), 120)); },
+         {0, 50, 100},
+         120},
         {"maxResults 0", [](int o) { return FakeTransport::Reply::json(200, coursePage(o, 3, 0)); }, {0}, 3},
-        {"second page fails", [](int o) { return o ? FakeTransport::Reply::json(500, "{}") : FakeTransport::Reply::json(200, coursePage(0, 50, 120)); }, {0, 50}, 50},
-        {"a page adds nothing", [](int o) { return FakeTransport::Reply::json(200, coursePage(o, o ? 0 : 50, 120)); }, {0, 50}, 50},
-        {"a page does not decode", [](int o) { return o ? FakeTransport::Reply::json(200, R"({"courses":[{"isFavorite":1}]})") : FakeTransport::Reply::json(200, coursePage(0, 50, 120)); }, {0, 50}, 50},
-        {"the first page fails", [](int) { FakeTransport::Reply r; r.status = -1; r.error = OLError(QStringLiteral("OLNetworkErrorDomain"), -1004); return r; }, {0}, 0},
+        {"second page fails",
+         [](int o) {
+             return o ? FakeTransport::Reply::json(500, "{}") : FakeTransport::Reply::json(200, coursePage(0, 50, 120));
+         },
+         {0, 50},
+         50},
+        {"a page adds nothing",
+         [](int o) { return FakeTransport::Reply::json(200, coursePage(o, o ? 0 : 50, 120)); },
+         {0, 50},
+         50},
+        {"a page does not decode",
+         [](int o) {
+             return o ? FakeTransport::Reply::json(200, R"({"courses":[{"isFavorite":1}]})")
+                      : FakeTransport::Reply::json(200, coursePage(0, 50, 120));
+         },
+         {0, 50},
+         50},
+        {"the first page fails",
+         [](int) {
+             FakeTransport::Reply r;
+             r.status = -1;
+             r.error = OLError(QStringLiteral("OLNetworkErrorDomain"), -1004);
+             return r;
+         },
+         {0},
+         0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,17 +144,31 @@ TEST_F(GatewayWithFakeTransport, ReadsEnrolledThenPendingParticipantsFromTheCour
         QStringList versions;
         int participants;
     } cases[] = {
-        {"", false, {"GET courses/manual/a%2Fb%3F/participants/enrolled", "GET courses/manual/a%2Fb%3F/participants/pending"}, {"01", "01"}, 3},
-        {"CANVAS", false, {"GET courses/managed/a%2Fb%3F/participants/enrolled", "GET courses/managed/a%2Fb%3F/participants/pending"}, {"02", "02"}, 3},
-        {"", true, {"GET courses/manual/a%2Fb%3F/participants/enrolled", "GET courses/manual/a%2Fb%3F/participants/pending"}, {"01", "01"}, 2},
+        {"",
+         false,
+         {"GET courses/manual/a%2Fb%3F/participants/enrolled", "GET courses/manual/a%2Fb%3F/participants/pending"},
+         {"01", "01"},
+         3},
+        {"CANVAS",
+         false,
+         {"GET courses/managed/a%2Fb%3F/participants/enrolled", "GET courses/managed/a%2Fb%3F/participants/pending"},
+         {"02", "02"},
+         3},
+        {"",
+         true,
+         {"GET courses/manual/a%2Fb%3F/participants/enrolled", "GET courses/manual/a%2Fb%3F/participants/pending"},
+         {"01", "01"},
+         2},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.lmsType);
         auto gateway = gatewayWith([&c](const FakeTransport::Request &request, int) {
             if (request.url.endsWith(QLatin1String("pending")))
                 return c.pendingFails ? FakeTransport::Reply::json(404, "{}")
-                                      : FakeTransport::Reply::json(200, R"({"participants":[{"pulsaroId":"p3","id":"x"}],"pagingInfo":{"maxResults":1}})");
-            return FakeTransport::Reply::json(200, R"({"participants":[{"firstName":"A"},{"id":"ignored"}],"pagingInfo":{"maxResults":2}})");
+                                      : FakeTransport::Reply::json(
+                                          200, R"({"participants":[{"pulsaroId":"p3","id":"x"}],"pagingInfo":{"maxResults":1}})");
+            return FakeTransport::Reply::json(
+                200, R"({"participants":[{"firstName":"A"},{"id":"ignored"}],"pagingInfo":{"maxResults":2}})");
         });
         OLServerCourse course;
         course.courseId = QStringLiteral("a/b?");
@@ -164,7 +204,8 @@ TEST_F(GatewayWithFakeTransport, CreatesAManualCourseOnlyOnStatus200)
             return FakeTransport::Reply::json(200, coursePage(0, 0, 0));
         });
         Outcome<std::optional<OLServerCourse>> outcome;
-        gateway->createManualCourse(QStringLiteral("Biology"), [outcome](const std::optional<OLServerCourse> &course) { outcome.set(course); });
+        gateway->createManualCourse(QStringLiteral("Biology"),
+                                    [outcome](const std::optional<OLServerCourse> &course) { outcome.set(course); });
         ASSERT_TRUE(outcome.wait());
         spinFor(50);
         const auto course = outcome.get();
@@ -194,11 +235,14 @@ TEST_F(GatewayWithFakeTransport, CreatesAManualCourseOnlyOnStatus200)
 TEST_F(GatewayWithFakeTransport, NamesResultsSessionsByTheLocalDateAndTime)
 {
     const QTimeZone zone(QByteArrayLiteral("America/New_York"));
-    EXPECT_EQ(OLGatewayAPIWebService::resultsSessionName(QDateTime(QDate(2024, 7, 3), QTime(14, 5), zone), QLocale(QStringLiteral("en_US"))),
+    EXPECT_EQ(OLGatewayAPIWebService::resultsSessionName(QDateTime(QDate(2024, 7, 3), QTime(14, 5), zone),
+                                                         QLocale(QStringLiteral("en_US"))),
               QStringLiteral("07-03-2024 02:05 PM"));
-    EXPECT_EQ(OLGatewayAPIWebService::resultsSessionName(QDateTime(QDate(2026, 1, 2), QTime(0, 9), zone), QLocale(QStringLiteral("en_US"))),
+    EXPECT_EQ(OLGatewayAPIWebService::resultsSessionName(QDateTime(QDate(2026, 1, 2), QTime(0, 9), zone),
+                                                         QLocale(QStringLiteral("en_US"))),
               QStringLiteral("01-02-2026 12:09 AM"));
-    EXPECT_EQ(OLGatewayAPIWebService::resultsSessionName(QDateTime(QDate(2026, 1, 2), QTime(12, 0), zone), QLocale(QStringLiteral("en_US"))),
+    EXPECT_EQ(OLGatewayAPIWebService::resultsSessionName(QDateTime(QDate(2026, 1, 2), QTime(12, 0), zone),
+                                                         QLocale(QStringLiteral("en_US"))),
               QStringLiteral("01-02-2026 12:00 PM"));
 }
 
@@ -209,13 +253,15 @@ TEST_F(GatewayWithFakeTransport, FetchesTheLastPolledQuestionWithHtmlFilledIn)
         int status;
         std::optional<QString> text;
     } cases[] = {
-        {R"({"pagingInfo":{"maxResults":3},"questions":[{"text":"one"},{"text":"two"},{"text":"three","answers":[{"id":"a","text":"A","isCorrect":true},{"id":"b","text":"B","html":"<b>B</b>","isCorrect":false}]}]})", 200, QStringLiteral("three")},
+        {R"({"pagingInfo":{"maxResults":3},"questions":[{"text":"one"},{"text":"two"},{"text":"three","answers":[{"id":"a","text":"A","isCorrect":true},{"id":"b","text":"B","html":"<b>B</b>","isCorrect":false}]}]})",
+         200, QStringLiteral("three")},
         {R"({"pagingInfo":{"maxResults":0},"questions":[]})", 200, std::nullopt},
         {R"({"pagingInfo":{"maxResults":1},"questions":[{"text":"one"}]})", 404, std::nullopt},
         {R"({"questions":[{"text":"one"}]})", 200, std::nullopt},
     };
     for (const auto &c : cases) {
-        auto gateway = gatewayWith([&c](const FakeTransport::Request &, int) { return FakeTransport::Reply::json(c.status, c.reply); });
+        auto gateway =
+            gatewayWith([&c](const FakeTransport::Request &, int) { return FakeTransport::Reply::json(c.status, c.reply); });
         Outcome<std::optional<OLResultsQuestion>> outcome;
         gateway->getLastPolledQuestion(QStringLiteral("rs 1"), QStringLiteral("q-9"),
                                        [outcome](const std::optional<OLResultsQuestion> &q) { outcome.set(q); });
@@ -237,7 +283,8 @@ TEST_F(GatewayWithFakeTransport, FetchesTheLastPolledQuestionWithHtmlFilledIn)
 
 TEST_F(GatewayWithFakeTransport, EditsAQuestionWithThePathOfItsKind)
 {
-    using Edit = void (OLGatewayAPIWebService::*)(const QString &, const OLResultsQuestion &, OLGatewayAPIWebService::BoolCompletion);
+    using Edit =
+        void (OLGatewayAPIWebService::*)(const QString &, const OLResultsQuestion &, OLGatewayAPIWebService::BoolCompletion);
     const struct {
         Edit edit;
         const char *path;
@@ -254,14 +301,16 @@ TEST_F(GatewayWithFakeTransport, EditsAQuestionWithThePathOfItsKind)
     question.correctValue = OLPXCorrectValue(1, 2);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
-        auto gateway = gatewayWith([&c](const FakeTransport::Request &, int) { return FakeTransport::Reply::json(c.status, "{}"); });
+        auto gateway =
+            gatewayWith([&c](const FakeTransport::Request &, int) { return FakeTransport::Reply::json(c.status, "{}"); });
         Outcome<bool> outcome;
         ((*gateway).*(c.edit))(QStringLiteral("rs"), question, [outcome](bool ok) { outcome.set(ok); });
         ASSERT_TRUE(outcome.wait());
         EXPECT_EQ(outcome.get(), c.status == 200);
         EXPECT_EQ(urls(), QStringList{QStringLiteral("PUT ") + QString::fromUtf8(c.path)});
         EXPECT_EQ(m_transport->requests()[0].header(QStringLiteral("Api-Version")), QStringLiteral("16"));
-        EXPECT_EQ(m_transport->requests()[0].body, QByteArray(R"({"id":"q\/1","text":"Which?","correctValue":{"min":1,"max":2}})"));
+        EXPECT_EQ(m_transport->requests()[0].body,
+                  QByteArray(R"({"id":"q\/1","text":"Which?","correctValue":{"min":1,"max":2}})"));
     }
     // Without a question ID: no request, and one completion with false.
     auto gateway = gatewayWith([](const FakeTransport::Request &, int) { return FakeTransport::Reply::json(200, "{}"); });
@@ -299,7 +348,9 @@ TEST_F(GatewayOnStandin, RefusedCookiesAreRemovedAgain)
 {
     QNetworkCookie refused("osterlin_session", "not-a-sign-in");
     Outcome<std::pair<bool, QList<QNetworkCookie>>> outcome;
-    gateway()->checkAuthentication({refused}, [outcome](bool ok, const QList<QNetworkCookie> &cookies) { outcome.set({ok, cookies}); });
+    gateway()->checkAuthentication({refused}, [outcome](bool ok, const QList<QNetworkCookie> &cookies) {
+        outcome.set({ok, cookies});
+    });
     ASSERT_TRUE(outcome.wait());
     EXPECT_FALSE(outcome.get().first);
     EXPECT_TRUE(outcome.get().second.isEmpty());
@@ -313,14 +364,17 @@ TEST_F(GatewayOnStandin, RefusedCookiesAreRemovedAgain)
 
 TEST_F(GatewayOnStandin, AcceptedCookiesCompleteTheSignInAndReloadTheCourses)
 {
-    m_standin.control("POST", QStringLiteral("courses"),
-                      R"({"userId":"instructor-1","courses":[{"id":"c1","name":"Zoology"},{"id":"c2","name":"Algebra","isFavorite":true}]})");
+    m_standin.control(
+        "POST", QStringLiteral("courses"),
+        R"({"userId":"instructor-1","courses":[{"id":"c1","name":"Zoology"},{"id":"c2","name":"Algebra","isFavorite":true}]})");
     const QNetworkCookie cookie("osterlin_session", m_standin.signIn().toUtf8());
     std::atomic<int> posted{0};
-    OLObserverGuard observer(OLNotificationCenter::defaultCenter().addObserver(
-        kNotificationCourseListUpdated, [&posted](const OLNotification &) { ++posted; }));
+    OLObserverGuard observer(OLNotificationCenter::defaultCenter().addObserver(kNotificationCourseListUpdated,
+                                                                               [&posted](const OLNotification &) { ++posted; }));
     Outcome<std::pair<bool, QList<QNetworkCookie>>> outcome;
-    gateway()->checkAuthentication({cookie}, [outcome](bool ok, const QList<QNetworkCookie> &cookies) { outcome.set({ok, cookies}); });
+    gateway()->checkAuthentication({cookie}, [outcome](bool ok, const QList<QNetworkCookie> &cookies) {
+        outcome.set({ok, cookies});
+    });
     ASSERT_TRUE(outcome.wait());
     EXPECT_TRUE(outcome.get().first);
     ASSERT_EQ(outcome.get().second.size(), 1);
@@ -338,16 +392,18 @@ TEST_F(GatewayOnStandin, AcceptedCookiesCompleteTheSignInAndReloadTheCourses)
 
 TEST_F(GatewayOnStandin, AFailedSignInSignsOutAndClearsBothURLsCookies)
 {
-    OLAccountInfo::sharedInfo()->setAccount(*OLJsonCoding::objectFromJsonString<OLServerUserInfoPtr>(QStringLiteral(R"({"id":"old"})")));
+    OLAccountInfo::sharedInfo()->setAccount(
+        *OLJsonCoding::objectFromJsonString<OLServerUserInfoPtr>(QStringLiteral(R"({"id":"old"})")));
     std::atomic<bool> lastRunSessionCleared{false};
     // The mobile-response service's own handler comes back afterwards: later tests rely on it.
-    const auto restore = qScopeGuard([previous = OLMobileResponsesHooks::setClearLastRunSessionHandler(
-                                          [&] { lastRunSessionCleared = true; })] {
-        OLMobileResponsesHooks::setClearLastRunSessionHandler(previous);
-    });
+    const auto restore =
+        qScopeGuard([previous = OLMobileResponsesHooks::setClearLastRunSessionHandler([&] { lastRunSessionCleared = true; })] {
+            OLMobileResponsesHooks::setClearLastRunSessionHandler(previous);
+        });
     storeSignInCookie(QStringLiteral("expired-sign-in")); // for 127.0.0.1: both URLs' host
     Outcome<bool> outcome;
-    gateway()->completeSignIn({}, [outcome](bool ok, const QList<QNetworkCookie> &cookies) { outcome.set(ok || !cookies.isEmpty()); });
+    gateway()->completeSignIn(
+        {}, [outcome](bool ok, const QList<QNetworkCookie> &cookies) { outcome.set(ok || !cookies.isEmpty()); });
     ASSERT_TRUE(outcome.wait());
     EXPECT_FALSE(outcome.get());
     EXPECT_TRUE(lastRunSessionCleared);
@@ -372,14 +428,16 @@ TEST_F(GatewayOnStandin, SignOutClearsLocallyAlsoWhenTheServerCannotBeReached)
 TEST_F(GatewayOnStandin, WritesAndReadsTheSettingsDocument)
 {
     storeSignInCookie(m_standin.signIn());
-    const OLJsonValue document(OLJsonObject{{QStringLiteral("countdownTimeZP"), 30}, {QStringLiteral("futureKey"), OLJsonArray{1, "x"}}});
+    const OLJsonValue document(
+        OLJsonObject{{QStringLiteral("countdownTimeZP"), 30}, {QStringLiteral("futureKey"), OLJsonArray{1, "x"}}});
     Outcome<bool> written;
     gateway()->writeSettings(document, QStringLiteral("ridodivuzudozozo"), [written](bool ok) { written.set(ok); });
     ASSERT_TRUE(written.wait());
     EXPECT_TRUE(written.get());
 
     Outcome<std::optional<OLJsonValue>> read;
-    gateway()->readSettings<OLJsonValue>(QStringLiteral("ridodivuzudozozo"), [read](const std::optional<OLJsonValue> &v) { read.set(v); });
+    gateway()->readSettings<OLJsonValue>(QStringLiteral("ridodivuzudozozo"),
+                                         [read](const std::optional<OLJsonValue> &v) { read.set(v); });
     ASSERT_TRUE(read.wait());
     EXPECT_EQ(read.get(), std::optional<OLJsonValue>(document));
 
@@ -432,7 +490,8 @@ TEST_F(GatewayOnStandin, CreatesRenamesAndDeletesAResultsSession)
     ASSERT_TRUE(created.wait());
     const auto [id, name] = created.get();
     ASSERT_FALSE(id.isEmpty());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d\d-\d\d-\d{4} \d\d:\d\d \S+$)")).match(name).hasMatch()) << name.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d\d-\d\d-\d{4} \d\d:\d\d \S+$)")).match(name).hasMatch())
+        << name.toStdString();
 
     Outcome<bool> renamed;
     gateway()->renameResultsSession(id, QStringLiteral("Week 1"), [renamed](bool ok) { renamed.set(ok); });
@@ -460,8 +519,9 @@ TEST_F(GatewayOnStandin, CreatesRenamesAndDeletesAResultsSession)
 TEST_F(GatewayOnStandin, SendsAnEditedQuestionBackWhole)
 {
     storeSignInCookie(m_standin.signIn());
-    m_standin.control("POST", QStringLiteral("resultsSessions"),
-                      R"({"userId":"instructor-1","id":"rs-1","name":"S","questions":[{"id":"q1","text":"Pick","answers":[{"id":"a","text":"A","isCorrect":false}]}]})");
+    m_standin.control(
+        "POST", QStringLiteral("resultsSessions"),
+        R"({"userId":"instructor-1","id":"rs-1","name":"S","questions":[{"id":"q1","text":"Pick","answers":[{"id":"a","text":"A","isCorrect":false}]}]})");
     Outcome<std::optional<OLResultsQuestion>> fetched;
     gateway()->getLastPolledQuestion(QStringLiteral("rs-1"), QStringLiteral("q1"), [fetched](const auto &q) { fetched.set(q); });
     ASSERT_TRUE(fetched.wait());

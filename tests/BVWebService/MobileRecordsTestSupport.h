@@ -104,9 +104,6 @@ std::optional<T> decoded(const QString &json)
     return OLJsonCoding::objectFromJsonString<T>(json);
 }
 
-inline QString encoded(const auto &record)
-{
-    return OLJsonCoding::jsonString(record).value_or(QStringLiteral("<no encoding>"));
-}
+inline QString encoded(const auto &record) { return OLJsonCoding::jsonString(record).value_or(QStringLiteral("<no encoding>")); }
 
 } // namespace MobileRecordsTest

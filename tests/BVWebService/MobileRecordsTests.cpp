@@ -38,10 +38,7 @@ const char *const kActive = R"({"id":"S1","currentState":"POLLING","isOrphaned":
 
 QString activeJson(const char *extra = "") { return QString::fromUtf8(kActive).arg(QLatin1String(extra)); }
 
-QList<qint64> rgb(const QColor &color)
-{
-    return OLPXChartValue(std::nullopt, 0.0, color, QString()).color();
-}
+QList<qint64> rgb(const QColor &color) { return OLPXChartValue(std::nullopt, 0.0, color, QString()).color(); }
 
 std::shared_ptr<OLResults> results(qint64 responseCount,
                                    std::initializer_list<std::tuple<const char *, const char *, qint64, bool>> rows)
@@ -50,8 +47,7 @@ std::shared_ptr<OLResults> results(qint64 responseCount,
     results->setResponseCount(responseCount);
     for (const auto &[name, bullet, count, correct] : rows)
         results->results().append(std::make_shared<OLResult>(
-            QString::fromUtf8(name), bullet ? std::optional<QString>(QString::fromUtf8(bullet)) : std::nullopt, count,
-            correct));
+            QString::fromUtf8(name), bullet ? std::optional<QString>(QString::fromUtf8(bullet)) : std::nullopt, count, correct));
     return results;
 }
 } // namespace
@@ -63,13 +59,16 @@ TEST(SessionRecords, OptionsFallBackOnModesButNotOnBooleans)
         bool ok;
         OLPXSessionOptions expected;
     } cases[] = {
-        {R"({"displayQuestion":false})", true, {false, true, OLPXMessagingMode::disabled, OLPXFieldDisplayMode::optional,
-                                                 OLPXFieldDisplayMode::optional, OLPXFieldDisplayMode::optional,
-                                                 OLPXFieldDisplayMode::optional}},
-        {R"({"messagingMode":"LOUD","email":"SOMETIMES","firstName":"REQUIRED","lastName":3,"userId":null})", true,
+        {R"({"displayQuestion":false})",
+         true,
+         {false, true, OLPXMessagingMode::disabled, OLPXFieldDisplayMode::optional, OLPXFieldDisplayMode::optional,
+          OLPXFieldDisplayMode::optional, OLPXFieldDisplayMode::optional}},
+        {R"({"messagingMode":"LOUD","email":"SOMETIMES","firstName":"REQUIRED","lastName":3,"userId":null})",
+         true,
          {true, true, OLPXMessagingMode::disabled, OLPXFieldDisplayMode::required, OLPXFieldDisplayMode::optional,
           OLPXFieldDisplayMode::optional, OLPXFieldDisplayMode::optional}},
-        {R"({"messagingMode":"FEEDBACK_ONLY","requireLogin":false,"userId":"HIDDEN"})", true,
+        {R"({"messagingMode":"FEEDBACK_ONLY","requireLogin":false,"userId":"HIDDEN"})",
+         true,
          {true, false, OLPXMessagingMode::feedbackOnly, OLPXFieldDisplayMode::optional, OLPXFieldDisplayMode::optional,
           OLPXFieldDisplayMode::hidden, OLPXFieldDisplayMode::optional}},
         {R"({"requireLogin":"false"})", false, {}},
@@ -86,8 +85,9 @@ TEST(SessionRecords, OptionsFallBackOnModesButNotOnBooleans)
     }
     OLPXSessionOptions hidden;
     hidden.firstName = OLPXFieldDisplayMode::hidden;
-    EXPECT_EQ(encoded(hidden), QStringLiteral(R"({"displayQuestion":true,"requireLogin":true,"messagingMode":"DISABLED",)"
-                                              R"("firstName":"HIDDEN","lastName":"OPTIONAL","userId":"OPTIONAL","email":"OPTIONAL"})"));
+    EXPECT_EQ(encoded(hidden),
+              QStringLiteral(R"({"displayQuestion":true,"requireLogin":true,"messagingMode":"DISABLED",)"
+                             R"("firstName":"HIDDEN","lastName":"OPTIONAL","userId":"OPTIONAL","email":"OPTIONAL"})"));
 }
 
 TEST(SessionRecords, IdentifiersAndCreationTravelExactly)
@@ -156,7 +156,9 @@ TEST(SessionRecords, ActiveSessionsNeedEveryRequiredMember)
         {QStringLiteral(R"({"sessions":[]})"), true},
         {QStringLiteral(R"({"sessions":[%1,%1]})").arg(activeJson()), true},
         {QStringLiteral(R"({"sessions":[%1,{"id":"S2","currentState":"","apiVersion":"","pollingSessionId":"",)"
-                        R"("webSocketUrl":""}]})").arg(activeJson()), false},
+                        R"("webSocketUrl":""}]})")
+             .arg(activeJson()),
+         false},
         {QStringLiteral(R"({"sessions":[%1]})").arg(activeJson(R"(,"cleanUpTime":"soon")")), false},
         {QStringLiteral(R"({"sessions":[%1]})").arg(QString(activeJson()).replace("true", "\"true\"")), false},
         {QStringLiteral(R"({"sessions":null})"), false},
@@ -198,8 +200,11 @@ TEST(PollingRecords, ReviewResultsValuesFollowTheChartSettings)
 {
     const auto red = QColor::fromRgbF(1, 0, 0), green = QColor::fromRgbF(0, 1, 0), blue = QColor::fromRgbF(0, 0, 1);
     const QList<qint64> black = {0, 0, 0};
-    const auto rows = results(4, {{"Red", "A", 3, false}, {"Green", "B", 1, true}, {"Blue", nullptr, 0, false},
-                                  {"Grey", "D", 0, false}, {"Pink", "E", 0, false}});
+    const auto rows = results(4, {{"Red", "A", 3, false},
+                                  {"Green", "B", 1, true},
+                                  {"Blue", nullptr, 0, false},
+                                  {"Grey", "D", 0, false},
+                                  {"Pink", "E", 0, false}});
     const struct {
         const char *name;
         OLChartColorType colorType;
@@ -207,20 +212,30 @@ TEST(PollingRecords, ReviewResultsValuesFollowTheChartSettings)
         bool questionHasCorrect;
         QList<QList<qint64>> colors;
     } cases[] = {
-        {"scheme repeats", OLChartColorType::scheme, {}, true,
-         {rgb(red), rgb(green), rgb(blue), rgb(red), rgb(green)}},
-        {"defined", OLChartColorType::defined, {blue, red}, true,
-         {rgb(blue), rgb(red), rgb(blue), rgb(red), rgb(blue)}},
+        {"scheme repeats", OLChartColorType::scheme, {}, true, {rgb(red), rgb(green), rgb(blue), rgb(red), rgb(green)}},
+        {"defined", OLChartColorType::defined, {blue, red}, true, {rgb(blue), rgb(red), rgb(blue), rgb(red), rgb(blue)}},
         {"defined without colours", OLChartColorType::defined, {}, true, {black, black, black, black, black}},
-        {"correct / incorrect", OLChartColorType::correctIncorrect, {}, true,
+        {"correct / incorrect",
+         OLChartColorType::correctIncorrect,
+         {},
+         true,
          {rgb(OLColor::incorrect()), rgb(OLColor::correct()), rgb(OLColor::incorrect()), rgb(OLColor::incorrect()),
           rgb(OLColor::incorrect())}},
-        {"correct / incorrect without correct answers", OLChartColorType::correctIncorrect, {}, false,
+        {"correct / incorrect without correct answers",
+         OLChartColorType::correctIncorrect,
+         {},
+         false,
          QList<QList<qint64>>(5, rgb(OLColor::noValue()))},
-        {"correct only", OLChartColorType::correctOnly, {}, true,
+        {"correct only",
+         OLChartColorType::correctOnly,
+         {},
+         true,
          {rgb(OLColor::customGray4()), rgb(OLColor::correct()), rgb(OLColor::customGray4()), rgb(OLColor::customGray4()),
           rgb(OLColor::customGray4())}},
-        {"correct only without correct answers", OLChartColorType::correctOnly, {}, false,
+        {"correct only without correct answers",
+         OLChartColorType::correctOnly,
+         {},
+         false,
          QList<QList<qint64>>(5, rgb(OLColor::customGray4()))},
     };
     for (const auto &c : cases) {
@@ -300,8 +315,8 @@ TEST(PollingRecords, CorrectAnswerRequestsForEveryKind)
     auto shared = OLNumberFormatters::sharedFormatter();
     OLNumberFormatters::setSharedFormatter(std::make_shared<OLNumberFormatters>(QLocale(QLocale::German, QLocale::Germany)));
 
-    auto indicated = multipleChoice(QStringLiteral("Q"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                                                          QStringLiteral("d")}, {1, 3});
+    auto indicated = multipleChoice(QStringLiteral("Q"),
+                                    {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}, {1, 3});
     indicated->setCorrectAnswerIndicators(true);
     auto notIndicated = multipleChoice(QStringLiteral("Q"), {QStringLiteral("a"), QStringLiteral("b")}, {1});
     notIndicated->setCorrectAnswerIndicators(false);
@@ -367,7 +382,8 @@ TEST(PollingRecords, RefusalBodiesDecodeForgivingly)
     }
     const auto list = decoded<OLPXBadRequestErrors>(QStringLiteral(R"({"errors":[{"type":"OVER_LIMIT_ERROR"},{}]})"));
     ASSERT_TRUE(list);
-    EXPECT_EQ(list->errors, (QList<OLPXBadRequestError>{{OLPXBadRequestErrorType::overLimit}, {OLPXBadRequestErrorType::unknown}}));
+    EXPECT_EQ(list->errors,
+              (QList<OLPXBadRequestError>{{OLPXBadRequestErrorType::overLimit}, {OLPXBadRequestErrorType::unknown}}));
     EXPECT_FALSE(list->contains(OLPXBadRequestErrorType::limitReached));
     EXPECT_TRUE(decoded<OLPXBadRequestErrors>(QStringLiteral(R"({"errors":[{"type":"LIMIT_REACHED"}]})"))
                     ->contains(OLPXBadRequestErrorType::limitReached));
@@ -388,8 +404,16 @@ TEST(MobileRecords, HostileJsonNeverCrashesADecoder)
     const QString hugeArray = array(10000);
     const QString deep = QString(100000, QLatin1Char('[')) + QString(100000, QLatin1Char(']'));
     const QString inputs[] = {
-        QString(), QStringLiteral("null"), QStringLiteral("true"), QStringLiteral("-1"), QStringLiteral("\"x\""),
-        QStringLiteral("[]"), QStringLiteral("{"), QStringLiteral("{\"type\":\"ACK\"}garbage"), deep, hugeArray,
+        QString(),
+        QStringLiteral("null"),
+        QStringLiteral("true"),
+        QStringLiteral("-1"),
+        QStringLiteral("\"x\""),
+        QStringLiteral("[]"),
+        QStringLiteral("{"),
+        QStringLiteral("{\"type\":\"ACK\"}garbage"),
+        deep,
+        hugeArray,
         QStringLiteral(R"({"answers":%1,"values":%1,"sessions":%1,"errors":%1,"participants":%1,"fields":%1,"responses":%1})")
             .arg(array(2000)),
         QStringLiteral(R"({"question":{"answers":[{}]},"options":[],"topLeft":{},"numberOfMessages":1e400})"),

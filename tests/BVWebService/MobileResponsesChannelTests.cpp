@@ -39,17 +39,19 @@ struct FrameCase {
 
 TEST(AtmosphereFrameParser, SplitsFramesByCharacterCount)
 {
-    const QString accented = QStringLiteral("{\"t\":\"caf\u00e9\"}");       // é: 1 character, 2 UTF-8 bytes
+    const QString accented = QStringLiteral("{\"t\":\"caf\u00e9\"}"); // é: 1 character, 2 UTF-8 bytes
     const QString emoji = QString::fromUtf8("{\"t\":\"\xF0\x9F\x98\x80\"}"); // 1 character, 2 UTF-16 units
     const QString flag = QString::fromUtf8("{\"t\":\"\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\"}"); // 1 character, 4 units
-    const QString combining = QStringLiteral("{\"t\":\"e\u0301\"}");         // e + combining acute: 1 character
+    const QString combining = QStringLiteral("{\"t\":\"e\u0301\"}"); // e + combining acute: 1 character
     // One character of 41 UTF-16 units: longer than the segmentation window.
     const QString longCluster = QStringLiteral("{\"t\":\"e") + QString(40, QChar(0x0301)) + QStringLiteral("\"}");
     const QList<FrameCase> cases = {
         {"long cluster", framed(longCluster, 9) + QStringLiteral("2|{}"), {longCluster, QStringLiteral("{}")}, false},
         {"CR LF is one character", QStringLiteral("3|\"\r\n\"2|{}"), {QStringLiteral("\"\r\n\""), QStringLiteral("{}")}, false},
-        {"two back to back", framed(QStringLiteral("{\"a\":1}")) + framed(QStringLiteral("{\"b\":2}")),
-         {QStringLiteral("{\"a\":1}"), QStringLiteral("{\"b\":2}")}, false},
+        {"two back to back",
+         framed(QStringLiteral("{\"a\":1}")) + framed(QStringLiteral("{\"b\":2}")),
+         {QStringLiteral("{\"a\":1}"), QStringLiteral("{\"b\":2}")},
+         false},
         {"accented letter", framed(accented, 12) + QStringLiteral("2|{}"), {accented, QStringLiteral("{}")}, false},
         {"emoji", framed(emoji, 9) + QStringLiteral("2|{}"), {emoji, QStringLiteral("{}")}, false},
         {"flag of two code points", framed(flag, 9) + QStringLiteral("2|{}"), {flag, QStringLiteral("{}")}, false},
@@ -229,7 +231,8 @@ TEST_F(ChannelFixture, BadInputIsLoggedCutShortAndAFloodOfBundlesIsDelivered)
     OLLogger::setSharedLogger(logger);
 
     const QString longJunk = QStringLiteral("{\"type\":\"RESPONSE\",") + QString(500, QLatin1Char('x'));
-    channel->processAtmosphereMessage(ack(QStringLiteral("short"), 3) + framed(longJunk) + QStringLiteral("oops") + QString(300, QLatin1Char('y')));
+    channel->processAtmosphereMessage(ack(QStringLiteral("short"), 3) + framed(longJunk) + QStringLiteral("oops")
+                                      + QString(300, QLatin1Char('y')));
     channel->processAtmosphereMessage(ack(QStringLiteral("after"), 0));
 
     QString flood;
@@ -392,7 +395,8 @@ TEST_F(SocketFixture, ConfirmedOpenCompletesOnMainAndStartsHeartbeatUntilDisconn
     ASSERT_TRUE(waitFor([&] { return server.heartbeats() >= 2; }, 4000)) << "then every interval";
 
     server.send(ack(QStringLiteral("w1"), 1) + response(QStringLiteral("d")));
-    ASSERT_TRUE(waitFor([&] { return server.texts().contains(QStringLiteral("{\"type\":\"ACK\",\"id\":\"w1\",\"numberOfMessages\":1}")); }));
+    ASSERT_TRUE(waitFor(
+        [&] { return server.texts().contains(QStringLiteral("{\"type\":\"ACK\",\"id\":\"w1\",\"numberOfMessages\":1}")); }));
     EXPECT_EQ(delegate->takeBundles(), QStringList{QStringLiteral("R:d")});
 
     channel->disconnect();
@@ -476,7 +480,6 @@ TEST_F(SocketFixture, DroppedSocketReconnectsAndClearsTheDuplicateCache)
     EXPECT_EQ(delegate->disconnects.load(), 0);
 }
 
-
 TEST_F(SocketFixture, FramesAreHandledInArrivalOrder)
 {
     // A device that changes its answer, a clear after an answer, a leave after a join:
@@ -491,10 +494,12 @@ TEST_F(SocketFixture, FramesAreHandledInArrivalOrder)
         server.send(ack(QStringLiteral("o%1").arg(i), 1) + response(device));
         expected << QStringLiteral("R:") + device;
     }
-    ASSERT_TRUE(waitFor([&] {
-        std::lock_guard lock(delegate->mutex);
-        return delegate->bundles.size() == kBundles;
-    }, 20000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            std::lock_guard lock(delegate->mutex);
+            return delegate->bundles.size() == kBundles;
+        },
+        20000));
     EXPECT_EQ(delegate->takeBundles(), expected);
 }
 

@@ -134,7 +134,8 @@ protected:
     }
     int framesIn(const QString &type)
     {
-        return int(get(QStringLiteral("polling/frames?direction=in&type=") + type).value(QStringLiteral("frames")).toArray().size());
+        return int(
+            get(QStringLiteral("polling/frames?direction=in&type=") + type).value(QStringLiteral("frames")).toArray().size());
     }
 
     bool authenticate()
@@ -152,11 +153,9 @@ protected:
         EXPECT_EQ(done.calls.load(), 1);
         return done.get();
     }
-    bool running(const QString &id)
-    {
-        return createSession(id) == OLPXCreateSessionResult::success;
-    }
-    template <typename F> bool call(F &&start, int timeoutMs = 10000)
+    bool running(const QString &id) { return createSession(id) == OLPXCreateSessionResult::success; }
+    template <typename F>
+    bool call(F &&start, int timeoutMs = 10000)
     {
         Outcome<bool> done;
         start([done](bool ok) { done.set(ok); });
@@ -179,7 +178,8 @@ TEST_F(MobileResponsesService, CreatesSessionConfirmsItsSocketAndEndsIt)
 
     const auto session = service->currentSession();
     ASSERT_TRUE(session);
-    EXPECT_EQ(session->webSocketUrl, m_standin.url(QStringLiteral("polling")) + QStringLiteral("polling-server/legacy/pollingPresenter/S-1"));
+    EXPECT_EQ(session->webSocketUrl,
+              m_standin.url(QStringLiteral("polling")) + QStringLiteral("polling-server/legacy/pollingPresenter/S-1"));
     EXPECT_FALSE(session->pollingSessionId.isEmpty());
     EXPECT_TRUE(service->atmosphereService()->isHeartbeatRunning());
     EXPECT_TRUE(waitFor([&] { return framesIn(QStringLiteral("HEARTBEAT")) >= 1; })) << "the first heartbeat follows SOCKET_OPEN";
@@ -189,11 +189,16 @@ TEST_F(MobileResponsesService, CreatesSessionConfirmsItsSocketAndEndsIt)
     // The socket went up with the sign-in cookie.
     const QJsonArray sockets = get(QStringLiteral("polling/sockets")).value(QStringLiteral("sockets")).toArray();
     ASSERT_FALSE(sockets.isEmpty());
-    EXPECT_TRUE(QJsonDocument(sockets.last().toObject().value(QStringLiteral("headers")).toArray()).toJson().contains("osterlin_session"));
+    EXPECT_TRUE(QJsonDocument(sockets.last().toObject().value(QStringLiteral("headers")).toArray())
+                    .toJson()
+                    .contains("osterlin_session"));
 
     // Taken by someone else: the refusal's type decides.
-    control(QStringLiteral("faults"), {{"service", "polling"}, {"path", "instructor-polling/legacy/sessionApi/create"},
-                                       {"kind", "status"}, {"status", 400}, {"body", "{\"type\":\"SESSION_NOT_AVAILABLE\"}"}});
+    control(QStringLiteral("faults"), {{"service", "polling"},
+                                       {"path", "instructor-polling/legacy/sessionApi/create"},
+                                       {"kind", "status"},
+                                       {"status", 400},
+                                       {"body", "{\"type\":\"SESSION_NOT_AVAILABLE\"}"}});
     EXPECT_EQ(createSession(QStringLiteral("S-2")), OLPXCreateSessionResult::sessionNotAvailable);
 
     Outcome<bool> ended;
@@ -259,7 +264,8 @@ TEST_F(MobileResponsesService, UnconfirmedOrDeniedOpenReportsTheLossBeforeTheFai
         EXPECT_TRUE(service->currentSession()) << c.name;
         spinFor(800);
         EXPECT_EQ(done.calls.load(), 1) << c.name;
-        EXPECT_EQ(int(sessionState(QStringLiteral("W-%1").arg(n)).value(QStringLiteral("socketsOpened")).toInt()) <= 1, true) << c.name;
+        EXPECT_EQ(int(sessionState(QStringLiteral("W-%1").arg(n)).value(QStringLiteral("socketsOpened")).toInt()) <= 1, true)
+            << c.name;
         control(QStringLiteral("reset"));
         storeSignInCookie(m_standin.signIn());
     }
@@ -273,7 +279,8 @@ TEST_F(MobileResponsesService, DroppedSocketsReconnectUntilTheSeriesRunsOut)
     control(QStringLiteral("polling/drop"), {{"mode", "abort"}});
     ASSERT_TRUE(waitFor([&] { return log.count(kNotificationMobileResponsesLostConnection) == 1; }, 8000));
     EXPECT_FALSE(service->connected());
-    const OLJsonArray upgrades = m_standin.requests(QStringLiteral("polling"), QStringLiteral("polling-server/legacy/pollingPresenter/R-1"));
+    const OLJsonArray upgrades =
+        m_standin.requests(QStringLiteral("polling"), QStringLiteral("polling-server/legacy/pollingPresenter/R-1"));
     EXPECT_EQ(upgrades.size(), 1 + 5) << "the first open and five reconnects";
 
     // The lost session is offered as orphaned until 900 s after the loss, also when the
@@ -285,8 +292,12 @@ TEST_F(MobileResponsesService, DroppedSocketsReconnectUntilTheSeriesRunsOut)
         return done.get();
     };
     control(QStringLiteral("polling/config"), {{"refuseUpgradeStatus", 0}});
-    control(QStringLiteral("faults"), {{"service", "polling"}, {"path", "instructor-polling/legacy/sessionApi/activeList"},
-                                       {"kind", "status"}, {"status", 200}, {"body", "{\"sessions\":[]}"}, {"count", 2}});
+    control(QStringLiteral("faults"), {{"service", "polling"},
+                                       {"path", "instructor-polling/legacy/sessionApi/activeList"},
+                                       {"kind", "status"},
+                                       {"status", 200},
+                                       {"body", "{\"sessions\":[]}"},
+                                       {"count", 2}});
     OLClock::advance(899.0);
     const QList<OLPXActiveSession> within = listed();
     ASSERT_EQ(within.size(), 1);
@@ -312,7 +323,8 @@ TEST_F(MobileResponsesService, TokenRefreshAnswered401LosesTheSession)
     EXPECT_FALSE(service->isTokenRefreshRunning());
 
     // A later failed authentication is a failure, not the earlier success.
-    control(QStringLiteral("faults"), {{"service", "account"}, {"path", "authenticate/device"}, {"kind", "status"}, {"status", 401}});
+    control(QStringLiteral("faults"),
+            {{"service", "account"}, {"path", "authenticate/device"}, {"kind", "status"}, {"status", 401}});
     EXPECT_FALSE(authenticate());
 
     // An explicit refresh reports success only when the server took it.
@@ -324,8 +336,9 @@ TEST_F(MobileResponsesService, TokenRefreshAnswered401LosesTheSession)
     for (const Case &c : {Case{"accepted", 200, true}, Case{"refused", 401, false}, Case{"server error", 500, false}}) {
         control(QStringLiteral("polling/config"), {{"continueSessionStatus", 200}});
         if (c.status != 200)
-            control(QStringLiteral("faults"), {{"service", "polling"}, {"path", "polling-server/continueSession"},
-                                               {"kind", "status"}, {"status", c.status}});
+            control(
+                QStringLiteral("faults"),
+                {{"service", "polling"}, {"path", "polling-server/continueSession"}, {"kind", "status"}, {"status", c.status}});
         EXPECT_EQ(call([&](auto done) { service->refreshToken(done); }), c.expected) << c.name;
     }
 }
@@ -343,7 +356,8 @@ TEST_F(MobileResponsesService, ResponsesParticipantsAndRepeatedBundles)
 
     // Keys are joined in order; characters beyond ASCII are framed by character count.
     control(QStringLiteral("polling/respond"), {{"deviceId", "dev-1"}, {"responses", QJsonArray{"A", "C"}}});
-    control(QStringLiteral("polling/respond"), {{"deviceId", "dev-3"}, {"responses", QJsonArray{QString::fromUtf8("caf\xC3\xA9 \xF0\x9F\x98\x80")}}});
+    control(QStringLiteral("polling/respond"),
+            {{"deviceId", "dev-3"}, {"responses", QJsonArray{QString::fromUtf8("caf\xC3\xA9 \xF0\x9F\x98\x80")}}});
     control(QStringLiteral("polling/respond"), {{"deviceId", "spot"}, {"pointResponse", QJsonObject{{"x", 0.25}, {"y", 0.5}}}});
     control(QStringLiteral("polling/respond"), {{"deviceId", "dev-1"}, {"clear", true}});
     ASSERT_TRUE(waitFor([&] { return log.count(kNotificationMobileResponsesResponseCleared) == 1; }));
@@ -354,7 +368,8 @@ TEST_F(MobileResponsesService, ResponsesParticipantsAndRepeatedBundles)
 
     // The same bundle again on the same socket is only acknowledged. Count the echoes once
     // every earlier bundle has been echoed.
-    ASSERT_TRUE(waitFor([&] { return sessionState(QStringLiteral("P-1")).value(QStringLiteral("unackedBundles")).toArray().isEmpty(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return sessionState(QStringLiteral("P-1")).value(QStringLiteral("unackedBundles")).toArray().isEmpty(); }));
     const int acks = framesIn(QStringLiteral("ACK"));
     control(QStringLiteral("polling/resend"));
     ASSERT_TRUE(waitFor([&] { return framesIn(QStringLiteral("ACK")) == acks + 1; }));
@@ -397,7 +412,8 @@ TEST_F(MobileResponsesService, OpensEachKindAndClosesWithTheQueueClearHandshake)
         service->openPolling(c.question, [opened](bool ok, const std::optional<OLError> &) { opened.set(ok); });
         ASSERT_TRUE(opened.wait()) << c.name;
         EXPECT_TRUE(opened.get()) << c.name;
-        const OLJsonArray puts = m_standin.requests(QStringLiteral("polling"), QStringLiteral("instructor-polling/session/Q-1/presentation/polling"));
+        const OLJsonArray puts =
+            m_standin.requests(QStringLiteral("polling"), QStringLiteral("instructor-polling/session/Q-1/presentation/polling"));
         ASSERT_FALSE(puts.isEmpty()) << c.name;
         const QJsonObject put = parse(puts.first());
         QString apiVersion;
@@ -537,8 +553,10 @@ TEST_F(MobileResponsesService, ReclaimsAnOrphanedSession)
     EXPECT_FALSE(service->connected()) << "a reclaim leaves the authentication as it was";
 
     // A reclaim whose participant call fails changes nothing.
-    control(QStringLiteral("faults"), {{"service", "polling"}, {"path", "instructor-polling/legacy/sessionApi/getParticipants"},
-                                       {"kind", "status"}, {"status", 500}});
+    control(QStringLiteral("faults"), {{"service", "polling"},
+                                       {"path", "instructor-polling/legacy/sessionApi/getParticipants"},
+                                       {"kind", "status"},
+                                       {"status", 500}});
     OLPXActiveSession other = orphan;
     other.sessionId = QStringLiteral("O-2");
     EXPECT_FALSE(call([&](auto done) { service->reclaimOrphanedSession(other, done); }));
@@ -554,17 +572,21 @@ TEST_F(MobileResponsesService, ReservedSessionIds)
     };
     const QList<Case> cases = {
         {"reserved", {}, QString()},
-        {"refusal type", {{"kind", "status"}, {"status", 400}, {"body", "{\"type\":\"LIMIT_REACHED\"}"}}, QStringLiteral("LIMIT_REACHED")},
+        {"refusal type",
+         {{"kind", "status"}, {"status", 400}, {"body", "{\"type\":\"LIMIT_REACHED\"}"}},
+         QStringLiteral("LIMIT_REACHED")},
         {"refusal that does not decode", {{"kind", "status"}, {"status", 400}, {"body", "not json"}}, QStringLiteral("UNKNOWN")},
         {"empty refusal", {{"kind", "status"}, {"status", 400}}, QStringLiteral("BAD_REQUEST")},
         {"other status", {{"kind", "status"}, {"status", 503}}, QStringLiteral("503")},
     };
-    const QStringList ids = {QStringLiteral("b2"), QStringLiteral("B2"), QStringLiteral("A1"), QStringLiteral("a0"), QStringLiteral("c3")};
+    const QStringList ids = {QStringLiteral("b2"), QStringLiteral("B2"), QStringLiteral("A1"), QStringLiteral("a0"),
+                             QStringLiteral("c3")};
     for (int i = 0; i < cases.size(); ++i) {
         QJsonObject fault = cases[i].fault;
         if (!fault.isEmpty()) {
             fault.insert(QStringLiteral("service"), QStringLiteral("polling"));
-            fault.insert(QStringLiteral("path"), QStringLiteral("instructor-polling/legacy/participantApi/createReservedSessionId"));
+            fault.insert(QStringLiteral("path"),
+                         QStringLiteral("instructor-polling/legacy/participantApi/createReservedSessionId"));
             control(QStringLiteral("faults"), fault);
         }
         Outcome<QString> done;
@@ -574,12 +596,16 @@ TEST_F(MobileResponsesService, ReservedSessionIds)
     }
     for (const char *id : {"B2", "A1", "a0"})
         service->createReservedSession(QString::fromLatin1(id), nullptr);
-    ASSERT_TRUE(waitFor([&] { return sessionState(QString()).isEmpty() && get(QStringLiteral("polling/state")).value(QStringLiteral("reserved")).toArray().size() == 4; }));
+    ASSERT_TRUE(waitFor([&] {
+        return sessionState(QString()).isEmpty()
+               && get(QStringLiteral("polling/state")).value(QStringLiteral("reserved")).toArray().size() == 4;
+    }));
 
     Outcome<QStringList> listed;
     service->getReservedSessionIds([listed](const QStringList &l) { listed.set(l); });
     ASSERT_TRUE(listed.wait());
-    EXPECT_EQ(listed.get(), (QStringList{QStringLiteral("A1"), QStringLiteral("B2"), QStringLiteral("a0"), QStringLiteral("b2")}));
+    EXPECT_EQ(listed.get(),
+              (QStringList{QStringLiteral("A1"), QStringLiteral("B2"), QStringLiteral("a0"), QStringLiteral("b2")}));
 
     EXPECT_TRUE(call([&](auto done) { service->setDefaultSession(QStringLiteral("B2"), done); }));
     Outcome<QString> defaultId;
@@ -599,16 +625,21 @@ TEST_F(MobileResponsesService, EveryAcknowledgedDeviceCountsOnceThroughTenDrops)
     const QJsonObject run = control(QStringLiteral("polling/simulate"),
                                     {{"devices", 2000}, {"ratePerSecond", 1000}, {"kind", "multipleChoice"}, {"seed", 7}});
     const int runId = run.value(QStringLiteral("runId")).toInt();
-    ASSERT_TRUE(waitFor([&] {
-        const QJsonArray runs = get(QStringLiteral("polling/simulate?runId=%1").arg(runId)).value(QStringLiteral("runs")).toArray();
-        return !runs.isEmpty() && runs.first().toObject().value(QStringLiteral("done")).toBool();
-    }, 30000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QJsonArray runs =
+                get(QStringLiteral("polling/simulate?runId=%1").arg(runId)).value(QStringLiteral("runs")).toArray();
+            return !runs.isEmpty() && runs.first().toObject().value(QStringLiteral("done")).toBool();
+        },
+        30000));
     // Re-sent bundles arrive after each reconnect; wait until the server holds none.
-    ASSERT_TRUE(waitFor([&] {
-        const QJsonObject s = sessionState(QStringLiteral("C-1"));
-        return s.value(QStringLiteral("presenterConnected")).toBool() && s.value(QStringLiteral("unackedBundles")).toArray().isEmpty()
-               && log.latest().size() == 2000;
-    }, 30000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QJsonObject s = sessionState(QStringLiteral("C-1"));
+            return s.value(QStringLiteral("presenterConnected")).toBool()
+                   && s.value(QStringLiteral("unackedBundles")).toArray().isEmpty() && log.latest().size() == 2000;
+        },
+        30000));
     EXPECT_EQ(log.count(kNotificationMobileResponsesLostConnection), 0);
     const auto latest = log.latest();
     for (auto it = latest.cbegin(); it != latest.cend(); ++it)

@@ -38,7 +38,8 @@ TEST(Regions, DecodeURLTypesLenientlyAndEverythingElseStrictly)
         {R"({"id":"na","displayName":"NA","urls":[{"type":"polling_server","url":"a"},{"type":"NEW_KIND","url":"b"},
              {"type":7,"url":"c"},{"url":"d"},{"type":null,"url":"e"}]})",
          QList<T>{T::unknown, T::unknown, T::unknown, T::unknown, T::unknown}},
-        {R"({"id":"na","displayName":"NA","urls":[{"type":"ROSTER"},{"type":"POLLING","url":null}]})", QList<T>{T::roster, T::polling}},
+        {R"({"id":"na","displayName":"NA","urls":[{"type":"ROSTER"},{"type":"POLLING","url":null}]})",
+         QList<T>{T::roster, T::polling}},
         {R"({"id":"na","displayName":"NA","urls":[{"type":"POLLING","url":5}]})", std::nullopt},
         {R"({"displayName":"NA","urls":[]})", std::nullopt},
         {R"({"id":"na","urls":[]})", std::nullopt},
@@ -56,11 +57,14 @@ TEST(Regions, DecodeURLTypesLenientlyAndEverythingElseStrictly)
         }
     }
     // What the settings keep is read back whole.
-    const OLRegionPtr region = regionFrom(R"({"id":"eu","displayName":"Europe","urls":[{"type":"GLOBAL_OSTERLIN_API","url":"https://api.eu/"}]})");
+    const OLRegionPtr region =
+        regionFrom(R"({"id":"eu","displayName":"Europe","urls":[{"type":"GLOBAL_OSTERLIN_API","url":"https://api.eu/"}]})");
     ASSERT_TRUE(region);
     const auto text = OLJsonCoding::jsonString(region);
     ASSERT_TRUE(text);
-    EXPECT_EQ(*text, QStringLiteral(R"({"id":"eu","displayName":"Europe","urls":[{"type":"GLOBAL_OSTERLIN_API","url":"https:\/\/api.eu\/"}]})"));
+    EXPECT_EQ(*text,
+              QStringLiteral(
+                  R"({"id":"eu","displayName":"Europe","urls":[{"type":"GLOBAL_OSTERLIN_API","url":"https:\/\/api.eu\/"}]})"));
 }
 
 TEST(Regions, EachGetterGivesTheFirstURLOfItsTypeWithOneTrailingSlash)
@@ -104,10 +108,11 @@ TEST(ServerURLs, SettingTheRegionRepointsTheSharedClientsInOrder)
     // account server not yet.
     QStringList seen;
     // The mobile-response service's own handler comes back afterwards: later tests rely on it.
-    const auto restore = qScopeGuard([previous = OLMobileResponsesHooks::setRepointHandler([&seen](const QString &pollingServerUrl) {
-                                          seen << pollingServerUrl << OLGatewayAPIWebService::sharedInstance()->baseServiceURL()
-                                               << OLAccountServerWebService::sharedInstance()->baseServiceURL();
-                                      })] { OLMobileResponsesHooks::setRepointHandler(previous); });
+    const auto restore =
+        qScopeGuard([previous = OLMobileResponsesHooks::setRepointHandler([&seen](const QString &pollingServerUrl) {
+                         seen << pollingServerUrl << OLGatewayAPIWebService::sharedInstance()->baseServiceURL()
+                              << OLAccountServerWebService::sharedInstance()->baseServiceURL();
+                     })] { OLMobileResponsesHooks::setRepointHandler(previous); });
     const OLRegionPtr region = regionFrom(R"({"id":"eu","displayName":"Europe","urls":[
         {"type":"OSTERLIN_ACCOUNT","url":"https://account.eu"},
         {"type":"GLOBAL_OSTERLIN_API","url":"https://api.eu/"},
@@ -138,8 +143,9 @@ TEST(ServerURLs, SettingTheRegionRepointsTheSharedClientsInOrder)
     OLServerURLs::setCurrentRegion(nullptr);
     EXPECT_EQ(OLRegionsWebService::sharedInstance()->baseServiceURL(), regionsEndpoint);
     EXPECT_EQ(seen.last(3), (QStringList{"", "https:///", "https://account.eu/"}));
-    for (const QString &url : {OLServerURLs::accountServerURL(), OLServerURLs::apiServerURL(), OLServerURLs::mobileResponsesServerURL(),
-                               OLServerURLs::instructorServerURL(), OLServerURLs::pollingServerURL(), OLServerURLs::cdnContentURL()})
+    for (const QString &url :
+         {OLServerURLs::accountServerURL(), OLServerURLs::apiServerURL(), OLServerURLs::mobileResponsesServerURL(),
+          OLServerURLs::instructorServerURL(), OLServerURLs::pollingServerURL(), OLServerURLs::cdnContentURL()})
         EXPECT_EQ(url, QString());
     EXPECT_EQ(OLGatewayAPIWebService::sharedInstance()->baseServiceURL(), QStringLiteral("https:///"));
 }

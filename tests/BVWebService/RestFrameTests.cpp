@@ -78,11 +78,11 @@ protected:
     // second completion would show.
     CallResult call(OLBaseAPIWebService &service, Outcome<CallResult> &outcome)
     {
-        service.performApiRequest<NamedRecord>(QStringLiteral("thing"), QStringLiteral("07"), QStringLiteral("GET"),
-                                               [outcome](int status, const std::optional<NamedRecord> &record,
-                                                          const std::optional<OLError> &error) {
-                                                   outcome.set({status, record, error});
-                                               });
+        service.performApiRequest<NamedRecord>(
+            QStringLiteral("thing"), QStringLiteral("07"), QStringLiteral("GET"),
+            [outcome](int status, const std::optional<NamedRecord> &record, const std::optional<OLError> &error) {
+                outcome.set({status, record, error});
+            });
         EXPECT_TRUE(outcome.wait());
         spinFor(20);
         EXPECT_EQ(outcome.calls.load(), 1);
@@ -173,14 +173,39 @@ TEST_F(RestFrame, MapsEveryOutcomeToStatusRecordAndError)
         {"decodes", 200, QByteArray(R"({"name":"x","extra":[1]})"), "Content-Type", json, {}, true, {}, 0},
         {"does not decode", 200, QByteArray(R"({"other":1})"), "Content-Type", json, {}, false, kBaseAPIWebServiceErrorDomain, 2},
         {"not JSON text", 200, QByteArray("this is not JSON"), "Content-Type", json, {}, false, kBaseAPIWebServiceErrorDomain, 2},
-        {"not UTF-8", 200, QByteArray("{\"name\":\"\xff\xfe\"}"), "Content-Type", json, {}, false, kBaseAPIWebServiceErrorDomain, 3},
+        {"not UTF-8",
+         200,
+         QByteArray("{\"name\":\"\xff\xfe\"}"),
+         "Content-Type",
+         json,
+         {},
+         false,
+         kBaseAPIWebServiceErrorDomain,
+         3},
         {"204 without body", 204, std::nullopt, "Content-Type", json, {}, false, {}, 0},
         {"empty body", 200, QByteArray(), "Content-Type", json, {}, false, {}, 0},
         {"body marked HTML", 200, QByteArray(R"({"name":"x"})"), "Content-Type", "text/html", {}, false, {}, 0},
-        {"lower-case name, charset", 200, QByteArray(R"({"name":"x"})"), "content-type", "application/json; charset=utf-8", {}, true, {}, 0},
+        {"lower-case name, charset",
+         200,
+         QByteArray(R"({"name":"x"})"),
+         "content-type",
+         "application/json; charset=utf-8",
+         {},
+         true,
+         {},
+         0},
         {"value case differs", 200, QByteArray(R"({"name":"x"})"), "Content-Type", "Application/JSON", {}, false, {}, 0},
-        {"2xx with a transport error", 200, QByteArray(R"({"name":"x"})"), "Content-Type", json, transportError, true, transportError.domain, -1004},
-        {"400 with body", 400, QByteArray(R"({"error":"bad"})"), "Content-Type", json, {}, false, kBaseAPIWebServiceErrorDomain, 4},
+        {"2xx with a transport error", 200, QByteArray(R"({"name":"x"})"), "Content-Type", json, transportError, true,
+         transportError.domain, -1004},
+        {"400 with body",
+         400,
+         QByteArray(R"({"error":"bad"})"),
+         "Content-Type",
+         json,
+         {},
+         false,
+         kBaseAPIWebServiceErrorDomain,
+         4},
         {"400 empty", 400, QByteArray(), "Content-Type", json, {}, false, kBaseAPIWebServiceErrorDomain, 1},
         {"400 not UTF-8", 400, QByteArray("\xff"), "Content-Type", json, {}, false, kBaseAPIWebServiceErrorDomain, 1},
         {"401", 401, QByteArray(R"({"error":"no"})"), "Content-Type", json, {}, false, kBaseAPIWebServiceErrorDomain, 1},
@@ -305,7 +330,8 @@ TEST_F(RestFrame, CompletionsThatBlockDoNotStarveTheQueue)
     // Every completion waits until all of them have started: 160 calls hold 320
     // blocked threads at once, more than the global queue's 256.
     constexpr int kCalls = 160;
-    auto service = serviceWith([](const FakeTransport::Request &, int) { return FakeTransport::Reply::json(200, R"({"name":"x"})"); });
+    auto service =
+        serviceWith([](const FakeTransport::Request &, int) { return FakeTransport::Reply::json(200, R"({"name":"x"})"); });
     struct Counts {
         std::atomic<int> started{0};
         std::atomic<int> finished{0};
@@ -313,14 +339,15 @@ TEST_F(RestFrame, CompletionsThatBlockDoNotStarveTheQueue)
     };
     auto counts = std::make_shared<Counts>();
     for (int i = 0; i < kCalls; ++i) {
-        service->performApiRequest<NamedRecord>(QStringLiteral("thing"), QStringLiteral("07"), QStringLiteral("GET"),
-                                                [counts](int, const std::optional<NamedRecord> &, const std::optional<OLError> &) {
-                                                    if (++counts->started == kCalls)
-                                                        for (int k = 0; k < kCalls; ++k)
-                                                            counts->gate.signal();
-                                                    counts->gate.wait();
-                                                    ++counts->finished;
-                                                });
+        service->performApiRequest<NamedRecord>(
+            QStringLiteral("thing"), QStringLiteral("07"), QStringLiteral("GET"),
+            [counts](int, const std::optional<NamedRecord> &, const std::optional<OLError> &) {
+                if (++counts->started == kCalls)
+                    for (int k = 0; k < kCalls; ++k)
+                        counts->gate.signal();
+                counts->gate.wait();
+                ++counts->finished;
+            });
     }
     EXPECT_TRUE(waitFor([&] { return counts->finished.load() == kCalls; }, 30000)) << counts->started.load() << " started";
 }
@@ -360,12 +387,15 @@ TEST_F(RestFrame, MultipartUploadIsOnePostWithItsOwnHeaders)
     } cases[] = {{200, "{}", 0}, {502, "", 1}, {400, "refused", 4}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.status);
-        auto service = serviceWith([&c](const FakeTransport::Request &, int) { return FakeTransport::Reply::json(c.status, c.body); });
+        auto service =
+            serviceWith([&c](const FakeTransport::Request &, int) { return FakeTransport::Reply::json(c.status, c.body); });
         auto form = std::make_shared<OLMultipartFormData>();
         form->setParts({{QStringLiteral("f"), std::nullopt, std::nullopt, QByteArray("x")}});
         Outcome<std::pair<int, std::optional<OLError>>> outcome;
         service->multiPartFormRequest(QStringLiteral("upload"), QStringLiteral("02"), form,
-                                      [outcome](int status, const std::optional<OLError> &error) { outcome.set({status, error}); });
+                                      [outcome](int status, const std::optional<OLError> &error) {
+                                          outcome.set({status, error});
+                                      });
         ASSERT_TRUE(outcome.wait());
         spinFor(20);
         EXPECT_EQ(m_transport->requestCount(), 1); // a 502 is not repeated here
@@ -404,11 +434,20 @@ TEST(RestFrameOnStandin, BadRepliesCompleteOnceWithTheirError)
     } cases[] = {
         {"good", {}, 200, {}, 0},
         {"not JSON", R"({"service":"regions","path":"api/region","kind":"nonJson"})", 200, kBaseAPIWebServiceErrorDomain, 2},
-        {"missing member", R"({"service":"regions","path":"api/region","kind":"status","status":200,"body":"{\"regions\":[{\"id\":\"x\"}]}"})", 200, kBaseAPIWebServiceErrorDomain, 2},
-        {"truncated", R"({"service":"regions","path":"api/region","kind":"truncate","count":-1})", 200, QStringLiteral("OLNetworkErrorDomain"), -1005},
-        {"reset", R"({"service":"regions","path":"api/region","kind":"reset","count":-1})", -1, QStringLiteral("OLNetworkErrorDomain"), 0},
-        {"bad request", R"({"service":"regions","path":"api/region","kind":"status","status":400,"body":"{\"error\":\"x\"}"})", 400, kBaseAPIWebServiceErrorDomain, 4},
-        {"bad gateway five times", R"({"service":"regions","path":"api/region","kind":"status","status":502,"count":5})", 200, {}, 0},
+        {"missing member",
+         R"({"service":"regions","path":"api/region","kind":"status","status":200,"body":"{\"regions\":[{\"id\":\"x\"}]}"})", 200,
+         kBaseAPIWebServiceErrorDomain, 2},
+        {"truncated", R"({"service":"regions","path":"api/region","kind":"truncate","count":-1})", 200,
+         QStringLiteral("OLNetworkErrorDomain"), -1005},
+        {"reset", R"({"service":"regions","path":"api/region","kind":"reset","count":-1})", -1,
+         QStringLiteral("OLNetworkErrorDomain"), 0},
+        {"bad request", R"({"service":"regions","path":"api/region","kind":"status","status":400,"body":"{\"error\":\"x\"}"})",
+         400, kBaseAPIWebServiceErrorDomain, 4},
+        {"bad gateway five times",
+         R"({"service":"regions","path":"api/region","kind":"status","status":502,"count":5})",
+         200,
+         {},
+         0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -416,11 +455,11 @@ TEST(RestFrameOnStandin, BadRepliesCompleteOnceWithTheirError)
         if (!c.fault.isEmpty())
             standin.addFault(c.fault);
         Outcome<std::tuple<int, bool, std::optional<OLError>>> outcome;
-        service.performRequest<OLRegionsResponse>(QStringLiteral("region"), QStringLiteral("05"), QStringLiteral("GET"), std::nullopt,
-                                                  std::nullopt, [outcome](int status, const std::optional<OLRegionsResponse> &reply,
-                                                                    const std::optional<OLError> &error) {
-                                                      outcome.set({status, reply.has_value(), error});
-                                                  });
+        service.performRequest<OLRegionsResponse>(
+            QStringLiteral("region"), QStringLiteral("05"), QStringLiteral("GET"), std::nullopt, std::nullopt,
+            [outcome](int status, const std::optional<OLRegionsResponse> &reply, const std::optional<OLError> &error) {
+                outcome.set({status, reply.has_value(), error});
+            });
         ASSERT_TRUE(outcome.wait());
         spinFor(50);
         EXPECT_EQ(outcome.calls.load(), 1);

@@ -16,14 +16,14 @@ using namespace MobileRecordsTest;
 
 namespace {
 // The base members as every kind writes them first.
-QString baseJson(const QString &points, const QString &html, const QString &text, const char *type,
-                 const char *scoring, qint64 responseLimit = 1, bool anonymous = false)
+QString baseJson(const QString &points, const QString &html, const QString &text, const char *type, const char *scoring,
+                 qint64 responseLimit = 1, bool anonymous = false)
 {
     return QStringLiteral(R"({"id":"%1",%2"html":"%3","text":"%4","anonymous":%5,"firstResponseOnly":false,)"
                           R"("responseLimit":%6,"allowDuplicates":false,"type":"%7","scoringType":"%8")")
         .arg(kGuid, points.isEmpty() ? QString() : QStringLiteral("\"points\":%1,").arg(points), html, text,
-             anonymous ? QStringLiteral("true") : QStringLiteral("false"), QString::number(responseLimit),
-             QLatin1String(type), QLatin1String(scoring));
+             anonymous ? QStringLiteral("true") : QStringLiteral("false"), QString::number(responseLimit), QLatin1String(type),
+             QLatin1String(scoring));
 }
 
 const OLJsonObject &object(const OLJsonValue &value)
@@ -35,10 +35,9 @@ const OLJsonObject &object(const OLJsonValue &value)
 
 TEST(ServiceQuestion, MultipleChoiceWritesItsExactForm)
 {
-    const auto model = multipleChoice(QStringLiteral("Pick one"),
-                                      {QStringLiteral("Red"), QStringLiteral("Green"), QStringLiteral("Blue"),
-                                       QStringLiteral("Grey")},
-                                      {1}, 10);
+    const auto model =
+        multipleChoice(QStringLiteral("Pick one"),
+                       {QStringLiteral("Red"), QStringLiteral("Green"), QStringLiteral("Blue"), QStringLiteral("Grey")}, {1}, 10);
     const OLPXMultipleChoiceQuestion form(*model);
     const QString answers = QStringLiteral(
         R"("answers":[)"
@@ -46,8 +45,8 @@ TEST(ServiceQuestion, MultipleChoiceWritesItsExactForm)
         R"({"displayValue":"B","transmitValue":"2","text":"Green","html":"<p>Green<\/p>","points":10,"correctAnswer":true},)"
         R"({"displayValue":"C","transmitValue":"3","text":"Blue","html":"<p>Blue<\/p>","points":0,"correctAnswer":false},)"
         R"({"displayValue":"D","transmitValue":"4","text":"Grey","html":"<p>Grey<\/p>","points":0,"correctAnswer":false}]})");
-    EXPECT_EQ(encoded(form), baseJson(QStringLiteral("10"), QStringLiteral("<p>Pick one<\\/p>"),
-                                      QStringLiteral("Pick one"), "MULTIPLE_CHOICE", "SINGLE_RESPONSE")
+    EXPECT_EQ(encoded(form), baseJson(QStringLiteral("10"), QStringLiteral("<p>Pick one<\\/p>"), QStringLiteral("Pick one"),
+                                      "MULTIPLE_CHOICE", "SINGLE_RESPONSE")
                                  + QLatin1Char(',') + answers);
     // Held as the base, the question still writes its kind's members.
     const OLPXQuestionPtr asBase = std::make_shared<OLPXMultipleChoiceQuestion>(*model);
@@ -64,8 +63,8 @@ TEST(ServiceQuestion, MultipleChoiceScoringFollowsTheModel)
         bool anonymous;
         const char *scoring;
         std::optional<double> questionPoints;
-        bool answerPoints;  // every answer carries "points"
-        bool correctMarks;  // every answer carries "correctAnswer"
+        bool answerPoints; // every answer carries "points"
+        bool correctMarks; // every answer carries "correctAnswer"
     } cases[] = {
         {"scored", {0}, 2.5, 1, false, "SINGLE_RESPONSE", 2.5, true, true},
         {"no correct answer", {}, 5, 1, false, "SINGLE_RESPONSE", std::nullopt, false, false},
@@ -126,9 +125,10 @@ TEST(ServiceQuestion, MultipleChoiceLettersAndKeysFollowTheModelsKeypad)
 
 TEST(ServiceQuestion, EmptyFormsWriteTheirDefaults)
 {
-    EXPECT_EQ(encoded(OLPXMultipleChoiceQuestion()),
-              QStringLiteral(R"({"id":"","points":0,"html":"","text":"","anonymous":false,"firstResponseOnly":false,)"
-                             R"("responseLimit":1,"allowDuplicates":false,"type":"UNKNOWN","scoringType":"UNKNOWN","answers":[]})"));
+    EXPECT_EQ(
+        encoded(OLPXMultipleChoiceQuestion()),
+        QStringLiteral(R"({"id":"","points":0,"html":"","text":"","anonymous":false,"firstResponseOnly":false,)"
+                       R"("responseLimit":1,"allowDuplicates":false,"type":"UNKNOWN","scoringType":"UNKNOWN","answers":[]})"));
     EXPECT_EQ(encoded(OLPXQuestion()),
               QStringLiteral(R"({"id":"","points":0,"html":"","text":"","anonymous":false,"firstResponseOnly":false,)"
                              R"("responseLimit":1,"allowDuplicates":false,"type":"UNKNOWN","scoringType":"UNKNOWN"})"));
@@ -184,16 +184,14 @@ TEST(ServiceQuestion, PagesAreExactXhtml)
 
     const auto model = multipleChoice(QStringLiteral("Best?"), {QStringLiteral("x<y"), QStringLiteral("Both")}, {});
     const OLPXMultipleChoiceQuestion form(*model);
-    const QString letter = QStringLiteral(
-        "<td style='vertical-align: top; text-align:right; font-family: Tahoma; font-size: 22px; width:1.5em;'>");
+    const QString letter =
+        QStringLiteral("<td style='vertical-align: top; text-align:right; font-family: Tahoma; font-size: 22px; width:1.5em;'>");
     const QString text =
         QStringLiteral("<td style='padding-left:0.5em; padding-bottom: 14px; font-family: Tahoma; font-size: 22px;'>");
     EXPECT_EQ(form.generatedHTML(),
               start + "<div style=\"padding-bottom:14px; font-family: Tahoma; font-size: 30px;\">Best?</div>\n"
-                  + "<table style=\"width: 100%; table-layout:fixed;\">\n"
-                  + "<tr>\n" + letter + "A. </td>\n" + text + "x&lt;y</td>\n</tr>\n"
-                  + "<tr>\n" + letter + "B. </td>\n" + text + "Both</td>\n</tr>\n"
-                  + "</table>\n" + end);
+                  + "<table style=\"width: 100%; table-layout:fixed;\">\n" + "<tr>\n" + letter + "A. </td>\n" + text
+                  + "x&lt;y</td>\n</tr>\n" + "<tr>\n" + letter + "B. </td>\n" + text + "Both</td>\n</tr>\n" + "</table>\n" + end);
 
     // A form read from outside may hold more answers than there are letters.
     QString answers;
@@ -215,8 +213,12 @@ TEST(ServiceQuestion, ShortAnswerCarriesKeywordsOnlyWhenScored)
         const char *ownMembers;
         const char *points_;
     } cases[] = {
-        {"keywords, 2 points", {QStringLiteral("Paris"), QStringLiteral("paris")}, 2, true,
-         R"("keywords":["Paris","paris"],"caseSensitive":true)", "2"},
+        {"keywords, 2 points",
+         {QStringLiteral("Paris"), QStringLiteral("paris")},
+         2,
+         true,
+         R"("keywords":["Paris","paris"],"caseSensitive":true)",
+         "2"},
         {"keywords, 0 points", {QStringLiteral("Paris")}, 0, true, "", "0"},
         {"no keywords, 2 points", {}, 2, false, R"("caseSensitive":false)", ""},
     };
@@ -263,11 +265,11 @@ TEST(ServiceQuestion, HotSpotKeepsTheRectanglesOnTheImage)
         {rectangleShape({-0.5, 0.1, -0.1, 0.4}), rectangleShape({0.1, 0.1, 0.2, 0.2})},
     });
     const OLPXHotSpotQuestion form(*model);
-    EXPECT_EQ(encoded(form),
-              baseJson(QStringLiteral("2"), QStringLiteral("<p>Where?<\\/p>"), QStringLiteral("Where?"), "HOT_SPOT",
-                       "SINGLE_ANSWER")
-                  + QStringLiteral(R"(,"correctAnswerRectangles":[{"topLeft":{"x":0,"y":0.2},"bottomRight":{"x":0.5,"y":1}},)"
-                                   R"({"topLeft":{"x":0.1,"y":0.1},"bottomRight":{"x":0.2,"y":0.2}}]})"));
+    EXPECT_EQ(
+        encoded(form),
+        baseJson(QStringLiteral("2"), QStringLiteral("<p>Where?<\\/p>"), QStringLiteral("Where?"), "HOT_SPOT", "SINGLE_ANSWER")
+            + QStringLiteral(R"(,"correctAnswerRectangles":[{"topLeft":{"x":0,"y":0.2},"bottomRight":{"x":0.5,"y":1}},)"
+                             R"({"topLeft":{"x":0.1,"y":0.1},"bottomRight":{"x":0.2,"y":0.2}}]})"));
 
     // Only other shapes, or only rectangles off the image: no key at all.
     for (const auto &groups : {QList<QList<std::shared_ptr<OLHotSpotShape>>>{{std::make_shared<OLHotSpotShape>()}},
@@ -404,6 +406,6 @@ TEST(ServiceAnswers, AnswersAndCorrectValuesReadStrictly)
     EXPECT_EQ(encoded(OLPXCorrectValue(5, 1)), QStringLiteral(R"({"min":5,"max":1})"));
     EXPECT_FALSE(decoded<OLPXCorrectValue>(QStringLiteral(R"({"min":5})")));
     EXPECT_FALSE(decoded<OLPXCorrectValue>(QStringLiteral(R"({"min":5,"max":"1"})")));
-    EXPECT_FALSE(decoded<OLPXHotSpotCorrectAnswerRectanglePtr>(
-        QStringLiteral(R"({"topLeft":{"x":0,"y":0},"bottomRight":{"x":1}})")));
+    EXPECT_FALSE(
+        decoded<OLPXHotSpotCorrectAnswerRectanglePtr>(QStringLiteral(R"({"topLeft":{"x":0,"y":0},"bottomRight":{"x":1}})")));
 }

@@ -66,7 +66,8 @@ TEST(ProductVersionTest, ParsesDottedVersions)
         {" 1.2.3", {0, 2, 3}, "0.2.3"},
         {"1..3", {1, 0, 3}, "1.0.3"},
         {"+.-.1", {0, 0, 1}, "0.0.1"},
-        {"9223372036854775807.9223372036854775808.-9223372036854775808", {INT64_MAX, 0, INT64_MIN},
+        {"9223372036854775807.9223372036854775808.-9223372036854775808",
+         {INT64_MAX, 0, INT64_MIN},
          "9223372036854775807.0.-9223372036854775808"},
         {"١.2.3", {0, 2, 3}, "0.2.3"}, // digits of other scripts are not version numbers
     };
@@ -88,12 +89,8 @@ TEST(ProductVersionTest, ComparesFieldByFieldAsNumbers)
         Version a, b;
         bool greater, equal;
     } cases[] = {
-        {{1, 10, 0}, {1, 9, 9}, true, false},
-        {{1, 9, 9}, {1, 10, 0}, false, false},
-        {{2, 0, 0}, {1, 99, 99}, true, false},
-        {{1, 2, 4}, {1, 2, 3}, true, false},
-        {{1, 2, 3}, {1, 2, 3}, false, true},
-        {{-1, 0, 0}, {0, 0, 0}, false, false},
+        {{1, 10, 0}, {1, 9, 9}, true, false}, {{1, 9, 9}, {1, 10, 0}, false, false}, {{2, 0, 0}, {1, 99, 99}, true, false},
+        {{1, 2, 4}, {1, 2, 3}, true, false},  {{1, 2, 3}, {1, 2, 3}, false, true},   {{-1, 0, 0}, {0, 0, 0}, false, false},
         {{0, 0, 1}, {0, 0, -1}, true, false},
     };
     for (const auto &c : cases) {
@@ -150,7 +147,9 @@ TEST(ProductCatalogueTest, OffersTheFirstNewerEntryOfTheAddIn)
          {product("brevano_web_add_in_mac", "2.0.9"), product("brevano_web_add_in_mac", "2.1.1"),
           product("BREVANO_WEB_ADD_IN_MAC", "2.2.0")},
          1},
-        {"equal version passed over", {product("BREVANO_WEB_ADD_IN_MAC", "2.1.0"), product("BREVANO_WEB_ADD_IN_MAC", "3.0.0")}, 1},
+        {"equal version passed over",
+         {product("BREVANO_WEB_ADD_IN_MAC", "2.1.0"), product("BREVANO_WEB_ADD_IN_MAC", "3.0.0")},
+         1},
         {"other products only", {product("BREVANO_WEB", "9.0.0"), product("BREVANO_WEB_ADD_IN_WIN", "9.0.0")}, -1},
         {"empty catalogue", {}, -1},
     };
@@ -198,9 +197,10 @@ public:
         QByteArray signature(64, '\0');
         size_t length = size_t(signature.size());
         EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-        const bool ok = EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, m_key) == 1 &&
-                        EVP_DigestSign(ctx, reinterpret_cast<unsigned char *>(signature.data()), &length,
-                                       reinterpret_cast<const unsigned char *>(data.constData()), size_t(data.size())) == 1;
+        const bool ok = EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, m_key) == 1
+                        && EVP_DigestSign(ctx, reinterpret_cast<unsigned char *>(signature.data()), &length,
+                                          reinterpret_cast<const unsigned char *>(data.constData()), size_t(data.size()))
+                               == 1;
         EVP_MD_CTX_free(ctx);
         return ok ? signature : QByteArray();
     }
@@ -223,10 +223,12 @@ private:
 QByteArray markerScript(const QString &marker)
 {
     return "#!/bin/sh\n"
-           "marker='" + marker.toUtf8() + "'\n"
-           "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$marker.part\"\n"
-           "pwd >> \"$marker.part\"\n"
-           "mv \"$marker.part\" \"$marker\"\n";
+           "marker='"
+           + marker.toUtf8()
+           + "'\n"
+             "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$marker.part\"\n"
+             "pwd >> \"$marker.part\"\n"
+             "mv \"$marker.part\" \"$marker\"\n";
 }
 
 class SoftwareUpdaterTest : public testing::Test {
@@ -268,7 +270,8 @@ protected:
         QFile plist(path + "/Contents/Info.plist");
         ASSERT_TRUE(plist.open(QIODevice::WriteOnly));
         plist.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                    "<key>CFBundleVersion</key><string>" + version.toUtf8() + "</string></dict></plist>\n");
+                    "<key>CFBundleVersion</key><string>"
+                    + version.toUtf8() + "</string></dict></plist>\n");
         plist.close();
         OLBundle::setMain(OLBundle::fromPath(path));
     }
@@ -359,13 +362,11 @@ TEST_F(SoftwareUpdaterTest, CheckOffersTheNewerEntryUnlessIgnored)
     ASSERT_NO_FATAL_FAILURE(seedCatalogue(kOfferedCatalogue));
     auto updater = makeUpdater();
 
-    EXPECT_EQ(check(updater, OLServerProductVersion::fromVersionString("2.1.1")),
-              OLSoftwareUpdateCheckStatus::noUpdateAvailable);
+    EXPECT_EQ(check(updater, OLServerProductVersion::fromVersionString("2.1.1")), OLSoftwareUpdateCheckStatus::noUpdateAvailable);
     EXPECT_TRUE(m_logger->leveledTexts().contains("info OLSoftwareUpdater: Ignoring version: 2.1.1"));
     EXPECT_EQ(updater->currentUpdate(), nullptr);
 
-    EXPECT_EQ(check(updater, OLServerProductVersion::fromVersionString("2.1.0")),
-              OLSoftwareUpdateCheckStatus::updateAvailable);
+    EXPECT_EQ(check(updater, OLServerProductVersion::fromVersionString("2.1.0")), OLSoftwareUpdateCheckStatus::updateAvailable);
     ASSERT_NE(updater->currentUpdate(), nullptr);
     EXPECT_EQ(updater->currentUpdate()->version()->stringVersion(), "2.1.1");
     EXPECT_EQ(updater->updateFilePath(), m_root + "/update.pkg");
@@ -384,7 +385,8 @@ TEST_F(SoftwareUpdaterTest, CheckFailuresAndTheRunningVersion)
 {
     auto updater = makeUpdater();
     // A catalogue that does not decode, and a failed status, are errors, not "no update".
-    ASSERT_TRUE(m_standin.control("POST", "catalogue", R"({"text": "{\"products\": [{\"product\": \"BREVANO_WEB_ADD_IN_MAC\"}]}"})"));
+    ASSERT_TRUE(
+        m_standin.control("POST", "catalogue", R"({"text": "{\"products\": [{\"product\": \"BREVANO_WEB_ADD_IN_MAC\"}]}"})"));
     EXPECT_EQ(check(updater), OLSoftwareUpdateCheckStatus::error);
     ASSERT_NO_FATAL_FAILURE(seedCatalogue(kOfferedCatalogue));
     m_standin.addFault(R"({"service": "api", "path": "account-api/users/productUpdates", "kind": "status", "status": 500})");
@@ -394,11 +396,12 @@ TEST_F(SoftwareUpdaterTest, CheckFailuresAndTheRunningVersion)
     // A running version that is no version counts as 0.0.0 and is logged.
     ASSERT_NO_FATAL_FAILURE(makeBundle(m_appsFolder + "/Odd.app", "beta"));
     auto odd = makeUpdater();
-    ASSERT_NO_FATAL_FAILURE(seedCatalogue(R"([{"product": "BREVANO_WEB_ADD_IN_MAC", "name": "B", "version": {"major": 0, "minor": 0, "patch": 1},
+    ASSERT_NO_FATAL_FAILURE(
+        seedCatalogue(R"([{"product": "BREVANO_WEB_ADD_IN_MAC", "name": "B", "version": {"major": 0, "minor": 0, "patch": 1},
                        "updateFileUrl": "http://h/u.pkg", "updateCommand": ""}])"));
     EXPECT_EQ(check(odd), OLSoftwareUpdateCheckStatus::updateAvailable);
     EXPECT_TRUE(m_logger->leveledTexts().contains("warning OLSoftwareUpdater: The running version \"beta\" is not a version; its "
-                              "unreadable parts count as 0"));
+                                                  "unreadable parts count as 0"));
 }
 
 TEST_F(SoftwareUpdaterTest, DownloadsAVerifiedFileIntoTheEmptiedFolder)
@@ -417,8 +420,9 @@ TEST_F(SoftwareUpdaterTest, DownloadsAVerifiedFileIntoTheEmptiedFolder)
     QFile file(m_root + "/update.pkg");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), data);
-    EXPECT_EQ(QFileInfo(m_root).permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                                                 QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+    EXPECT_EQ(QFileInfo(m_root).permissions()
+                  & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                     | QFileDevice::WriteOther | QFileDevice::ExeOther),
               QFileDevice::Permissions());
     EXPECT_EQ(updater->updateDownloadTask(), nullptr);
     EXPECT_EQ(updater->downloadTaskObservation(), nullptr);
@@ -523,7 +527,8 @@ TEST_F(SoftwareUpdaterTest, StartsTheVerifiedInstallerAndQuits)
     EXPECT_EQ(m_terminatedBy.load(), updater.get());
     EXPECT_FALSE(QFileInfo::exists(m_marker + ".catalogue"));
     EXPECT_TRUE(m_logger->leveledTexts().contains("info OLSoftwareUpdater: Update command resource path: " + resources));
-    EXPECT_TRUE(m_logger->leveledTexts().contains("info OLSoftwareUpdater: Update command: \"" + m_root + "/install.sh\" \"" + resources + "\""));
+    EXPECT_TRUE(m_logger->leveledTexts().contains("info OLSoftwareUpdater: Update command: \"" + m_root + "/install.sh\" \""
+                                                  + resources + "\""));
 }
 
 TEST_F(SoftwareUpdaterTest, FileChangedAfterDownloadNeverRuns)
@@ -556,7 +561,8 @@ TEST_F(SoftwareUpdaterTest, FilesThatCannotStartKeepTheApplicationRunning)
     updater->setCurrentUpdate(offer(url, "/bin/sh [UPDATE_FILE]"));
     ASSERT_EQ(download(updater), std::optional<bool>(true));
     updater->startUpdateProcess();
-    EXPECT_TRUE(waitFor([&] { return m_logger->leveledTexts().contains("error OLSoftwareUpdater: Error creating update process"); }));
+    EXPECT_TRUE(
+        waitFor([&] { return m_logger->leveledTexts().contains("error OLSoftwareUpdater: Error creating update process"); }));
     spinFor(100);
     EXPECT_EQ(m_terminations.load(), 0);
 }

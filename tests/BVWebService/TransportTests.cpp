@@ -33,7 +33,7 @@ Reply send(OLWebService &transport, const QString &url, const QString &method = 
     Outcome<Reply> outcome;
     transport.performRequest(url, method, body, headers, query,
                              [outcome](int status, const std::optional<QByteArray> &data,
-                                        const std::optional<OLHeaderFields> &replyHeaders, const std::optional<OLError> &error) {
+                                       const std::optional<OLHeaderFields> &replyHeaders, const std::optional<OLError> &error) {
                                  outcome.set({status, data, replyHeaders, error});
                              });
     EXPECT_TRUE(outcome.wait(15000));
@@ -60,8 +60,8 @@ TEST(Transport, AddsTheHeadersInListOrderAndSendsIdentityForAnEmptyAcceptEncodin
     for (const auto &[name, value] : request.headers)
         if (name == "Content-Type" || name == "Accept" || name == "Accept-Encoding" || name == "Api-Version" || name == "X-Twice")
             ours << name + ": " + value;
-    EXPECT_EQ(ours, (QList<QByteArray>{"Content-Type: application/json", "Accept: application/json",
-                                       "Accept-Encoding: identity", "Api-Version: 05", "X-Twice: a, b"}));
+    EXPECT_EQ(ours, (QList<QByteArray>{"Content-Type: application/json", "Accept: application/json", "Accept-Encoding: identity",
+                                       "Api-Version: 05", "X-Twice: a, b"}));
     EXPECT_EQ(request.body, QByteArray("{}"));
 }
 
@@ -76,7 +76,8 @@ TEST(Transport, AppendsTheQueryWithItsKeysAndValuesEncoded)
     } cases[] = {
         {"/q", OLQueryParameters{{QStringLiteral("offset"), QStringLiteral("50")}}, "/q?offset=50"},
         {"/q", OLQueryParameters{{QStringLiteral("a b"), QString::fromUtf8("x&y=z/\xc3\xa9~")}}, "/q?a%20b=x%26y%3Dz%2F%C3%A9~"},
-        {"/q", OLQueryParameters{{QStringLiteral("a"), QStringLiteral("1")}, {QStringLiteral("b"), QStringLiteral("2")}}, "/q?a=1&b=2"},
+        {"/q", OLQueryParameters{{QStringLiteral("a"), QStringLiteral("1")}, {QStringLiteral("b"), QStringLiteral("2")}},
+         "/q?a=1&b=2"},
         {"/q?x=1", OLQueryParameters{{QStringLiteral("k"), QStringLiteral("v")}}, "/q?x=1?k=v"},
         {"/q", OLQueryParameters{}, "/q"},
         {"/q", std::nullopt, "/q"},
@@ -159,12 +160,12 @@ TEST(Transport, ABadURLCompletesAtOnceOnACallingWorker)
     Outcome<bool> outcome;
     OLQueue::global()->async([transport, outcome] {
         auto returned = std::make_shared<std::atomic<bool>>(false);
-        transport->performRequest(QStringLiteral("https://x/%zz"), QStringLiteral("GET"), std::nullopt, {},
-                                  [outcome, returned](int status, const auto &data, const auto &headers,
-                                                      const std::optional<OLError> &error) {
-                                      outcome.set(!*returned && status == -1 && !data && !headers && error
-                                                  && error->is(QStringLiteral("OLWebServiceErrorDomain"), -1));
-                                  });
+        transport->performRequest(
+            QStringLiteral("https://x/%zz"), QStringLiteral("GET"), std::nullopt, {},
+            [outcome, returned](int status, const auto &data, const auto &headers, const std::optional<OLError> &error) {
+                outcome.set(!*returned && status == -1 && !data && !headers && error
+                            && error->is(QStringLiteral("OLWebServiceErrorDomain"), -1));
+            });
         *returned = true;
     });
     ASSERT_TRUE(outcome.wait());
@@ -214,9 +215,9 @@ TEST(Transport, AnIdentifierNeverLeavesItsPathSegment)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.identifier);
         const qsizetype before = server.requests().size();
-        const QString url = server.url(QStringLiteral("/results/sessions/")
-                                       + OLURLEncoding::pathSegment(QString::fromUtf8(c.identifier))
-                                       + QStringLiteral("/questions"));
+        const QString url =
+            server.url(QStringLiteral("/results/sessions/") + OLURLEncoding::pathSegment(QString::fromUtf8(c.identifier))
+                       + QStringLiteral("/questions"));
         const Reply reply = send(transport, url);
         if (!c.sent) {
             EXPECT_EQ(reply.status, -1);

@@ -67,8 +67,7 @@ int FakeTransport::requestCount() const
 
 HostedStandin::HostedStandin(const QStringList &arguments)
     : m_process(QStringLiteral(BV_HOSTED_STANDIN), arguments), m_control(m_process)
-{
-}
+{}
 
 std::optional<OLJsonValue> HostedStandin::control(const QByteArray &method, const QString &path, const QByteArray &body)
 {

@@ -111,9 +111,11 @@ TEST_F(DashboardOnStandin, SignInButtonSignsInThroughTheSignInWindowAndKeepsTheC
 
 TEST_F(DashboardOnStandin, NewerVersionAfterASignInIsOfferedUnlessItWasSkipped)
 {
-    control("POST", QStringLiteral("catalogue"), QJsonDocument::fromJson(R"({"catalogue": {"products": [
+    control("POST", QStringLiteral("catalogue"),
+            QJsonDocument::fromJson(R"({"catalogue": {"products": [
         {"product": "BREVANO_WEB_ADD_IN_MAC", "name": "Brevano web", "version": {"major": 9, "minor": 1, "patch": 0},
-         "updateFileUrl": "http://127.0.0.1:1/updates/u.sh", "updateCommand": "b3Blbg=="}]}})").object());
+         "updateFileUrl": "http://127.0.0.1:1/updates/u.sh", "updateCommand": "b3Blbg=="}]}})")
+                .object());
     const auto software = OLSettingsController::sharedInstance()->softwareSettings();
     software->setAutoUpdateCheck(true);
     QTimer poll;

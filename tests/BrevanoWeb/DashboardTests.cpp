@@ -105,7 +105,8 @@ TEST_F(DashboardFixture, SignedOutWithoutPowerPointShowsTheNoticeButtonAndTheTra
     EXPECT_TRUE(dashboard->powerPointDisabledButton()->isVisible());
     EXPECT_TRUE(dashboard->powerPointLabel()->text().contains(QStringLiteral("&#174;")));
     EXPECT_TRUE(dashboard->powerPointLabel()->text().contains(QStringLiteral("vertical-align:super")));
-    EXPECT_EQ(dashboard->versionButton()->text(), QStringLiteral("v") + OLBundle::main()->infoValue("CFBundleVersion").toString());
+    EXPECT_EQ(dashboard->versionButton()->text(),
+              QStringLiteral("v") + OLBundle::main()->infoValue("CFBundleVersion").toString());
     for (QPushButton *hidden : {dashboard->userButton(), dashboard->feedbackButton(), dashboard->resultsButton()})
         EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
     OLNotificationCenter::defaultCenter().post(kNotificationAutoSignInNotAttempted);
@@ -177,8 +178,7 @@ TEST_F(DashboardFixture, FeedbackMailCarriesTheVersion)
     const QStringList parts = version.split(QLatin1Char('.'));
     ASSERT_GE(parts.size(), 2);
     EXPECT_EQ(opened[0].scheme(), QStringLiteral("mailto"));
-    EXPECT_EQ(opened[0].query(QUrl::FullyDecoded),
-              QStringLiteral("subject=Brevano Web V %1.%2").arg(parts[0], parts[1]));
+    EXPECT_EQ(opened[0].query(QUrl::FullyDecoded), QStringLiteral("subject=Brevano Web V %1.%2").arg(parts[0], parts[1]));
 }
 
 TEST_F(DashboardFixture, ShowPreferencesOpensTheSettingsInDashboardModeUnlessZephylIsOpen)
@@ -266,8 +266,8 @@ TEST_F(DashboardFixture, QuitWhileZephylIsOpenBecomesTheZephylExitOncePerRequest
 {
     openDashboard();
     int posts = 0;
-    OLObserverGuard guard(OLNotificationCenter::defaultCenter().addObserver(kNotificationQuitZephyl,
-                                                                            [&](const OLNotification &) { ++posts; }));
+    OLObserverGuard guard(
+        OLNotificationCenter::defaultCenter().addObserver(kNotificationQuitZephyl, [&](const OLNotification &) { ++posts; }));
     delegate->setZephylPolling(true);
     OLWebApplication::shared().terminate(nullptr);
     OLWebApplication::shared().terminate(nullptr);

@@ -23,14 +23,15 @@ TEST(WebApplicationInstall, InstallsTheBundleLauncherDesktopEntryMetainfoAndIcon
     ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
 
     const QString bundle = prefix + QStringLiteral("/lib/brevano/Brevano web.app/Contents");
-    for (const QString &file : {bundle + QStringLiteral("/MacOS/Brevano web"), bundle + QStringLiteral("/Info.plist"),
-                                bundle + QStringLiteral("/Resources/default.html"), bundle + QStringLiteral("/Resources/WordCloudStopWords"),
-                                bundle + QStringLiteral("/Resources/Brevano web for PowerPoint.app/Contents/MacOS/Brevano web for PowerPoint"),
-                                prefix + QStringLiteral("/bin/brevano-web"),
-                                prefix + QStringLiteral("/share/applications/com.osterlin.Brevano-Web.desktop"),
-                                prefix + QStringLiteral("/share/metainfo/com.osterlin.Brevano-Web.metainfo.xml"),
-                                prefix + QStringLiteral("/share/icons/hicolor/256x256/apps/com.osterlin.Brevano-Web.png"),
-                                prefix + QStringLiteral("/share/icons/hicolor/48x48/apps/com.osterlin.Brevano-Web.png")})
+    for (const QString &file :
+         {bundle + QStringLiteral("/MacOS/Brevano web"), bundle + QStringLiteral("/Info.plist"),
+          bundle + QStringLiteral("/Resources/default.html"), bundle + QStringLiteral("/Resources/WordCloudStopWords"),
+          bundle + QStringLiteral("/Resources/Brevano web for PowerPoint.app/Contents/MacOS/Brevano web for PowerPoint"),
+          prefix + QStringLiteral("/bin/brevano-web"),
+          prefix + QStringLiteral("/share/applications/com.osterlin.Brevano-Web.desktop"),
+          prefix + QStringLiteral("/share/metainfo/com.osterlin.Brevano-Web.metainfo.xml"),
+          prefix + QStringLiteral("/share/icons/hicolor/256x256/apps/com.osterlin.Brevano-Web.png"),
+          prefix + QStringLiteral("/share/icons/hicolor/48x48/apps/com.osterlin.Brevano-Web.png")})
         EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
     EXPECT_TRUE(QFileInfo(prefix + QStringLiteral("/bin/brevano-web")).isExecutable());
     QFile desktop(prefix + QStringLiteral("/share/applications/com.osterlin.Brevano-Web.desktop"));
@@ -41,7 +42,8 @@ TEST(WebApplicationInstall, InstallsTheBundleLauncherDesktopEntryMetainfoAndIcon
 
     // The installed launcher finds its bundle and libraries wherever the prefix is. Its
     // regions service is a closed loopback port: nothing leaves the machine.
-    OLPreferences::shared()->setValue(QStringLiteral("Configuration/regionsProductionUrl"), QStringLiteral("http://127.0.0.1:9/api/"));
+    OLPreferences::shared()->setValue(QStringLiteral("Configuration/regionsProductionUrl"),
+                                      QStringLiteral("http://127.0.0.1:9/api/"));
     QProcess program;
     QByteArray output;
     QObject::connect(&program, &QProcess::readyReadStandardOutput, [&] { output += program.readAllStandardOutput(); });

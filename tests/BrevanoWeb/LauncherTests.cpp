@@ -170,7 +170,8 @@ TEST_F(LauncherOnStandin, ChildEndingDuringZephylModeTurnsTheQuitIntoTheZephylEx
     press();
     // Without a hand-over the child has nothing to sign in with; it then exits with 3.
     ASSERT_TRUE(waitForReport(QStringLiteral("handover none")));
-    ASSERT_TRUE(waitFor([&] { return quitZephylPosts == 1 && childPid() == 0 && !dashboard->bwaLauncher()->bwaProcess(); }, 15000));
+    ASSERT_TRUE(
+        waitFor([&] { return quitZephylPosts == 1 && childPid() == 0 && !dashboard->bwaLauncher()->bwaProcess(); }, 15000));
     spinFor(100);
     EXPECT_TRUE(exits.empty());
     EXPECT_EQ(quitZephylPosts, 1);
@@ -208,7 +209,8 @@ TEST_F(LauncherOnStandin, MissingAddInApplicationAlertsAtEveryPressAndChangesNot
 
 TEST_F(LauncherOnStandin, AddInBundleWithoutItsProgramIsReportedAndTheLauncherStaysReady)
 {
-    const QString bundle = QDir(testRoot()).filePath(QStringLiteral("Broken.app/Contents/Resources/Brevano web for PowerPoint.app"));
+    const QString bundle =
+        QDir(testRoot()).filePath(QStringLiteral("Broken.app/Contents/Resources/Brevano web for PowerPoint.app"));
     QDir().mkpath(bundle + QStringLiteral("/Contents/MacOS"));
     BWALauncher launcher(bundle);
     QString message;

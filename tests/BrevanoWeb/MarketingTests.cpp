@@ -34,13 +34,17 @@ TEST(MarketingPageAddress, VersionAndMarketSegmentChooseThePage)
         {"1.0.0", "", ""},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(OLMarketingViewController::hostedPageAddress(QStringLiteral("https://cdn.example/"), c.version, c.segment), c.address)
+        EXPECT_EQ(OLMarketingViewController::hostedPageAddress(QStringLiteral("https://cdn.example/"), c.version, c.segment),
+                  c.address)
             << c.version.toStdString() << " " << c.segment.toStdString();
 
     const std::pair<std::optional<QString>, QString> segments[] = {
-        {QStringLiteral("HIGHER_EDUCATION"), "higher-ed"}, {QStringLiteral("higher_Education"), "higher-ed"},
-        {QStringLiteral("K12_PUBLIC_SCHOOL"), "k12-public-school"}, {QStringLiteral("Corporate"), "corporate"},
-        {QStringLiteral("HIGHER_ED"), "higher-ed"}, {std::nullopt, ""},
+        {QStringLiteral("HIGHER_EDUCATION"), "higher-ed"},
+        {QStringLiteral("higher_Education"), "higher-ed"},
+        {QStringLiteral("K12_PUBLIC_SCHOOL"), "k12-public-school"},
+        {QStringLiteral("Corporate"), "corporate"},
+        {QStringLiteral("HIGHER_ED"), "higher-ed"},
+        {std::nullopt, ""},
     };
     for (const auto &[marketType, segment] : segments)
         EXPECT_EQ(OLMarketingViewController::marketSegment(marketType), segment) << marketType.value_or("(none)").toStdString();
@@ -116,7 +120,8 @@ TEST_F(MarketingPageOnStandin, NothingLoadsBeforeTheAutomaticSignInHasAnOutcome)
     EXPECT_TRUE(requests(QStringLiteral("storage")).isEmpty());
     // The page's own address is the resources folder, never the working directory.
     const QUrl base = page->webView()->page()->url();
-    EXPECT_EQ(base.toLocalFile(), QFileInfo(OLBundle::main()->pathForResource("default", "html")).absolutePath() + QLatin1Char('/'))
+    EXPECT_EQ(base.toLocalFile(),
+              QFileInfo(OLBundle::main()->pathForResource("default", "html")).absolutePath() + QLatin1Char('/'))
         << base.toString().toStdString();
     spinFor(200);
     webRender(page.get(), QStringLiteral("OLMarketingViewController-fallback"));
@@ -131,7 +136,11 @@ TEST_F(MarketingPageOnStandin, NothingLoadsBeforeTheAutomaticSignInHasAnOutcome)
 TEST_F(MarketingPageOnStandin, HostedPageOfTheSegmentIsShownWhenItAnswers)
 {
     control("POST", QStringLiteral("faults"),
-            {{"service", "storage"}, {"path", "cdn/*"}, {"kind", "status"}, {"status", 200}, {"count", -1},
+            {{"service", "storage"},
+             {"path", "cdn/*"},
+             {"kind", "status"},
+             {"status", 200},
+             {"count", -1},
              {"contentType", "text/html; charset=utf-8"},
              {"body", "<html><body style='background:#1c6a8f;color:white;font-family:sans-serif'>"
                       "<h1>Hosted marketing page</h1><a href='https://www.example.com/' target='_blank'>More</a>"

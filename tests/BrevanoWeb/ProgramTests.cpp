@@ -25,7 +25,8 @@ public:
     {
         m_process.setProgram(QStringLiteral(BW_PROGRAM));
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { m_output += m_process.readAllStandardOutput(); });
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput,
+                         [this] { m_output += m_process.readAllStandardOutput(); });
         QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] { m_errors += m_process.readAllStandardError(); });
         m_process.start();
     }
@@ -97,8 +98,8 @@ TEST_F(WebProgramOnStandin, StartsOnTheSharedDomainCleansImageFoldersAndDropsOld
     ASSERT_TRUE(program.started());
     // Nothing saved to sign in with: the automatic sign-in is not attempted and the
     // dashboard shows its built-in page, signed out, in the saved region.
-    ASSERT_TRUE(program.waitForDashboard(QStringLiteral("page built-in"))) << program.output().toStdString()
-                                                                           << program.errors().toStdString();
+    ASSERT_TRUE(program.waitForDashboard(QStringLiteral("page built-in")))
+        << program.output().toStdString() << program.errors().toStdString();
     EXPECT_TRUE(program.dashboard().contains(QStringLiteral("signed out"))) << program.dashboard().toStdString();
     EXPECT_TRUE(program.dashboard().contains(QStringLiteral("region North America"))) << program.dashboard().toStdString();
     EXPECT_TRUE(program.dashboard().contains(QStringLiteral("PowerPoint not found")));

@@ -35,8 +35,10 @@ TEST(SimulatedParticipants, JoinOnceAndAnswerEveryQuestionThatOpens)
     ASSERT_EQ(send(control + "polling/config", "POST", {{"requireSignIn", false}}).statusCode, 200);
     ASSERT_EQ(send(control + "polling/sessions", "POST", {{"id", "S-1"}}).statusCode, 200);
 
-    const QString open = standin.baseUrl(QStringLiteral("polling")) + QStringLiteral("instructor-polling/session/S-1/presentation/polling");
-    const QJsonObject choice{{"question", QJsonObject{{"type", "MULTIPLE_CHOICE"}, {"text", "Question 1"}, {"responseLimit", 1}}}};
+    const QString open =
+        standin.baseUrl(QStringLiteral("polling")) + QStringLiteral("instructor-polling/session/S-1/presentation/polling");
+    const QJsonObject choice{
+        {"question", QJsonObject{{"type", "MULTIPLE_CHOICE"}, {"text", "Question 1"}, {"responseLimit", 1}}}};
     ASSERT_EQ(send(open, "PUT", choice, {{"Api-Version", "02"}}).statusCode, 200);
     auto runs = [&] {
         OLHttpRequest request;
@@ -54,7 +56,8 @@ TEST(SimulatedParticipants, JoinOnceAndAnswerEveryQuestionThatOpens)
     OLHttpRequest state;
     state.url = QUrl(control + QStringLiteral("polling/state"));
     state.handleCookies = false;
-    const QJsonArray sessions = QJsonDocument::fromJson(OLNetwork::shared().sendSync(state).body).object().value("sessions").toArray();
+    const QJsonArray sessions =
+        QJsonDocument::fromJson(OLNetwork::shared().sendSync(state).body).object().value("sessions").toArray();
     ASSERT_EQ(sessions.size(), 1);
     EXPECT_EQ(sessions.at(0).toObject().value("participants").toArray().size(), 4);
 }

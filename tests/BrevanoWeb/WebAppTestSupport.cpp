@@ -112,10 +112,7 @@ QNetworkCookie HostedWebFixture::signInCookie()
     return cookie;
 }
 
-QJsonArray HostedWebFixture::requests(const QString &service, const QString &path)
-{
-    return m_control.requests(service, path);
-}
+QJsonArray HostedWebFixture::requests(const QString &service, const QString &path) { return m_control.requests(service, path); }
 
 bool HostedWebFixture::storedCookiesWork()
 {

@@ -238,8 +238,8 @@ TEST_F(ZephylBar, FooterStepsStayWithinTheRangeWhileIdle)
         const char *label;
     };
     const Case cases[] = {
-        {60, true, 65, "1:05"}, {997, true, 999, "16:39"}, {3, false, 0, "0:00"}, {9, false, 4, "0:04"},
-        {600, false, 595, "9:55"},
+        {60, true, 65, "1:05"}, {997, true, 999, "16:39"}, {3, false, 0, "0:00"},
+        {9, false, 4, "0:04"},  {600, false, 595, "9:55"},
     };
     for (const Case &c : cases) {
         footer->setStoredCountdownTime(c.stored);
@@ -310,8 +310,8 @@ TEST_F(ZephylBar, MenusMakeTheChosenQuestionAndTheOverflowItemsReachTheBar)
     EXPECT_TRUE(std::dynamic_pointer_cast<OLNumericResponseQuestion>(delegate->questions[4]));
     EXPECT_EQ(delegate->questions[4]->text(), "Question 1");
 
-    for (QAction *item : {overflow.countdownTimerMenuItem(), overflow.anonymousMenuItem(),
-                          overflow.sessionInformationMenuItem(), overflow.settingsMenuItem()})
+    for (QAction *item : {overflow.countdownTimerMenuItem(), overflow.anonymousMenuItem(), overflow.sessionInformationMenuItem(),
+                          overflow.settingsMenuItem()})
         overflow.menuItemClicked(item);
     EXPECT_EQ(delegate->calls, (QStringList{"hotspot", "countdown", "anonymous", "session", "settings"}));
     EXPECT_TRUE(OLOverflowMenuController::feedbackSubject().startsWith("Zephyl web v"));
@@ -339,14 +339,13 @@ TEST_F(ZephylBar, ExitHidesTheBarAndPromptsAndACancelBringsItBack)
     EXPECT_FALSE(window->isVisible());
     ASSERT_EQ(prompts.size(), 1u);
     // The position is kept for the next show.
-    EXPECT_EQ(OLSettingsController::sharedInstance()->systemSettings()->zephylRedozivPosition().toRect(),
-              window->geometry());
+    EXPECT_EQ(OLSettingsController::sharedInstance()->systemSettings()->zephylRedozivPosition().toRect(), window->geometry());
     OLNotificationCenter::defaultCenter().post(OLZephylNotifications::endSessionCancelled);
     EXPECT_TRUE(waitFor([&] { return window->isVisible(); }));
 
     int ended = 0;
-    OLObserverGuard end(OLNotificationCenter::defaultCenter().addObserver(
-        OLZephylNotifications::endSessionZephyl, [&](const OLNotification &) { ++ended; }));
+    OLObserverGuard end(OLNotificationCenter::defaultCenter().addObserver(OLZephylNotifications::endSessionZephyl,
+                                                                          [&](const OLNotification &) { ++ended; }));
     OLNotificationCenter::defaultCenter().post(OLZephylNotifications::noOrphanedSessionsFound);
     EXPECT_TRUE(waitFor([&] { return ended == 1; }));
     EXPECT_FALSE(window->isVisible());

@@ -49,9 +49,12 @@ protected:
     }
     bool shown()
     {
-        return waitFor([&] { return chart() && chart()->appliedSequence() == chart()->drawSequence()
-                                    && !chart()->chartImageView()->image().isNull(); },
-                       10000);
+        return waitFor(
+            [&] {
+                return chart() && chart()->appliedSequence() == chart()->drawSequence()
+                       && !chart()->chartImageView()->image().isNull();
+            },
+            10000);
     }
 
     std::unique_ptr<OLZephylWindowController> controller;
@@ -95,7 +98,9 @@ TEST_F(ZephylChartPoll, LiveChartThenCorrectAnswerMarkedAfterTheClose)
     for (const char *id : {"a", "b", "c", "d"})
         answers.append(QJsonObject{{"id", id}, {"text", QString("Answer ") + QChar(id[0]).toUpper()}, {"isCorrect", false}});
     control("POST", "resultsSessions",
-            {{"userId", "instructor-1"}, {"id", resultsSession}, {"name", "Zephyl"},
+            {{"userId", "instructor-1"},
+             {"id", resultsSession},
+             {"name", "Zephyl"},
              {"questions", QJsonArray{QJsonObject{{"id", questionId}, {"text", "Question 1"}, {"answers", answers}}}}});
 
     chart()->correctAnswersButton()->click();
@@ -108,12 +113,14 @@ TEST_F(ZephylChartPoll, LiveChartThenCorrectAnswerMarkedAfterTheClose)
     zephylRender(controller->window(), "OLZephylViewController-markingCorrect");
     chart()->correctAnswersButton()->click();
     QJsonArray edits;
-    ASSERT_TRUE(waitFor([&] {
-        for (const QJsonValue &s : control("GET", "resultsSessions").value("resultsSessions").toArray())
-            if (s.toObject().value("id").toString() == resultsSession)
-                edits = s.toObject().value("edits").toArray();
-        return !edits.isEmpty();
-    }, 10000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const QJsonValue &s : control("GET", "resultsSessions").value("resultsSessions").toArray())
+                if (s.toObject().value("id").toString() == resultsSession)
+                    edits = s.toObject().value("edits").toArray();
+            return !edits.isEmpty();
+        },
+        10000));
     const QJsonObject sent = edits.first().toObject().value("question").toObject();
     EXPECT_EQ(sent.value("points").toDouble(), 5);
     EXPECT_TRUE(sent.value("answers").toArray().at(3).toObject().value("isCorrect").toBool());

@@ -37,7 +37,8 @@ inline std::shared_ptr<OLShortAnswerQuestion> shortAnswer(int rows, bool wordClo
     int device = 0;
     for (int k = 0; k < rows; ++k)
         for (int n = 0; n <= k; ++n)
-            q->addResponse(QStringLiteral("device-%1").arg(device++), QStringLiteral("answer %1").arg(k, 2, 10, QLatin1Char('0')));
+            q->addResponse(QStringLiteral("device-%1").arg(device++),
+                           QStringLiteral("answer %1").arg(k, 2, 10, QLatin1Char('0')));
     return q;
 }
 

@@ -39,9 +39,12 @@ protected:
     // Waits for the drawing started last to be shown.
     bool drawn()
     {
-        return waitFor([&] { return chart() && chart()->appliedSequence() == chart()->drawSequence()
-                                    && !chart()->chartImageView()->image().isNull(); },
-                       10000);
+        return waitFor(
+            [&] {
+                return chart() && chart()->appliedSequence() == chart()->drawSequence()
+                       && !chart()->chartImageView()->image().isNull();
+            },
+            10000);
     }
 
     std::unique_ptr<QWidget> window;
@@ -181,8 +184,8 @@ TEST_F(ZephylChartView, ReadOnlyCorrectAnswersUnderTheChartAfterPolling)
     auto sa = ZephylChartQuestions::shortAnswer(4);
     sa->setKeywords({"yes", "oui"});
     container->showChart(sa);
-    auto *keywords = qobject_cast<OLKeywordCorrectAnswerViewController *>(
-        chart()->correctAnswerContainerViewController()->shownView());
+    auto *keywords =
+        qobject_cast<OLKeywordCorrectAnswerViewController *>(chart()->correctAnswerContainerViewController()->shownView());
     ASSERT_NE(keywords, nullptr);
     EXPECT_EQ(keywords->correctKeywordLabel()->text(), "Correct Keyword(s): yes;oui");
     zephylRender(window.get(), "OLChartViewController-keywordCorrectAnswer");

@@ -14,7 +14,8 @@
 
 namespace {
 
-struct Reports : OLCorrectAnswerControlsDelegate, OLHotspotCorrectAnswerViewControllerDelegate,
+struct Reports : OLCorrectAnswerControlsDelegate,
+                 OLHotspotCorrectAnswerViewControllerDelegate,
                  OLMultipleChoiceCorrectAnswerViewControllerDelegate {
     struct Numeric {
         std::optional<OLPXCorrectValue> values;
@@ -160,8 +161,8 @@ TEST_F(CorrectAnswerEditors, KeywordEditorEditsTheWholeListAndReportsOnlyChanges
         QString text;
         QStringList keywords;
     };
-    for (const Case &c : {Case{"  Paris ;\tLyon;Nice ", {"Paris", "Lyon", "Nice"}}, Case{"Paris", {"Paris"}},
-                          Case{" \t ", {}}, Case{"oui", {"oui"}}}) {
+    for (const Case &c : {Case{"  Paris ;\tLyon;Nice ", {"Paris", "Lyon", "Nice"}}, Case{"Paris", {"Paris"}}, Case{" \t ", {}},
+                          Case{"oui", {"oui"}}}) {
         reports->keywords.clear();
         k->keywordTextField()->setText(c.text);
         k->controlTextDidEndEditing(k->keywordTextField());
@@ -177,8 +178,8 @@ TEST_F(CorrectAnswerEditors, MultipleChoiceAreasFollowTheBarsAndReportTheirIndex
     // At half the chart's width the view is at the chart's half scale.
     areas.resize(796, 486);
     areas.show();
-    areas.setAnswerLocations({QRectF(100, 50, 200, 400), QRectF(400, 50, 200, 300), QRectF(700, 50, 200, 100),
-                              QRectF(1000, 50, 200, 10)});
+    areas.setAnswerLocations(
+        {QRectF(100, 50, 200, 400), QRectF(400, 50, 200, 300), QRectF(700, 50, 200, 100), QRectF(1000, 50, 200, 10)});
     const QList<QRectF> frames = areas.areaFrames();
     ASSERT_EQ(frames.size(), 4);
     const double starts[] = {35, 185, 335, 485};

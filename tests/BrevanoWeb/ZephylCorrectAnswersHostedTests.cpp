@@ -59,9 +59,9 @@ protected:
     {
         QJsonObject stored = question;
         stored.insert("id", kQuestionId);
-        const QJsonObject reply = control("POST", "resultsSessions",
-                                          {{"userId", "instructor-1"}, {"id", kResultsSession}, {"name", "Zephyl"},
-                                           {"questions", QJsonArray{stored}}});
+        const QJsonObject reply =
+            control("POST", "resultsSessions",
+                    {{"userId", "instructor-1"}, {"id", kResultsSession}, {"name", "Zephyl"}, {"questions", QJsonArray{stored}}});
         ASSERT_EQ(reply.value("id").toString(), kResultsSession);
     }
     QJsonArray edits()
@@ -78,9 +78,9 @@ protected:
     OLChartViewController *chart() const { return container->chartViewController(); }
     bool drawn()
     {
-        return waitFor([&] { return chart()->appliedSequence() == chart()->drawSequence()
-                                    && !chart()->chartImageView()->image().isNull(); },
-                       10000);
+        return waitFor(
+            [&] { return chart()->appliedSequence() == chart()->drawSequence() && !chart()->chartImageView()->image().isNull(); },
+            10000);
     }
     // Shows the question, clicks the correct-answers button and waits for edit mode.
     bool startEditing(const std::shared_ptr<OLQuestion> &question)
@@ -159,8 +159,9 @@ TEST_F(ZephylCorrectAnswersHosted, MultipleChoiceFetchClicksOnBarsAndThePut)
     EXPECT_EQ(puts.first().toObject().value("method").toString(), "PUT");
     bool version16 = false;
     for (const QJsonValue &h : puts.first().toObject().value("headers").toArray())
-        version16 = version16 || (h.toArray().at(0).toString().compare("Api-Version", Qt::CaseInsensitive) == 0
-                                  && h.toArray().at(1).toString() == "16");
+        version16 = version16
+                    || (h.toArray().at(0).toString().compare("Api-Version", Qt::CaseInsensitive) == 0
+                        && h.toArray().at(1).toString() == "16");
     EXPECT_TRUE(version16);
     // After editing the chart shows correct and incorrect bars.
     EXPECT_EQ(q->chartColors()->colorType(), OLChartColorType::correctIncorrect);
@@ -175,8 +176,8 @@ TEST_F(ZephylCorrectAnswersHosted, MultipleChoiceFetchClicksOnBarsAndThePut)
 TEST_F(ZephylCorrectAnswersHosted, AFailedFetchAlertsAndLeavesTheButtonOff)
 {
     ASSERT_NO_FATAL_FAILURE(seed(answersRecord(4)));
-    control("POST", "faults", {{"service", "api"}, {"path", "results/sessions/*"}, {"method", "GET"},
-                               {"kind", "status"}, {"status", 500}});
+    control("POST", "faults",
+            {{"service", "api"}, {"path", "results/sessions/*"}, {"method", "GET"}, {"kind", "status"}, {"status", 500}});
     AlertResponder alerts;
     container->showChart(ZephylChartQuestions::multipleChoice());
     chart()->correctAnswersButton()->click();
@@ -197,8 +198,8 @@ TEST_F(ZephylCorrectAnswersHosted, AFailedFetchAlertsAndLeavesTheButtonOff)
 TEST_F(ZephylCorrectAnswersHosted, ClicksWhileAFetchRunsAreIgnored)
 {
     ASSERT_NO_FATAL_FAILURE(seed(answersRecord(4)));
-    control("POST", "faults", {{"service", "api"}, {"path", "results/sessions/*"}, {"method", "GET"},
-                               {"kind", "delay"}, {"delayMs", 800}});
+    control("POST", "faults",
+            {{"service", "api"}, {"path", "results/sessions/*"}, {"method", "GET"}, {"kind", "delay"}, {"delayMs", 800}});
     container->showChart(ZephylChartQuestions::multipleChoice());
     chart()->correctAnswersButton()->click();
     ASSERT_TRUE(chart()->fetching());
@@ -217,8 +218,8 @@ TEST_F(ZephylCorrectAnswersHosted, AFailedEditAlertsAfterTheEditorsAreHidden)
     auto q = ZephylChartQuestions::multipleChoice();
     ASSERT_TRUE(startEditing(q));
     ASSERT_TRUE(drawn());
-    control("POST", "faults", {{"service", "api"}, {"path", "results/sessions/*"}, {"method", "PUT"},
-                               {"kind", "status"}, {"status", 503}});
+    control("POST", "faults",
+            {{"service", "api"}, {"path", "results/sessions/*"}, {"method", "PUT"}, {"kind", "status"}, {"status", 503}});
     chart()->answerClicked(0);
     AlertResponder alerts;
     chart()->correctAnswersButton()->click();

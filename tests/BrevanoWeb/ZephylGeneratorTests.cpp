@@ -65,11 +65,13 @@ TEST_F(ZephylGenerator, MultipleChoiceAnswersFollowTheBullets)
     const Case cases[] = {
         {4, false, {"Answer A", "Answer B", "Answer C", "Answer D"}},
         {7, true, {"Answer A", "Answer B", "Answer C", "Answer D", "Answer E", "Answer F", "Answer G"}},
-        {10, true,
+        {10,
+         true,
          {"Answer A", "Answer B", "Answer C", "Answer D", "Answer E", "Answer F", "Answer G", "Answer H", "Answer I",
           "Answer J"}},
         {0, false, {}},
-        {12, false, // cut to the ten bullets
+        {12,
+         false, // cut to the ten bullets
          {"Answer A", "Answer B", "Answer C", "Answer D", "Answer E", "Answer F", "Answer G", "Answer H", "Answer I",
           "Answer J"}},
     };
@@ -135,8 +137,8 @@ TEST_F(ZephylGenerator, ParticipantImageAddressesAreCheckedEncodedAndEscaped)
         {"http://127.0.0.1:4000/files/a b\"><script>",
          "<p><img src=\"http://127.0.0.1:4000/files/a%20b%22%3E%3Cscript%3E\"/></p>"},
         {"http://127.0.0.1:4000/f?x=1&y=2", "<p><img src=\"http://127.0.0.1:4000/f?x=1&amp;y=2\"/></p>"},
-        {"http://files.example/abc", ""},     // plain http off loopback
-        {"https://evil.example/abc", ""},     // no region: no https host is known
+        {"http://files.example/abc", ""}, // plain http off loopback
+        {"https://evil.example/abc", ""}, // no region: no https host is known
         {"javascript:alert(1)", ""},
         {"file:///etc/passwd", ""},
         {"", ""},

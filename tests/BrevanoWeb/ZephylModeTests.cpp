@@ -52,7 +52,8 @@ protected:
         settings->systemSettings()->setZephylRedozivPosition(QRectF());
         control("POST", "courses",
                 {{"userId", "instructor-1"},
-                 {"courses", QJsonArray{QJsonObject{{"id", "c1"}, {"name", "Biology 101"}, {"isFavorite", false}, {"lmsType", ""}}}}});
+                 {"courses",
+                  QJsonArray{QJsonObject{{"id", "c1"}, {"name", "Biology 101"}, {"isFavorite", false}, {"lmsType", ""}}}}});
         OLWebApplication::shared().resetTermination();
         delegate = std::make_unique<AppDelegate>();
         main = std::make_unique<OLMainWindowController>();
@@ -90,17 +91,20 @@ protected:
         auto *pane = container->courseSelectionViewController();
         ASSERT_NE(pane, nullptr);
         int courseIndex = -1;
-        ASSERT_TRUE(waitFor([&] {
-            for (int i = 0; i < pane->coursePopUpButton()->count(); ++i)
-                if (auto course = pane->courseOfItem(i); course && course->name == QLatin1String("Biology 101"))
-                    courseIndex = i;
-            return courseIndex >= 0;
-        }, 10000)) << pane->coursePopUpButton()->count() << " items, first: "
-                   << pane->coursePopUpButton()->itemText(0).toStdString();
+        ASSERT_TRUE(waitFor(
+            [&] {
+                for (int i = 0; i < pane->coursePopUpButton()->count(); ++i)
+                    if (auto course = pane->courseOfItem(i); course && course->name == QLatin1String("Biology 101"))
+                        courseIndex = i;
+                return courseIndex >= 0;
+            },
+            10000))
+            << pane->coursePopUpButton()->count() << " items, first: " << pane->coursePopUpButton()->itemText(0).toStdString();
         pane->coursePopUpButton()->setCurrentIndex(courseIndex);
         pane->popUpChanged(pane->coursePopUpButton());
         ASSERT_TRUE(waitFor([&] { return pane->startButton()->isEnabled(); }, 5000));
-        zephylRender(OLWebScenes::windowOf(dashboard->mobileResponsesWindowController()), "OLMobileResponsesContainerViewController-zephylConnecting");
+        zephylRender(OLWebScenes::windowOf(dashboard->mobileResponsesWindowController()),
+                     "OLMobileResponsesContainerViewController-zephylConnecting");
         pane->startButton()->click();
         ASSERT_TRUE(waitFor([&] { return bar() && bar()->window()->isVisible(); }, 15000));
         EXPECT_TRUE(delegate->zephylPolling());
@@ -143,8 +147,9 @@ TEST_F(ZephylMode, StartPollExitAndTheNextRunNumbersFromOne)
     auto session = OLZephylPollingSession::sharedSession();
     content->buttonClicked(content->pollingButton());
     ASSERT_TRUE(waitFor([&] { return session->polling(); }, 10000));
-    EXPECT_TRUE(waitFor([&] { return QJsonDocument(sessionState().value("question").toObject()).toJson().contains("Question 1"); }))
-        << QJsonDocument(control("GET", "polling/state")).toJson().left(1500).toStdString();
+    EXPECT_TRUE(waitFor([&] {
+        return QJsonDocument(sessionState().value("question").toObject()).toJson().contains("Question 1");
+    })) << QJsonDocument(control("GET", "polling/state")).toJson().left(1500).toStdString();
     control("POST", "polling/simulate", {{"sessionId", sessionId}, {"devices", 12}, {"join", true}});
     EXPECT_TRUE(waitFor([&] { return content->responseCountLabel()->text() == "12"; }, 10000));
     EXPECT_TRUE(waitFor([&] { return content->sessionInfoViewController()->participantCountLabel()->text() == "12"; }, 5000));
@@ -171,8 +176,9 @@ TEST_F(ZephylMode, StartPollExitAndTheNextRunNumbersFromOne)
     ASSERT_TRUE(waitFor([&] { return session->polling(); }, 10000));
     ASSERT_NE(session->currentlyPolledQuestion(), nullptr);
     EXPECT_EQ(session->currentlyPolledQuestion()->text(), "Question 1");
-    EXPECT_TRUE(waitFor([&] { return QJsonDocument(sessionState().value("question").toObject()).toJson().contains("Question 1"); }))
-        << QJsonDocument(control("GET", "polling/state")).toJson().left(1500).toStdString();
+    EXPECT_TRUE(waitFor([&] {
+        return QJsonDocument(sessionState().value("question").toObject()).toJson().contains("Question 1");
+    })) << QJsonDocument(control("GET", "polling/state")).toJson().left(1500).toStdString();
 }
 
 TEST_F(ZephylMode, CancellingTheEndBringsTheBarBackAndCancellingTheCourseChoiceTheDashboard)

@@ -12,16 +12,13 @@ TEST(ZephylPlacement, WindowSizesFollowTheTable)
         QSize size;
     };
     const Case cases[] = {
-        {false, false, true, false, {565, 89}},  {false, false, false, false, {565, 54}},
-        {false, false, true, true, {565, 124}},  {false, false, false, true, {565, 89}},
-        {true, false, true, true, {800, 670}},   {true, false, false, false, {800, 600}},
-        {true, false, true, false, {800, 635}},  {true, true, false, false, {800, 600}},
-        {false, true, false, true, {250, 89}},   {false, true, false, false, {250, 54}},
-        {false, true, true, false, {250, 89}},
+        {false, false, true, false, {565, 89}}, {false, false, false, false, {565, 54}}, {false, false, true, true, {565, 124}},
+        {false, false, false, true, {565, 89}}, {true, false, true, true, {800, 670}},   {true, false, false, false, {800, 600}},
+        {true, false, true, false, {800, 635}}, {true, true, false, false, {800, 600}},  {false, true, false, true, {250, 89}},
+        {false, true, false, false, {250, 54}}, {false, true, true, false, {250, 89}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(windowSize({c.chart, c.collapsed, c.strip, c.footer}), c.size)
-            << c.chart << c.collapsed << c.strip << c.footer;
+        EXPECT_EQ(windowSize({c.chart, c.collapsed, c.strip, c.footer}), c.size) << c.chart << c.collapsed << c.strip << c.footer;
 }
 
 TEST(ZephylPlacement, ResizeKeepsTheTopEdgeAndTheRightEdgeOnItsScreen)

@@ -110,8 +110,8 @@ TEST_F(ZephylPolling, LiveChartsArePostedAndTheChartSettingDecidesWhatReachesDev
     ASSERT_TRUE(connect());
     auto session = OLZephylPollingSession::sharedSession();
     std::atomic<int> liveCharts{0};
-    OLObserverGuard observer(OLNotificationCenter::defaultCenter().addObserver(
-        kNotificationUpdateLiveChart, [&](const OLNotification &n) {
+    OLObserverGuard observer(
+        OLNotificationCenter::defaultCenter().addObserver(kNotificationUpdateLiveChart, [&](const OLNotification &n) {
             if (std::any_cast<std::shared_ptr<OLQuestion>>(&n.object))
                 ++liveCharts;
         }));
@@ -122,8 +122,7 @@ TEST_F(ZephylPolling, LiveChartsArePostedAndTheChartSettingDecidesWhatReachesDev
         q->setCorrect(0, true);
         const int reviewsBefore = int(reviewKinds().size());
         ASSERT_EQ(open(q), 1);
-        control("POST", "polling/simulate", {{"sessionId", sessionId}, {"devices", 20},
-                                              {"devicePrefix", send ? "a-" : "b-"}});
+        control("POST", "polling/simulate", {{"sessionId", sessionId}, {"devices", 20}, {"devicePrefix", send ? "a-" : "b-"}});
         ASSERT_TRUE(waitFor([&] { return session->responseCountForCurrentlyPolledQuestion() == 20; }, 10000));
         ASSERT_TRUE(waitFor([&] { return liveCharts.load() > 0; }, 10000));
         session->closePolling();

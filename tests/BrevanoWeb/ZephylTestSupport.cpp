@@ -114,9 +114,8 @@ bool ZephylHostedFixture::connect(const QString &id)
     if (!waitFor([&] { return authenticated.load() != 0; }, 10000) || authenticated.load() != 1)
         return false;
     std::atomic<int> created{0};
-    client->createSession(id, std::nullopt, [&](OLPXCreateSessionResult r) {
-        created = r == OLPXCreateSessionResult::success ? 1 : 2;
-    });
+    client->createSession(id, std::nullopt,
+                          [&](OLPXCreateSessionResult r) { created = r == OLPXCreateSessionResult::success ? 1 : 2; });
     if (!waitFor([&] { return created.load() != 0; }, 10000) || created.load() != 1)
         return false;
     return waitFor([&] { return sessionState().value("presenterConnected").toBool(); }, 10000);

@@ -61,7 +61,8 @@ public:
             QObject::connect(m_server, &QTcpServer::newConnection, m_server, [this] {
                 while (QTcpSocket *socket = m_server->nextPendingConnection()) {
                     auto bytes = std::make_shared<QByteArray>();
-                    QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, bytes] { bytes->append(socket->readAll()); });
+                    QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                     [socket, bytes] { bytes->append(socket->readAll()); });
                     QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket, bytes] {
                         bytes->append(socket->readAll());
                         std::lock_guard lock(m_mutex);
@@ -94,7 +95,10 @@ private:
     std::vector<QByteArray> m_connections;
 };
 
-int openDescriptors() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size()); }
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
 
 QByteArray macRoman(SharedLib &lib, const QString &text, bool *isNull = nullptr)
 {
@@ -126,13 +130,23 @@ TEST_F(SharedLibTest, SendMessageSocketWritesOneFramePerConnection)
         const char *text;
         QByteArray frame;
     } cases[] = {
-        {5, nullptr, QByteArray("\x02" "5_\x03")},
-        {5, "", QByteArray("\x02" "5_\x03")},
+        {5, nullptr,
+         QByteArray("\x02"
+                    "5_\x03")},
+        {5, "",
+         QByteArray("\x02"
+                    "5_\x03")},
         {-1, "a_b", QByteArray("\x02-1_a_b\x03")},
-        {std::numeric_limits<int32_t>::max(), "x", QByteArray("\x02" "2147483647_x\x03")},
+        {std::numeric_limits<int32_t>::max(), "x",
+         QByteArray("\x02"
+                    "2147483647_x\x03")},
         {std::numeric_limits<int32_t>::min(), "x", QByteArray("\x02-2147483648_x\x03")},
-        {7, "caf\xC3\xA9 &quot;", QByteArray("\x02" "7_caf\xC3\xA9 &quot;\x03")},
-        {8, "cut\x03here", QByteArray("\x02" "8_cut\x03here\x03")},
+        {7, "caf\xC3\xA9 &quot;",
+         QByteArray("\x02"
+                    "7_caf\xC3\xA9 &quot;\x03")},
+        {8, "cut\x03here",
+         QByteArray("\x02"
+                    "8_cut\x03here\x03")},
     };
     std::vector<QByteArray> expected;
     for (const auto &c : cases) {
@@ -142,7 +156,8 @@ TEST_F(SharedLibTest, SendMessageSocketWritesOneFramePerConnection)
     }
     // Only the port's low 16 bits count.
     EXPECT_EQ(lib.sendMessageSocket(9, recorder.port() + 65536, "hi"), 0);
-    expected.push_back(QByteArray("\x02" "9_hi\x03"));
+    expected.push_back(QByteArray("\x02"
+                                  "9_hi\x03"));
     ASSERT_TRUE(waitFor([&] { return recorder.connections().size() == expected.size(); }));
     EXPECT_EQ(recorder.connections(), expected);
 }
@@ -236,9 +251,9 @@ TEST_F(SharedLibTest, CFDataCreateFromStringMapsToMacRoman)
         {QStringLiteral("\u2020\u03A9\u00A0\uFB01\uF8FF\u02C7"), "\xA0\xBD\xCA\xDE\xF0\xFF"},
         {QStringLiteral("\u201Cq\u201D \u2026"), "\xD2q\xD3 \xC9"},
         {QStringLiteral("a\u4E2Db"), "a?b"},
-        {QStringLiteral("\u00A4\u2126"), "??"},             // currency sign and ohm sign have no form of their own
-        {QStringLiteral("\U0001F600!"), "?!"},              // one character, one "?"
-        {QString(QChar(0xD800)) + "z", "?z"},               // a lone surrogate
+        {QStringLiteral("\u00A4\u2126"), "??"}, // currency sign and ohm sign have no form of their own
+        {QStringLiteral("\U0001F600!"), "?!"}, // one character, one "?"
+        {QString(QChar(0xD800)) + "z", "?z"}, // a lone surrogate
     };
     for (const auto &c : cases) {
         bool isNull = true;

@@ -29,7 +29,7 @@ public:
         QList<std::pair<QByteArray, QByteArray>> headers;
         QByteArray body;
         bool sendContentLength = true;
-        int chunkDelayMs = 0;   // > 0: body written in chunks with this pause between them
+        int chunkDelayMs = 0; // > 0: body written in chunks with this pause between them
         int chunkSize = 1024;
         bool dropConnection = false; // close without answering
         qsizetype truncateAfter = -1; // > -1: announce the whole body, send this much, reset

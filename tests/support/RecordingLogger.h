@@ -27,10 +27,7 @@ struct LogLine {
 // Records every line logged through it, from any thread.
 class RecordingLogger : public OLLoggerProtocol {
 public:
-    void initializeLogger(const QString &, const QString &, const QString &,
-                          std::shared_ptr<OLCrashReporterProtocol>) override
-    {
-    }
+    void initializeLogger(const QString &, const QString &, const QString &, std::shared_ptr<OLCrashReporterProtocol>) override {}
     void logMessage(const QString &message, const QString &component, OLLogLevel level) override
     {
         logMessage(message, component, level, true);

@@ -22,7 +22,7 @@ public:
 
     StandinControl() = default;
     explicit StandinControl(const StandinProcess &standin); // its "control" service
-    explicit StandinControl(const QString &baseUrl);        // "http://127.0.0.1:<port>/"
+    explicit StandinControl(const QString &baseUrl); // "http://127.0.0.1:<port>/"
 
     bool isValid() const { return !m_baseUrl.isEmpty(); }
 

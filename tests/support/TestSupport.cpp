@@ -71,8 +71,7 @@ QString StandinProcess::output() const
     QString text = QString::fromUtf8(m_output) + QString::fromUtf8(m_process ? m_process->readAllStandardError() : QByteArray());
     if (!m_ready)
         text.prepend(QStringLiteral("stand-in %1 did not become ready: %2\n")
-                         .arg(m_process ? m_process->program() : QString(),
-                              m_process ? m_process->errorString() : QString()));
+                         .arg(m_process ? m_process->program() : QString(), m_process ? m_process->errorString() : QString()));
     return text;
 }
 

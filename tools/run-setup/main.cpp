@@ -69,9 +69,9 @@ int main(int argc, char **argv)
     settings->setSettingsGroup(OLPreferences::sharedDomain());
     settings->registerDefaults();
     const QJsonArray regions = request(control, "GET", QStringLiteral("regions?endpoint=production")).value("regions").toArray();
-    const OLRegionPtr region = regions.isEmpty()
-                                   ? nullptr
-                                   : OLRegion::fromJsonString(QString::fromUtf8(QJsonDocument(regions.first().toObject()).toJson()));
+    const OLRegionPtr region =
+        regions.isEmpty() ? nullptr
+                          : OLRegion::fromJsonString(QString::fromUtf8(QJsonDocument(regions.first().toObject()).toJson()));
     if (!region)
         return fail("the stand-in lists no region");
     settings->systemSettings()->setSelectedRegion(region);

@@ -102,20 +102,22 @@ qint64 collectResponses(OLZephylViewController *bar, int participants)
 {
     auto count = [bar] { return bar->responseCountLabel()->text().toLongLong(); };
     if (!waitUntil([&] { return count() > 0; }, 4000)) {
-        control("POST", "polling/simulate", {{"devices", participants}, {"ratePerSecond", 0},
-                                              {"kind", bar->property("kind").toString()}});
+        control("POST", "polling/simulate",
+                {{"devices", participants}, {"ratePerSecond", 0}, {"kind", bar->property("kind").toString()}});
     }
     qint64 last = -1;
     QElapsedTimer stable;
     stable.start();
-    waitUntil([&] {
-        const qint64 now = count();
-        if (now != last) {
-            last = now;
-            stable.restart();
-        }
-        return now >= participants || (now > 0 && stable.elapsed() > 1500);
-    }, 30000);
+    waitUntil(
+        [&] {
+            const qint64 now = count();
+            if (now != last) {
+                last = now;
+                stable.restart();
+            }
+            return now >= participants || (now > 0 && stable.elapsed() > 1500);
+        },
+        30000);
     return count();
 }
 
@@ -185,20 +187,23 @@ int main(int argc, char **argv)
         OLChartGenerator::sharedGenerator()->load(outputFolder);
 
         const QJsonArray regions = control("GET", QStringLiteral("regions?endpoint=production")).value("regions").toArray();
-        const auto regionJson = regions.isEmpty() ? std::nullopt
-                                                  : OLJsonReader::parse(QJsonDocument(regions.first().toObject()).toJson());
+        const auto regionJson =
+            regions.isEmpty() ? std::nullopt : OLJsonReader::parse(QJsonDocument(regions.first().toObject()).toJson());
         if (!regionJson)
             return fail(QStringLiteral("the stand-in at %1 gave no region").arg(g_control));
         OLServerURLs::setCurrentRegion(OLRegion::fromJson(*regionJson));
-        const QString cookieValue = control("POST", QStringLiteral("signIn"), {{"userId", "instructor-1"}}).value("value").toString();
+        const QString cookieValue =
+            control("POST", QStringLiteral("signIn"), {{"userId", "instructor-1"}}).value("value").toString();
         QNetworkCookie cookie("osterlin_session", cookieValue.toUtf8());
         cookie.setPath(QStringLiteral("/"));
         OLCookieStore::shared().setCookies({cookie}, QUrl(QStringLiteral("http://127.0.0.1/")));
         OLAccountInfo::sharedInfo()->setAccount(
             *OLJsonCoding::objectFromJsonString<OLServerUserInfoPtr>(QStringLiteral(R"({"id":"instructor-1"})")));
         control("POST", QStringLiteral("courses"),
-                {{"userId", "instructor-1"}, {"append", true},
-                 {"courses", QJsonArray{QJsonObject{{"id", "zephyl-demo"}, {"name", "Zephyl demo"}, {"isFavorite", false}, {"lmsType", ""}}}}});
+                {{"userId", "instructor-1"},
+                 {"append", true},
+                 {"courses", QJsonArray{QJsonObject{
+                                 {"id", "zephyl-demo"}, {"name", "Zephyl demo"}, {"isFavorite", false}, {"lmsType", ""}}}}});
 
         AppDelegate delegate;
         OLMainWindowController main;
@@ -212,12 +217,14 @@ int main(int argc, char **argv)
         if (!pane)
             return fail(QStringLiteral("the session window did not open"));
         int courseIndex = -1;
-        waitUntil([&] {
-            for (int i = 0; i < pane->coursePopUpButton()->count(); ++i)
-                if (auto course = pane->courseOfItem(i); course && course->name == QLatin1String("Zephyl demo"))
-                    courseIndex = i;
-            return courseIndex >= 0;
-        }, 15000);
+        waitUntil(
+            [&] {
+                for (int i = 0; i < pane->coursePopUpButton()->count(); ++i)
+                    if (auto course = pane->courseOfItem(i); course && course->name == QLatin1String("Zephyl demo"))
+                        courseIndex = i;
+                return courseIndex >= 0;
+            },
+            15000);
         if (courseIndex < 0)
             return fail(QStringLiteral("the course list did not load"));
         pane->coursePopUpButton()->setCurrentIndex(courseIndex);
@@ -233,10 +240,14 @@ int main(int argc, char **argv)
                 .arg(current ? current->sessionId : QStringLiteral("?")));
         OLZephylViewController *bar = barController()->contentViewController();
 
-        bool ok = poll(bar, [bar] { bar->buttonClicked(bar->pollingButton()); }, QStringLiteral("multipleChoice"),
-                       participants, outputFolder);
-        ok = ok && poll(bar, [bar] { bar->questionMenuController()->menuItemClicked(bar->questionMenuController()->shortAnswerMenuItem()); },
-                        QStringLiteral("text"), participants, outputFolder);
+        bool ok = poll(
+            bar, [bar] { bar->buttonClicked(bar->pollingButton()); }, QStringLiteral("multipleChoice"), participants,
+            outputFolder);
+        ok = ok
+             && poll(
+                 bar,
+                 [bar] { bar->questionMenuController()->menuItemClicked(bar->questionMenuController()->shortAnswerMenuItem()); },
+                 QStringLiteral("text"), participants, outputFolder);
         if (!ok)
             status = fail(QStringLiteral("a poll did not open or close"));
 

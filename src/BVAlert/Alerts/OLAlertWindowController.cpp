@@ -12,10 +12,7 @@
 #include <QBoxLayout>
 #include <QEvent>
 
-OLAlertWindowController::OLAlertWindowController()
-{
-    loadWindow();
-}
+OLAlertWindowController::OLAlertWindowController() { loadWindow(); }
 
 OLAlertWindowController::OLAlertWindowController(WithoutWindow) {}
 
@@ -81,10 +78,7 @@ void OLAlertWindowController::loadWindow()
     m_suppressCheckbox->hide();
 }
 
-bool OLAlertWindowController::suppressed() const
-{
-    return m_suppressCheckbox && m_suppressCheckbox->isChecked();
-}
+bool OLAlertWindowController::suppressed() const { return m_suppressCheckbox && m_suppressCheckbox->isChecked(); }
 
 void OLAlertWindowController::setSuppressCheckboxConstraints(qreal top, qreal height)
 {
@@ -99,8 +93,8 @@ void OLAlertWindowController::setSuppressCheckboxConstraints(qreal top, qreal he
         m_suppressCheckbox->setFixedHeight(int(height));
 }
 
-void OLAlertWindowController::setAlertTitle(const QString &alertTitle, const QString &message,
-                                            const QStringList &buttons, const std::optional<QString> &suppressLabel)
+void OLAlertWindowController::setAlertTitle(const QString &alertTitle, const QString &message, const QStringList &buttons,
+                                            const std::optional<QString> &suppressLabel)
 {
     if (m_window)
         m_window->setWindowTitle(alertTitle);

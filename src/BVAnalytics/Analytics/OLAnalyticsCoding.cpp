@@ -21,10 +21,7 @@ const OLJsonValue *Reader::present(const QString &key) const
     return value && !value->isNull() ? value : nullptr;
 }
 
-QString Reader::text(const QString &key, const QString &fallback)
-{
-    return optionalText(key).value_or(fallback);
-}
+QString Reader::text(const QString &key, const QString &fallback) { return optionalText(key).value_or(fallback); }
 
 std::optional<QString> Reader::optionalText(const QString &key)
 {

@@ -3,7 +3,8 @@
 #include "BVDataObjects/Utilities/OLJsonWriter.h"
 
 namespace {
-template <typename T> QList<OLAnalyticsRecordPtr> baseRecords(const QList<std::shared_ptr<T>> &list)
+template <typename T>
+QList<OLAnalyticsRecordPtr> baseRecords(const QList<std::shared_ptr<T>> &list)
 {
     return QList<OLAnalyticsRecordPtr>(list.cbegin(), list.cend());
 }

@@ -6,10 +6,7 @@
 
 using namespace OLAnalyticsCoding;
 
-OLAnalyticsLoginRecord::OLAnalyticsLoginRecord()
-    : m_userSignInId(OLString::stringWithNewUUID()), m_startTime(OLClock::now())
-{
-}
+OLAnalyticsLoginRecord::OLAnalyticsLoginRecord() : m_userSignInId(OLString::stringWithNewUUID()), m_startTime(OLClock::now()) {}
 
 OLJsonObject OLAnalyticsLoginRecord::toJson() const
 {

@@ -51,8 +51,7 @@ QString chartLabel(const OLQuestion &question, bool zephylPolling)
 
 OLAnalyticsPolledSlideInfoRecord::OLAnalyticsPolledSlideInfoRecord()
     : m_polledSlideId(OLString::stringWithNewUUID()), m_pollingStartTime(OLClock::now())
-{
-}
+{}
 
 OLAnalyticsPolledSlideInfoRecord::OLAnalyticsPolledSlideInfoRecord(const OLQuestion &question,
                                                                    const std::optional<QString> &bvSessionId,

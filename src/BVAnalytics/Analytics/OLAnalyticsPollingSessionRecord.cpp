@@ -8,8 +8,7 @@ using namespace OLAnalyticsCoding;
 
 OLAnalyticsPollingSessionRecord::OLAnalyticsPollingSessionRecord()
     : m_bvSessionId(OLString::stringWithNewUUID()), m_startTime(OLClock::now())
-{
-}
+{}
 
 OLJsonObject OLAnalyticsPollingSessionRecord::toJson() const
 {

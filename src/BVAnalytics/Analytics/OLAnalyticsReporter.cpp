@@ -86,13 +86,10 @@ void OLAnalyticsReporter::setSharedReporter(const std::shared_ptr<OLAnalyticsRep
 }
 
 OLAnalyticsReporter::OLAnalyticsReporter()
-    : m_fileSystem(std::make_shared<OLFileSystem>()),
-      m_analyticsWebService(OLAnalyticsWebService::sharedService()),
-      m_defaultCourseSource(defaultCourseFromSettings),
-      m_mobileSessionSource(runningMobileSession),
+    : m_fileSystem(std::make_shared<OLFileSystem>()), m_analyticsWebService(OLAnalyticsWebService::sharedService()),
+      m_defaultCourseSource(defaultCourseFromSettings), m_mobileSessionSource(runningMobileSession),
       m_currentAnalyticsContainer(std::make_shared<OLAnalyticsContainer>())
-{
-}
+{}
 
 std::shared_ptr<OLFileSystemProtocol> OLAnalyticsReporter::fileSystem() const
 {
@@ -162,7 +159,7 @@ void OLAnalyticsReporter::setMobileSessionSource(MobileSessionSource source)
 QString OLAnalyticsReporter::analyticsFileName()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")) + QLatin1Char(' ')
-        + OLString::stringWithNewUnhyphenatedUUID() + kStoredFileExtension;
+           + OLString::stringWithNewUnhyphenatedUUID() + kStoredFileExtension;
 }
 
 void OLAnalyticsReporter::startLogging()
@@ -373,8 +370,8 @@ void OLAnalyticsReporter::startPolling(const OLQuestion &question, qint64 countd
     OLBlockingLock lock(m_threadLock);
     const std::optional<QString> bvSessionId =
         m_currentPollingSession ? std::optional<QString>(m_currentPollingSession->bvSessionId()) : std::nullopt;
-    auto record = std::make_shared<OLAnalyticsPolledSlideInfoRecord>(question, bvSessionId, countdownTimeInitialValue,
-                                                                     zephylPolling);
+    auto record =
+        std::make_shared<OLAnalyticsPolledSlideInfoRecord>(question, bvSessionId, countdownTimeInitialValue, zephylPolling);
     if (m_currentPolledSlideInfo)
         m_currentPolledSlideInfo->setPollingEndTime(OLClock::now());
     m_currentPolledSlideInfo = record;

@@ -11,15 +11,10 @@
 using namespace OLAnalyticsCoding;
 
 OLAnalyticsSoftwareRecord::OLAnalyticsSoftwareRecord()
-    : m_softwareId(OLString::stringWithNewUUID()),
-      m_softwareVersion(OLBundleVersion::fullVersion()),
-      m_osVersion(currentSystemVersion()),
-      m_platform(QStringLiteral("MAC")),
-      m_systemId(OLString::primaryMACAddress()),
-      m_startTime(OLClock::now()),
-      m_language(languageCode(OLSystemInfo::preferredLanguages()))
-{
-}
+    : m_softwareId(OLString::stringWithNewUUID()), m_softwareVersion(OLBundleVersion::fullVersion()),
+      m_osVersion(currentSystemVersion()), m_platform(QStringLiteral("MAC")), m_systemId(OLString::primaryMACAddress()),
+      m_startTime(OLClock::now()), m_language(languageCode(OLSystemInfo::preferredLanguages()))
+{}
 
 QString OLAnalyticsSoftwareRecord::systemVersionText(int major, int minor, int patch)
 {

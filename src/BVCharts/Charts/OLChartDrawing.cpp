@@ -119,8 +119,7 @@ QSizeF OLChartDrawing::measure(const QString &text, const QFont &font)
     return {metrics.horizontalAdvance(singleLine(text)), metrics.height()};
 }
 
-void OLChartDrawing::drawText(QPainter &painter, const QString &text, const QRectF &rect,
-                              const OLTextAttributes &attributes)
+void OLChartDrawing::drawText(QPainter &painter, const QString &text, const QRectF &rect, const OLTextAttributes &attributes)
 {
     if (text.isEmpty() || !(rect.width() > 0.0) || !std::isfinite(rect.x()) || !std::isfinite(rect.y())
         || !std::isfinite(rect.width()) || !std::isfinite(rect.height()))
@@ -146,8 +145,8 @@ void OLChartDrawing::drawText(QPainter &painter, const QString &text, const QRec
     painter.restore();
 }
 
-void OLChartDrawing::drawTextAtPoint(QPainter &painter, const QString &text, const QPointF &point,
-                                     const QFont &font, const QColor &color)
+void OLChartDrawing::drawTextAtPoint(QPainter &painter, const QString &text, const QPointF &point, const QFont &font,
+                                     const QColor &color)
 {
     if (text.isEmpty() || !std::isfinite(point.x()) || !std::isfinite(point.y()))
         return;
@@ -202,8 +201,7 @@ OLChartDrawing::Shading OLChartDrawing::shading(const QColor &color)
     return s;
 }
 
-void OLChartDrawing::fillGradientDownwards(QPainter &painter, const QRectF &rect, const QColor &light,
-                                           const QColor &dark)
+void OLChartDrawing::fillGradientDownwards(QPainter &painter, const QRectF &rect, const QColor &light, const QColor &dark)
 {
     if (!(rect.width() > 0.0) || !(rect.height() > 0.0))
         return;
@@ -213,9 +211,8 @@ void OLChartDrawing::fillGradientDownwards(QPainter &painter, const QRectF &rect
     painter.fillRect(rect, gradient);
 }
 
-void OLChartDrawing::drawWithShadow(QPainter &target, const QSize &size, double blurRadius,
-                                    const QPointF &yUpOffset, const QColor &color,
-                                    const std::function<void(QPainter &)> &draw)
+void OLChartDrawing::drawWithShadow(QPainter &target, const QSize &size, double blurRadius, const QPointF &yUpOffset,
+                                    const QColor &color, const std::function<void(QPainter &)> &draw)
 {
     if (size.isEmpty())
         return;

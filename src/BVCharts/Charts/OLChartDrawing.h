@@ -44,12 +44,11 @@ public:
     static QSizeF measure(const QString &text, const QFont &font);
     // Draws the text on one line at the top of a y-up rectangle, aligned and cut
     // at the tail as the attributes say.
-    static void drawText(QPainter &painter, const QString &text, const QRectF &rect,
-                         const OLTextAttributes &attributes);
+    static void drawText(QPainter &painter, const QString &text, const QRectF &rect, const OLTextAttributes &attributes);
     // Draws the text on one line with the lower-left corner of its line box at
     // the y-up point.
-    static void drawTextAtPoint(QPainter &painter, const QString &text, const QPointF &point,
-                                const QFont &font, const QColor &color);
+    static void drawTextAtPoint(QPainter &painter, const QString &text, const QPointF &point, const QFont &font,
+                                const QColor &color);
     // Draws an image upright into a y-up rectangle.
     static void drawImage(QPainter &painter, const QImage &image, const QRectF &rect);
 
@@ -69,14 +68,12 @@ public:
     };
     static Shading shading(const QColor &color);
     // A linear gradient from light at the top to dark at the bottom of the y-up rectangle.
-    static void fillGradientDownwards(QPainter &painter, const QRectF &rect, const QColor &light,
-                                      const QColor &dark);
+    static void fillGradientDownwards(QPainter &painter, const QRectF &rect, const QColor &light, const QColor &dark);
 
     // Draws through `draw` into a layer of the target's size with the same
     // transform, and composes it onto the target with a shadow of the given blur
     // radius, y-up offset and colour beneath it. Very large pictures (and a
     // layer that cannot be allocated) get no shadow.
-    static void drawWithShadow(QPainter &target, const QSize &size, double blurRadius,
-                               const QPointF &yUpOffset, const QColor &color,
-                               const std::function<void(QPainter &)> &draw);
+    static void drawWithShadow(QPainter &target, const QSize &size, double blurRadius, const QPointF &yUpOffset,
+                               const QColor &color, const std::function<void(QPainter &)> &draw);
 };

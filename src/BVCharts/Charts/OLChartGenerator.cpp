@@ -89,15 +89,9 @@ OLChartGenerator::OLChartGenerator() : m_fileSystem(OLFileSystem::sharedFileSyst
 
 OLChartGenerator::~OLChartGenerator() = default;
 
-std::shared_ptr<OLChartGenerator> OLChartGenerator::sharedGenerator()
-{
-    return sharedSlot().get();
-}
+std::shared_ptr<OLChartGenerator> OLChartGenerator::sharedGenerator() { return sharedSlot().get(); }
 
-void OLChartGenerator::setSharedGenerator(const std::shared_ptr<OLChartGenerator> &generator)
-{
-    sharedSlot().set(generator);
-}
+void OLChartGenerator::setSharedGenerator(const std::shared_ptr<OLChartGenerator> &generator) { sharedSlot().set(generator); }
 
 // Properties. Reads and writes are guarded so that a caller setting a property
 // while another thread draws never tears a value.
@@ -143,16 +137,16 @@ void OLChartGenerator::setDisplayFont(const QFont &font)
     updateFontAttributes();
 }
 
-#define OL_CHART_PROPERTY(Type, getter, setter, member)                                                                \
-    Type OLChartGenerator::getter() const                                                                              \
-    {                                                                                                                  \
-        std::lock_guard lock(m_stateMutex);                                                                            \
-        return member;                                                                                                 \
-    }                                                                                                                  \
-    void OLChartGenerator::setter(const Type &value)                                                                   \
-    {                                                                                                                  \
-        std::lock_guard lock(m_stateMutex);                                                                            \
-        member = value;                                                                                                \
+#define OL_CHART_PROPERTY(Type, getter, setter, member)                                                                          \
+    Type OLChartGenerator::getter() const                                                                                        \
+    {                                                                                                                            \
+        std::lock_guard lock(m_stateMutex);                                                                                      \
+        return member;                                                                                                           \
+    }                                                                                                                            \
+    void OLChartGenerator::setter(const Type &value)                                                                             \
+    {                                                                                                                            \
+        std::lock_guard lock(m_stateMutex);                                                                                      \
+        member = value;                                                                                                          \
     }
 
 OL_CHART_PROPERTY(QColor, labelColor, setLabelColor, m_labelColor)
@@ -160,16 +154,16 @@ OL_CHART_PROPERTY(QList<QColor>, schemeChartColors, setSchemeChartColors, m_sche
 OL_CHART_PROPERTY(QImage, correctIndicatorImage, setCorrectIndicatorImage, m_correctIndicatorImage)
 #undef OL_CHART_PROPERTY
 
-#define OL_CHART_VALUE_PROPERTY(Type, getter, setter, member)                                                          \
-    Type OLChartGenerator::getter() const                                                                              \
-    {                                                                                                                  \
-        std::lock_guard lock(m_stateMutex);                                                                            \
-        return member;                                                                                                 \
-    }                                                                                                                  \
-    void OLChartGenerator::setter(Type value)                                                                          \
-    {                                                                                                                  \
-        std::lock_guard lock(m_stateMutex);                                                                            \
-        member = value;                                                                                                \
+#define OL_CHART_VALUE_PROPERTY(Type, getter, setter, member)                                                                    \
+    Type OLChartGenerator::getter() const                                                                                        \
+    {                                                                                                                            \
+        std::lock_guard lock(m_stateMutex);                                                                                      \
+        return member;                                                                                                           \
+    }                                                                                                                            \
+    void OLChartGenerator::setter(Type value)                                                                                    \
+    {                                                                                                                            \
+        std::lock_guard lock(m_stateMutex);                                                                                      \
+        member = value;                                                                                                          \
     }
 
 OL_CHART_VALUE_PROPERTY(bool, drawsHorizontalAxis, setDrawsHorizontalAxis, m_drawsHorizontalAxis)
@@ -248,8 +242,7 @@ QString OLChartGenerator::percentLabel(double share)
 {
     const double points = std::isfinite(share) ? share * 100.0 : 0.0;
     const QString number = OLNumberFormatters::sharedFormatter()->stringForPoints(points, 0, true);
-    return applyObjectFormat(
-        OLLocalizedString("%@%%", "value followed by a percent symbol, parameter is the value"), number);
+    return applyObjectFormat(OLLocalizedString("%@%%", "value followed by a percent symbol, parameter is the value"), number);
 }
 
 QList<OLChartElement> OLChartGenerator::chartElements(const std::shared_ptr<OLResults> &results,
@@ -292,19 +285,17 @@ QList<OLChartElement> OLChartGenerator::chartElements(const std::shared_ptr<OLRe
         // not numbers; negative counts draw as 0.
         const double share = responseCount > 0 ? double(count) / double(responseCount) : 0.0;
         element.value = std::isfinite(share) && share > 0.0 ? share : 0.0;
-        element.dataLabel = chartValueFormat == OLChartValueFormatType::count ? QString::number(count)
-                                                                               : percentLabel(element.value);
+        element.dataLabel =
+            chartValueFormat == OLChartValueFormatType::count ? QString::number(count) : percentLabel(element.value);
         const bool correct = row && row->isCorrect();
         if (byCorrectness) {
             if (colorType == OLChartColorType::correctIncorrect) {
                 if (hasCorrectAnswers)
-                    element.color = correct ? OLColor::hotspotPointCorrectFillColor()
-                                            : OLColor::hotspotPointIncorrectFillColor();
+                    element.color = correct ? OLColor::hotspotPointCorrectFillColor() : OLColor::hotspotPointIncorrectFillColor();
                 else
                     element.color = OLColor::noValue();
             } else {
-                element.color = hasCorrectAnswers && correct ? OLColor::hotspotPointCorrectFillColor()
-                                                             : OLColor::customGray4();
+                element.color = hasCorrectAnswers && correct ? OLColor::hotspotPointCorrectFillColor() : OLColor::customGray4();
             }
         } else {
             element.color = i < palette.size() ? palette.at(i) : QColor::fromRgbF(0.0f, 0.0f, 0.0f, 1.0f);

@@ -78,48 +78,41 @@ public:
     virtual void load(const QString &rootPath);
 
     // A chart at the default size whose tallest element fills the plot.
-    virtual OLChartFileData chartFile(const std::shared_ptr<OLResults> &results,
-                                      const std::shared_ptr<OLQuestion> &question, bool useBullets,
-                                      OLChartValueFormatType chartValueFormat);
+    virtual OLChartFileData chartFile(const std::shared_ptr<OLResults> &results, const std::shared_ptr<OLQuestion> &question,
+                                      bool useBullets, OLChartValueFormatType chartValueFormat);
     // The plot stands for at least maxValue; a maxValue above 0 also pads the
     // elements to the question's rows per page.
-    virtual OLChartFileData chartFile(const std::shared_ptr<OLResults> &results,
-                                      const std::shared_ptr<OLQuestion> &question, bool useBullets,
-                                      OLChartValueFormatType chartValueFormat, double maxValue);
+    virtual OLChartFileData chartFile(const std::shared_ptr<OLResults> &results, const std::shared_ptr<OLQuestion> &question,
+                                      bool useBullets, OLChartValueFormatType chartValueFormat, double maxValue);
     // At the given size; a zero size keeps the default.
-    virtual OLChartFileData chartFile(const std::shared_ptr<OLResults> &results,
-                                      const std::shared_ptr<OLQuestion> &question, bool useBullets,
-                                      OLChartValueFormatType chartValueFormat, double maxValue,
+    virtual OLChartFileData chartFile(const std::shared_ptr<OLResults> &results, const std::shared_ptr<OLQuestion> &question,
+                                      bool useBullets, OLChartValueFormatType chartValueFormat, double maxValue,
                                       const QSizeF &overriddenSize);
     // With includeCorrectImage a bar chart draws the correct-answer image under
     // each correct bar.
-    virtual OLChartFileData chartFile(const std::shared_ptr<OLResults> &results,
-                                      const std::shared_ptr<OLQuestion> &question, bool useBullets,
-                                      OLChartValueFormatType chartValueFormat, double maxValue,
+    virtual OLChartFileData chartFile(const std::shared_ptr<OLResults> &results, const std::shared_ptr<OLQuestion> &question,
+                                      bool useBullets, OLChartValueFormatType chartValueFormat, double maxValue,
                                       const QSizeF &overriddenSize, bool includeCorrectImage);
     virtual OLChartImageData chartImageData(const std::shared_ptr<OLResults> &results,
                                             const std::shared_ptr<OLQuestion> &question, bool useBullets,
                                             OLChartValueFormatType chartValueFormat, double maxValue,
                                             const QSizeF &overriddenSize, bool includeCorrectImage);
     // The value labels of the results, one a line.
-    virtual QString responsesOnlyString(const std::shared_ptr<OLResults> &results,
-                                        const std::shared_ptr<OLQuestion> &question,
+    virtual QString responsesOnlyString(const std::shared_ptr<OLResults> &results, const std::shared_ptr<OLQuestion> &question,
                                         OLChartValueFormatType chartValueFormat);
 
     // Pie or doughnut above a legend; no rectangles.
-    virtual OLChartImageData circularChartImage(const QList<OLChartElement> &chartElements,
-                                                const QSizeF &overriddenSize);
+    virtual OLChartImageData circularChartImage(const QList<OLChartElement> &chartElements, const QSizeF &overriddenSize);
     // Draws the legend into the painter (y-up) and gives its rectangle.
-    virtual QRectF drawCircularChartLegend(QPainter &painter, const QRectF &rect,
-                                           const QList<OLChartElement> &chartElements, double maxLabelWidth,
-                                           double maxLabelHeight, double labelPadding);
+    virtual QRectF drawCircularChartLegend(QPainter &painter, const QRectF &rect, const QList<OLChartElement> &chartElements,
+                                           double maxLabelWidth, double maxLabelHeight, double labelPadding);
     virtual void drawPieChart(QPainter &painter, const QRectF &rect, const QList<OLChartElement> &chartElements,
                               double labelWidth, double labelHeight, double labelPadding, double arcStartAngle);
     // Bars on the slide's geometry (its defaults when there is none); no rectangles.
     virtual OLChartImageData horizontalChartImage(const QList<OLChartElement> &chartElements,
                                                   const std::shared_ptr<OLHorizontalChartData> &horizontalChartData);
-    virtual OLChartImageData barChartImage(const QList<OLChartElement> &chartElements,
-                                           const QSizeF &overriddenSize, bool includeCorrectImage);
+    virtual OLChartImageData barChartImage(const QList<OLChartElement> &chartElements, const QSizeF &overriddenSize,
+                                           bool includeCorrectImage);
     virtual QList<OLChartElement> chartElements(const std::shared_ptr<OLResults> &results,
                                                 const std::shared_ptr<OLQuestion> &question, bool useBullets,
                                                 OLChartValueFormatType chartValueFormat, int forceElementCount);
@@ -161,21 +154,18 @@ private:
     QRectF drawChartBar(QPainter &painter, const DrawState &state, double height, double width, const QColor &color,
                         const QPointF &point, double angle, double distance) const;
 
-    void drawDoughnutChart(QPainter &painter, const QRectF &rect, const QList<OLChartElement> &chartElements,
-                           double labelWidth, double labelHeight, double arcStartAngle) const;
-    void drawPieSliceHeight(QPainter &painter, const QRectF &rect, const QRectF &topEllipseRect,
-                            const QRectF &bottomEllipseRect, double circleStartAngle, double circleEndAngle,
-                            const QColor &sliceColor) const;
-    void drawPieSlice(QPainter &painter, const QRectF &rect, double startAngle, double endAngle,
-                      bool strokeStartingEdge, bool strokeEndingEdge, const QColor &color) const;
+    void drawDoughnutChart(QPainter &painter, const QRectF &rect, const QList<OLChartElement> &chartElements, double labelWidth,
+                           double labelHeight, double arcStartAngle) const;
+    void drawPieSliceHeight(QPainter &painter, const QRectF &rect, const QRectF &topEllipseRect, const QRectF &bottomEllipseRect,
+                            double circleStartAngle, double circleEndAngle, const QColor &sliceColor) const;
+    void drawPieSlice(QPainter &painter, const QRectF &rect, double startAngle, double endAngle, bool strokeStartingEdge,
+                      bool strokeEndingEdge, const QColor &color) const;
     void drawPieChartDataLabel(QPainter &painter, const DrawState &state, const OLChartPieSliceData &slice,
-                               const QRectF &ellipseRect, const QSizeF &labelSize,
-                               double horizontalLabelPadding) const;
-    static OLRectEdge edgeOfIntersectionOfLineSegmentFromRectCenter(double angle, double diagonalAngle1,
-                                                                    double diagonalAngle2);
+                               const QRectF &ellipseRect, const QSizeF &labelSize, double horizontalLabelPadding) const;
+    static OLRectEdge edgeOfIntersectionOfLineSegmentFromRectCenter(double angle, double diagonalAngle1, double diagonalAngle2);
     static QPointF intersectionOfLineAtAngleFromCenter(double angle, const QRectF &rect, OLRectEdge edge);
-    void drawHorizontalBar(QPainter &painter, const DrawState &state, double width, double height,
-                           const QColor &color, const QString &dataLabel, const QPointF &point) const;
+    void drawHorizontalBar(QPainter &painter, const DrawState &state, double width, double height, const QColor &color,
+                           const QString &dataLabel, const QPointF &point) const;
 
     mutable std::mutex m_stateMutex; // guards the properties below against concurrent reads and writes
     std::shared_ptr<OLFileSystemProtocol> m_fileSystem;

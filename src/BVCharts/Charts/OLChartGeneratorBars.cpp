@@ -27,8 +27,8 @@ QSizeF largestLabel(const QList<OLChartElement> &elements, const QFont &font, bo
 }
 } // namespace
 
-OLChartImageData OLChartGenerator::barChartImage(const QList<OLChartElement> &chartElements,
-                                                 const QSizeF &overriddenSize, bool includeCorrectImage)
+OLChartImageData OLChartGenerator::barChartImage(const QList<OLChartElement> &chartElements, const QSizeF &overriddenSize,
+                                                 bool includeCorrectImage)
 {
     const DrawState state = drawState();
     const QSizeF size = resolvedSize(overriddenSize);
@@ -169,8 +169,8 @@ OLChartImageData OLChartGenerator::barChartImage(const QList<OLChartElement> &ch
             const OLChartElement &element = chartElements.at(i);
             if (!(element.value > -1.0))
                 continue;
-            locations.append(drawChartBar(p, state, element.value * scale, bw, element.color,
-                                          QPointF(barX(i), yAxis + 1.0), a, depth));
+            locations.append(
+                drawChartBar(p, state, element.value * scale, bw, element.color, QPointF(barX(i), yAxis + 1.0), a, depth));
         }
 
         // Answer labels, level or turned by 45 degrees.
@@ -180,8 +180,7 @@ OLChartImageData OLChartGenerator::barChartImage(const QList<OLChartElement> &ch
                 continue;
             if (levelLabels) {
                 OLChartDrawing::drawText(p, label,
-                                         QRectF(barX(i) - (levelWidth - bw) / 2.0, yAxis - maxAxisH, levelWidth,
-                                                maxAxisH),
+                                         QRectF(barX(i) - (levelWidth - bw) / 2.0, yAxis - maxAxisH, levelWidth, maxAxisH),
                                          state.centerAttributes);
             } else {
                 p.save();
@@ -213,8 +212,7 @@ OLChartImageData OLChartGenerator::barChartImage(const QList<OLChartElement> &ch
             OLChartDrawing::drawText(p, element.dataLabel, QRectF(labelX, yAxis + 1.0 + yOff, maxDataW, maxDataH),
                                      valueAttributes);
             if (includeCorrectImage && element.correct && hasCorrectImage)
-                OLChartDrawing::drawImage(p, state.correctIndicatorImage,
-                                          QRectF(labelX + (maxDataW - c) / 2.0, 0.0, c, c));
+                OLChartDrawing::drawImage(p, state.correctIndicatorImage, QRectF(labelX + (maxDataW - c) / 2.0, 0.0, c, c));
         }
     };
 
@@ -223,8 +221,8 @@ OLChartImageData OLChartGenerator::barChartImage(const QList<OLChartElement> &ch
     painter.setRenderHint(QPainter::TextAntialiasing);
     OLChartDrawing::beginYUp(painter, result.image.height());
     if (state.drawsShadow)
-        OLChartDrawing::drawWithShadow(painter, result.image.size(), 4.0, QPointF(0.0, -3.0),
-                                       QColor::fromRgbF(0.5f, 0.5f, 0.5f), drawAll);
+        OLChartDrawing::drawWithShadow(painter, result.image.size(), 4.0, QPointF(0.0, -3.0), QColor::fromRgbF(0.5f, 0.5f, 0.5f),
+                                       drawAll);
     else
         drawAll(painter);
     painter.end();
@@ -232,8 +230,8 @@ OLChartImageData OLChartGenerator::barChartImage(const QList<OLChartElement> &ch
     return result;
 }
 
-QRectF OLChartGenerator::drawChartBar(QPainter &painter, const DrawState &state, double height, double width,
-                                      const QColor &color, const QPointF &point, double angle, double distance) const
+QRectF OLChartGenerator::drawChartBar(QPainter &painter, const DrawState &state, double height, double width, const QColor &color,
+                                      const QPointF &point, double angle, double distance) const
 {
     const double h = height;
     const double w = width;

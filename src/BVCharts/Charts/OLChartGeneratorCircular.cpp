@@ -57,8 +57,7 @@ QColor darkerHalf(const QColor &color)
 QPen thinBlackPen(double width = 0.5) { return QPen(QColor(0, 0, 0), width); }
 } // namespace
 
-OLChartImageData OLChartGenerator::circularChartImage(const QList<OLChartElement> &chartElements,
-                                                      const QSizeF &overriddenSize)
+OLChartImageData OLChartGenerator::circularChartImage(const QList<OLChartElement> &chartElements, const QSizeF &overriddenSize)
 {
     const DrawState state = drawState();
     const QSizeF size = resolvedSize(overriddenSize);
@@ -153,8 +152,7 @@ QRectF OLChartGenerator::drawCircularChartLegend(QPainter &painter, const QRectF
         painter.setPen(QPen(QColor(0, 0, 0), 1.0));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(square);
-        OLChartDrawing::drawText(painter, element.axisLabel, QRectF(itemX + h + p, rowY, m, h),
-                                 state.leftAttributes);
+        OLChartDrawing::drawText(painter, element.axisLabel, QRectF(itemX + h + p, rowY, m, h), state.leftAttributes);
     }
     return QRectF(x, y, boxW, boxH);
 }
@@ -261,14 +259,13 @@ void OLChartGenerator::drawPieChart(QPainter &painter, const QRectF &rect, const
 }
 
 void OLChartGenerator::drawPieSliceHeight(QPainter &painter, const QRectF &rect, const QRectF &topEllipseRect,
-                                          const QRectF &bottomEllipseRect, double circleStartAngle,
-                                          double circleEndAngle, const QColor &sliceColor) const
+                                          const QRectF &bottomEllipseRect, double circleStartAngle, double circleEndAngle,
+                                          const QColor &sliceColor) const
 {
     const QRectF &T = topEllipseRect;
     const double cs = circleStartAngle;
     const double ce = circleEndAngle;
-    const double left = (cs > 180.0 && cs < 360.0) ? T.x() + 0.5 * T.width() + cosDegrees(cs) * 0.5 * T.width()
-                                                   : T.x();
+    const double left = (cs > 180.0 && cs < 360.0) ? T.x() + 0.5 * T.width() + cosDegrees(cs) * 0.5 * T.width() : T.x();
     double width;
     bool rightEdge;
     if (ce > 180.0 && ce < 360.0) {
@@ -404,9 +401,9 @@ QPointF OLChartGenerator::intersectionOfLineAtAngleFromCenter(double angle, cons
     return {mx, my};
 }
 
-void OLChartGenerator::drawPieChartDataLabel(QPainter &painter, const DrawState &state,
-                                             const OLChartPieSliceData &slice, const QRectF &ellipseRect,
-                                             const QSizeF &labelSize, double horizontalLabelPadding) const
+void OLChartGenerator::drawPieChartDataLabel(QPainter &painter, const DrawState &state, const OLChartPieSliceData &slice,
+                                             const QRectF &ellipseRect, const QSizeF &labelSize,
+                                             double horizontalLabelPadding) const
 {
     const double x = ellipseRect.x();
     const double y = ellipseRect.y();
@@ -449,9 +446,8 @@ void OLChartGenerator::drawPieChartDataLabel(QPainter &painter, const DrawState 
     OLChartDrawing::drawText(painter, slice.dataLabel(), QRectF(lx, ly, lw, lh), *attributes);
 }
 
-void OLChartGenerator::drawDoughnutChart(QPainter &painter, const QRectF &rect,
-                                         const QList<OLChartElement> &chartElements, double labelWidth,
-                                         double labelHeight, double arcStartAngle) const
+void OLChartGenerator::drawDoughnutChart(QPainter &painter, const QRectF &rect, const QList<OLChartElement> &chartElements,
+                                         double labelWidth, double labelHeight, double arcStartAngle) const
 {
     const DrawState state = drawState();
     const double cx0 = rect.x();
@@ -588,8 +584,7 @@ void OLChartGenerator::drawHorizontalBar(QPainter &painter, const DrawState &sta
     OLTextAttributes attributes = state.leftAttributes;
     attributes.font.setPointSizeF(12.0);
     const QSizeF labelSize = OLChartDrawing::measure(dataLabel, attributes.font);
-    OLChartDrawing::drawText(painter, dataLabel,
-                             QRectF(10.0, (y - height) + (height - labelSize.height()) * 0.5, labelSize.width(),
-                                    labelSize.height()),
-                             attributes);
+    OLChartDrawing::drawText(
+        painter, dataLabel,
+        QRectF(10.0, (y - height) + (height - labelSize.height()) * 0.5, labelSize.width(), labelSize.height()), attributes);
 }

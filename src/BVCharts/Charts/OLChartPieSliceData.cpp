@@ -29,8 +29,10 @@ OLChartPieSliceData::Quadrant OLChartPieSliceData::quadrantForAngle(double angle
     return Quadrant::fourth;
 }
 
-std::shared_ptr<OLChartPieSliceData> OLChartPieSliceData::sliceDataWithCalculatedAngles(
-    double ellipseStartAngle, double ellipseHalfWidth, double ellipseHalfHeight, double slicePercentage)
+std::shared_ptr<OLChartPieSliceData> OLChartPieSliceData::sliceDataWithCalculatedAngles(double ellipseStartAngle,
+                                                                                        double ellipseHalfWidth,
+                                                                                        double ellipseHalfHeight,
+                                                                                        double slicePercentage)
 {
     const double e0 = ellipseStartAngle;
     const double ratio = ellipseHalfHeight != 0.0 ? ellipseHalfWidth / ellipseHalfHeight : 0.0;
@@ -41,9 +43,12 @@ std::shared_ptr<OLChartPieSliceData> OLChartPieSliceData::sliceDataWithCalculate
     auto correction = [](Quadrant q) {
         switch (q) {
         case Quadrant::second:
-        case Quadrant::third: return 180.0;
-        case Quadrant::fourth: return 360.0;
-        case Quadrant::first: break;
+        case Quadrant::third:
+            return 180.0;
+        case Quadrant::fourth:
+            return 360.0;
+        case Quadrant::first:
+            break;
         }
         return 0.0;
     };

@@ -32,10 +32,8 @@ public:
     // A slice that starts at the ellipse angle `ellipseStartAngle` and covers the
     // share `slicePercentage` (0 to 1) of the circle, on an ellipse of the given
     // half axes; black and without a label.
-    static std::shared_ptr<OLChartPieSliceData> sliceDataWithCalculatedAngles(double ellipseStartAngle,
-                                                                              double ellipseHalfWidth,
-                                                                              double ellipseHalfHeight,
-                                                                              double slicePercentage);
+    static std::shared_ptr<OLChartPieSliceData> sliceDataWithCalculatedAngles(double ellipseStartAngle, double ellipseHalfWidth,
+                                                                              double ellipseHalfHeight, double slicePercentage);
 
 private:
     enum class Quadrant { first = 0, second = 1, third = 2, fourth = 3 };

@@ -133,10 +133,7 @@ QSizeF pictureSize(const std::shared_ptr<OLHotSpotQuestion> &question)
 }
 } // namespace
 
-std::shared_ptr<OLHotSpotPlotGenerator> OLHotSpotPlotGenerator::sharedGenerator()
-{
-    return sharedSlot().get();
-}
+std::shared_ptr<OLHotSpotPlotGenerator> OLHotSpotPlotGenerator::sharedGenerator() { return sharedSlot().get(); }
 
 void OLHotSpotPlotGenerator::setSharedGenerator(const std::shared_ptr<OLHotSpotPlotGenerator> &generator)
 {
@@ -161,8 +158,8 @@ double OLHotSpotPlotGenerator::pointDiameter(double width, double height)
     return double(std::sqrt(area) / 75.0f);
 }
 
-QImage OLHotSpotPlotGenerator::hotSpotPlot(const std::shared_ptr<OLHotSpotQuestion> &question,
-                                           bool showCorrectIncorrect, bool includeCorrectAreas)
+QImage OLHotSpotPlotGenerator::hotSpotPlot(const std::shared_ptr<OLHotSpotQuestion> &question, bool showCorrectIncorrect,
+                                           bool includeCorrectAreas)
 {
     const QSizeF size = pictureSize(question);
     QImage image = OLChartDrawing::makeCanvas(size);
@@ -207,29 +204,35 @@ QImage OLHotSpotPlotGenerator::hotSpotPlot(const std::shared_ptr<OLHotSpotQuesti
             continue;
         // Later points cover earlier ones.
         switch (point->value()) {
-        case OLAnswerValueType::correct: discs.draw(painter, at, 0); break;
-        case OLAnswerValueType::incorrect: discs.draw(painter, at, 1); break;
-        case OLAnswerValueType::noValue: discs.draw(painter, at, 2); break;
+        case OLAnswerValueType::correct:
+            discs.draw(painter, at, 0);
+            break;
+        case OLAnswerValueType::incorrect:
+            discs.draw(painter, at, 1);
+            break;
+        case OLAnswerValueType::noValue:
+            discs.draw(painter, at, 2);
+            break;
         }
     }
     painter.end();
     return image;
 }
 
-QString OLHotSpotPlotGenerator::hotSpotPlotFile(const std::shared_ptr<OLHotSpotQuestion> &question,
-                                                bool showCorrectIncorrect, bool includeCorrectAreas)
+QString OLHotSpotPlotGenerator::hotSpotPlotFile(const std::shared_ptr<OLHotSpotQuestion> &question, bool showCorrectIncorrect,
+                                                bool includeCorrectAreas)
 {
     const QImage plot = hotSpotPlot(question, showCorrectIncorrect, includeCorrectAreas);
     const QString folder = rootPath();
     if (folder.isEmpty()) {
         // Without a loaded folder the file would land in the working folder.
         OLLogger::sharedLogger()->logMessage(
-            QStringLiteral("Hot-spot plot file requested before an output folder was loaded; nothing written"),
-            kComponent, OLLogLevel::error);
+            QStringLiteral("Hot-spot plot file requested before an output folder was loaded; nothing written"), kComponent,
+            OLLogLevel::error);
         return {};
     }
-    const QString path = OLString::stringByAppendingPathComponent(
-        folder, OLString::stringWithNewUUID() + QStringLiteral("_HotSpotPlot.png"));
+    const QString path =
+        OLString::stringByAppendingPathComponent(folder, OLString::stringWithNewUUID() + QStringLiteral("_HotSpotPlot.png"));
     OLImage::saveAsPNG(plot, path); // logs its own failures; the path is returned either way
     return path;
 }

@@ -32,8 +32,8 @@ public:
                                     bool includeCorrectAreas);
     // The question's picture with the plot over it; the plot alone over
     // transparency when the picture cannot be read.
-    virtual QImage combinedHotSpotPlotImage(const std::shared_ptr<OLHotSpotQuestion> &question,
-                                            bool showCorrectIncorrect, bool includeCorrectAreas);
+    virtual QImage combinedHotSpotPlotImage(const std::shared_ptr<OLHotSpotQuestion> &question, bool showCorrectIncorrect,
+                                            bool includeCorrectAreas);
     // The plot alone, transparent where nothing is drawn; null for a picture of
     // no size. Recomputes the pixel rectangle of every rectangle shape.
     virtual QImage hotSpotPlot(const std::shared_ptr<OLHotSpotQuestion> &question, bool showCorrectIncorrect,

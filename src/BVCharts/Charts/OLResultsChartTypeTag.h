@@ -21,4 +21,5 @@ enum class OLResultsChartTypeTag {
 qint64 toRawValue(OLResultsChartTypeTag value);
 
 // Exactly the eight codes above; 6, 7, 8 and every other number give nothing.
-template <> std::optional<OLResultsChartTypeTag> fromRawValue<OLResultsChartTypeTag>(qint64 raw);
+template <>
+std::optional<OLResultsChartTypeTag> fromRawValue<OLResultsChartTypeTag>(qint64 raw);

@@ -25,10 +25,7 @@ OLSharedInstance<OLWordCloudGenerator> &sharedSlot()
     return *slot;
 }
 
-bool isLineBreak(char16_t u)
-{
-    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
+bool isLineBreak(char16_t u) { return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029; }
 
 std::optional<QString> readText(const QString &path)
 {
@@ -42,15 +39,9 @@ std::optional<QString> readText(const QString &path)
 }
 } // namespace
 
-OLWordCloudGenerator::OLWordCloudGenerator()
-{
-    setStopWords(stopWordsFromText(stopWordResourceText()));
-}
+OLWordCloudGenerator::OLWordCloudGenerator() { setStopWords(stopWordsFromText(stopWordResourceText())); }
 
-std::shared_ptr<OLWordCloudGenerator> OLWordCloudGenerator::sharedGenerator()
-{
-    return sharedSlot().get();
-}
+std::shared_ptr<OLWordCloudGenerator> OLWordCloudGenerator::sharedGenerator() { return sharedSlot().get(); }
 
 void OLWordCloudGenerator::setSharedGenerator(const std::shared_ptr<OLWordCloudGenerator> &generator)
 {
@@ -177,8 +168,7 @@ QImage OLWordCloudGenerator::generateWordCloud(const OLWordCloudLayout::WordMap 
             options.colorType = colors->colorType();
             options.definedColors = colors->definedColors();
         }
-        options.hasCorrectAnswers =
-            options.colorType == OLChartColorType::correctIncorrect && question->hasCorrectAnswers();
+        options.hasCorrectAnswers = options.colorType == OLChartColorType::correctIncorrect && question->hasCorrectAnswers();
     }
     const OLWordCloudLayout::Result layout = OLWordCloudLayout::layOut(words, options);
 

@@ -41,8 +41,8 @@ public:
 
     // An image of the requested size (null for a size that has no area), with
     // nothing drawn when no word is left.
-    virtual QImage generateWordCloud(const std::shared_ptr<OLResults> &results,
-                                     const std::shared_ptr<OLQuestion> &question, const QSizeF &size);
+    virtual QImage generateWordCloud(const std::shared_ptr<OLResults> &results, const std::shared_ptr<OLQuestion> &question,
+                                     const QSizeF &size);
 
     // The words of the results by text: stop words dropped, long names cut, a
     // repeated text keeping the later row.

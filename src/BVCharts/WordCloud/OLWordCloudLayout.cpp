@@ -95,12 +95,11 @@ class PlacedBoxes {
 public:
     PlacedBoxes(double width, double height, double smallCell)
         : m_columns(std::clamp(int(std::ceil(width / kCell)), 1, 4096)),
-          m_rows(std::clamp(int(std::ceil(height / kCell)), 1, 4096)),
-          m_cellWidth(width / m_columns), m_cellHeight(height / m_rows), m_cells(size_t(m_columns) * size_t(m_rows)),
+          m_rows(std::clamp(int(std::ceil(height / kCell)), 1, 4096)), m_cellWidth(width / m_columns),
+          m_cellHeight(height / m_rows), m_cells(size_t(m_columns) * size_t(m_rows)),
           m_fine(std::clamp(smallCell, std::max(width, height) / double(1 << 22), kCell)),
           m_fineColumns(std::max(1.0, std::ceil(width / m_fine))), m_fineRows(std::max(1.0, std::ceil(height / m_fine)))
-    {
-    }
+    {}
 
     bool overlapsAny(const QRectF &box) const
     {
@@ -158,7 +157,7 @@ public:
     static bool overlap(const QRectF &a, const QRectF &b)
     {
         return std::max(a.left(), b.left()) < std::min(a.right(), b.right())
-            && std::max(a.top(), b.top()) < std::min(a.bottom(), b.bottom());
+               && std::max(a.top(), b.top()) < std::min(a.bottom(), b.bottom());
     }
 
 private:
@@ -457,8 +456,7 @@ void OLWordCloudLayout::draw(QPainter &painter, const Result &layout)
             continue;
         const QRectF &b = word->bounds();
         OLChartDrawing::drawTextAtPoint(painter, word->text(),
-                                        QPointF(b.x() * layout.zoom - layout.offset.x(),
-                                                b.y() * layout.zoom - layout.offset.y()),
+                                        QPointF(b.x() * layout.zoom - layout.offset.x(), b.y() * layout.zoom - layout.offset.y()),
                                         OLChartFonts::tahoma(word->fontSize() * layout.zoom), *word->color());
     }
 }

@@ -67,8 +67,7 @@ void OLClikraController::setDelegate(std::weak_ptr<OLClikraControllerDelegate> d
     m_delegate = std::move(delegate);
 }
 
-void OLClikraController::record(const QString &message, const QString &component, OLLogLevel level,
-                                bool writeToFile) const
+void OLClikraController::record(const QString &message, const QString &component, OLLogLevel level, bool writeToFile) const
 {
     if (auto l = logger())
         l->logMessage(message, component, level, writeToFile);
@@ -96,8 +95,8 @@ void OLClikraController::startClikra()
     } else {
         record(QStringLiteral("Starting Clikra Server"), kClikraComponent, OLLogLevel::info, false);
         if (!m_clikraServer->startServer(port)) {
-            record(QStringLiteral("Error starting Clikra server with port %1").arg(port), kClikraComponent,
-                   OLLogLevel::error, false);
+            record(QStringLiteral("Error starting Clikra server with port %1").arg(port), kClikraComponent, OLLogLevel::error,
+                   false);
             setState(OLClikraState::disconnected);
             if (auto d = delegate())
                 d->displayError(OLLocalizedString("Error starting Clikra server with port %d")

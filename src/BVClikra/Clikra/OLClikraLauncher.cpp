@@ -150,8 +150,7 @@ OLClikraLaunchStatus OLClikraLauncher::launchClikra(qint64 port)
     return OLClikraLaunchStatus::launched;
 }
 
-void OLClikraLauncher::runClikra(const std::shared_ptr<Process> &process, const QString &path,
-                                 const QStringList &arguments)
+void OLClikraLauncher::runClikra(const std::shared_ptr<Process> &process, const QString &path, const QStringList &arguments)
 {
     // Linux has no scheduling class for "user-interactive"; the helper runs at the
     // default priority. Its output goes where ours goes.

@@ -23,18 +23,11 @@ OLError OLAccountEncryption::error(AccountEncryptionError code)
 
 OLAccountEncryption::OLAccountEncryption(const QString &encryptionKey, const QString &vector)
     : m_encryptionKey(encryptionKey), m_vector(vector)
-{
-}
+{}
 
-OLEncryptionResult OLAccountEncryption::encrypt(const QByteArray &data)
-{
-    return transform(data, true);
-}
+OLEncryptionResult OLAccountEncryption::encrypt(const QByteArray &data) { return transform(data, true); }
 
-OLEncryptionResult OLAccountEncryption::decrypt(const QByteArray &data)
-{
-    return transform(data, false);
-}
+OLEncryptionResult OLAccountEncryption::decrypt(const QByteArray &data) { return transform(data, false); }
 
 OLEncryptionResult OLAccountEncryption::transform(const QByteArray &data, bool encrypt) const
 {
@@ -42,8 +35,7 @@ OLEncryptionResult OLAccountEncryption::transform(const QByteArray &data, bool e
     auto vector = OLString::dataFromHexadecimalString(m_vector);
     if (!key || !vector || key->size() != kLength || vector->size() != kLength)
         return OLEncryptionResult::failure(error(AccountEncryptionError::InvalidEncryptionInfo));
-    const OLError failed =
-        error(encrypt ? AccountEncryptionError::EncryptionFailed : AccountEncryptionError::DecryptionFailed);
+    const OLError failed = error(encrypt ? AccountEncryptionError::EncryptionFailed : AccountEncryptionError::DecryptionFailed);
     const auto mask = OLEncryptionSecrets::accountKeyMask();
     if (!mask)
         return OLEncryptionResult::failure(failed);

@@ -25,12 +25,18 @@ std::shared_ptr<OLCrypto> &sharedSlot()
 const char *digestName(quint32 pseudoRandomAlgorithm)
 {
     switch (pseudoRandomAlgorithm) {
-    case OLCrypto::kPRFHmacSHA1: return "SHA1";
-    case OLCrypto::kPRFHmacSHA224: return "SHA224";
-    case OLCrypto::kPRFHmacSHA256: return "SHA256";
-    case OLCrypto::kPRFHmacSHA384: return "SHA384";
-    case OLCrypto::kPRFHmacSHA512: return "SHA512";
-    default: return nullptr;
+    case OLCrypto::kPRFHmacSHA1:
+        return "SHA1";
+    case OLCrypto::kPRFHmacSHA224:
+        return "SHA224";
+    case OLCrypto::kPRFHmacSHA256:
+        return "SHA256";
+    case OLCrypto::kPRFHmacSHA384:
+        return "SHA384";
+    case OLCrypto::kPRFHmacSHA512:
+        return "SHA512";
+    default:
+        return nullptr;
     }
 }
 
@@ -81,10 +87,8 @@ std::unique_ptr<EVP_PKEY, PKeyDeleter> ed25519PublicKey(const QByteArray &text, 
 
 OLCrypto::OLCrypto() : m_library(OLCryptoLibrary::shared()) {}
 
-OLCrypto::OLCrypto(std::shared_ptr<OLCryptoLibrary> library)
-    : m_library(library ? std::move(library) : OLCryptoLibrary::shared())
-{
-}
+OLCrypto::OLCrypto(std::shared_ptr<OLCryptoLibrary> library) : m_library(library ? std::move(library) : OLCryptoLibrary::shared())
+{}
 
 OLCrypto::~OLCrypto() = default;
 
@@ -134,8 +138,8 @@ std::optional<QByteArray> OLCrypto::encryptData(const QByteArray &inData, const 
     return transform(true, inData, key, iv, cipher);
 }
 
-std::optional<QByteArray> OLCrypto::transform(bool encrypt, const QByteArray &inData, const QByteArray &key,
-                                              const QByteArray &iv, OLCipherType cipher) const
+std::optional<QByteArray> OLCrypto::transform(bool encrypt, const QByteArray &inData, const QByteArray &key, const QByteArray &iv,
+                                              OLCipherType cipher) const
 {
     const EVP_CIPHER *evpCipher = nullptr;
     bool usesIv = true;
@@ -175,7 +179,8 @@ std::optional<QByteArray> OLCrypto::transform(bool encrypt, const QByteArray &in
         const int slice = int(qMin(kMaxSlice, inData.size() - offset));
         int written = 0;
         if (EVP_CipherUpdate(ctx.get(), outBytes + produced, &written,
-                             reinterpret_cast<const unsigned char *>(inData.constData()) + offset, slice) != 1)
+                             reinterpret_cast<const unsigned char *>(inData.constData()) + offset, slice)
+            != 1)
             return std::nullopt;
         produced += written;
     }
@@ -192,8 +197,8 @@ std::optional<QByteArray> OLCrypto::derivedKeyData(int keyLength, quint32 algori
                                                    qint64 iterationCount) const
 {
     const char *digest = digestName(pseudoRandomAlgorithm);
-    if (algorithm != kAlgorithmPBKDF2 || !digest || keyLength < 1 || iterationCount < 1 ||
-        iterationCount > qint64(UINT32_MAX) || !m_library->pbkdf2())
+    if (algorithm != kAlgorithmPBKDF2 || !digest || keyLength < 1 || iterationCount < 1 || iterationCount > qint64(UINT32_MAX)
+        || !m_library->pbkdf2())
         return std::nullopt;
 
     std::unique_ptr<EVP_KDF_CTX, KdfContextDeleter> ctx(EVP_KDF_CTX_new(m_library->pbkdf2()));
@@ -214,16 +219,14 @@ std::optional<QByteArray> OLCrypto::derivedKeyData(int keyLength, quint32 algori
         OSSL_PARAM_construct_end(),
     };
     QByteArray out(keyLength, '\0');
-    const bool derived =
-        EVP_KDF_derive(ctx.get(), reinterpret_cast<unsigned char *>(out.data()), size_t(keyLength), params) == 1;
+    const bool derived = EVP_KDF_derive(ctx.get(), reinterpret_cast<unsigned char *>(out.data()), size_t(keyLength), params) == 1;
     OPENSSL_cleanse(passwordBytes.data(), size_t(passwordBytes.size()));
     if (!derived)
         return std::nullopt;
     return out;
 }
 
-bool OLCrypto::verifyEd25519Signature(const QByteArray &message, const QByteArray &signature,
-                                      const QByteArray &publicKey) const
+bool OLCrypto::verifyEd25519Signature(const QByteArray &message, const QByteArray &signature, const QByteArray &publicKey) const
 {
     if (signature.size() != 64)
         return false;
@@ -231,10 +234,9 @@ bool OLCrypto::verifyEd25519Signature(const QByteArray &message, const QByteArra
     if (!key)
         return false;
     std::unique_ptr<EVP_MD_CTX, MdContextDeleter> ctx(EVP_MD_CTX_new());
-    if (!ctx || EVP_DigestVerifyInit_ex(ctx.get(), nullptr, nullptr, m_library->context(), nullptr, key.get(),
-                                        nullptr) != 1)
+    if (!ctx || EVP_DigestVerifyInit_ex(ctx.get(), nullptr, nullptr, m_library->context(), nullptr, key.get(), nullptr) != 1)
         return false;
-    return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
-                            size_t(signature.size()), reinterpret_cast<const unsigned char *>(message.constData()),
-                            size_t(message.size())) == 1;
+    return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature.constData()), size_t(signature.size()),
+                            reinterpret_cast<const unsigned char *>(message.constData()), size_t(message.size()))
+           == 1;
 }

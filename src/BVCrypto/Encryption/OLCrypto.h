@@ -11,8 +11,8 @@ class OLCryptoLibrary;
 // The block cipher, mode and padding of one encryption. The key length picks the
 // AES variant (16, 24 or 32 bytes); DES takes an 8-byte key. All pad with PKCS#7.
 enum class OLCipherType {
-    des,        // DES-CBC
-    aes128,     // AES-CBC
+    des, // DES-CBC
+    aes128, // AES-CBC
     aes128_ecb, // AES-ECB, the IV is ignored
 };
 
@@ -40,11 +40,11 @@ public:
     // The 32-byte SHA-256 digest of data (empty only when memory runs out).
     virtual QByteArray sha256HashData(const QByteArray &data) const;
     // The plaintext with the padding removed, or nothing on any failure.
-    virtual std::optional<QByteArray> decryptData(const QByteArray &inData, const QByteArray &key,
-                                                  const QByteArray &iv, OLCipherType cipher) const;
+    virtual std::optional<QByteArray> decryptData(const QByteArray &inData, const QByteArray &key, const QByteArray &iv,
+                                                  OLCipherType cipher) const;
     // The padded ciphertext, or nothing on any failure.
-    virtual std::optional<QByteArray> encryptData(const QByteArray &inData, const QByteArray &key,
-                                                  const QByteArray &iv, OLCipherType cipher) const;
+    virtual std::optional<QByteArray> encryptData(const QByteArray &inData, const QByteArray &key, const QByteArray &iv,
+                                                  OLCipherType cipher) const;
     // keyLength bytes of key from the password's UTF-8 bytes and the salt; nothing
     // for an unknown algorithm or function, a keyLength below 1 or a round count
     // outside 1 to 4294967295.
@@ -59,8 +59,8 @@ public:
                                         const QByteArray &publicKey) const;
 
 private:
-    std::optional<QByteArray> transform(bool encrypt, const QByteArray &inData, const QByteArray &key,
-                                        const QByteArray &iv, OLCipherType cipher) const;
+    std::optional<QByteArray> transform(bool encrypt, const QByteArray &inData, const QByteArray &key, const QByteArray &iv,
+                                        OLCipherType cipher) const;
 
     std::shared_ptr<OLCryptoLibrary> m_library;
 };

@@ -12,10 +12,14 @@ const char *const kDigestNames[] = {"SHA1", "SHA224", "SHA256", "SHA384", "SHA51
 int aesIndex(qsizetype keyLength)
 {
     switch (keyLength) {
-    case 16: return 0;
-    case 24: return 1;
-    case 32: return 2;
-    default: return -1;
+    case 16:
+        return 0;
+    case 24:
+        return 1;
+    case 32:
+        return 2;
+    default:
+        return -1;
     }
 }
 } // namespace

@@ -8,10 +8,7 @@ const char *const kBuiltInStoredCookieSalt = "33d46e628ca054ddd7688f182e3ead60";
 const char *const kBuiltInStoredCookieIV = "09f44d6e0bcbed08078b8cedc85786b3";
 const char *const kBuiltInAccountKeyMask = "a0c09075e3c4463846bf96284fb01cec";
 
-bool isHexDigit(char16_t c)
-{
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
+bool isHexDigit(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
 
 std::optional<QByteArray> configured(const QString &key, const char *builtIn)
 {
@@ -24,15 +21,9 @@ std::optional<QByteArray> OLEncryptionSecrets::storedCookieSalt()
     return configured(kStoredCookieSaltKey, kBuiltInStoredCookieSalt);
 }
 
-std::optional<QByteArray> OLEncryptionSecrets::storedCookieIV()
-{
-    return configured(kStoredCookieIVKey, kBuiltInStoredCookieIV);
-}
+std::optional<QByteArray> OLEncryptionSecrets::storedCookieIV() { return configured(kStoredCookieIVKey, kBuiltInStoredCookieIV); }
 
-std::optional<QByteArray> OLEncryptionSecrets::accountKeyMask()
-{
-    return configured(kAccountKeyMaskKey, kBuiltInAccountKeyMask);
-}
+std::optional<QByteArray> OLEncryptionSecrets::accountKeyMask() { return configured(kAccountKeyMaskKey, kBuiltInAccountKeyMask); }
 
 std::optional<QByteArray> OLEncryptionSecrets::parse16Bytes(const QString &text)
 {

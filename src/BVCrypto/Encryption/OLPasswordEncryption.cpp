@@ -23,22 +23,15 @@ OLError OLPasswordEncryption::error(PasswordEncryptionError code)
 
 OLPasswordEncryption::OLPasswordEncryption(const QString &password) : m_password(password) {}
 
-OLEncryptionResult OLPasswordEncryption::encrypt(const QByteArray &data)
-{
-    return transform(data, true);
-}
+OLEncryptionResult OLPasswordEncryption::encrypt(const QByteArray &data) { return transform(data, true); }
 
-OLEncryptionResult OLPasswordEncryption::decrypt(const QByteArray &data)
-{
-    return transform(data, false);
-}
+OLEncryptionResult OLPasswordEncryption::decrypt(const QByteArray &data) { return transform(data, false); }
 
 OLEncryptionResult OLPasswordEncryption::transform(const QByteArray &data, bool encrypt) const
 {
     if (m_password.isEmpty())
         return OLEncryptionResult::failure(error(PasswordEncryptionError::InvalidPassword));
-    const OLError failed =
-        error(encrypt ? PasswordEncryptionError::EncryptionFailed : PasswordEncryptionError::DecryptionFailed);
+    const OLError failed = error(encrypt ? PasswordEncryptionError::EncryptionFailed : PasswordEncryptionError::DecryptionFailed);
 
     // A malformed configured salt or IV is a failure, never a silent switch to
     // other values that would make the stored data unreadable.
@@ -48,8 +41,8 @@ OLEncryptionResult OLPasswordEncryption::transform(const QByteArray &data, bool 
         return OLEncryptionResult::failure(failed);
 
     auto crypto = OLCrypto::sharedInstance();
-    const auto key = crypto->derivedKeyData(kKeyLength, OLCrypto::kAlgorithmPBKDF2, m_password, *salt,
-                                            OLCrypto::kPRFHmacSHA1, kRounds);
+    const auto key =
+        crypto->derivedKeyData(kKeyLength, OLCrypto::kAlgorithmPBKDF2, m_password, *salt, OLCrypto::kPRFHmacSHA1, kRounds);
     if (!key)
         return OLEncryptionResult::failure(failed);
     const auto result = encrypt ? crypto->encryptData(data, *key, *iv, OLCipherType::aes128)

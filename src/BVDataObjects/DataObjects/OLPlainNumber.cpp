@@ -18,10 +18,7 @@ locale_t cLocale()
     return locale;
 }
 
-bool isBlank(char16_t c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool isBlank(char16_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // Copies the text as 8-bit characters for strtod; any character outside ASCII becomes
 // a byte strtod never accepts, so the conversion stops there. Embedded NULs likewise

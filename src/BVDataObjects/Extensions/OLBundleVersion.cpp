@@ -26,14 +26,8 @@ QString minorVersion(const QString &fullVersion)
     return components.size() < 2 ? QString() : components[1];
 }
 
-QString majorVersion(const std::shared_ptr<OLBundle> &bundle)
-{
-    return majorVersion(fullVersion(bundle));
-}
+QString majorVersion(const std::shared_ptr<OLBundle> &bundle) { return majorVersion(fullVersion(bundle)); }
 
-QString minorVersion(const std::shared_ptr<OLBundle> &bundle)
-{
-    return minorVersion(fullVersion(bundle));
-}
+QString minorVersion(const std::shared_ptr<OLBundle> &bundle) { return minorVersion(fullVersion(bundle)); }
 
 } // namespace OLBundleVersion

@@ -41,16 +41,10 @@ QColor named(const char *name, const QColor &fallback)
 }
 
 // component (0...1) times 255, truncated toward zero.
-qint32 byteOf(float component)
-{
-    return qint32(std::clamp(component, 0.0f, 1.0f) * 255.0f);
-}
+qint32 byteOf(float component) { return qint32(std::clamp(component, 0.0f, 1.0f) * 255.0f); }
 
 // A 16-bit channel (0...65535) times 255 / 65535, truncated, in exact integer arithmetic.
-qint32 byteOf16(quint16 channel)
-{
-    return qint32(quint32(channel) * 255u / 65535u);
-}
+qint32 byteOf16(quint16 channel) { return qint32(quint32(channel) * 255u / 65535u); }
 
 } // namespace
 

@@ -44,8 +44,8 @@ QColor customGray();
 QColor customDarkGray();
 QColor customTextColor();
 QColor customViewBackground();
-QColor checkboxHover();       // never from the catalogue
-QColor customOrange();        // never from the catalogue
+QColor checkboxHover(); // never from the catalogue
+QColor customOrange(); // never from the catalogue
 QColor defaultBackground();
 QColor defaultBorder();
 QColor defaultText();
@@ -56,12 +56,12 @@ QColor customError();
 QColor errorBackground();
 QColor errorBorder();
 QColor errorText();
-QColor successBackground();   // never from the catalogue
-QColor successBorder();       // never from the catalogue
-QColor successText();         // never from the catalogue
-QColor correct();             // fallback: pure green
-QColor incorrect();           // fallback: pure red
-QColor noValue();             // fallback: pure blue
+QColor successBackground(); // never from the catalogue
+QColor successBorder(); // never from the catalogue
+QColor successText(); // never from the catalogue
+QColor correct(); // fallback: pure green
+QColor incorrect(); // fallback: pure red
+QColor noValue(); // fallback: pure blue
 QColor hotspotShapeBorderColor();
 QColor hotspotShapeFillColor();
 QColor hotspotPointCorrectFillColor();

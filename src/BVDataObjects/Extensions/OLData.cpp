@@ -2,9 +2,6 @@
 
 namespace OLData {
 
-QString hexadecimalString(const QByteArray &data)
-{
-    return QString::fromLatin1(data.toHex());
-}
+QString hexadecimalString(const QByteArray &data) { return QString::fromLatin1(data.toHex()); }
 
 } // namespace OLData

@@ -37,16 +37,36 @@ QList<Token> compile(QStringView pattern)
             ++run;
         Token::Kind kind;
         switch (c.unicode()) {
-        case 'M': kind = Token::month; break;
-        case 'd': kind = Token::day; break;
-        case 'y': kind = Token::year; break;
-        case 'h': kind = Token::hour12; break;
-        case 'H': kind = Token::hour24; break;
-        case 'm': kind = Token::minute; break;
-        case 's': kind = Token::second; break;
-        case 'S': kind = Token::fraction; break;
-        case 'a': kind = Token::marker; break;
-        case 'Z': kind = Token::zone; break;
+        case 'M':
+            kind = Token::month;
+            break;
+        case 'd':
+            kind = Token::day;
+            break;
+        case 'y':
+            kind = Token::year;
+            break;
+        case 'h':
+            kind = Token::hour12;
+            break;
+        case 'H':
+            kind = Token::hour24;
+            break;
+        case 'm':
+            kind = Token::minute;
+            break;
+        case 's':
+            kind = Token::second;
+            break;
+        case 'S':
+            kind = Token::fraction;
+            break;
+        case 'a':
+            kind = Token::marker;
+            break;
+        case 'Z':
+            kind = Token::zone;
+            break;
         default:
             appendLiteral(pattern.sliced(i, run).toString());
             i += run;
@@ -58,10 +78,7 @@ QList<Token> compile(QStringView pattern)
     return tokens;
 }
 
-QString padded(int value, int width)
-{
-    return QString::number(value).rightJustified(width, QLatin1Char('0'));
-}
+QString padded(int value, int width) { return QString::number(value).rightJustified(width, QLatin1Char('0')); }
 
 QString zoneText(int offsetSeconds)
 {
@@ -70,8 +87,7 @@ QString zoneText(int offsetSeconds)
     return sign + padded(minutes / 60, 2) + padded(minutes % 60, 2);
 }
 
-QString format(const QDateTime &instant, QStringView pattern, const QTimeZone &zone, const QString &am,
-               const QString &pm)
+QString format(const QDateTime &instant, QStringView pattern, const QTimeZone &zone, const QString &am, const QString &pm)
 {
     if (!instant.isValid())
         return QString();
@@ -81,21 +97,41 @@ QString format(const QDateTime &instant, QStringView pattern, const QTimeZone &z
     QString out;
     for (const Token &t : compile(pattern)) {
         switch (t.kind) {
-        case Token::literal: out += t.text; break;
-        case Token::month: out += padded(date.month(), t.width); break;
-        case Token::day: out += padded(date.day(), t.width); break;
-        case Token::year: out += t.width == 2 ? padded(date.year() % 100, 2) : padded(date.year(), t.width); break;
+        case Token::literal:
+            out += t.text;
+            break;
+        case Token::month:
+            out += padded(date.month(), t.width);
+            break;
+        case Token::day:
+            out += padded(date.day(), t.width);
+            break;
+        case Token::year:
+            out += t.width == 2 ? padded(date.year() % 100, 2) : padded(date.year(), t.width);
+            break;
         case Token::hour12: {
             const int h = time.hour() % 12;
             out += padded(h == 0 ? 12 : h, t.width);
             break;
         }
-        case Token::hour24: out += padded(time.hour(), t.width); break;
-        case Token::minute: out += padded(time.minute(), t.width); break;
-        case Token::second: out += padded(time.second(), t.width); break;
-        case Token::fraction: out += padded(time.msec(), 3).left(t.width).leftJustified(t.width, QLatin1Char('0')); break;
-        case Token::marker: out += time.hour() < 12 ? am : pm; break;
-        case Token::zone: out += zoneText(local.offsetFromUtc()); break;
+        case Token::hour24:
+            out += padded(time.hour(), t.width);
+            break;
+        case Token::minute:
+            out += padded(time.minute(), t.width);
+            break;
+        case Token::second:
+            out += padded(time.second(), t.width);
+            break;
+        case Token::fraction:
+            out += padded(time.msec(), 3).left(t.width).leftJustified(t.width, QLatin1Char('0'));
+            break;
+        case Token::marker:
+            out += time.hour() < 12 ? am : pm;
+            break;
+        case Token::zone:
+            out += zoneText(local.offsetFromUtc());
+            break;
         }
     }
     return out;
@@ -118,8 +154,7 @@ std::optional<int> readNumber(QStringView text, qsizetype &pos, int maxDigits, i
     return value;
 }
 
-std::optional<QDateTime> parse(QStringView text, QStringView pattern, const QTimeZone &zone, const QString &am,
-                               const QString &pm)
+std::optional<QDateTime> parse(QStringView text, QStringView pattern, const QTimeZone &zone, const QString &am, const QString &pm)
 {
     int year = -1, month = -1, day = -1, hour = -1, minute = 0, second = 0, msec = 0;
     int isPM = -1; // -1 no marker read
@@ -320,8 +355,7 @@ QString formattedDateTime(const QDateTime &date, const QLocale &locale, const QT
         timeFormat += c;
     }
     timeFormat = timeFormat.trimmed();
-    return locale.toString(local.date(), QLocale::ShortFormat) + QStringLiteral(", ")
-           + locale.toString(local.time(), timeFormat);
+    return locale.toString(local.date(), QLocale::ShortFormat) + QStringLiteral(", ") + locale.toString(local.time(), timeFormat);
 }
 
 } // namespace OLDate

@@ -15,8 +15,7 @@
 namespace OLDate {
 
 // "M/d/yyyy hh:mm:ss a" in en_US, the device's zone: '12/21/2026 06:26:17 PM'.
-std::optional<QDateTime> dateWithOLXMLString(const QString &text,
-                                             const QTimeZone &zone = QTimeZone::systemTimeZone());
+std::optional<QDateTime> dateWithOLXMLString(const QString &text, const QTimeZone &zone = QTimeZone::systemTimeZone());
 QString olXMLRepresentation(const QDateTime &date, const QTimeZone &zone = QTimeZone::systemTimeZone());
 
 // "yyyy-MM-dd'T'HH:mm:ss.SSSZ": '2026-12-21T13:26:17.042-0500'. The offset in the

@@ -28,8 +28,7 @@ NumericResponseReader::NumericResponseReader(const QLocale &locale)
       m_english(notation(QLocale(QLocale::English, QLocale::UnitedStates))),
       m_englishFormatter(OLNumberFormatters::sharedFormatter()->englishNumberFormatter()),
       m_localeDecimalIsDot(m_locale.decimal == QLatin1String("."))
-{
-}
+{}
 
 std::optional<double> NumericResponseReader::number(const QString &string) const
 {
@@ -75,10 +74,7 @@ std::optional<double> numberFromNumericResponseString(const QString &string)
     return numberFromNumericResponseString(string, QLocale());
 }
 
-double softwareVersion()
-{
-    return softwareVersion(OLBundleVersion::fullVersion());
-}
+double softwareVersion() { return softwareVersion(OLBundleVersion::fullVersion()); }
 
 double softwareVersion(const QString &fullVersion)
 {
@@ -147,14 +143,8 @@ double rounded(double value, qint64 toDecimalPlaces)
     return std::round(scaled) / scale;
 }
 
-double degreesToRadians(double degrees)
-{
-    return degrees * 0.017453292519943295;
-}
+double degreesToRadians(double degrees) { return degrees * 0.017453292519943295; }
 
-double radiansToDegrees(double radians)
-{
-    return radians * 57.29577951308232;
-}
+double radiansToDegrees(double radians) { return radians * 57.29577951308232; }
 
 } // namespace OLNumber

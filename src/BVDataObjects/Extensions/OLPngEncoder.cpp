@@ -21,10 +21,7 @@ constexpr qsizetype kPixelBytes = 4;
 // plain loops the compiler turns into vector code.
 #define OL_VECTOR_LOOPS __attribute__((optimize("O3")))
 
-inline uint magnitude(uchar v)
-{
-    return uint(std::abs(int(qint8(v))));
-}
+inline uint magnitude(uchar v) { return uint(std::abs(int(qint8(v)))); }
 
 inline int paethPredictor(int a, int b, int c)
 {
@@ -49,8 +46,7 @@ inline Filtered16 filter16(const uchar *row, const uchar *above, qsizetype i)
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(above + i + kPixelBytes));
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(above + i));
     // floor((a + b) / 2): the rounding-up average less the carry of the odd sums.
-    const __m128i floorAverage =
-        _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
+    const __m128i floorAverage = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
     // Paeth in 16-bit lanes: pa = |b - c|, pb = |a - c|, pc = |a + b - 2c|.
     auto predict = [&](__m128i a16, __m128i b16, __m128i c16) {
         auto abs16 = [](__m128i v) {
@@ -61,8 +57,8 @@ inline Filtered16 filter16(const uchar *row, const uchar *above, qsizetype i)
         const __m128i pb = abs16(_mm_sub_epi16(a16, c16));
         const __m128i pc = abs16(_mm_sub_epi16(_mm_add_epi16(a16, b16), _mm_add_epi16(c16, c16)));
         // a when pa <= pb and pa <= pc; else b when pb <= pc; else c.
-        const __m128i takeA = _mm_andnot_si128(_mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc)),
-                                               _mm_set1_epi16(-1));
+        const __m128i takeA =
+            _mm_andnot_si128(_mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc)), _mm_set1_epi16(-1));
         const __m128i takeB = _mm_andnot_si128(_mm_cmpgt_epi16(pb, pc), _mm_set1_epi16(-1));
         const __m128i bOrC = _mm_or_si128(_mm_and_si128(takeB, b16), _mm_andnot_si128(takeB, c16));
         return _mm_or_si128(_mm_and_si128(takeA, a16), _mm_andnot_si128(takeA, bOrC));
@@ -93,8 +89,7 @@ OL_VECTOR_LOOPS std::array<quint64, 5> filterSums(const uchar *row, const uchar 
     quint64 none = 0, sub = 0, up = 0, average = 0, paeth = 0;
     qsizetype i = 0;
 #if defined(__SSE2__)
-    __m128i sums[5] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(),
-                       _mm_setzero_si128()};
+    __m128i sums[5] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
     for (; i + 16 <= n; i += 16) {
         const Filtered16 f = filter16(row, above, i);
         sums[0] = _mm_add_epi64(sums[0], magnitudes16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row + i + kPixelBytes))));

@@ -50,7 +50,7 @@ bool isAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 inline bool startsAt(const QString &text, qsizetype pos, const QString &token)
 {
     return pos + token.size() <= text.size()
-        && std::memcmp(text.constData() + pos, token.constData(), size_t(token.size()) * sizeof(QChar)) == 0;
+           && std::memcmp(text.constData() + pos, token.constData(), size_t(token.size()) * sizeof(QChar)) == 0;
 }
 
 qsizetype scanNumber(const QString &text, qsizetype pos, const QString &decimal, const QString &minus)
@@ -138,15 +138,9 @@ QString standardizedSlashes(const QString &path)
 
 namespace OLString {
 
-QString stringWithNewUUID()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-}
+QString stringWithNewUUID() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(); }
 
-QString stringWithNewUnhyphenatedUUID()
-{
-    return QUuid::createUuid().toString(QUuid::Id128).toUpper();
-}
+QString stringWithNewUnhyphenatedUUID() { return QUuid::createUuid().toString(QUuid::Id128).toUpper(); }
 
 QString unhyphenatedUUIDRepresentation(const QString &text)
 {
@@ -196,8 +190,7 @@ QString stringByExpandingTildeInPath(const QString &path)
         std::vector<char> buffer(size_t(size > 0 ? size : 16384));
         passwd entry{};
         passwd *found = nullptr;
-        if (getpwnam_r(name.constData(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found
-            || !found->pw_dir)
+        if (getpwnam_r(name.constData(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
             return path;
         home = QFile::decodeName(found->pw_dir);
     }
@@ -412,10 +405,7 @@ QString primaryMACAddress()
     return OLSystemInfo::primaryHardwareAddress();
 }
 
-QString primaryMACAddress(const QString &netClassFolder)
-{
-    return OLSystemInfo::primaryHardwareAddress(netClassFolder);
-}
+QString primaryMACAddress(const QString &netClassFolder) { return OLSystemInfo::primaryHardwareAddress(netClassFolder); }
 
 void setPrimaryMACAddressOverride(const std::optional<QString> &address)
 {

@@ -27,8 +27,7 @@ namespace OLUrl {
 bool isEqualTo(const QUrl &url, const QUrl &other)
 {
     if (url.isLocalFile())
-        return withoutTrailingSlash(url.toString(QUrl::FullyEncoded))
-               == withoutTrailingSlash(other.toString(QUrl::FullyEncoded));
+        return withoutTrailingSlash(url.toString(QUrl::FullyEncoded)) == withoutTrailingSlash(other.toString(QUrl::FullyEncoded));
     if (url.scheme().isEmpty() || url.host().isEmpty() || other.scheme().isEmpty() || other.host().isEmpty())
         return false;
     if (url.scheme().compare(other.scheme(), Qt::CaseInsensitive) != 0

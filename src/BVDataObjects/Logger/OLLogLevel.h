@@ -14,4 +14,5 @@ int ordinal(OLLogLevel level);
 // Construction from a raw value (the same declaration as the model's enumerations use).
 template <typename E>
 std::optional<E> fromRawValue(const QString &raw);
-template <> std::optional<OLLogLevel> fromRawValue<OLLogLevel>(const QString &raw);
+template <>
+std::optional<OLLogLevel> fromRawValue<OLLogLevel>(const QString &raw);

@@ -18,7 +18,7 @@
 struct OLLogger::Node {
     Node *next = nullptr;
     bool configures = false;
-    QString message;   // or the folder
+    QString message; // or the folder
     QString component; // or the log file name
     QString oldLogFileName;
     OLLogLevel level = OLLogLevel::info;
@@ -49,8 +49,7 @@ struct OLLogger::State {
     void push(Node *node, const std::shared_ptr<State> &self)
     {
         node->next = head.load(std::memory_order_relaxed);
-        while (!head.compare_exchange_weak(node->next, node, std::memory_order_release, std::memory_order_relaxed)) {
-        }
+        while (!head.compare_exchange_weak(node->next, node, std::memory_order_release, std::memory_order_relaxed)) {}
         if (!scheduled.load(std::memory_order_acquire) && !scheduled.exchange(true, std::memory_order_acq_rel))
             queue->addOperation([self] { self->drain(); });
     }
@@ -113,10 +112,7 @@ SharedSlot &sharedSlot()
 }
 
 // Machine form: fixed C locale and Gregorian calendar, local time.
-QString timeStamp()
-{
-    return QLocale::c().toString(OLClock::now().toLocalTime(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
+QString timeStamp() { return QLocale::c().toString(OLClock::now().toLocalTime(), QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
 void writeAll(int fd, const QByteArray &data)
 {

@@ -22,10 +22,7 @@ const QString &encodeErrorText()
 
 } // namespace
 
-bool AnyCodable::isNull() const
-{
-    return !value.isValid() || value.typeId() == QMetaType::Nullptr;
-}
+bool AnyCodable::isNull() const { return !value.isValid() || value.typeId() == QMetaType::Nullptr; }
 
 QVariant AnyCodable::variantFromJson(const OLJsonValue &json)
 {
@@ -150,10 +147,7 @@ std::optional<OLJsonValue> AnyCodable::jsonFromVariant(const QVariant &value)
     return std::nullopt;
 }
 
-std::optional<AnyCodable> AnyCodable::fromJson(const OLJsonValue &json)
-{
-    return AnyCodable(variantFromJson(json));
-}
+std::optional<AnyCodable> AnyCodable::fromJson(const OLJsonValue &json) { return AnyCodable(variantFromJson(json)); }
 
 std::optional<OLJsonValue> AnyCodable::toJson(QString *errorDescription) const
 {

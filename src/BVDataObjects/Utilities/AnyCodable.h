@@ -8,7 +8,6 @@
 
 #include <optional>
 
-
 // A JSON value of any shape, held in a QVariant, with which a document keeps
 // and writes back members it does not know.
 //

@@ -48,7 +48,7 @@ OLFileDownloadStatus statusFor(const OLHttpResponse &response, const QString &te
     if (response.statusCode == 200 && !response.error && bodyIsComplete(response) && !temporaryPath.isEmpty()
         && QFileInfo::exists(temporaryPath))
         return fileSystem.copyFile(temporaryPath, destination, false) ? OLFileDownloadStatus::success
-                                                                        : OLFileDownloadStatus::fileCopyError;
+                                                                      : OLFileDownloadStatus::fileCopyError;
     return OLFileDownloadStatus::downloadError;
 }
 

@@ -23,8 +23,7 @@ QString absoluteOr(const QString &candidate, const QString &fallback)
 
 QString libraryDirectory()
 {
-    const QString configured =
-        OLConfiguration::string(OLGlobalPaths::kPowerPointHomeKey, OLGlobalPaths::kPowerPointHomeDefault);
+    const QString configured = OLConfiguration::string(OLGlobalPaths::kPowerPointHomeKey, OLGlobalPaths::kPowerPointHomeDefault);
     return absoluteOr(configured, OLGlobalPaths::kPowerPointHomeDefault);
 }
 
@@ -73,5 +72,7 @@ QString OLGlobalPaths::powerPoint2016HotSpotImportImagesDirectory()
 
 QString OLGlobalPaths::softwareUpdatePath()
 {
-    return stringByAppendingPathComponent(stringByAppendingPathComponent(userApplicationSupportDirectory(), QStringLiteral("Osterlin")), QStringLiteral("Software Updates"));
+    return stringByAppendingPathComponent(
+        stringByAppendingPathComponent(userApplicationSupportDirectory(), QStringLiteral("Osterlin")),
+        QStringLiteral("Software Updates"));
 }

@@ -38,33 +38,55 @@
 namespace OLJsonCoding {
 
 namespace detail {
-template <typename T> struct IsOptional : std::false_type {};
-template <typename U> struct IsOptional<std::optional<U>> : std::true_type {};
-template <typename T> struct IsSharedPtr : std::false_type {};
-template <typename U> struct IsSharedPtr<std::shared_ptr<U>> : std::true_type {};
-template <typename T> struct IsList : std::false_type {};
-template <typename U> struct IsList<QList<U>> : std::true_type {};
-template <typename U> struct IsList<std::vector<U>> : std::true_type {};
-template <typename T> struct IsStringMap : std::false_type {};
-template <typename U> struct IsStringMap<QMap<QString, U>> : std::true_type {};
-template <typename U> struct IsStringMap<QHash<QString, U>> : std::true_type {};
+template <typename T>
+struct IsOptional : std::false_type {};
+template <typename U>
+struct IsOptional<std::optional<U>> : std::true_type {};
+template <typename T>
+struct IsSharedPtr : std::false_type {};
+template <typename U>
+struct IsSharedPtr<std::shared_ptr<U>> : std::true_type {};
+template <typename T>
+struct IsList : std::false_type {};
+template <typename U>
+struct IsList<QList<U>> : std::true_type {};
+template <typename U>
+struct IsList<std::vector<U>> : std::true_type {};
+template <typename T>
+struct IsStringMap : std::false_type {};
+template <typename U>
+struct IsStringMap<QMap<QString, U>> : std::true_type {};
+template <typename U>
+struct IsStringMap<QHash<QString, U>> : std::true_type {};
 
 template <typename T>
-concept ValueDecodable = requires(const OLJsonValue &v) {
-    { T::fromJson(v) } -> std::same_as<std::optional<T>>;
+concept ValueDecodable = requires(const OLJsonValue &v)
+{
+    {
+        T::fromJson(v)
+        } -> std::same_as<std::optional<T>>;
 };
 template <typename T>
-concept SharedDecodable = requires(const OLJsonValue &v) {
-    { T::fromJson(v) } -> std::same_as<std::shared_ptr<T>>;
+concept SharedDecodable = requires(const OLJsonValue &v)
+{
+    {
+        T::fromJson(v)
+        } -> std::same_as<std::shared_ptr<T>>;
 };
 template <typename T>
-concept Encodable = requires(const T &t) { t.toJson(); };
+concept Encodable = requires(const T &t)
+{
+    t.toJson();
+};
 
-template <typename T> inline constexpr bool alwaysFalse = false;
+template <typename T>
+inline constexpr bool alwaysFalse = false;
 } // namespace detail
 
-template <typename T> std::optional<T> decode(const OLJsonValue &value);
-template <typename T> std::optional<OLJsonValue> encode(const T &value);
+template <typename T>
+std::optional<T> decode(const OLJsonValue &value);
+template <typename T>
+std::optional<OLJsonValue> encode(const T &value);
 
 // The JSON date form.
 inline OLJsonValue dateJsonValue(const QDateTime &date) { return OLDate::iso8601Representation(date); }
@@ -74,7 +96,8 @@ inline std::optional<QDateTime> dateFromJsonValue(const OLJsonValue &value)
     return text ? OLDate::dateWithISO8601String(*text) : std::nullopt;
 }
 
-template <typename T> std::optional<T> decode(const OLJsonValue &value)
+template <typename T>
+std::optional<T> decode(const OLJsonValue &value)
 {
     if constexpr (std::same_as<T, OLJsonValue>) {
         return value;
@@ -151,14 +174,14 @@ template <typename T> std::optional<T> decode(const OLJsonValue &value)
     }
 }
 
-template <typename T> std::optional<OLJsonValue> encode(const T &value)
+template <typename T>
+std::optional<OLJsonValue> encode(const T &value)
 {
     if constexpr (std::same_as<T, OLJsonValue>) {
         return value;
     } else if constexpr (std::same_as<T, OLJsonObject> || std::same_as<T, OLJsonArray>) {
         return OLJsonValue(value);
-    } else if constexpr (std::same_as<T, bool> || std::integral<T> || std::floating_point<T>
-                         || std::same_as<T, QString>) {
+    } else if constexpr (std::same_as<T, bool> || std::integral<T> || std::floating_point<T> || std::same_as<T, QString>) {
         return OLJsonValue(value);
     } else if constexpr (std::same_as<T, QDateTime>) {
         if (!value.isValid())
@@ -203,27 +226,31 @@ template <typename T> std::optional<OLJsonValue> encode(const T &value)
 }
 
 // A record from JSON text (UTF-8), or nothing.
-template <typename T> std::optional<T> objectFromJsonData(const QByteArray &utf8)
+template <typename T>
+std::optional<T> objectFromJsonData(const QByteArray &utf8)
 {
     const auto value = OLJsonReader::parse(utf8);
     if (!value)
         return std::nullopt;
     return decode<T>(*value);
 }
-template <typename T> std::optional<T> objectFromJsonString(const QString &json)
+template <typename T>
+std::optional<T> objectFromJsonString(const QString &json)
 {
     return objectFromJsonData<T>(json.toUtf8());
 }
 
 // The compact JSON text of a value, or nothing.
-template <typename T> std::optional<QByteArray> jsonData(const T &value)
+template <typename T>
+std::optional<QByteArray> jsonData(const T &value)
 {
     const auto json = encode(value);
     if (!json)
         return std::nullopt;
     return OLJsonWriter::write(*json);
 }
-template <typename T> std::optional<QString> jsonString(const T &value)
+template <typename T>
+std::optional<QString> jsonString(const T &value)
 {
     const auto data = jsonData(value);
     if (!data)
@@ -233,7 +260,8 @@ template <typename T> std::optional<QString> jsonString(const T &value)
 
 // Member reads for fromJson implementations.
 // A required member: false when it is missing, null or of the wrong kind (out untouched).
-template <typename T> bool decode(const OLJsonObject &object, const QString &key, T &out)
+template <typename T>
+bool decode(const OLJsonObject &object, const QString &key, T &out)
 {
     const OLJsonValue *member = object.value(key);
     if (!member || member->isNull())
@@ -246,7 +274,8 @@ template <typename T> bool decode(const OLJsonObject &object, const QString &key
 }
 // An optional member: absent or null gives nothing and true; a value of the wrong
 // kind gives false.
-template <typename T> bool decodeIfPresent(const OLJsonObject &object, const QString &key, std::optional<T> &out)
+template <typename T>
+bool decodeIfPresent(const OLJsonObject &object, const QString &key, std::optional<T> &out)
 {
     const OLJsonValue *member = object.value(key);
     if (!member || member->isNull()) {

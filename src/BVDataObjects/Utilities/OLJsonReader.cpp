@@ -285,14 +285,30 @@ private:
                 return failed(QStringLiteral("Unterminated string"));
             const char e = *m_p++;
             switch (e) {
-            case '"': out.append(QLatin1Char('"')); break;
-            case '\\': out.append(QLatin1Char('\\')); break;
-            case '/': out.append(QLatin1Char('/')); break;
-            case 'b': out.append(QLatin1Char('\b')); break;
-            case 'f': out.append(QLatin1Char('\f')); break;
-            case 'n': out.append(QLatin1Char('\n')); break;
-            case 'r': out.append(QLatin1Char('\r')); break;
-            case 't': out.append(QLatin1Char('\t')); break;
+            case '"':
+                out.append(QLatin1Char('"'));
+                break;
+            case '\\':
+                out.append(QLatin1Char('\\'));
+                break;
+            case '/':
+                out.append(QLatin1Char('/'));
+                break;
+            case 'b':
+                out.append(QLatin1Char('\b'));
+                break;
+            case 'f':
+                out.append(QLatin1Char('\f'));
+                break;
+            case 'n':
+                out.append(QLatin1Char('\n'));
+                break;
+            case 'r':
+                out.append(QLatin1Char('\r'));
+                break;
+            case 't':
+                out.append(QLatin1Char('\t'));
+                break;
             case 'u': {
                 char16_t unit;
                 if (!parseHex4(unit))
@@ -396,10 +412,7 @@ private:
 
 } // namespace
 
-std::optional<OLJsonValue> OLJsonReader::parse(const QByteArray &utf8, Error *error)
-{
-    return parse(utf8, Options{}, error);
-}
+std::optional<OLJsonValue> OLJsonReader::parse(const QByteArray &utf8, Error *error) { return parse(utf8, Options{}, error); }
 
 std::optional<OLJsonValue> OLJsonReader::parse(const QByteArray &utf8, const Options &options, Error *error)
 {

@@ -9,7 +9,10 @@
 namespace {
 
 // A double is an exact whole number within [-2^63, 2^63) / [0, 2^64).
-bool wholeInt64(double v) { return std::isfinite(v) && std::trunc(v) == v && v >= -9223372036854775808.0 && v < 9223372036854775808.0; }
+bool wholeInt64(double v)
+{
+    return std::isfinite(v) && std::trunc(v) == v && v >= -9223372036854775808.0 && v < 9223372036854775808.0;
+}
 bool wholeUInt64(double v) { return std::isfinite(v) && std::trunc(v) == v && v >= 0 && v < 18446744073709551616.0; }
 
 } // namespace
@@ -216,7 +219,4 @@ void PrintTo(const OLJsonValue &value, std::ostream *os)
     *os << (text ? text->toStdString() : std::string("<not writable>"));
 }
 
-void PrintTo(const OLJsonObject &object, std::ostream *os)
-{
-    PrintTo(OLJsonValue(object), os);
-}
+void PrintTo(const OLJsonObject &object, std::ostream *os) { PrintTo(OLJsonValue(object), os); }

@@ -31,8 +31,7 @@ public:
     OLJsonValue(std::nullptr_t) {}
     OLJsonValue(bool value) : m_value(value) {}
     template <typename T>
-        requires(std::integral<T> && !std::same_as<T, bool>)
-    OLJsonValue(T value)
+    requires(std::integral<T> && !std::same_as<T, bool>) OLJsonValue(T value)
     {
         if constexpr (std::is_signed_v<T>)
             m_value = static_cast<qint64>(value);
@@ -40,10 +39,7 @@ public:
             m_value = static_cast<quint64>(value);
     }
     template <typename T>
-        requires std::floating_point<T>
-    OLJsonValue(T value) : m_value(static_cast<double>(value))
-    {
-    }
+    requires std::floating_point<T> OLJsonValue(T value) : m_value(static_cast<double>(value)) {}
     OLJsonValue(const QString &value) : m_value(value) {}
     OLJsonValue(QString &&value) : m_value(std::move(value)) {}
     OLJsonValue(const char *utf8) : m_value(QString::fromUtf8(utf8)) {}
@@ -82,8 +78,8 @@ public:
     bool operator!=(const OLJsonValue &other) const { return !(*this == other); }
 
 private:
-    std::variant<std::monostate, bool, qint64, quint64, double, QString,
-                 std::shared_ptr<OLJsonArray>, std::shared_ptr<OLJsonObject>>
+    std::variant<std::monostate, bool, qint64, quint64, double, QString, std::shared_ptr<OLJsonArray>,
+                 std::shared_ptr<OLJsonObject>>
         m_value;
 };
 

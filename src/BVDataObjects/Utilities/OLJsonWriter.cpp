@@ -146,19 +146,33 @@ private:
             const char16_t c = p[i].unicode();
             if (c < 0x80) {
                 switch (c) {
-                case '"': m_out.append("\\\""); break;
-                case '\\': m_out.append("\\\\"); break;
+                case '"':
+                    m_out.append("\\\"");
+                    break;
+                case '\\':
+                    m_out.append("\\\\");
+                    break;
                 case '/':
                     if (m_options.escapeSlashes)
                         m_out.append("\\/");
                     else
                         m_out.append('/');
                     break;
-                case '\b': m_out.append("\\b"); break;
-                case '\f': m_out.append("\\f"); break;
-                case '\n': m_out.append("\\n"); break;
-                case '\r': m_out.append("\\r"); break;
-                case '\t': m_out.append("\\t"); break;
+                case '\b':
+                    m_out.append("\\b");
+                    break;
+                case '\f':
+                    m_out.append("\\f");
+                    break;
+                case '\n':
+                    m_out.append("\\n");
+                    break;
+                case '\r':
+                    m_out.append("\\r");
+                    break;
+                case '\t':
+                    m_out.append("\\t");
+                    break;
                 default:
                     if (c < 0x20) {
                         const char esc[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
@@ -196,10 +210,7 @@ private:
 
 } // namespace
 
-std::optional<QByteArray> OLJsonWriter::write(const OLJsonValue &value)
-{
-    return write(value, Options{});
-}
+std::optional<QByteArray> OLJsonWriter::write(const OLJsonValue &value) { return write(value, Options{}); }
 
 std::optional<QByteArray> OLJsonWriter::write(const OLJsonValue &value, const Options &options)
 {

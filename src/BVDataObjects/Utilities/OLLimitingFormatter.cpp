@@ -24,9 +24,32 @@ qint64 characterCount(QStringView text)
 bool isRefusedInSessionName(QChar c)
 {
     switch (c.unicode()) {
-    case u'/': case u'\u201C': case u'*': case u'<': case u'>': case u'+': case u'=': case u'|': case u',':
-    case u'%': case u'\u201D': case u':': case u'[': case u']': case u'{': case u'}': case u'\\': case u'(':
-    case u')': case u'\u2018': case u';': case u'@': case u'\'': case u'&': case u'$': case u'"':
+    case u'/':
+    case u'\u201C':
+    case u'*':
+    case u'<':
+    case u'>':
+    case u'+':
+    case u'=':
+    case u'|':
+    case u',':
+    case u'%':
+    case u'\u201D':
+    case u':':
+    case u'[':
+    case u']':
+    case u'{':
+    case u'}':
+    case u'\\':
+    case u'(':
+    case u')':
+    case u'\u2018':
+    case u';':
+    case u'@':
+    case u'\'':
+    case u'&':
+    case u'$':
+    case u'"':
         return true;
     default:
         return false;
@@ -37,8 +60,7 @@ bool isRefusedInSessionName(QChar c)
 
 OLLimitingFormatter::OLLimitingFormatter(qint64 maxLength, OLLimitingFormatterType type)
     : m_maxLength(maxLength), m_formatterType(type)
-{
-}
+{}
 
 std::shared_ptr<OLLimitingFormatter> OLLimitingFormatter::fromCoder()
 {
@@ -58,8 +80,7 @@ bool OLLimitingFormatter::getObjectValue(QVariant &object, const QString &string
     return true;
 }
 
-bool OLLimitingFormatter::isPartialStringValid(const QString &partialString,
-                                               std::optional<QString> *newEditingString) const
+bool OLLimitingFormatter::isPartialStringValid(const QString &partialString, std::optional<QString> *newEditingString) const
 {
     auto answer = [&](bool valid) {
         if (newEditingString) {

@@ -7,9 +7,9 @@
 #include <optional>
 
 enum class OLLimitingFormatterType {
-    none,              // anything; only the length is limited
-    integer,           // decimal digits only
-    numeric,           // one decimal number in the user's locale, limited decimals
+    none, // anything; only the length is limited
+    integer, // decimal digits only
+    numeric, // one decimal number in the user's locale, limited decimals
     serverSessionName, // none of the characters the hosted service refuses in a session name
 };
 
@@ -38,7 +38,6 @@ public:
     // Whether the whole text after the change is acceptable; on acceptance
     // newEditingString (when given) is set to it, on refusal it is cleared.
     bool isPartialStringValid(const QString &partialString, std::optional<QString> *newEditingString = nullptr) const;
-
 
 private:
     qint64 m_maxLength = 20;

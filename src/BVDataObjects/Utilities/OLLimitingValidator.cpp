@@ -2,8 +2,7 @@
 
 OLLimitingValidator::OLLimitingValidator(std::shared_ptr<OLLimitingFormatter> formatter, QObject *parent)
     : QValidator(parent), m_formatter(std::move(formatter))
-{
-}
+{}
 
 QValidator::State OLLimitingValidator::validate(QString &input, int &pos) const
 {

@@ -41,22 +41,16 @@ int shortestDigits(double value, char *digits, int &pointPosition)
 inline bool startsAt(const QString &text, qsizetype pos, const QString &token)
 {
     return pos + token.size() <= text.size()
-        && std::memcmp(text.constData() + pos, token.constData(), size_t(token.size()) * sizeof(QChar)) == 0;
+           && std::memcmp(text.constData() + pos, token.constData(), size_t(token.size()) * sizeof(QChar)) == 0;
 }
 
 bool isAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 
 } // namespace
 
-OLNumberFormatter::OLNumberFormatter()
-{
-    fetchSymbols();
-}
+OLNumberFormatter::OLNumberFormatter() { fetchSymbols(); }
 
-OLNumberFormatter::OLNumberFormatter(const QLocale &locale) : m_locale(locale)
-{
-    fetchSymbols();
-}
+OLNumberFormatter::OLNumberFormatter(const QLocale &locale) : m_locale(locale) { fetchSymbols(); }
 
 void OLNumberFormatter::setLocale(const QLocale &locale)
 {

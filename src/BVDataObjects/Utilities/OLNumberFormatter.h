@@ -13,7 +13,7 @@
 class OLNumberFormatter {
 public:
     enum class RoundingMode {
-        halfUp,   // to the nearest, ties away from zero
+        halfUp, // to the nearest, ties away from zero
         halfEven, // to the nearest, ties to the even digit
     };
 
@@ -53,8 +53,8 @@ private:
     QLocale m_locale = QLocale::c();
     QString m_decimal;
     QString m_group;
-    QString m_minus;         // the locale's minus sign, "-" when it has none
-    QString m_negativeSign;  // the locale's own, possibly empty
+    QString m_minus; // the locale's minus sign, "-" when it has none
+    QString m_negativeSign; // the locale's own, possibly empty
     bool m_usesGroupingSeparator = false;
     int m_minimumFractionDigits = 0;
     int m_maximumFractionDigits = 3;

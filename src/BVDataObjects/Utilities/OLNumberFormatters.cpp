@@ -16,16 +16,12 @@ SharedSlot &sharedSlot()
     return *slot;
 }
 
-int clampedDigits(qint64 precision)
-{
-    return int(std::clamp<qint64>(precision, 0, 340));
-}
+int clampedDigits(qint64 precision) { return int(std::clamp<qint64>(precision, 0, 340)); }
 
 } // namespace
 
 OLNumberFormatters::OLNumberFormatters(const QLocale &pointLocale)
-    : m_pointLocale(pointLocale), m_englishNumberFormatter(OLNumberFormatter::englishFormatter()),
-      m_pointFormatter(pointLocale)
+    : m_pointLocale(pointLocale), m_englishNumberFormatter(OLNumberFormatter::englishFormatter()), m_pointFormatter(pointLocale)
 {
     m_pointFormatter.setUsesGroupingSeparator(false);
     m_pointFormatter.setRoundingMode(OLNumberFormatter::RoundingMode::halfUp);
@@ -84,10 +80,7 @@ OLNumberFormatter OLNumberFormatters::pointFormatter(qint64 precision, bool enfo
     return formatter;
 }
 
-std::optional<double> OLNumberFormatters::points(const QString &string)
-{
-    return points(string, 2);
-}
+std::optional<double> OLNumberFormatters::points(const QString &string) { return points(string, 2); }
 
 std::optional<double> OLNumberFormatters::parseUnderLock(const QString &text, qint64 precision)
 {

@@ -37,9 +37,7 @@ public:
     }
     void endSessionControllerClosed(OLMobileResponsesEndSessionViewController *controller) override
     {
-        forward([controller](OLMobileResponsesContainerViewController *owner) {
-            owner->endSessionControllerClosed(controller);
-        });
+        forward([controller](OLMobileResponsesContainerViewController *owner) { owner->endSessionControllerClosed(controller); });
     }
 
 private:
@@ -106,8 +104,8 @@ bool OLMobileResponsesContainerViewController::hasWindow() const { return window
 void OLMobileResponsesContainerViewController::viewDidLoad()
 {
     OLPaneViewController::viewDidLoad();
-    for (const QString &name : {kNotificationMobileResponsesConnected, kNotificationMobileResponsesDisconnected,
-                                kNotificationEndSessionPrompt})
+    for (const QString &name :
+         {kNotificationMobileResponsesConnected, kNotificationMobileResponsesDisconnected, kNotificationEndSessionPrompt})
         m_observers.emplace_back(OLNotificationCenter::defaultCenter().addObserver(
             name, [this](const OLNotification &notification) { notificationCallback(notification); }));
     if (hasWindow()) {
@@ -160,8 +158,8 @@ void OLMobileResponsesContainerViewController::prepare(OLCustomSegue &segue, con
     QWidget *pane = nullptr;
     if (identifier == kSegueShowCourseSelection) {
         releasePane(m_courseSelectionViewController);
-        m_courseSelectionViewController = qobject_cast<OLMobileResponsesCourseSelectionViewController *>(
-            segue.destinationController());
+        m_courseSelectionViewController =
+            qobject_cast<OLMobileResponsesCourseSelectionViewController *>(segue.destinationController());
         pane = m_courseSelectionViewController;
     } else if (identifier == kSegueShowStatus) {
         releasePane(m_statusViewController);
@@ -169,8 +167,7 @@ void OLMobileResponsesContainerViewController::prepare(OLCustomSegue &segue, con
         pane = m_statusViewController;
     } else if (identifier == kSegueShowEndSession) {
         releasePane(m_endSessionViewController);
-        m_endSessionViewController = qobject_cast<OLMobileResponsesEndSessionViewController *>(
-            segue.destinationController());
+        m_endSessionViewController = qobject_cast<OLMobileResponsesEndSessionViewController *>(segue.destinationController());
         if (m_endSessionViewController) {
             m_endSessionViewController->setDelegate(m_delegateAdapter);
             m_endSessionViewController->setCancelEnabled(m_endMobileResponsesAction != OLEndMobileResponsesAction::exitSoftware);
@@ -264,8 +261,8 @@ void OLMobileResponsesContainerViewController::notificationCallback(const OLNoti
     } else if (notification.name == kNotificationEndSessionPrompt) {
         if (!OLQueue::isMainThread()) {
             // The modal run needs the main thread; a prompt from elsewhere is moved there.
-            OLLogger::sharedLogger()->logMessage(QStringLiteral("End-session prompt posted off the main thread"),
-                                                 kComponent, OLLogLevel::error);
+            OLLogger::sharedLogger()->logMessage(QStringLiteral("End-session prompt posted off the main thread"), kComponent,
+                                                 OLLogLevel::error);
             OLQueue::main()->async([self, notification] {
                 if (self)
                     self->notificationCallback(notification);
@@ -333,10 +330,7 @@ void OLMobileResponsesContainerViewController::stopModalRun()
         OLModalSession::stop(window());
 }
 
-void OLMobileResponsesContainerViewController::endedSession(OLMobileResponsesEndSessionViewController *)
-{
-    handleSessionEnded();
-}
+void OLMobileResponsesContainerViewController::endedSession(OLMobileResponsesEndSessionViewController *) { handleSessionEnded(); }
 
 void OLMobileResponsesContainerViewController::handleSessionEnded()
 {
@@ -403,8 +397,7 @@ bool OLMobileResponsesContainerViewController::eventFilter(QObject *watched, QEv
     if (watched == m_watchedWindow && event->type() == QEvent::Close && m_runningModal
         && !(m_endSessionViewController && m_endSessionViewController->isClosingWindow())) {
         event->ignore();
-        if (m_endSessionViewController && m_endSessionViewController->cancelEnabled()
-            && !m_endSessionViewController->isEnding())
+        if (m_endSessionViewController && m_endSessionViewController->cancelEnabled() && !m_endSessionViewController->isEnding())
             m_endSessionViewController->buttonClicked(m_endSessionViewController->cancelButton());
         return true;
     }

@@ -27,8 +27,8 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kCourseIndexRole = Qt::UserRole;   // index into the pane's course list
-constexpr int kTagRole = Qt::UserRole + 1;       // the session item's tag
+constexpr int kCourseIndexRole = Qt::UserRole; // index into the pane's course list
+constexpr int kTagRole = Qt::UserRole + 1; // the session item's tag
 constexpr int kCourseNameMaximumLength = 255;
 
 QLabel *sectionLabel(const QString &text, QWidget *parent)
@@ -267,12 +267,13 @@ void OLMobileResponsesCourseSelectionViewController::updateControlState(bool ena
 {
     m_busy = !enable;
     m_progressIndicator->setVisible(!enable);
-    for (QWidget *control : std::initializer_list<QWidget *>{m_coursePopUpButton, m_sessionPopUpButton, m_cancelButton,
-                                                             m_courseNameTextField, m_reserveSessionIdButton,
-                                                             m_defaultCourseCheckBox})
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{m_coursePopUpButton, m_sessionPopUpButton, m_cancelButton, m_courseNameTextField,
+                                          m_reserveSessionIdButton, m_defaultCourseCheckBox})
         control->setEnabled(enable);
     const int sessionIndex = m_sessionPopUpButton->currentIndex();
-    const bool reserved = sessionIndex >= 0 && m_sessionPopUpButton->itemData(sessionIndex, kTagRole).toInt() != kRandomSessionTag;
+    const bool reserved =
+        sessionIndex >= 0 && m_sessionPopUpButton->itemData(sessionIndex, kTagRole).toInt() != kRandomSessionTag;
     m_removeSessionIdButton->setEnabled(enable && reserved);
     m_defaultSessionIdCheckBox->setEnabled(enable && reserved);
     const int courseIndex = m_coursePopUpButton->currentIndex();
@@ -340,13 +341,12 @@ void OLMobileResponsesCourseSelectionViewController::buttonClicked(QObject *send
         if (index < 0 || m_sessionPopUpButton->itemData(index, kTagRole).toInt() == kRandomSessionTag)
             return;
         QPointer<OLMobileResponsesCourseSelectionViewController> self = this;
-        OLMobileResponsesWebService::sharedInstance()->removeReservedSession(
-            m_sessionPopUpButton->itemText(index), [self](bool) {
-                OLQueue::main()->async([self] {
-                    if (self)
-                        self->loadCoursesAndSessions(QString());
-                });
+        OLMobileResponsesWebService::sharedInstance()->removeReservedSession(m_sessionPopUpButton->itemText(index), [self](bool) {
+            OLQueue::main()->async([self] {
+                if (self)
+                    self->loadCoursesAndSessions(QString());
             });
+        });
     }
 }
 
@@ -440,8 +440,9 @@ void OLMobileResponsesCourseSelectionViewController::connectToMobileResponses()
     createMobileResponseSession(course, courseToCreate, sessionId);
 }
 
-void OLMobileResponsesCourseSelectionViewController::createMobileResponseSession(
-    const std::optional<OLServerCourse> &withCourse, const QString &courseToCreate, const QString &sessionId)
+void OLMobileResponsesCourseSelectionViewController::createMobileResponseSession(const std::optional<OLServerCourse> &withCourse,
+                                                                                 const QString &courseToCreate,
+                                                                                 const QString &sessionId)
 {
     updateControlState(false);
     QPointer<OLMobileResponsesCourseSelectionViewController> self = this;
@@ -455,8 +456,7 @@ void OLMobileResponsesCourseSelectionViewController::createMobileResponseSession
                 // A session is not started in a course other than the one asked for.
                 OLQueue::main()->async([self] {
                     if (self)
-                        self->showAlertAndEnable(
-                            OLLocalizedString("The course could not be created.", "alert message"));
+                        self->showAlertAndEnable(OLLocalizedString("The course could not be created.", "alert message"));
                 });
                 return;
             }
@@ -468,8 +468,8 @@ void OLMobileResponsesCourseSelectionViewController::createMobileResponseSession
     });
 }
 
-void OLMobileResponsesCourseSelectionViewController::startSession(std::optional<OLServerCourse> course,
-                                                                  const QString &sessionId, const QString &defaultCourse)
+void OLMobileResponsesCourseSelectionViewController::startSession(std::optional<OLServerCourse> course, const QString &sessionId,
+                                                                  const QString &defaultCourse)
 {
     QPointer<OLMobileResponsesCourseSelectionViewController> self = this;
     auto service = OLMobileResponsesWebService::sharedInstance();
@@ -486,10 +486,10 @@ void OLMobileResponsesCourseSelectionViewController::startSession(std::optional<
         service->createSession(sessionId, course, [self, service, defaultCourse](OLPXCreateSessionResult result) {
             if (result != OLPXCreateSessionResult::success) {
                 service->signOut();
-                const QString message = result == OLPXCreateSessionResult::sessionNotAvailable
-                                            ? OLLocalizedString("Default Session ID is already in use.", "alert message")
-                                            : OLLocalizedString("There was an error connecting to Mobile Responses.",
-                                                                "alert message");
+                const QString message =
+                    result == OLPXCreateSessionResult::sessionNotAvailable
+                        ? OLLocalizedString("Default Session ID is already in use.", "alert message")
+                        : OLLocalizedString("There was an error connecting to Mobile Responses.", "alert message");
                 OLQueue::main()->async([self, message] {
                     if (self)
                         self->showAlertAndEnable(message);

@@ -67,8 +67,8 @@ public:
     virtual void updateControlState(bool enable);
     virtual void updateDefaultCourseCheckBox();
     virtual void connectToMobileResponses();
-    virtual void createMobileResponseSession(const std::optional<OLServerCourse> &withCourse,
-                                             const QString &courseToCreate, const QString &sessionId);
+    virtual void createMobileResponseSession(const std::optional<OLServerCourse> &withCourse, const QString &courseToCreate,
+                                             const QString &sessionId);
 
 protected:
     void viewDidLoad() override;

@@ -8,8 +8,8 @@
 
 std::shared_ptr<OLMobileResponsesDisconnectHandler> OLMobileResponsesDisconnectHandler::sharedInstance()
 {
-    static auto *instance = new std::shared_ptr<OLMobileResponsesDisconnectHandler>(
-        std::make_shared<OLMobileResponsesDisconnectHandler>());
+    static auto *instance =
+        new std::shared_ptr<OLMobileResponsesDisconnectHandler>(std::make_shared<OLMobileResponsesDisconnectHandler>());
     return *instance;
 }
 
@@ -21,9 +21,9 @@ void OLMobileResponsesDisconnectHandler::handleDisconnect()
     if (m_asking)
         return;
     m_asking = true;
-    const int pressed = OLAlertHandler::showAlert(
-        kAppName, OLLocalizedString("The connection for mobile responses has been lost.", "alert text"),
-        {OLLocalizedString("Retry", "button text"), OLLocalizedString("Ignore", "button text")});
+    const int pressed =
+        OLAlertHandler::showAlert(kAppName, OLLocalizedString("The connection for mobile responses has been lost.", "alert text"),
+                                  {OLLocalizedString("Retry", "button text"), OLLocalizedString("Ignore", "button text")});
     m_asking = false;
     auto service = OLMobileResponsesWebService::sharedInstance();
     if (pressed == 0) {

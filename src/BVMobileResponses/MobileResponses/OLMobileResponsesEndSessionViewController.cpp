@@ -59,8 +59,8 @@ void OLMobileResponsesEndSessionViewController::viewDidLoad()
     OLPaneViewController::viewDidLoad();
     applyPaneBackground();
     makeSecondaryButton(m_cancelButton);
-    auto formatter = std::make_shared<OLLimitingFormatter>(std::numeric_limits<qint64>::max(),
-                                                           OLLimitingFormatterType::serverSessionName);
+    auto formatter =
+        std::make_shared<OLLimitingFormatter>(std::numeric_limits<qint64>::max(), OLLimitingFormatterType::serverSessionName);
     m_sessionNameTextField->setValidator(new OLLimitingValidator(formatter, m_sessionNameTextField));
     if (const auto session = OLMobileResponsesWebService::sharedInstance()->currentSession())
         m_sessionNameTextField->setText(session->sessionName);

@@ -35,10 +35,10 @@ OLMobileResponsesOrphanedSessionsViewController::OLMobileResponsesOrphanedSessio
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
     title->setFont(titleFont);
     layout->addWidget(title);
-    auto *explanation = new QLabel(
-        OLLocalizedString("These sessions lost their connection and are still held. Reclaim one to continue it.",
-                          "orphaned sessions explanation"),
-        this);
+    auto *explanation =
+        new QLabel(OLLocalizedString("These sessions lost their connection and are still held. Reclaim one to continue it.",
+                                     "orphaned sessions explanation"),
+                   this);
     explanation->setWordWrap(true);
     layout->addWidget(explanation);
 
@@ -181,9 +181,8 @@ void OLMobileResponsesOrphanedSessionsViewController::buttonClicked(QObject *sen
         m_orphanedSessions.at(row), [self, clickersWanted](bool success) {
             if (!success) {
                 OLQueue::main()->async([self] {
-                    OLAlertHandler::showAlert(
-                        kAppName, OLLocalizedString("There was an error connecting to the session.",
-                                                    "error message when reclaiming a session"));
+                    OLAlertHandler::showAlert(kAppName, OLLocalizedString("There was an error connecting to the session.",
+                                                                          "error message when reclaiming a session"));
                     if (self)
                         self->refreshUI(false);
                 });

@@ -11,8 +11,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-OLMobileResponsesStatusViewController::OLMobileResponsesStatusViewController(QWidget *parent)
-    : OLPaneViewController(parent)
+OLMobileResponsesStatusViewController::OLMobileResponsesStatusViewController(QWidget *parent) : OLPaneViewController(parent)
 {
     setObjectName(QStringLiteral("status"));
     auto *layout = new QVBoxLayout(this);
@@ -61,8 +60,8 @@ void OLMobileResponsesStatusViewController::viewDidLoad()
     if (session && session->course)
         course = session->course->name;
     const QString sessionId = session ? session->sessionId : QString();
-    m_sessionIdLabel->setText(
-        OLLocalizedString("Session ID: %@", "session id label, parameter is the session id").replace(QStringLiteral("%@"), sessionId));
+    m_sessionIdLabel->setText(OLLocalizedString("Session ID: %@", "session id label, parameter is the session id")
+                                  .replace(QStringLiteral("%@"), sessionId));
     m_courseLabel->setText(
         OLLocalizedString("Course: %@", "course label, parameter is the course name").replace(QStringLiteral("%@"), course));
     updateConnectionsLabel();
@@ -96,7 +95,6 @@ void OLMobileResponsesStatusViewController::buttonClicked(QObject *sender)
 void OLMobileResponsesStatusViewController::updateConnectionsLabel()
 {
     const int count = OLMobileResponsesWebService::sharedInstance()->connectedParticipantCount();
-    m_connectionsLabel->setText(
-        OLLocalizedString("Connections: %d", "connection count label, parameter is the connection count")
-            .replace(QStringLiteral("%d"), QString::number(count)));
+    m_connectionsLabel->setText(OLLocalizedString("Connections: %d", "connection count label, parameter is the connection count")
+                                    .replace(QStringLiteral("%d"), QString::number(count)));
 }

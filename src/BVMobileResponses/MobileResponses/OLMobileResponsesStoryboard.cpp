@@ -22,10 +22,9 @@ void registerControllers()
         container->loadViewIfNeeded();
         return controller;
     });
-    OLStoryboard::registerController(kMobileResponsesStoryboardName, kReserveSessionViewControllerIdentifier,
-                                     []() -> std::unique_ptr<QObject> {
-        return std::make_unique<OLMobileResponsesReserveSessionViewController>();
-    });
+    OLStoryboard::registerController(
+        kMobileResponsesStoryboardName, kReserveSessionViewControllerIdentifier,
+        []() -> std::unique_ptr<QObject> { return std::make_unique<OLMobileResponsesReserveSessionViewController>(); });
 }
 
 // Also registered when the library is loaded, for callers that only know the name.

@@ -90,9 +90,9 @@ void OLPollingService::closePollingWithReview(BoolCompletion completion)
     client->closePollingWithReview(std::move(completion));
 }
 
-void OLPollingService::reviewResults(const std::shared_ptr<OLResults> &results,
-                                     const std::shared_ptr<OLQuestion> &question, bool showCount, bool useBullets,
-                                     const QList<QColor> &schemeColors, BoolCompletion completion)
+void OLPollingService::reviewResults(const std::shared_ptr<OLResults> &results, const std::shared_ptr<OLQuestion> &question,
+                                     bool showCount, bool useBullets, const QList<QColor> &schemeColors,
+                                     BoolCompletion completion)
 {
     auto client = mobileResponses();
     if (!client || !results || !question) {

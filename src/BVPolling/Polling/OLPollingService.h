@@ -16,9 +16,8 @@ public:
     void openInfoSlide(const std::shared_ptr<OLPXInfoSlide> &slide, OpenCompletion completion) override;
     void closePolling(BoolCompletion completion) override;
     void closePollingWithReview(BoolCompletion completion) override;
-    void reviewResults(const std::shared_ptr<OLResults> &results, const std::shared_ptr<OLQuestion> &question,
-                       bool showCount, bool useBullets, const QList<QColor> &schemeColors,
-                       BoolCompletion completion) override;
+    void reviewResults(const std::shared_ptr<OLResults> &results, const std::shared_ptr<OLQuestion> &question, bool showCount,
+                       bool useBullets, const QList<QColor> &schemeColors, BoolCompletion completion) override;
     void reviewCorrectAnswer(const std::shared_ptr<OLQuestion> &question, BoolCompletion completion) override;
     void uploadImage(const QString &contentType, const QString &fileName, const QByteArray &data,
                      UploadCompletion completion) override;

@@ -36,8 +36,7 @@ public:
     virtual void closePolling(BoolCompletion completion) = 0;
     virtual void closePollingWithReview(BoolCompletion completion) = 0;
     virtual void reviewResults(const std::shared_ptr<OLResults> &results, const std::shared_ptr<OLQuestion> &question,
-                               bool showCount, bool useBullets, const QList<QColor> &schemeColors,
-                               BoolCompletion completion) = 0;
+                               bool showCount, bool useBullets, const QList<QColor> &schemeColors, BoolCompletion completion) = 0;
     virtual void reviewCorrectAnswer(const std::shared_ptr<OLQuestion> &question, BoolCompletion completion) = 0;
 
     // An image upload to the content server; the download URL, or an error.

@@ -6,8 +6,8 @@ using namespace OLPollingSessionDetail;
 OLPollingSession::OLPollingSession()
 {
     auto &center = OLNotificationCenter::defaultCenter();
-    for (const QString &name : {kResponseNotification, kResponseClearedNotification, kPreviousClickedNotification,
-                                kNextClickedNotification}) {
+    for (const QString &name :
+         {kResponseNotification, kResponseClearedNotification, kPreviousClickedNotification, kNextClickedNotification}) {
         // The guards remove the observers (waiting for deliveries) before the engine goes.
         m_observers.emplace_back(center.addObserver(name, [this](const OLNotification &n) { notificationCallback(n); }));
     }
@@ -209,8 +209,8 @@ void OLPollingSession::continueOpen(const QString &questionGuid, OpenCompletion 
 
     auto service = OLPollingService::sharedService();
     if (service->isConnected()) {
-        service->openPolling(copy, [this, copy, tableQuestion, completion, self = weak_from_this().lock()](
-                                       bool success, const std::optional<OLError> &error) {
+        service->openPolling(copy, [this, copy, tableQuestion, completion,
+                                    self = weak_from_this().lock()](bool success, const std::optional<OLError> &error) {
             finishOpen(copy, tableQuestion, success, error, completion);
         });
     } else if (allowSimulated()) {
@@ -222,9 +222,8 @@ void OLPollingSession::continueOpen(const QString &questionGuid, OpenCompletion 
     }
 }
 
-void OLPollingSession::finishOpen(const std::shared_ptr<OLQuestion> &copy,
-                                  const std::shared_ptr<OLQuestion> &tableQuestion, bool success,
-                                  const std::optional<OLError> &error, const OpenCompletion &completion)
+void OLPollingSession::finishOpen(const std::shared_ptr<OLQuestion> &copy, const std::shared_ptr<OLQuestion> &tableQuestion,
+                                  bool success, const std::optional<OLError> &error, const OpenCompletion &completion)
 {
     if (success) {
         openPollingSuccessHandler(copy);

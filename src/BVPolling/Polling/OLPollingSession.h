@@ -131,8 +131,8 @@ private:
     void releaseCloseGuard();
 
     void continueOpen(const QString &questionGuid, OpenCompletion completion);
-    void finishOpen(const std::shared_ptr<OLQuestion> &copy, const std::shared_ptr<OLQuestion> &tableQuestion,
-                    bool success, const std::optional<OLError> &error, const OpenCompletion &completion);
+    void finishOpen(const std::shared_ptr<OLQuestion> &copy, const std::shared_ptr<OLQuestion> &tableQuestion, bool success,
+                    const std::optional<OLError> &error, const OpenCompletion &completion);
     void reviewAfterClose(bool success);
     void finishClose();
     void continueInfoSlide(const QRect &rect, OpenCompletion completion);

@@ -34,12 +34,12 @@ inline const QString kResponseClearedNotification = QStringLiteral("OLMobileResp
 inline const QString kPreviousClickedNotification = QStringLiteral("OLNotificationPreviousClicked");
 inline const QString kNextClickedNotification = QStringLiteral("OLNotificationNextClicked");
 
-inline void logError(const QString &message)
-{
-    OLLogger::sharedLogger()->logMessage(message, kComponent, OLLogLevel::error);
-}
+inline void logError(const QString &message) { OLLogger::sharedLogger()->logMessage(message, kComponent, OLLogLevel::error); }
 
-inline qint64 clampedCountdown(qint64 seconds) { return std::clamp<qint64>(seconds, kCountdownTimeMinimum, kCountdownTimeMaximum); }
+inline qint64 clampedCountdown(qint64 seconds)
+{
+    return std::clamp<qint64>(seconds, kCountdownTimeMinimum, kCountdownTimeMaximum);
+}
 
 // Countdown dates are kept in scaled seconds, so that tests can run them faster.
 inline double clockScale()

@@ -44,8 +44,8 @@ void OLPollingSession::generateAndUploadScreenshot(const QRect &screenRect, UrlC
     uploadImageData(jpeg, QStringLiteral("jpg"), QStringLiteral("image/jpeg"), std::move(completion));
 }
 
-void OLPollingSession::uploadImageData(const QByteArray &data, const QString &fileExtension,
-                                       const QString &contentType, UrlCompletion completion)
+void OLPollingSession::uploadImageData(const QByteArray &data, const QString &fileExtension, const QString &contentType,
+                                       UrlCompletion completion)
 {
     OLImageValidator validator;
     const auto validation = validator.validateImageData(data);
@@ -61,8 +61,8 @@ void OLPollingSession::uploadImageData(const QByteArray &data, const QString &fi
     OLPollingService::sharedService()->uploadImage(
         type, fileName, bytes, [completion](const QString &downloadUrl, const std::optional<OLError> &error) {
             if (error || downloadUrl.isEmpty()) {
-                logError(QStringLiteral("Error uploading image (") + (error ? error->description : QString()) +
-                         QStringLiteral("), downloadUrl: ") + downloadUrl);
+                logError(QStringLiteral("Error uploading image (") + (error ? error->description : QString())
+                         + QStringLiteral("), downloadUrl: ") + downloadUrl);
                 if (completion)
                     completion(std::nullopt);
                 return;
@@ -96,24 +96,24 @@ void OLPollingSession::continueInfoSlide(const QRect &rect, OpenCompletion compl
             completion(false, std::nullopt);
         return;
     }
-    generateAndUploadScreenshot(rect, [this, service, completion,
-                                       self = weak_from_this().lock()](const std::optional<QString> &url) {
-        if (!url) {
-            logError(QStringLiteral("Unable to generate screenshot for info slide"));
-            if (completion)
-                completion(false, std::nullopt);
-            return;
-        }
-        auto slide = std::make_shared<OLPXInfoSlide>();
-        // The URL goes into HTML shown on participants' devices.
-        slide->setHtml(QStringLiteral("<p><img src=\"") + url->toHtmlEscaped() + QStringLiteral("\"/></p>"));
-        slide->setFiles(QStringList{*url});
-        service->openInfoSlide(slide, [this, completion, self = weak_from_this().lock()](
-                                          bool success, const std::optional<OLError> &error) {
-            if (success)
-                m_infoSlidePollingOpen.store(true);
-            if (completion)
-                completion(success, error);
+    generateAndUploadScreenshot(
+        rect, [this, service, completion, self = weak_from_this().lock()](const std::optional<QString> &url) {
+            if (!url) {
+                logError(QStringLiteral("Unable to generate screenshot for info slide"));
+                if (completion)
+                    completion(false, std::nullopt);
+                return;
+            }
+            auto slide = std::make_shared<OLPXInfoSlide>();
+            // The URL goes into HTML shown on participants' devices.
+            slide->setHtml(QStringLiteral("<p><img src=\"") + url->toHtmlEscaped() + QStringLiteral("\"/></p>"));
+            slide->setFiles(QStringList{*url});
+            service->openInfoSlide(
+                slide, [this, completion, self = weak_from_this().lock()](bool success, const std::optional<OLError> &error) {
+                    if (success)
+                        m_infoSlidePollingOpen.store(true);
+                    if (completion)
+                        completion(success, error);
+                });
         });
-    });
 }

@@ -108,8 +108,7 @@ bool OLPollingTimerThread::isRunning() const
     return m_state->thread != nullptr;
 }
 
-void OLPollingTimerThread::end(std::shared_ptr<OLRunLoopThread> thread,
-                               std::shared_ptr<OLRunLoopThread::RepeatingTimer> timer)
+void OLPollingTimerThread::end(std::shared_ptr<OLRunLoopThread> thread, std::shared_ptr<OLRunLoopThread::RepeatingTimer> timer)
 {
     if (timer)
         timer->stop();

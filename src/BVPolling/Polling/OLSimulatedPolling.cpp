@@ -81,8 +81,8 @@ QString OLSimulatedPolling::keyForAnswer(qint64 k)
     return QString::number(k);
 }
 
-std::shared_ptr<OLResponse> OLSimulatedPolling::makeResponse(const std::shared_ptr<OLQuestion> &question,
-                                                             const QString &deviceId, const QString &previousKeys)
+std::shared_ptr<OLResponse> OLSimulatedPolling::makeResponse(const std::shared_ptr<OLQuestion> &question, const QString &deviceId,
+                                                             const QString &previousKeys)
 {
     if (!question)
         return nullptr;

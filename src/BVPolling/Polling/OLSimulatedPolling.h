@@ -32,8 +32,8 @@ public:
 
     // One participant's next answer to the question, given the keys it holds so far
     // (multiple choice); nothing when it gives none this time.
-    static std::shared_ptr<OLResponse> makeResponse(const std::shared_ptr<OLQuestion> &question,
-                                                    const QString &deviceId, const QString &previousKeys);
+    static std::shared_ptr<OLResponse> makeResponse(const std::shared_ptr<OLQuestion> &question, const QString &deviceId,
+                                                    const QString &previousKeys);
     // The keypad key of answer k (1 to 10): "1" to "9", and "0" for the tenth.
     static QString keyForAnswer(qint64 k);
 

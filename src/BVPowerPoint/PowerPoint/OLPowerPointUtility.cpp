@@ -48,10 +48,7 @@ bool sameContents(const QString &a, const QString &b)
 
 std::shared_ptr<OLPowerPointUtility> OLPowerPointUtility::sharedUtility() { return sharedSlot().get(); }
 
-void OLPowerPointUtility::setSharedUtility(std::shared_ptr<OLPowerPointUtility> utility)
-{
-    sharedSlot().set(std::move(utility));
-}
+void OLPowerPointUtility::setSharedUtility(std::shared_ptr<OLPowerPointUtility> utility) { sharedSlot().set(std::move(utility)); }
 
 OLPowerPointUtility::OLPowerPointUtility() : m_fileSystem(OLFileSystem::sharedFileSystem())
 {
@@ -97,8 +94,8 @@ bool OLPowerPointUtility::isPowerPointInstalled() const { return compatiblePower
 
 QString OLPowerPointUtility::powerPointAppleScriptPath()
 {
-    return OLGlobalPaths::powerPoint2016AppleScriptDirectory() + QLatin1Char('/') + kPowerPointAppleScriptName
-           + QLatin1Char('.') + kPowerPointAppleScriptExtension;
+    return OLGlobalPaths::powerPoint2016AppleScriptDirectory() + QLatin1Char('/') + kPowerPointAppleScriptName + QLatin1Char('.')
+           + kPowerPointAppleScriptExtension;
 }
 
 bool OLPowerPointUtility::isPowerPointAppleScriptInstalled() const
@@ -129,7 +126,8 @@ bool OLPowerPointUtility::copyPowerPointAppleScript()
     const bool installed = fs->fileExists(target);
 
     const auto bundle = OLBundle::main();
-    const QString resource = bundle ? bundle->pathForResource(kPowerPointAppleScriptName, kPowerPointAppleScriptExtension) : QString();
+    const QString resource =
+        bundle ? bundle->pathForResource(kPowerPointAppleScriptName, kPowerPointAppleScriptExtension) : QString();
 
     if (installed) {
         // A copy as new as the bundle's (or newer, after a downgrade) stays; so does
@@ -153,7 +151,8 @@ bool OLPowerPointUtility::copyPowerPointAppleScript()
 
     // Written beside the target under a name of its own, then renamed into place.
     const QString temporary = OLString::stringByAppendingPathComponent(
-        folder, QStringLiteral(".%1.%2.%3").arg(kPowerPointAppleScriptName, OLString::randomString(12), kPowerPointAppleScriptExtension));
+        folder,
+        QStringLiteral(".%1.%2.%3").arg(kPowerPointAppleScriptName, OLString::randomString(12), kPowerPointAppleScriptExtension));
     bool placed = fs->copyFile(resource, temporary, false);
     if (placed) {
         // The copy carries the bundle file's time, so a later bundle's script reads as newer.

@@ -32,7 +32,10 @@ public:
     OLPowerPointUtility(const OLPowerPointUtility &) = delete;
     OLPowerPointUtility &operator=(const OLPowerPointUtility &) = delete;
 
-    std::shared_ptr<OLPowerPointVersionWrapper> compatiblePowerPointVersion() const { return m_compatiblePowerPointVersion.load(); }
+    std::shared_ptr<OLPowerPointVersionWrapper> compatiblePowerPointVersion() const
+    {
+        return m_compatiblePowerPointVersion.load();
+    }
     void setCompatiblePowerPointVersion(std::shared_ptr<OLPowerPointVersionWrapper> version);
     std::shared_ptr<OLFileSystemProtocol> fileSystem() const { return m_fileSystem.load(); }
     void setFileSystem(std::shared_ptr<OLFileSystemProtocol> fileSystem);

@@ -2,16 +2,24 @@
 
 qint64 toRawValue(OLPowerPointVersion value) { return static_cast<qint64>(value); }
 
-template <> std::optional<OLPowerPointVersion> fromRawValue<OLPowerPointVersion>(qint64 raw)
+template <>
+std::optional<OLPowerPointVersion> fromRawValue<OLPowerPointVersion>(qint64 raw)
 {
     switch (raw) {
-    case -1: return OLPowerPointVersion::notFound;
-    case 1: return OLPowerPointVersion::unknown;
-    case 11: return OLPowerPointVersion::powerPoint2004;
-    case 12: return OLPowerPointVersion::powerPoint2008;
-    case 14: return OLPowerPointVersion::powerPoint2011;
-    case 15: return OLPowerPointVersion::powerPoint2016;
-    default: return std::nullopt;
+    case -1:
+        return OLPowerPointVersion::notFound;
+    case 1:
+        return OLPowerPointVersion::unknown;
+    case 11:
+        return OLPowerPointVersion::powerPoint2004;
+    case 12:
+        return OLPowerPointVersion::powerPoint2008;
+    case 14:
+        return OLPowerPointVersion::powerPoint2011;
+    case 15:
+        return OLPowerPointVersion::powerPoint2016;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -48,10 +56,15 @@ OLPowerPointVersion versionFromString(const QString &versionString)
     if (*major >= 15)
         return OLPowerPointVersion::powerPoint2016;
     switch (*major) {
-    case 1: return OLPowerPointVersion::unknown;
-    case 11: return OLPowerPointVersion::powerPoint2004;
-    case 12: return OLPowerPointVersion::powerPoint2008;
-    case 14: return OLPowerPointVersion::powerPoint2011;
-    default: return OLPowerPointVersion::notFound;
+    case 1:
+        return OLPowerPointVersion::unknown;
+    case 11:
+        return OLPowerPointVersion::powerPoint2004;
+    case 12:
+        return OLPowerPointVersion::powerPoint2008;
+    case 14:
+        return OLPowerPointVersion::powerPoint2011;
+    default:
+        return OLPowerPointVersion::notFound;
     }
 }

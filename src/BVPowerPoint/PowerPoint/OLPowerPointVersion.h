@@ -20,7 +20,8 @@ enum class OLPowerPointVersion {
 
 qint64 toRawValue(OLPowerPointVersion value);
 
-template <> std::optional<OLPowerPointVersion> fromRawValue<OLPowerPointVersion>(qint64 raw);
+template <>
+std::optional<OLPowerPointVersion> fromRawValue<OLPowerPointVersion>(qint64 raw);
 
 // The release named by a bundle version text: its first two characters read as a
 // decimal number (an optional sign allowed); 15 and above is PowerPoint 2016 or later.

@@ -66,7 +66,8 @@ std::shared_ptr<OLPowerPointVersionWrapper> OLPowerPointVersionsContainer::launc
             return version;
     const auto fileSystem = OLFileSystem::sharedFileSystem();
     for (const auto &version : m_versions)
-        if (version && version->version() == OLPowerPointVersion::powerPoint2016 && fileSystem->fileExists(version->applicationPath()))
+        if (version && version->version() == OLPowerPointVersion::powerPoint2016
+            && fileSystem->fileExists(version->applicationPath()))
             return version;
     return nullptr;
 }

@@ -13,11 +13,9 @@ std::shared_ptr<OLSettingsController> OLSettingsController::sharedInstance()
 }
 
 OLSettingsController::OLSettingsController()
-    : m_settingStorage(std::make_shared<OLSettingStorage>()),
-      m_systemSettings(std::make_shared<OLSystemSettings>()),
+    : m_settingStorage(std::make_shared<OLSettingStorage>()), m_systemSettings(std::make_shared<OLSystemSettings>()),
       m_softwareSettings(std::make_shared<OLSoftwareSettings>())
-{
-}
+{}
 
 void OLSettingsController::setSettingStorage(const std::shared_ptr<OLSettingStorageProtocol> &storage)
 {
@@ -83,8 +81,7 @@ void OLSettingsController::loadFromServer(std::function<void()> completion)
 {
     std::weak_ptr<OLSettingsController> weak = weak_from_this();
     OLGatewayAPIWebService::sharedInstance()->readSettings<std::shared_ptr<OLSoftwareSettings>>(
-        kServerSettingsName,
-        [weak, completion](const std::optional<std::shared_ptr<OLSoftwareSettings>> &record) {
+        kServerSettingsName, [weak, completion](const std::optional<std::shared_ptr<OLSoftwareSettings>> &record) {
             if (record && *record) {
                 (*record)->applyDecodedValues();
                 if (auto self = weak.lock())
@@ -107,7 +104,8 @@ std::shared_ptr<OLSoftwareSettings> OLSettingsController::defaultZephylSettings(
 
 std::shared_ptr<OLSoftwareSettings> OLSettingsController::defaultAdminSettings() const
 {
-    return std::make_shared<OLSoftwareSettings>(std::make_shared<OLMemorySettingStorage>(OLSoftwareSettings::administrationDefaults()));
+    return std::make_shared<OLSoftwareSettings>(
+        std::make_shared<OLMemorySettingStorage>(OLSoftwareSettings::administrationDefaults()));
 }
 
 void OLSettingsController::resetClickerSettings() { resetDefaults(OLSoftwareSettings::clickerDefaults()); }

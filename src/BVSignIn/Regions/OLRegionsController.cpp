@@ -39,10 +39,7 @@ void log(const QString &message, OLLogLevel level)
         logger->logMessage(message, kComponent, level);
 }
 
-std::shared_ptr<OLSystemSettings> systemSettings()
-{
-    return OLSettingsController::sharedInstance()->systemSettings();
-}
+std::shared_ptr<OLSystemSettings> systemSettings() { return OLSettingsController::sharedInstance()->systemSettings(); }
 
 // Saved first, then current: the pair always moves together.
 void adoptRegion(const OLRegionPtr &region)
@@ -130,9 +127,8 @@ void OLRegionsController::checkRegionFromCommandLine(std::function<void(bool)> c
 void OLRegionsController::setRegion(const QString &regionId, bool useTestRegionServer,
                                     const std::function<void(bool)> &completion)
 {
-    const auto service = useTestRegionServer
-                             ? std::make_shared<OLRegionsWebService>(OLServerURLs::testRegionServerURL())
-                             : OLRegionsWebService::sharedInstance();
+    const auto service = useTestRegionServer ? std::make_shared<OLRegionsWebService>(OLServerURLs::testRegionServerURL())
+                                             : OLRegionsWebService::sharedInstance();
     // Shared with the reply, which may arrive on another thread.
     struct Lookup {
         OLSemaphore done;
@@ -152,8 +148,7 @@ void OLRegionsController::setRegion(const QString &regionId, bool useTestRegionS
     if (lookup->found)
         OLServerURLs::setCurrentRegion(lookup->found);
     else
-        log(QStringLiteral("Region \"%1\" from the command line is not in the regions list").arg(regionId),
-            OLLogLevel::warning);
+        log(QStringLiteral("Region \"%1\" from the command line is not in the regions list").arg(regionId), OLLogLevel::warning);
     if (completion)
         completion(lookup->found != nullptr);
 }

@@ -54,10 +54,7 @@ OLSignInContainerViewController::OLSignInContainerViewController(QWidget *parent
     m_adapter = std::make_shared<DelegateAdapter>(this);
 }
 
-OLSignInContainerViewController::~OLSignInContainerViewController()
-{
-    m_adapter.reset();
-}
+OLSignInContainerViewController::~OLSignInContainerViewController() { m_adapter.reset(); }
 
 QWidget *OLSignInContainerViewController::displayedController() const
 {
@@ -75,8 +72,7 @@ void OLSignInContainerViewController::showEvent(QShowEvent *event)
 void OLSignInContainerViewController::viewWillAppear()
 {
     // The panes of an earlier appearance go, with their page.
-    for (QWidget *pane : {static_cast<QWidget *>(m_progressController.data()),
-                          static_cast<QWidget *>(m_signInController.data())})
+    for (QWidget *pane : {static_cast<QWidget *>(m_progressController.data()), static_cast<QWidget *>(m_signInController.data())})
         if (pane) {
             OLViewController::removeChildViewController(this, pane);
             pane->deleteLater();
@@ -156,16 +152,16 @@ void OLSignInContainerViewController::signInSuccessful(const QList<QNetworkCooki
         OLViewController::displayViewController(this, m_progressController, m_containerView);
     }
     QPointer<OLSignInContainerViewController> self(this);
-    OLGatewayAPIWebService::sharedInstance()->completeSignIn(
-        cookies, [self](bool accepted, const QList<QNetworkCookie> &accountCookies) {
-            if (!accepted) {
-                // The container may be gone; the alert is then of no use either.
-                OLQueue::main()->async([self] {
-                    if (self)
-                        self->showFailureAndClose();
-                });
-                return;
-            }
-            OLSignInController::completeSignIn(true, false, accountCookies);
-        });
+    OLGatewayAPIWebService::sharedInstance()->completeSignIn(cookies,
+                                                             [self](bool accepted, const QList<QNetworkCookie> &accountCookies) {
+                                                                 if (!accepted) {
+                                                                     // The container may be gone; the alert is then of no use either.
+                                                                     OLQueue::main()->async([self] {
+                                                                         if (self)
+                                                                             self->showFailureAndClose();
+                                                                     });
+                                                                     return;
+                                                                 }
+                                                                 OLSignInController::completeSignIn(true, false, accountCookies);
+                                                             });
 }

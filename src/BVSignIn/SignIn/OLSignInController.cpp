@@ -57,12 +57,10 @@ void OLSignInController::signOut()
     });
 }
 
-void OLSignInController::completeSignIn(bool shouldPromptRememberMe, bool autoSignIn,
-                                        const QList<QNetworkCookie> &cookies)
+void OLSignInController::completeSignIn(bool shouldPromptRememberMe, bool autoSignIn, const QList<QNetworkCookie> &cookies)
 {
     // Read before the load: the server copy may change it, and the shells need both.
-    const bool originalSupportsClickers =
-        OLSettingsController::sharedInstance()->softwareSettings()->supportsClickers();
+    const bool originalSupportsClickers = OLSettingsController::sharedInstance()->softwareSettings()->supportsClickers();
 
     OLSettingsController::sharedInstance()->loadFromServer([=] {
         OLQueue::main()->async([=] {
@@ -82,8 +80,8 @@ void OLSignInController::completeSignIn(bool shouldPromptRememberMe, bool autoSi
             OLSignInInfo info;
             info.originalSupportsClickersValue = originalSupportsClickers;
             info.signInCookies = cookies;
-            OLNotificationCenter::defaultCenter().post(
-                autoSignIn ? kNotificationUserAutoSignedIn : kNotificationUserSignedIn, info);
+            OLNotificationCenter::defaultCenter().post(autoSignIn ? kNotificationUserAutoSignedIn : kNotificationUserSignedIn,
+                                                       info);
         });
     });
 }
@@ -91,11 +89,11 @@ void OLSignInController::completeSignIn(bool shouldPromptRememberMe, bool autoSi
 void OLSignInController::promptRememberMe()
 {
     OLAlertWindowController alert;
-    alert.setAlertTitle(OLLocalizedString("Remember Me", "alert title"),
-                        OLLocalizedString("Allow %@ to remember my login credentials", "alert message")
-                            .replace(QStringLiteral("%@"), kAppName),
-                        {OLLocalizedString("Yes", "button text"), OLLocalizedString("No", "button text")},
-                        OLLocalizedString("Do not show this message again", "suppress alert message"));
+    alert.setAlertTitle(
+        OLLocalizedString("Remember Me", "alert title"),
+        OLLocalizedString("Allow %@ to remember my login credentials", "alert message").replace(QStringLiteral("%@"), kAppName),
+        {OLLocalizedString("Yes", "button text"), OLLocalizedString("No", "button text")},
+        OLLocalizedString("Do not show this message again", "suppress alert message"));
     alert.showModalAlert();
 
     // Fetched again: the prompt's modal loop may have let a replacement in.

@@ -44,7 +44,4 @@ void OLSignInProgressViewController::setProgressText(const QString &text)
     m_progressIndicator->setVisible(!text.isEmpty());
 }
 
-bool OLSignInProgressViewController::isAnimating() const
-{
-    return !m_progressIndicator->isHidden();
-}
+bool OLSignInProgressViewController::isAnimating() const { return !m_progressIndicator->isHidden(); }

@@ -32,17 +32,14 @@ OLSignInViewController::OLSignInViewController(QWidget *parent) : QWidget(parent
     m_profile = new QWebEngineProfile(this);
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    connect(m_profile->cookieStore(), &QWebEngineCookieStore::cookieAdded, this,
-            [this](const QNetworkCookie &cookie) {
-                OLSignInCookieCapture::cookieAdded(cookie, m_page ? m_page->url() : QUrl());
-            });
+    connect(m_profile->cookieStore(), &QWebEngineCookieStore::cookieAdded, this, [this](const QNetworkCookie &cookie) {
+        OLSignInCookieCapture::cookieAdded(cookie, m_page ? m_page->url() : QUrl());
+    });
 
     m_page = new OLSignInWebPage(m_profile, this);
-    connect(m_page, &QWebEnginePage::loadingChanged, this,
-            [this](const QWebEngineLoadingInfo &info) { loadingChanged(info); });
-    connect(m_page, &OLSignInWebPage::mainFrameNavigationRefused, this, [this](const QUrl &) {
-        loadFailed(QStringLiteral("The address is not one of the hosted services."), true);
-    });
+    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) { loadingChanged(info); });
+    connect(m_page, &OLSignInWebPage::mainFrameNavigationRefused, this,
+            [this](const QUrl &) { loadFailed(QStringLiteral("The address is not one of the hosted services."), true); });
 
     m_webView = new QWebEngineView(this);
     m_webView->setObjectName(QStringLiteral("webView"));
@@ -126,8 +123,8 @@ void OLSignInViewController::loadFailed(const QString &errorDescription, bool pr
 {
     m_timeout.stop();
     logError((provisional ? QStringLiteral("Sign in web view provisional load failed: ")
-                          : QStringLiteral("Sign in web view load failed: ")) +
-             errorDescription);
+                          : QStringLiteral("Sign in web view load failed: "))
+             + errorDescription);
     if (const auto delegate = m_delegate.lock())
         delegate->signInPageFailedToLoad();
 }

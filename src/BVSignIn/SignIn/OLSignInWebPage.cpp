@@ -29,8 +29,8 @@ bool OLSignInWebPage::openInBrowser(const QUrl &url)
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         if (const auto &logger = OLLogger::sharedLogger())
-            logger->logMessage(QStringLiteral("Refused to open a new window for a ") +
-                                   (scheme.isEmpty() ? QStringLiteral("relative") : scheme) + QStringLiteral(" address"),
+            logger->logMessage(QStringLiteral("Refused to open a new window for a ")
+                                   + (scheme.isEmpty() ? QStringLiteral("relative") : scheme) + QStringLiteral(" address"),
                                kComponent, OLLogLevel::warning);
         return false;
     }

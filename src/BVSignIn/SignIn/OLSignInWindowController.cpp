@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 
 namespace {
-const bool kRegistered = OLStoryboard::registerController(
-    OLSignInWindowController::kStoryboardName, OLSignInWindowController::kIdentifier,
-    [] { return std::unique_ptr<QObject>(new OLSignInWindowController); });
+const bool kRegistered =
+    OLStoryboard::registerController(OLSignInWindowController::kStoryboardName, OLSignInWindowController::kIdentifier,
+                                     [] { return std::unique_ptr<QObject>(new OLSignInWindowController); });
 } // namespace
 
 OLSignInWindowController::OLSignInWindowController() : m_window(std::make_unique<QWidget>())
@@ -32,10 +32,7 @@ OLSignInWindowController::~OLSignInWindowController()
         m_window->removeEventFilter(this);
 }
 
-QObject *OLSignInWindowController::contentViewControllerObject() const
-{
-    return m_content;
-}
+QObject *OLSignInWindowController::contentViewControllerObject() const { return m_content; }
 
 void OLSignInWindowController::showWindow()
 {
@@ -44,10 +41,7 @@ void OLSignInWindowController::showWindow()
     m_window->activateWindow();
 }
 
-void OLSignInWindowController::close()
-{
-    m_window->close();
-}
+void OLSignInWindowController::close() { m_window->close(); }
 
 bool OLSignInWindowController::eventFilter(QObject *watched, QEvent *event)
 {

@@ -32,7 +32,4 @@ OLSoftwareUpdateWindowController::OLSoftwareUpdateWindowController() : OLModalWi
     m_content = window()->findChild<OLUpdateViewController *>();
 }
 
-QObject *OLSoftwareUpdateWindowController::contentViewControllerObject() const
-{
-    return m_content;
-}
+QObject *OLSoftwareUpdateWindowController::contentViewControllerObject() const { return m_content; }

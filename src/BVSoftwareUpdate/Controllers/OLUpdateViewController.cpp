@@ -69,15 +69,9 @@ private:
     QPointer<OLUpdateViewController> m_owner;
 };
 
-OLUpdateMode OLUpdateViewController::updateMode()
-{
-    return modeStorage().load();
-}
+OLUpdateMode OLUpdateViewController::updateMode() { return modeStorage().load(); }
 
-void OLUpdateViewController::setUpdateMode(OLUpdateMode mode)
-{
-    modeStorage().store(mode);
-}
+void OLUpdateViewController::setUpdateMode(OLUpdateMode mode) { modeStorage().store(mode); }
 
 OLUpdateViewController::OLUpdateViewController(QWidget *parent)
     : QWidget(parent), m_softwareUpdater(OLSoftwareUpdater::create(OLGlobalPaths::softwareUpdatePath()))
@@ -106,9 +100,9 @@ OLUpdateViewController::OLUpdateViewController(QWidget *parent)
     layout->addWidget(m_progressIndicator);
 
     m_organizationLabel = makeLabel(QStringLiteral("organizationLabel"), this);
-    m_organizationLabel->setText(OLLocalizedString(
-        "If your organization installs software for you, please ask your administrator to install this update.",
-        "organization update note"));
+    m_organizationLabel->setText(
+        OLLocalizedString("If your organization installs software for you, please ask your administrator to install this update.",
+                          "organization update note"));
     QFont note = m_organizationLabel->font();
     note.setPointSizeF(note.pointSizeF() * 0.9);
     m_organizationLabel->setFont(note);
@@ -293,8 +287,7 @@ void OLUpdateViewController::updateUIFromState()
         stopProgress();
         m_updateButton->show();
         m_updateAvailableLabel->show();
-        m_messageLabel->setText(
-            OLLocalizedString("Do you want to download and install the update?", "update available text"));
+        m_messageLabel->setText(OLLocalizedString("Do you want to download and install the update?", "update available text"));
         m_cancelButton->setText(close);
         break;
     case OLUpdateCheckStatus::downloadingUpdate:
@@ -309,9 +302,9 @@ void OLUpdateViewController::updateUIFromState()
         m_updateButton->show();
         m_cancelButton->setText(close);
         if (updateMode() == OLUpdateMode::powerPoint) {
-            m_messageLabel->setText(OLLocalizedString(
-                "Your update has been downloaded. Please exit PowerPoint to update Brevano web.",
-                "software update downloaded text"));
+            m_messageLabel->setText(
+                OLLocalizedString("Your update has been downloaded. Please exit PowerPoint to update Brevano web.",
+                                  "software update downloaded text"));
         } else {
             m_messageLabel->clear();
             m_softwareUpdater->startUpdateProcess();

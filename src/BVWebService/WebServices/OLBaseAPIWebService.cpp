@@ -19,10 +19,7 @@ const QString kComponent = QStringLiteral("OLBaseAPIWebService");
 // The identifier this build presents to the hosted services.
 const QString kBuiltInClientApplicationId = QStringLiteral("5d0b8f3a-2c47-4e91-b6a8-9f13e7c4d250");
 
-void logError(const QString &message)
-{
-    OLLogger::sharedLogger()->logMessage(message, kComponent, OLLogLevel::error);
-}
+void logError(const QString &message) { OLLogger::sharedLogger()->logMessage(message, kComponent, OLLogLevel::error); }
 
 std::optional<QString> utf8Text(const QByteArray &bytes)
 {
@@ -73,7 +70,8 @@ struct OLBaseAPIWebService::Shared {
 
 int toRawValue(BaseAPIWebServiceErrorCode code) { return static_cast<int>(code); }
 
-template <> std::optional<BaseAPIWebServiceErrorCode> fromRawValue<BaseAPIWebServiceErrorCode>(qint64 raw)
+template <>
+std::optional<BaseAPIWebServiceErrorCode> fromRawValue<BaseAPIWebServiceErrorCode>(qint64 raw)
 {
     if (raw < 1 || raw > 4)
         return std::nullopt;
@@ -204,30 +202,30 @@ void OLBaseAPIWebService::webServiceCall(const QString &endPoint, const QString 
                                       [attempt, url, mayRepeat, resultStep](int status, const std::optional<QByteArray> &data,
                                                                             const std::optional<OLHeaderFields> &responseHeaders,
                                                                             const std::optional<OLError> &error) {
-                if (status == kHTTPStatusBadGateway && mayRepeat) {
-                    attempt->repeat = true;
-                    attempt->done.signal();
-                    return;
-                }
-                if (!resultStep) {
-                    attempt->done.signal();
-                    return;
-                }
-                std::optional<QString> replyText;
-                std::optional<OLError> result;
-                if (status >= 200 && status <= 299) {
-                    result = error;
-                    if (data && responseHeaders && !data->isEmpty() && isJsonData(*responseHeaders)) {
-                        replyText = utf8Text(*data);
-                        if (!replyText && !result)
-                            result = frameError(BaseAPIWebServiceErrorCode::dataParsingFailed);
-                    }
-                } else {
-                    result = webServiceError(url, status, data, error);
-                }
-                resultStep(status, replyText, result);
-                attempt->done.signal();
-            });
+                                          if (status == kHTTPStatusBadGateway && mayRepeat) {
+                                              attempt->repeat = true;
+                                              attempt->done.signal();
+                                              return;
+                                          }
+                                          if (!resultStep) {
+                                              attempt->done.signal();
+                                              return;
+                                          }
+                                          std::optional<QString> replyText;
+                                          std::optional<OLError> result;
+                                          if (status >= 200 && status <= 299) {
+                                              result = error;
+                                              if (data && responseHeaders && !data->isEmpty() && isJsonData(*responseHeaders)) {
+                                                  replyText = utf8Text(*data);
+                                                  if (!replyText && !result)
+                                                      result = frameError(BaseAPIWebServiceErrorCode::dataParsingFailed);
+                                              }
+                                          } else {
+                                              result = webServiceError(url, status, data, error);
+                                          }
+                                          resultStep(status, replyText, result);
+                                          attempt->done.signal();
+                                      });
             attempt->done.wait();
             repeat = attempt->repeat;
             if (repeat)
@@ -250,14 +248,13 @@ void OLBaseAPIWebService::multiPartFormRequest(const QString &endPoint, const QS
         if (!transport)
             transport = std::make_shared<OLWebService>(10.0);
         transport->performRequest(url, QStringLiteral("POST"), body, headers,
-                                            [url, completion](int status, const std::optional<QByteArray> &data,
-                                                              const std::optional<OLHeaderFields> &,
-                                                              const std::optional<OLError> &error) {
-            std::optional<OLError> result = error;
-            if (status < 200 || status > 299)
-                result = webServiceError(url, status, data, error);
-            if (completion)
-                completion(status, result);
-        });
+                                  [url, completion](int status, const std::optional<QByteArray> &data,
+                                                    const std::optional<OLHeaderFields> &, const std::optional<OLError> &error) {
+                                      std::optional<OLError> result = error;
+                                      if (status < 200 || status > 299)
+                                          result = webServiceError(url, status, data, error);
+                                      if (completion)
+                                          completion(status, result);
+                                  });
     });
 }

@@ -27,7 +27,8 @@ enum class BaseAPIWebServiceErrorCode {
     badRequestError = 4,
 };
 int toRawValue(BaseAPIWebServiceErrorCode code);
-template <> std::optional<BaseAPIWebServiceErrorCode> fromRawValue<BaseAPIWebServiceErrorCode>(qint64 raw);
+template <>
+std::optional<BaseAPIWebServiceErrorCode> fromRawValue<BaseAPIWebServiceErrorCode>(qint64 raw);
 
 // Base of every hosted-service REST client: a normalised base URL, the HTTP
 // transport, the six standard headers with the dated application secret, JSON
@@ -57,8 +58,7 @@ public:
 
     // No query, no body.
     template <typename R>
-    void performApiRequest(const QString &endPoint, const QString &apiVersion, const QString &method,
-                           Completion<R> completion)
+    void performApiRequest(const QString &endPoint, const QString &apiVersion, const QString &method, Completion<R> completion)
     {
         webServiceCall(endPoint, apiVersion, method, std::nullopt, std::nullopt, resultStep<R>(std::move(completion)));
     }
@@ -87,8 +87,8 @@ public:
     // requestData goes unchanged as the body, still with the JSON headers.
     template <typename R>
     void performRequest(const QString &endPoint, const QString &apiVersion, const QString &method,
-                        const std::optional<OLQueryParameters> &queryParameters,
-                        const std::optional<QByteArray> &requestData, Completion<R> completion)
+                        const std::optional<OLQueryParameters> &queryParameters, const std::optional<QByteArray> &requestData,
+                        Completion<R> completion)
     {
         webServiceCall(endPoint, apiVersion, method, queryParameters, requestData, resultStep<R>(std::move(completion)));
     }
@@ -115,14 +115,14 @@ public:
 
 protected:
     // What a JSON call hands to its result step: the status, the reply text and the error.
-    using ResultStep = std::function<void(int status, const std::optional<QString> &replyText,
-                                          const std::optional<OLError> &error)>;
+    using ResultStep =
+        std::function<void(int status, const std::optional<QString> &replyText, const std::optional<OLError> &error)>;
 
     // Builds the headers on the calling thread, then runs the request loop on a
     // worker. An empty resultStep stands for a call without completion.
     void webServiceCall(const QString &endPoint, const QString &apiVersion, const QString &method,
-                        const std::optional<OLQueryParameters> &queryParameters,
-                        const std::optional<QByteArray> &body, ResultStep resultStep);
+                        const std::optional<OLQueryParameters> &queryParameters, const std::optional<QByteArray> &body,
+                        ResultStep resultStep);
 
 private:
     template <typename R>

@@ -36,10 +36,7 @@ OLSharedClient<OLGatewayAPIWebService> &shared()
     return *client;
 }
 
-void logError(const QString &message)
-{
-    OLLogger::sharedLogger()->logMessage(message, kComponent, OLLogLevel::error);
-}
+void logError(const QString &message) { OLLogger::sharedLogger()->logMessage(message, kComponent, OLLogLevel::error); }
 
 // The cookies the shared store holds for a URL text; none when it does not parse.
 QList<QNetworkCookie> storedCookies(const QString &urlText)
@@ -88,20 +85,19 @@ QList<Item> readAllPages(OLBaseAPIWebService &service, const QString &endPoint, 
     qint64 maxResults = 0;
     for (;;) {
         auto page = std::make_shared<PageResult<Item>>();
-        service.performRequest<Page>(endPoint, apiVersion, QStringLiteral("GET"),
-                                     service.paginationParameters(int(gathered.size())), std::nullopt,
-                                     [page, itemsOf, errorPrefix](int status, const std::optional<Page> &reply,
-                                                                  const std::optional<OLError> &error) {
-            if (status != kHTTPStatusSuccess || error) {
-                page->failed = true;
-                if (error)
-                    logError(errorPrefix + error->description);
-            } else if (reply) {
-                page->items = itemsOf(*reply);
-                page->maxResults = reply->pagingInfo.maxResults;
-            }
-            page->done.signal();
-        });
+        service.performRequest<Page>(
+            endPoint, apiVersion, QStringLiteral("GET"), service.paginationParameters(int(gathered.size())), std::nullopt,
+            [page, itemsOf, errorPrefix](int status, const std::optional<Page> &reply, const std::optional<OLError> &error) {
+                if (status != kHTTPStatusSuccess || error) {
+                    page->failed = true;
+                    if (error)
+                        logError(errorPrefix + error->description);
+                } else if (reply) {
+                    page->items = itemsOf(*reply);
+                    page->maxResults = reply->pagingInfo.maxResults;
+                }
+                page->done.signal();
+            });
         page->done.wait();
         qsizetype added = 0;
         if (page->items) {
@@ -244,8 +240,8 @@ QList<OLServerCourse> OLGatewayAPIWebService::sortedCourses(const QList<OLServer
 void OLGatewayAPIWebService::reloadCourses(const std::function<void(const QList<OLServerCourse> &)> &completion)
 {
     const QList<OLServerCourse> gathered = readAllPages<OLCourseListResponse, OLServerCourse>(
-        *this, QStringLiteral("courses"), QStringLiteral("03"),
-        [](const OLCourseListResponse &page) { return page.courses; }, QStringLiteral("Error retrieving course list: "));
+        *this, QStringLiteral("courses"), QStringLiteral("03"), [](const OLCourseListResponse &page) { return page.courses; },
+        QStringLiteral("Error retrieving course list: "));
     const QList<OLServerCourse> sorted = sortedCourses(gathered);
     setCourses(sorted);
     OLNotificationCenter::defaultCenter().post(kNotificationCourseListUpdated);
@@ -412,8 +408,8 @@ void OLGatewayAPIWebService::getLastPolledQuestion(const QString &resultsSession
                                                    std::function<void(const std::optional<OLResultsQuestion> &)> completion)
 {
     performApiRequest<OLResultsQuestionList, OLEmptyCodable>(
-        resultsSessionsEndPoint(resultsSessionId) + QStringLiteral("/questions"), QStringLiteral("17"),
-        QStringLiteral("GET"), OLQueryParameters{{QStringLiteral("questionId"), questionId}}, std::nullopt,
+        resultsSessionsEndPoint(resultsSessionId) + QStringLiteral("/questions"), QStringLiteral("17"), QStringLiteral("GET"),
+        OLQueryParameters{{QStringLiteral("questionId"), questionId}}, std::nullopt,
         [completion](int status, const std::optional<OLResultsQuestionList> &reply, const std::optional<OLError> &error) {
             if (error) {
                 logError(QStringLiteral("Error retrieving last polled question: ") + error->description);
@@ -439,9 +435,8 @@ void OLGatewayAPIWebService::getLastPolledQuestion(const QString &resultsSession
         });
 }
 
-void OLGatewayAPIWebService::editQuestion(const QString &kindPath, const QString &messagePrefix,
-                                          const QString &resultsSessionId, const OLResultsQuestion &question,
-                                          BoolCompletion completion)
+void OLGatewayAPIWebService::editQuestion(const QString &kindPath, const QString &messagePrefix, const QString &resultsSessionId,
+                                          const OLResultsQuestion &question, BoolCompletion completion)
 {
     // Nothing can be sent without the question's ID; the caller still learns that.
     if (!question.questionId) {
@@ -451,8 +446,8 @@ void OLGatewayAPIWebService::editQuestion(const QString &kindPath, const QString
     }
     const QString questionId = *question.questionId;
     performApiRequest<OLEmptyCodable, OLResultsQuestion>(
-        resultsSessionsEndPoint(resultsSessionId) + kindPath + OLURLEncoding::pathSegment(questionId),
-        QStringLiteral("16"), QStringLiteral("PUT"), std::nullopt, std::optional<OLResultsQuestion>(question),
+        resultsSessionsEndPoint(resultsSessionId) + kindPath + OLURLEncoding::pathSegment(questionId), QStringLiteral("16"),
+        QStringLiteral("PUT"), std::nullopt, std::optional<OLResultsQuestion>(question),
         [messagePrefix, questionId, resultsSessionId, completion](int status, const std::optional<OLEmptyCodable> &,
                                                                   const std::optional<OLError> &error) {
             if (completion)
@@ -473,15 +468,15 @@ void OLGatewayAPIWebService::editMultipleChoiceQuestion(const QString &resultsSe
 void OLGatewayAPIWebService::editHotspotQuestion(const QString &resultsSessionId, const OLResultsQuestion &question,
                                                  BoolCompletion completion)
 {
-    editQuestion(QStringLiteral("/questions/hotspot/"), QStringLiteral("Error editing hotspot question "),
-                 resultsSessionId, question, std::move(completion));
+    editQuestion(QStringLiteral("/questions/hotspot/"), QStringLiteral("Error editing hotspot question "), resultsSessionId,
+                 question, std::move(completion));
 }
 
-void OLGatewayAPIWebService::editNumericResponseQuestion(const QString &resultsSessionId,
-                                                         const OLResultsQuestion &question, BoolCompletion completion)
+void OLGatewayAPIWebService::editNumericResponseQuestion(const QString &resultsSessionId, const OLResultsQuestion &question,
+                                                         BoolCompletion completion)
 {
-    editQuestion(QStringLiteral("/questions/numeric/"), QStringLiteral("Error editing numeric question "),
-                 resultsSessionId, question, std::move(completion));
+    editQuestion(QStringLiteral("/questions/numeric/"), QStringLiteral("Error editing numeric question "), resultsSessionId,
+                 question, std::move(completion));
 }
 
 void OLGatewayAPIWebService::editShortAnswerQuestion(const QString &resultsSessionId, const OLResultsQuestion &question,

@@ -27,8 +27,7 @@ inline const QString kNotificationCourseListUpdated = QStringLiteral("OLNotifica
 // courses and participants, results sessions and their question edits.
 // Completions run on background threads; callers move user-interface work to the
 // main queue themselves.
-class OLGatewayAPIWebService : public OLBaseAPIWebService,
-                               public std::enable_shared_from_this<OLGatewayAPIWebService> {
+class OLGatewayAPIWebService : public OLBaseAPIWebService, public std::enable_shared_from_this<OLGatewayAPIWebService> {
 public:
     using SignInCompletion = std::function<void(bool success, const QList<QNetworkCookie> &cookies)>;
     using Participants = QList<std::shared_ptr<OLParticipant>>;
@@ -54,13 +53,12 @@ public:
     template <typename O>
     void writeSettings(const O &object, const QString &name, BoolCompletion completion)
     {
-        performApiRequest<OLEmptyCodable, O>(settingsEndPoint(name), QStringLiteral("01"), QStringLiteral("POST"),
-                                             std::nullopt, std::optional<O>(object),
-                                             [completion](int status, const std::optional<OLEmptyCodable> &,
-                                                          const std::optional<OLError> &) {
-                                                 if (completion)
-                                                     completion(status == kHTTPStatusSuccess);
-                                             });
+        performApiRequest<OLEmptyCodable, O>(
+            settingsEndPoint(name), QStringLiteral("01"), QStringLiteral("POST"), std::nullopt, std::optional<O>(object),
+            [completion](int status, const std::optional<OLEmptyCodable> &, const std::optional<OLError> &) {
+                if (completion)
+                    completion(status == kHTTPStatusSuccess);
+            });
     }
     // The document decoded into R when the status is 200, else nothing.
     template <typename R>

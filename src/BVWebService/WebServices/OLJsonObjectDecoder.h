@@ -73,7 +73,10 @@ public:
     std::optional<QString> lenientString(const QString &key) const { return lenient<QString>(key); }
     qint64 requiredInt64(const QString &key) { return required<qint64>(key); }
     template <typename T>
-    QList<T> requiredList(const QString &key) { return required<QList<T>>(key); }
+    QList<T> requiredList(const QString &key)
+    {
+        return required<QList<T>>(key);
+    }
 
 private:
     const OLJsonObject *m_object;

@@ -16,7 +16,10 @@ public:
         m_object.insert(key, encoded ? *encoded : OLJsonValue());
     }
     template <typename T>
-    void addList(const QString &key, const T &list) { add(key, list); }
+    void addList(const QString &key, const T &list)
+    {
+        add(key, list);
+    }
     // Written only when present.
     template <typename T>
     void addIfPresent(const QString &key, const std::optional<T> &value)

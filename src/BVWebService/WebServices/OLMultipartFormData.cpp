@@ -8,10 +8,7 @@ const QByteArray kCRLF = QByteArrayLiteral("\r\n");
 
 OLMultipartFormData::OLMultipartFormData() : m_boundary(QStringLiteral("----") + OLString::randomString(15)) {}
 
-QString OLMultipartFormData::contentTypeHeader() const
-{
-    return QStringLiteral("multipart/form-data; boundary=") + m_boundary;
-}
+QString OLMultipartFormData::contentTypeHeader() const { return QStringLiteral("multipart/form-data; boundary=") + m_boundary; }
 
 QByteArray OLMultipartFormData::requestBody() const
 {

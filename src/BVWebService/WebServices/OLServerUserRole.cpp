@@ -15,8 +15,7 @@ QString toRawValue(OLServerUserRole role)
 
 QString toRawValue(OLServerLicenseProduct product)
 {
-    return product == OLServerLicenseProduct::osterlinAccount ? QStringLiteral("OSTERLIN_ACCOUNT")
-                                                              : QStringLiteral("UNKNOWN");
+    return product == OLServerLicenseProduct::osterlinAccount ? QStringLiteral("OSTERLIN_ACCOUNT") : QStringLiteral("UNKNOWN");
 }
 
 QString toRawValue(OLServerLicenseType type)
@@ -24,7 +23,8 @@ QString toRawValue(OLServerLicenseType type)
     return type == OLServerLicenseType::instructor ? QStringLiteral("INSTRUCTOR") : QStringLiteral("UNKNOWN");
 }
 
-template <> std::optional<OLServerUserRole> fromRawValue<OLServerUserRole>(const QString &raw)
+template <>
+std::optional<OLServerUserRole> fromRawValue<OLServerUserRole>(const QString &raw)
 {
     for (auto role : {OLServerUserRole::unknown, OLServerUserRole::instructor, OLServerUserRole::participant})
         if (toRawValue(role) == raw)
@@ -32,7 +32,8 @@ template <> std::optional<OLServerUserRole> fromRawValue<OLServerUserRole>(const
     return std::nullopt;
 }
 
-template <> std::optional<OLServerLicenseProduct> fromRawValue<OLServerLicenseProduct>(const QString &raw)
+template <>
+std::optional<OLServerLicenseProduct> fromRawValue<OLServerLicenseProduct>(const QString &raw)
 {
     for (auto product : {OLServerLicenseProduct::unknown, OLServerLicenseProduct::osterlinAccount})
         if (toRawValue(product) == raw)
@@ -40,7 +41,8 @@ template <> std::optional<OLServerLicenseProduct> fromRawValue<OLServerLicensePr
     return std::nullopt;
 }
 
-template <> std::optional<OLServerLicenseType> fromRawValue<OLServerLicenseType>(const QString &raw)
+template <>
+std::optional<OLServerLicenseType> fromRawValue<OLServerLicenseType>(const QString &raw)
 {
     for (auto type : {OLServerLicenseType::unknown, OLServerLicenseType::instructor})
         if (toRawValue(type) == raw)

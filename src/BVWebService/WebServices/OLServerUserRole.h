@@ -14,6 +14,9 @@ QString toRawValue(OLServerUserRole role);
 QString toRawValue(OLServerLicenseProduct product);
 QString toRawValue(OLServerLicenseType type);
 // Exact match, letter case included.
-template <> std::optional<OLServerUserRole> fromRawValue<OLServerUserRole>(const QString &raw);
-template <> std::optional<OLServerLicenseProduct> fromRawValue<OLServerLicenseProduct>(const QString &raw);
-template <> std::optional<OLServerLicenseType> fromRawValue<OLServerLicenseType>(const QString &raw);
+template <>
+std::optional<OLServerUserRole> fromRawValue<OLServerUserRole>(const QString &raw);
+template <>
+std::optional<OLServerLicenseProduct> fromRawValue<OLServerLicenseProduct>(const QString &raw);
+template <>
+std::optional<OLServerLicenseType> fromRawValue<OLServerLicenseType>(const QString &raw);

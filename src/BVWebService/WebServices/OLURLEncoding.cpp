@@ -1,10 +1,7 @@
 #include "BVWebService/WebServices/OLURLEncoding.h"
 
 namespace {
-bool isAlphaNumeric(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+bool isAlphaNumeric(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 } // namespace
 
 QString OLURLEncoding::percentEncoded(const QString &text, const QByteArray &allowed)
@@ -31,15 +28,9 @@ QString OLURLEncoding::baseURLEncoded(const QString &text)
     return percentEncoded(text, QByteArrayLiteral("@!$&'()*+,-./:;=?[]_~"));
 }
 
-QString OLURLEncoding::pathSegment(const QString &text)
-{
-    return percentEncoded(text, QByteArrayLiteral("-._~"));
-}
+QString OLURLEncoding::pathSegment(const QString &text) { return percentEncoded(text, QByteArrayLiteral("-._~")); }
 
-QString OLURLEncoding::queryComponent(const QString &text)
-{
-    return percentEncoded(text, QByteArrayLiteral("-._~"));
-}
+QString OLURLEncoding::queryComponent(const QString &text) { return percentEncoded(text, QByteArrayLiteral("-._~")); }
 
 bool OLURLEncoding::hasDotSegment(const QUrl &url)
 {

@@ -26,9 +26,8 @@ OLHeaderList requestHeaderList(const OLHeaderFields &headers)
     for (const OLHeader &header : headers) {
         const QByteArray name = header.name.toUtf8();
         const QByteArray value = headerValueToSend(header);
-        auto existing = std::find_if(list.begin(), list.end(), [&](const auto &pair) {
-            return pair.first.compare(name, Qt::CaseInsensitive) == 0;
-        });
+        auto existing = std::find_if(list.begin(), list.end(),
+                                     [&](const auto &pair) { return pair.first.compare(name, Qt::CaseInsensitive) == 0; });
         if (existing == list.end())
             list.append({name, value});
         else
@@ -112,8 +111,8 @@ void OLWebService::performRequest(const QString &url, const QString &method, con
 }
 
 void OLWebService::performRequest(const QString &url, const QString &method, const std::optional<QByteArray> &body,
-                                  const OLHeaderFields &headers,
-                                  const std::optional<OLQueryParameters> &queryParameters, Completion completion)
+                                  const OLHeaderFields &headers, const std::optional<OLQueryParameters> &queryParameters,
+                                  Completion completion)
 {
     const QUrl parsed = parsedURL(urlWithQuery(url, queryParameters));
     if (!parsed.isValid()) {
@@ -147,30 +146,33 @@ void OLWebService::performRequest(const QString &url, const QString &method, con
 
     auto state = std::make_shared<RequestState>();
     const QString methodText = method;
-    auto task = OLNetwork::shared().submit(request, [state, completion, methodText](const OLHttpResponse &response) {
-        state->finished = true;
-        if (!completion)
-            return;
-        if (state->resourceTimedOut.load()) {
-            completion(-1, std::nullopt, OLHeaderFields(),
-                       OLError(OLNetworkError::domain, OLNetworkError::TimedOut, QStringLiteral("The request timed out.")));
-            return;
-        }
-        if (response.statusCode <= 0) {
-            const OLError error = response.error.value_or(
-                OLError(OLNetworkError::domain, OLNetworkError::Unknown, QStringLiteral("The operation couldn't be completed.")));
-            completion(-1, std::nullopt, OLHeaderFields(), error);
-            return;
-        }
-        OLHeaderFields responseHeaders;
-        for (const auto &[name, value] : response.headers)
-            responseHeaders.append(OLHeader{QString::fromUtf8(name), QString::fromUtf8(value)});
-        std::optional<OLError> error = response.error;
-        if (!error && bodyWasCutShort(response, methodText))
-            error = OLError(OLNetworkError::domain, OLNetworkError::ConnectionLost,
-                            QStringLiteral("The network connection was lost."));
-        completion(response.statusCode, response.body, responseHeaders, error);
-    }, OLQueue::global());
+    auto task = OLNetwork::shared().submit(
+        request,
+        [state, completion, methodText](const OLHttpResponse &response) {
+            state->finished = true;
+            if (!completion)
+                return;
+            if (state->resourceTimedOut.load()) {
+                completion(-1, std::nullopt, OLHeaderFields(),
+                           OLError(OLNetworkError::domain, OLNetworkError::TimedOut, QStringLiteral("The request timed out.")));
+                return;
+            }
+            if (response.statusCode <= 0) {
+                const OLError error = response.error.value_or(OLError(OLNetworkError::domain, OLNetworkError::Unknown,
+                                                                      QStringLiteral("The operation couldn't be completed.")));
+                completion(-1, std::nullopt, OLHeaderFields(), error);
+                return;
+            }
+            OLHeaderFields responseHeaders;
+            for (const auto &[name, value] : response.headers)
+                responseHeaders.append(OLHeader{QString::fromUtf8(name), QString::fromUtf8(value)});
+            std::optional<OLError> error = response.error;
+            if (!error && bodyWasCutShort(response, methodText))
+                error = OLError(OLNetworkError::domain, OLNetworkError::ConnectionLost,
+                                QStringLiteral("The network connection was lost."));
+            completion(response.statusCode, response.body, responseHeaders, error);
+        },
+        OLQueue::global());
 
     // The resource time-out bounds the whole exchange, however slowly the bytes come.
     if (resourceTimeout < kDefaultResourceTimeout) {

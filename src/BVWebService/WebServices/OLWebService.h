@@ -10,7 +10,7 @@
 // cookies of the process-wide cookie store and stores the cookies its reply sets.
 class OLWebService : public OLWebServiceProtocol {
 public:
-    static constexpr double kDefaultRequestTimeout = 60.0;          // the longest wait for more data
+    static constexpr double kDefaultRequestTimeout = 60.0; // the longest wait for more data
     static constexpr double kDefaultResourceTimeout = 7 * 24 * 3600.0; // the longest whole exchange
     static constexpr double kPerRequestTimeout = 60.0;
 

@@ -18,8 +18,7 @@ using OLQueryParameters = QMap<QString, QString>;
 class OLWebServiceProtocol {
 public:
     using Completion = std::function<void(int status, const std::optional<QByteArray> &data,
-                                          const std::optional<OLHeaderFields> &headers,
-                                          const std::optional<OLError> &error)>;
+                                          const std::optional<OLHeaderFields> &headers, const std::optional<OLError> &error)>;
 
     virtual ~OLWebServiceProtocol() = default;
 
@@ -29,6 +28,6 @@ public:
     virtual void performRequest(const QString &url, const QString &method, const std::optional<QByteArray> &body,
                                 const OLHeaderFields &headers, Completion completion) = 0;
     virtual void performRequest(const QString &url, const QString &method, const std::optional<QByteArray> &body,
-                                const OLHeaderFields &headers,
-                                const std::optional<OLQueryParameters> &queryParameters, Completion completion) = 0;
+                                const OLHeaderFields &headers, const std::optional<OLQueryParameters> &queryParameters,
+                                Completion completion) = 0;
 };

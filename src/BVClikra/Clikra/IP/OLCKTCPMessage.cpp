@@ -25,8 +25,7 @@ int hexDigit(char c)
 
 OLCKTCPMessage::OLCKTCPMessage(quint8 messageType, qint64 packetId, OLCKControlMessagePtr controlMessage)
     : m_messageType(messageType), m_packetId(packetId), m_controlMessage(std::move(controlMessage))
-{
-}
+{}
 
 std::shared_ptr<OLCKTCPMessage> OLCKTCPMessage::controlMessage(const OLCKControlMessagePtr &message, qint64 packetId)
 {
@@ -60,11 +59,11 @@ qint64 OLCKTCPMessage::readPacketId(const QByteArray &field)
         return 0;
     qsizetype i = 0;
     const qsizetype n = field.size();
-    while (i < n && (field[i] == ' ' || field[i] == '\t' || field[i] == '\n' || field[i] == '\r' || field[i] == '\v'
-                     || field[i] == '\f'))
+    while (
+        i < n
+        && (field[i] == ' ' || field[i] == '\t' || field[i] == '\n' || field[i] == '\r' || field[i] == '\v' || field[i] == '\f'))
         ++i;
-    if (i + 1 < n && field[i] == '0' && (field[i + 1] == 'x' || field[i + 1] == 'X') && i + 2 < n
-        && hexDigit(field[i + 2]) >= 0)
+    if (i + 1 < n && field[i] == '0' && (field[i + 1] == 'x' || field[i + 1] == 'X') && i + 2 < n && hexDigit(field[i + 2]) >= 0)
         i += 2;
     quint64 value = 0;
     for (; i < n; ++i) {

@@ -46,10 +46,7 @@ std::shared_ptr<OLCKControlMessage> OLCKControlMessage::fromJson(const QJsonObje
     return message;
 }
 
-std::shared_ptr<OLCKControlMessage> OLCKControlMessage::loadMessage(const QString &json)
-{
-    return loadMessage(json.toUtf8());
-}
+std::shared_ptr<OLCKControlMessage> OLCKControlMessage::loadMessage(const QString &json) { return loadMessage(json.toUtf8()); }
 
 std::shared_ptr<OLCKControlMessage> OLCKControlMessage::loadMessage(const QByteArray &utf8Json)
 {

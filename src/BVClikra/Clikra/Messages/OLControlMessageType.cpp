@@ -33,7 +33,8 @@ QString toRawValue(OLControlMessageType type)
     return QStringLiteral("UNKNOWN");
 }
 
-template <> std::optional<OLControlMessageType> fromRawValue<OLControlMessageType>(const QString &raw)
+template <>
+std::optional<OLControlMessageType> fromRawValue<OLControlMessageType>(const QString &raw)
 {
     for (const auto &[t, text] : kTypes)
         if (raw == QLatin1String(text))

@@ -29,4 +29,5 @@ enum class OLControlMessageType {
 
 QString toRawValue(OLControlMessageType type);
 // Exact texts only: a type written in another letter case is no type.
-template <> std::optional<OLControlMessageType> fromRawValue<OLControlMessageType>(const QString &raw);
+template <>
+std::optional<OLControlMessageType> fromRawValue<OLControlMessageType>(const QString &raw);

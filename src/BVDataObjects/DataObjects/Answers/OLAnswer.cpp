@@ -6,13 +6,9 @@ namespace {
 const QString kAnswerElement = QStringLiteral("answer");
 }
 
-OLAnswer::OLAnswer() : m_guid(OLString::stringWithNewUnhyphenatedUUID())
-{
-}
+OLAnswer::OLAnswer() : m_guid(OLString::stringWithNewUnhyphenatedUUID()) {}
 
-OLAnswer::OLAnswer(const QString &text) : m_guid(OLString::stringWithNewUnhyphenatedUUID()), m_text(text)
-{
-}
+OLAnswer::OLAnswer(const QString &text) : m_guid(OLString::stringWithNewUnhyphenatedUUID()), m_text(text) {}
 
 OLAnswer::OLAnswer(const OLXMLNodePtr &node) : OLXMLObject(node)
 {
@@ -41,13 +37,18 @@ void OLAnswer::readElement(const OLXMLNodePtr &node, bool &hasGuid)
         } else if (child->nameIs(QStringLiteral("valuetype"))) {
             // Any other value changes nothing; the child is not kept either.
             switch (integerValue(child->text()).value_or(2)) {
-            case -1: m_correct = false; break;
+            case -1:
+                m_correct = false;
+                break;
             case 0:
                 m_correct = false;
                 m_valueType = OLAnswerValueType::noValue;
                 break;
-            case 1: m_correct = true; break;
-            default: break;
+            case 1:
+                m_correct = true;
+                break;
+            default:
+                break;
             }
         } else {
             storeUnknownElement(child, kAnswerElement);
@@ -83,15 +84,9 @@ OLJsonValue OLAnswer::toJson() const
     return object;
 }
 
-std::shared_ptr<OLAnswer> OLAnswer::copy() const
-{
-    return std::static_pointer_cast<OLAnswer>(OLXMLObject::copy());
-}
+std::shared_ptr<OLAnswer> OLAnswer::copy() const { return std::static_pointer_cast<OLAnswer>(OLXMLObject::copy()); }
 
-std::shared_ptr<OLXMLObject> OLAnswer::makeEmpty() const
-{
-    return std::make_shared<OLAnswer>();
-}
+std::shared_ptr<OLXMLObject> OLAnswer::makeEmpty() const { return std::make_shared<OLAnswer>(); }
 
 void OLAnswer::copyFields(OLXMLObject &target) const
 {

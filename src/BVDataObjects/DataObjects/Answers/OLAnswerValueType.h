@@ -11,4 +11,5 @@ enum class OLAnswerValueType { incorrect = -1, noValue = 0, correct = 1 };
 
 qint64 toRawValue(OLAnswerValueType value);
 
-template <> std::optional<OLAnswerValueType> fromRawValue<OLAnswerValueType>(qint64 raw);
+template <>
+std::optional<OLAnswerValueType> fromRawValue<OLAnswerValueType>(qint64 raw);

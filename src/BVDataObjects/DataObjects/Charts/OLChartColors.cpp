@@ -14,10 +14,7 @@ OLChartColors::OLChartColors()
 
 OLChartColors::~OLChartColors() = default;
 
-std::shared_ptr<OLChartColors> OLChartColors::makeEmpty() const
-{
-    return std::make_shared<OLChartColors>();
-}
+std::shared_ptr<OLChartColors> OLChartColors::makeEmpty() const { return std::make_shared<OLChartColors>(); }
 
 std::shared_ptr<OLChartColors> OLChartColors::copy() const
 {

@@ -38,7 +38,6 @@ std::shared_ptr<OLHorizontalChartData> OLHorizontalChartData::copy() const
 bool OLHorizontalChartData::equals(const OLHorizontalChartData &other) const
 {
     // QSizeF's own == is fuzzy; the comparison here is exact.
-    return m_size.width() == other.m_size.width() && m_size.height() == other.m_size.height()
-        && m_barHeight == other.m_barHeight && m_padding == other.m_padding
-        && m_topPadding == other.m_topPadding;
+    return m_size.width() == other.m_size.width() && m_size.height() == other.m_size.height() && m_barHeight == other.m_barHeight
+           && m_padding == other.m_padding && m_topPadding == other.m_topPadding;
 }

@@ -16,11 +16,9 @@ const QString kTemplateElement = QStringLiteral("questionlisttemplate");
 } // namespace
 
 OLQuestionList::OLQuestionList()
-    : m_guid(OLString::stringWithNewUnhyphenatedUUID()),
-      m_date(QDateTime::currentDateTime()),
+    : m_guid(OLString::stringWithNewUnhyphenatedUUID()), m_date(QDateTime::currentDateTime()),
       m_questionListTemplate(std::make_shared<OLQuestionListTemplate>())
-{
-}
+{}
 
 OLQuestionList::OLQuestionList(const OLXMLNodePtr &node) : OLQuestionList()
 {
@@ -95,10 +93,7 @@ void OLQuestionList::setQuestionListTemplate(const std::shared_ptr<OLQuestionLis
     m_questionListTemplate = questionListTemplate ? questionListTemplate : std::make_shared<OLQuestionListTemplate>();
 }
 
-std::shared_ptr<OLXMLObject> OLQuestionList::makeEmpty() const
-{
-    return std::make_shared<OLQuestionList>();
-}
+std::shared_ptr<OLXMLObject> OLQuestionList::makeEmpty() const { return std::make_shared<OLQuestionList>(); }
 
 OLXMLNodePtr OLQuestionList::xmlRepresentation() const
 {

@@ -36,8 +36,7 @@ OLQuestionListTemplate::OLQuestionListTemplate(const OLXMLNodePtr &node) : OLXML
         return;
     for (const OLXMLNodePtr &child : node->childNodes()) {
         const auto entry = std::find_if(elements().cbegin(), elements().cend(), [&](const Element &element) {
-            return child->isElement()
-                && child->name().compare(QLatin1StringView(element.name), Qt::CaseInsensitive) == 0;
+            return child->isElement() && child->name().compare(QLatin1StringView(element.name), Qt::CaseInsensitive) == 0;
         });
         if (entry != elements().cend())
             this->*(entry->field) = child->text();
@@ -53,10 +52,7 @@ std::shared_ptr<OLQuestionListTemplate> OLQuestionListTemplate::copy() const
     return std::static_pointer_cast<OLQuestionListTemplate>(OLXMLObject::copy());
 }
 
-std::shared_ptr<OLXMLObject> OLQuestionListTemplate::makeEmpty() const
-{
-    return std::make_shared<OLQuestionListTemplate>();
-}
+std::shared_ptr<OLXMLObject> OLQuestionListTemplate::makeEmpty() const { return std::make_shared<OLQuestionListTemplate>(); }
 
 void OLQuestionListTemplate::copyFields(OLXMLObject &target) const
 {

@@ -37,9 +37,8 @@ bool OLNumericResponseQuestionOptions::decodeFields(const OLJsonObject &object)
         field = value.value_or(absent);
         return true;
     };
-    return readNumber(QStringLiteral("correctValue"), 0, m_correctValue)
-        && readNumber(QStringLiteral("minValue"), 0, m_minValue)
-        && readNumber(QStringLiteral("maxValue"), 1, m_maxValue);
+    return readNumber(QStringLiteral("correctValue"), 0, m_correctValue) && readNumber(QStringLiteral("minValue"), 0, m_minValue)
+           && readNumber(QStringLiteral("maxValue"), 1, m_maxValue);
 }
 
 std::shared_ptr<OLQuestionOptions> OLNumericResponseQuestionOptions::makeEmpty() const

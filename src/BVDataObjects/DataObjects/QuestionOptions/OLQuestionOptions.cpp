@@ -20,10 +20,7 @@ std::shared_ptr<OLQuestionOptions> OLQuestionOptions::copy() const
     return options;
 }
 
-std::shared_ptr<OLQuestionOptions> OLQuestionOptions::makeEmpty() const
-{
-    return std::make_shared<OLQuestionOptions>();
-}
+std::shared_ptr<OLQuestionOptions> OLQuestionOptions::makeEmpty() const { return std::make_shared<OLQuestionOptions>(); }
 
 void OLQuestionOptions::copyFields(OLQuestionOptions &target) const
 {

@@ -15,7 +15,4 @@ std::shared_ptr<OLResultsSlideOptions> OLResultsSlideOptions::fromJson(const OLJ
     return std::make_shared<OLResultsSlideOptions>(primarySource);
 }
 
-OLJsonValue OLResultsSlideOptions::toJson() const
-{
-    return OLJsonObject{{QStringLiteral("primarySource"), m_primarySource}};
-}
+OLJsonValue OLResultsSlideOptions::toJson() const { return OLJsonObject{{QStringLiteral("primarySource"), m_primarySource}}; }

@@ -57,7 +57,7 @@ QString keptKeysText(QStringView kept)
     static const QString single[kMaxAnswerCount] = {
         QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
         QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("0")};
-    static const std::array<QString, kMaxAnswerCount * kMaxAnswerCount> pairs = [] {
+    static const std::array<QString, kMaxAnswerCount *kMaxAnswerCount> pairs = [] {
         std::array<QString, kMaxAnswerCount * kMaxAnswerCount> texts;
         for (int first = 0; first < kMaxAnswerCount; ++first)
             for (int second = 0; second < kMaxAnswerCount; ++second)
@@ -98,9 +98,7 @@ OLMultipleChoiceQuestion::OLMultipleChoiceQuestion(const OLXMLNodePtr &node) : O
     takeIndicatorsFromElement();
 }
 
-OLMultipleChoiceQuestion::OLMultipleChoiceQuestion(DecodingTag tag) : OLQuestion(tag)
-{
-}
+OLMultipleChoiceQuestion::OLMultipleChoiceQuestion(DecodingTag tag) : OLQuestion(tag) {}
 
 OLMultipleChoiceQuestion::~OLMultipleChoiceQuestion() = default;
 
@@ -163,10 +161,7 @@ std::shared_ptr<OLMultipleChoiceQuestion> OLMultipleChoiceQuestion::copy() const
     return std::static_pointer_cast<OLMultipleChoiceQuestion>(OLXMLObject::copy());
 }
 
-std::shared_ptr<OLXMLObject> OLMultipleChoiceQuestion::makeEmpty() const
-{
-    return std::make_shared<OLMultipleChoiceQuestion>();
-}
+std::shared_ptr<OLXMLObject> OLMultipleChoiceQuestion::makeEmpty() const { return std::make_shared<OLMultipleChoiceQuestion>(); }
 
 void OLMultipleChoiceQuestion::copyFields(OLXMLObject &target) const
 {
@@ -346,15 +341,9 @@ bool OLMultipleChoiceQuestion::hasCorrectAnswers() const
     return false;
 }
 
-bool OLMultipleChoiceQuestion::allowsChartFormatToggle() const
-{
-    return true;
-}
+bool OLMultipleChoiceQuestion::allowsChartFormatToggle() const { return true; }
 
-OLSlideType OLMultipleChoiceQuestion::slideType() const
-{
-    return OLSlideType::multipleChoice;
-}
+OLSlideType OLMultipleChoiceQuestion::slideType() const { return OLSlideType::multipleChoice; }
 
 void OLMultipleChoiceQuestion::addResponse(const std::shared_ptr<OLResponse> &response)
 {

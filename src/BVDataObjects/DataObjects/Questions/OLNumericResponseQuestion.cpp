@@ -19,10 +19,7 @@ const QString kNumericElement = QStringLiteral("numeric");
 
 } // namespace
 
-OLNumericResponseQuestion::OLNumericResponseQuestion()
-{
-    setUpKind(true);
-}
+OLNumericResponseQuestion::OLNumericResponseQuestion() { setUpKind(true); }
 
 OLNumericResponseQuestion::OLNumericResponseQuestion(const OLXMLNodePtr &node) : OLQuestion(node)
 {
@@ -57,9 +54,7 @@ OLNumericResponseQuestion::OLNumericResponseQuestion(const OLXMLNodePtr &node) :
         options->setNumericScoringMethod(OLNumericScoringMethod::value);
 }
 
-OLNumericResponseQuestion::OLNumericResponseQuestion(DecodingTag tag) : OLQuestion(tag)
-{
-}
+OLNumericResponseQuestion::OLNumericResponseQuestion(DecodingTag tag) : OLQuestion(tag) {}
 
 OLNumericResponseQuestion::~OLNumericResponseQuestion() = default;
 
@@ -164,25 +159,13 @@ qint64 OLNumericResponseQuestion::correctCount() const
     return count;
 }
 
-bool OLNumericResponseQuestion::hasCorrectAnswers() const
-{
-    return numericScoringMethod().has_value();
-}
+bool OLNumericResponseQuestion::hasCorrectAnswers() const { return numericScoringMethod().has_value(); }
 
-bool OLNumericResponseQuestion::allowsChartFormatToggle() const
-{
-    return true;
-}
+bool OLNumericResponseQuestion::allowsChartFormatToggle() const { return true; }
 
-OLSlideType OLNumericResponseQuestion::slideType() const
-{
-    return OLSlideType::numericResponse;
-}
+OLSlideType OLNumericResponseQuestion::slideType() const { return OLSlideType::numericResponse; }
 
-qint64 OLNumericResponseQuestion::maxResultsPerPage() const
-{
-    return 6;
-}
+qint64 OLNumericResponseQuestion::maxResultsPerPage() const { return 6; }
 
 std::shared_ptr<OLResults> OLNumericResponseQuestion::results() const
 {
@@ -219,7 +202,10 @@ std::shared_ptr<OLResults> OLNumericResponseQuestion::results() const
         const quint64 hash = OLTally::mix(bits);
         ++groups
               .findOrInsert(
-                  hash, [&](const Group &g) { return g.value == value; }, [&] { return Group{hash, value, 0}; })
+                  hash, [&](const Group &g) { return g.value == value; },
+                  [&] {
+                      return Group{hash, value, 0};
+                  })
               .count;
     }
     std::vector<Group> &entries = groups.entries();
@@ -271,8 +257,8 @@ std::shared_ptr<OLResults> OLNumericResponseQuestion::initialResults() const
     auto results = std::make_shared<OLResults>();
     results->setInitial(true);
     results->setResponseCount(1);
-    results->results().append(std::make_shared<OLResult>(
-        OLLocalizedString("Response", "initial numeric response chart data"), 1, isResponseCorrect(QStringLiteral("1"))));
+    results->results().append(std::make_shared<OLResult>(OLLocalizedString("Response", "initial numeric response chart data"), 1,
+                                                         isResponseCorrect(QStringLiteral("1"))));
     return results;
 }
 

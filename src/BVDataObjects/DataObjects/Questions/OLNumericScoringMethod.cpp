@@ -5,7 +5,8 @@ QString toRawValue(OLNumericScoringMethod method)
     return method == OLNumericScoringMethod::value ? QStringLiteral("VALUE") : QStringLiteral("RANGE");
 }
 
-template <> std::optional<OLNumericScoringMethod> fromRawValue<OLNumericScoringMethod>(const QString &raw)
+template <>
+std::optional<OLNumericScoringMethod> fromRawValue<OLNumericScoringMethod>(const QString &raw)
 {
     if (raw == QLatin1String("VALUE"))
         return OLNumericScoringMethod::value;

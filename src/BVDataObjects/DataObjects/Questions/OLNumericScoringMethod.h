@@ -12,4 +12,5 @@ enum class OLNumericScoringMethod { value, range };
 
 QString toRawValue(OLNumericScoringMethod method);
 
-template <> std::optional<OLNumericScoringMethod> fromRawValue<OLNumericScoringMethod>(const QString &raw);
+template <>
+std::optional<OLNumericScoringMethod> fromRawValue<OLNumericScoringMethod>(const QString &raw);

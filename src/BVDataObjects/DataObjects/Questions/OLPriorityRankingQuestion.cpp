@@ -4,10 +4,7 @@ namespace {
 const QString kPriorityRankingElement = QStringLiteral("priorityranking");
 }
 
-OLPriorityRankingQuestion::OLPriorityRankingQuestion()
-{
-    setType(OLQuestionType::multipleChoice);
-}
+OLPriorityRankingQuestion::OLPriorityRankingQuestion() { setType(OLQuestionType::multipleChoice); }
 
 OLPriorityRankingQuestion::OLPriorityRankingQuestion(const OLXMLNodePtr &node) : OLMultipleChoiceQuestion(node)
 {
@@ -18,9 +15,7 @@ OLPriorityRankingQuestion::OLPriorityRankingQuestion(const OLXMLNodePtr &node) :
     takeIndicatorsFromElement();
 }
 
-OLPriorityRankingQuestion::OLPriorityRankingQuestion(DecodingTag tag) : OLMultipleChoiceQuestion(tag)
-{
-}
+OLPriorityRankingQuestion::OLPriorityRankingQuestion(DecodingTag tag) : OLMultipleChoiceQuestion(tag) {}
 
 OLPriorityRankingQuestion::~OLPriorityRankingQuestion() = default;
 

@@ -73,10 +73,7 @@ OLQuestion::OLQuestion(const OLXMLNodePtr &node) : OLXMLObject(node)
     m_options->setHasCountdownTimer(false);
 }
 
-OLQuestion::OLQuestion(DecodingTag)
-{
-    setUpDefaults();
-}
+OLQuestion::OLQuestion(DecodingTag) { setUpDefaults(); }
 
 OLQuestion::~OLQuestion() = default;
 
@@ -138,15 +135,9 @@ void OLQuestion::encodeBaseFields(OLJsonObject &object) const
     object.insert(QStringLiteral("text"), m_text);
 }
 
-std::shared_ptr<OLQuestion> OLQuestion::copy() const
-{
-    return std::static_pointer_cast<OLQuestion>(OLXMLObject::copy());
-}
+std::shared_ptr<OLQuestion> OLQuestion::copy() const { return std::static_pointer_cast<OLQuestion>(OLXMLObject::copy()); }
 
-std::shared_ptr<OLXMLObject> OLQuestion::makeEmpty() const
-{
-    return std::make_shared<OLQuestion>();
-}
+std::shared_ptr<OLXMLObject> OLQuestion::makeEmpty() const { return std::make_shared<OLQuestion>(); }
 
 void OLQuestion::copyFields(OLXMLObject &target) const
 {
@@ -195,30 +186,15 @@ void OLQuestion::setCorrectPoints(double points)
     m_correctPointValue.reset();
 }
 
-bool OLQuestion::hasCorrectAnswers() const
-{
-    return false;
-}
+bool OLQuestion::hasCorrectAnswers() const { return false; }
 
-bool OLQuestion::includePoints() const
-{
-    return !m_anonymous && hasCorrectAnswers();
-}
+bool OLQuestion::includePoints() const { return !m_anonymous && hasCorrectAnswers(); }
 
-bool OLQuestion::allowsChartFormatToggle() const
-{
-    return false;
-}
+bool OLQuestion::allowsChartFormatToggle() const { return false; }
 
-OLSlideType OLQuestion::slideType() const
-{
-    return OLSlideType::unknown;
-}
+OLSlideType OLQuestion::slideType() const { return OLSlideType::unknown; }
 
-qint64 OLQuestion::maxResultsPerPage() const
-{
-    return 10;
-}
+qint64 OLQuestion::maxResultsPerPage() const { return 10; }
 
 bool OLQuestion::setBaseProperties(const OLXMLNodePtr &element)
 {
@@ -245,15 +221,33 @@ bool OLQuestion::setBaseProperties(const OLXMLNodePtr &element)
         if (const std::optional<double> value = decimalValue(text, kExactPointsPrecision))
             m_incorrectPoints = *value;
         break;
-    case BaseChild::guid: m_guid = OLString::hyphenatedUUIDRepresentation(text); break;
-    case BaseChild::repollGuid: m_repollGuid = text; break;
-    case BaseChild::sourceId: m_sourceId = text; break;
-    case BaseChild::questionText: m_text = text; break;
-    case BaseChild::correctAnswerIndicator: m_hasCorrectAnswerIndicator = boolValue(text); break;
-    case BaseChild::anonymous: m_anonymous = boolValue(text); break;
-    case BaseChild::readOnly: m_readOnly = boolValue(text); break;
-    case BaseChild::firstResponseOnly: m_firstResponseOnly = boolValue(text); break;
-    case BaseChild::speedScoring: m_speedScoring = boolValue(text); break;
+    case BaseChild::guid:
+        m_guid = OLString::hyphenatedUUIDRepresentation(text);
+        break;
+    case BaseChild::repollGuid:
+        m_repollGuid = text;
+        break;
+    case BaseChild::sourceId:
+        m_sourceId = text;
+        break;
+    case BaseChild::questionText:
+        m_text = text;
+        break;
+    case BaseChild::correctAnswerIndicator:
+        m_hasCorrectAnswerIndicator = boolValue(text);
+        break;
+    case BaseChild::anonymous:
+        m_anonymous = boolValue(text);
+        break;
+    case BaseChild::readOnly:
+        m_readOnly = boolValue(text);
+        break;
+    case BaseChild::firstResponseOnly:
+        m_firstResponseOnly = boolValue(text);
+        break;
+    case BaseChild::speedScoring:
+        m_speedScoring = boolValue(text);
+        break;
     case BaseChild::showResults:
         m_showResultsValue = boolValue(text);
         m_options->setShowResults(m_showResultsValue ? OLShowResultsType::afterPolling : OLShowResultsType::hide);
@@ -262,7 +256,9 @@ bool OLQuestion::setBaseProperties(const OLXMLNodePtr &element)
         if (const std::optional<qint64> value = integerValue(text))
             m_responseGrid = *value;
         break;
-    case BaseChild::countdownTimer: m_options->setHasCountdownTimer(boolValue(text)); break;
+    case BaseChild::countdownTimer:
+        m_options->setHasCountdownTimer(boolValue(text));
+        break;
     case BaseChild::countdownTime:
         if (const std::optional<qint64> value = integerValue(text))
             m_options->setCountdownTime(*value);
@@ -276,15 +272,9 @@ void OLQuestion::addResponse(const QString &deviceId, const QString &response)
     addResponse(std::make_shared<OLResponse>(deviceId, response));
 }
 
-void OLQuestion::addResponse(const std::shared_ptr<OLResponse> &response)
-{
-    m_responses.insert(response);
-}
+void OLQuestion::addResponse(const std::shared_ptr<OLResponse> &response) { m_responses.insert(response); }
 
-void OLQuestion::clearResponse(const QString &deviceId)
-{
-    m_responses.remove(deviceId);
-}
+void OLQuestion::clearResponse(const QString &deviceId) { m_responses.remove(deviceId); }
 
 std::shared_ptr<OLResults> OLQuestion::initialResults() const
 {
@@ -293,10 +283,7 @@ std::shared_ptr<OLResults> OLQuestion::initialResults() const
     return results;
 }
 
-std::shared_ptr<OLResults> OLQuestion::results() const
-{
-    return std::make_shared<OLResults>();
-}
+std::shared_ptr<OLResults> OLQuestion::results() const { return std::make_shared<OLResults>(); }
 
 OLXMLNodePtr OLQuestion::baseXMLRepresentation() const
 {

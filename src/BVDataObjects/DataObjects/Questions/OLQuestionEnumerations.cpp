@@ -26,12 +26,9 @@ std::optional<E> caseForText(const std::pair<E, const char16_t *> (&table)[N], c
 }
 
 const std::pair<OLQuestionType, const char16_t *> kQuestionTypes[] = {
-    {OLQuestionType::unknown, u"UNKNOWN"},
-    {OLQuestionType::multipleChoice, u"MULTIPLE_CHOICE"},
-    {OLQuestionType::shortAnswer, u"SHORT_ANSWER"},
-    {OLQuestionType::numericResponse, u"NUMERIC_RESPONSE"},
-    {OLQuestionType::wordCloud, u"WORDCLOUD"},
-    {OLQuestionType::hotSpot, u"HOTSPOT"},
+    {OLQuestionType::unknown, u"UNKNOWN"},          {OLQuestionType::multipleChoice, u"MULTIPLE_CHOICE"},
+    {OLQuestionType::shortAnswer, u"SHORT_ANSWER"}, {OLQuestionType::numericResponse, u"NUMERIC_RESPONSE"},
+    {OLQuestionType::wordCloud, u"WORDCLOUD"},      {OLQuestionType::hotSpot, u"HOTSPOT"},
 };
 
 const std::pair<OLSlideType, const char16_t *> kSlideTypes[] = {
@@ -48,12 +45,9 @@ const std::pair<OLSlideType, const char16_t *> kSlideTypes[] = {
 };
 
 const std::pair<OLResultsChartType, const char16_t *> kChartTypes[] = {
-    {OLResultsChartType::unknown, u"UNKNOWN"},
-    {OLResultsChartType::resultsOnly, u"RESULTS_ONLY"},
-    {OLResultsChartType::vertical, u"VERTICAL"},
-    {OLResultsChartType::pie, u"PIE"},
-    {OLResultsChartType::doughnut, u"DOUGHNUT"},
-    {OLResultsChartType::horizontal, u"HORIZONTAL"},
+    {OLResultsChartType::unknown, u"UNKNOWN"},   {OLResultsChartType::resultsOnly, u"RESULTS_ONLY"},
+    {OLResultsChartType::vertical, u"VERTICAL"}, {OLResultsChartType::pie, u"PIE"},
+    {OLResultsChartType::doughnut, u"DOUGHNUT"}, {OLResultsChartType::horizontal, u"HORIZONTAL"},
 };
 
 const std::pair<OLShowResultsType, const char16_t *> kShowResultsTypes[] = {
@@ -85,46 +79,54 @@ QString toRawValue(OLShowResultsType value) { return rawText(kShowResultsTypes, 
 QString toRawValue(OLChartValueFormatType value) { return rawText(kValueFormats, value); }
 QString toRawValue(OLChartColorType value) { return rawText(kColorTypes, value); }
 
-template <> std::optional<OLQuestionType> fromRawValue<OLQuestionType>(const QString &raw)
+template <>
+std::optional<OLQuestionType> fromRawValue<OLQuestionType>(const QString &raw)
 {
     return caseForText(kQuestionTypes, raw);
 }
 
-template <> std::optional<OLSlideType> fromRawValue<OLSlideType>(const QString &raw)
+template <>
+std::optional<OLSlideType> fromRawValue<OLSlideType>(const QString &raw)
 {
     return caseForText(kSlideTypes, raw);
 }
 
-template <> std::optional<OLResultsChartType> fromRawValue<OLResultsChartType>(const QString &raw)
+template <>
+std::optional<OLResultsChartType> fromRawValue<OLResultsChartType>(const QString &raw)
 {
     return caseForText(kChartTypes, raw);
 }
 
-template <> std::optional<OLLabelFormatTag> fromRawValue<OLLabelFormatTag>(qint64 raw)
+template <>
+std::optional<OLLabelFormatTag> fromRawValue<OLLabelFormatTag>(qint64 raw)
 {
     if (raw == 0 || raw == 1)
         return static_cast<OLLabelFormatTag>(raw);
     return std::nullopt;
 }
 
-template <> std::optional<OLNumberFormatTag> fromRawValue<OLNumberFormatTag>(qint64 raw)
+template <>
+std::optional<OLNumberFormatTag> fromRawValue<OLNumberFormatTag>(qint64 raw)
 {
     if (raw >= 0 && raw <= 3)
         return static_cast<OLNumberFormatTag>(raw);
     return std::nullopt;
 }
 
-template <> std::optional<OLShowResultsType> fromRawValue<OLShowResultsType>(const QString &raw)
+template <>
+std::optional<OLShowResultsType> fromRawValue<OLShowResultsType>(const QString &raw)
 {
     return caseForText(kShowResultsTypes, raw);
 }
 
-template <> std::optional<OLChartValueFormatType> fromRawValue<OLChartValueFormatType>(const QString &raw)
+template <>
+std::optional<OLChartValueFormatType> fromRawValue<OLChartValueFormatType>(const QString &raw)
 {
     return caseForText(kValueFormats, raw);
 }
 
-template <> std::optional<OLChartColorType> fromRawValue<OLChartColorType>(const QString &raw)
+template <>
+std::optional<OLChartColorType> fromRawValue<OLChartColorType>(const QString &raw)
 {
     return caseForText(kColorTypes, raw);
 }

@@ -46,11 +46,19 @@ QString toRawValue(OLShowResultsType value);
 QString toRawValue(OLChartValueFormatType value);
 QString toRawValue(OLChartColorType value);
 
-template <> std::optional<OLQuestionType> fromRawValue<OLQuestionType>(const QString &raw);
-template <> std::optional<OLSlideType> fromRawValue<OLSlideType>(const QString &raw);
-template <> std::optional<OLResultsChartType> fromRawValue<OLResultsChartType>(const QString &raw);
-template <> std::optional<OLLabelFormatTag> fromRawValue<OLLabelFormatTag>(qint64 raw);
-template <> std::optional<OLNumberFormatTag> fromRawValue<OLNumberFormatTag>(qint64 raw);
-template <> std::optional<OLShowResultsType> fromRawValue<OLShowResultsType>(const QString &raw);
-template <> std::optional<OLChartValueFormatType> fromRawValue<OLChartValueFormatType>(const QString &raw);
-template <> std::optional<OLChartColorType> fromRawValue<OLChartColorType>(const QString &raw);
+template <>
+std::optional<OLQuestionType> fromRawValue<OLQuestionType>(const QString &raw);
+template <>
+std::optional<OLSlideType> fromRawValue<OLSlideType>(const QString &raw);
+template <>
+std::optional<OLResultsChartType> fromRawValue<OLResultsChartType>(const QString &raw);
+template <>
+std::optional<OLLabelFormatTag> fromRawValue<OLLabelFormatTag>(qint64 raw);
+template <>
+std::optional<OLNumberFormatTag> fromRawValue<OLNumberFormatTag>(qint64 raw);
+template <>
+std::optional<OLShowResultsType> fromRawValue<OLShowResultsType>(const QString &raw);
+template <>
+std::optional<OLChartValueFormatType> fromRawValue<OLChartValueFormatType>(const QString &raw);
+template <>
+std::optional<OLChartColorType> fromRawValue<OLChartColorType>(const QString &raw);

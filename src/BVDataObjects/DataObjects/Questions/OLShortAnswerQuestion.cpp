@@ -57,10 +57,7 @@ public:
             m_lengths.insert(form.size());
         }
     }
-    bool matches(const QString &text) const
-    {
-        return !m_forms.isEmpty() && m_forms.contains(matchForm(text, m_caseSensitive));
-    }
+    bool matches(const QString &text) const { return !m_forms.isEmpty() && m_forms.contains(matchForm(text, m_caseSensitive)); }
     // matches() for a grouping key of results(): a text already in canonical form and,
     // when not case-sensitive, upper-cased. Most keys differ from every keyword in length
     // and are settled without building their match form.
@@ -103,24 +100,16 @@ struct SampleWord {
 
 // Rows of the word cloud shown before polling; the counts add up to 100.
 constexpr SampleWord kSampleWords[] = {
-    {QT_TRANSLATE_NOOP("Localizable", "skiing"), 25},
-    {QT_TRANSLATE_NOOP("Localizable", "hiking"), 23},
-    {QT_TRANSLATE_NOOP("Localizable", "kayaking"), 20},
-    {QT_TRANSLATE_NOOP("Localizable", "swimming"), 10},
-    {QT_TRANSLATE_NOOP("Localizable", "rock climbing"), 5},
-    {QT_TRANSLATE_NOOP("Localizable", "jogging"), 5},
-    {QT_TRANSLATE_NOOP("Localizable", "cycling"), 4},
-    {QT_TRANSLATE_NOOP("Localizable", "ice fishing"), 3},
-    {QT_TRANSLATE_NOOP("Localizable", "bungee jumping"), 3},
-    {QT_TRANSLATE_NOOP("Localizable", "sailing"), 2},
+    {QT_TRANSLATE_NOOP("Localizable", "skiing"), 25},        {QT_TRANSLATE_NOOP("Localizable", "hiking"), 23},
+    {QT_TRANSLATE_NOOP("Localizable", "kayaking"), 20},      {QT_TRANSLATE_NOOP("Localizable", "swimming"), 10},
+    {QT_TRANSLATE_NOOP("Localizable", "rock climbing"), 5},  {QT_TRANSLATE_NOOP("Localizable", "jogging"), 5},
+    {QT_TRANSLATE_NOOP("Localizable", "cycling"), 4},        {QT_TRANSLATE_NOOP("Localizable", "ice fishing"), 3},
+    {QT_TRANSLATE_NOOP("Localizable", "bungee jumping"), 3}, {QT_TRANSLATE_NOOP("Localizable", "sailing"), 2},
 };
 
 } // namespace
 
-OLShortAnswerQuestion::OLShortAnswerQuestion()
-{
-    setUpKind(true);
-}
+OLShortAnswerQuestion::OLShortAnswerQuestion() { setUpKind(true); }
 
 OLShortAnswerQuestion::OLShortAnswerQuestion(const OLXMLNodePtr &node) : OLQuestion(node)
 {
@@ -151,9 +140,7 @@ OLShortAnswerQuestion::OLShortAnswerQuestion(const OLXMLNodePtr &node) : OLQuest
     }
 }
 
-OLShortAnswerQuestion::OLShortAnswerQuestion(DecodingTag tag) : OLQuestion(tag)
-{
-}
+OLShortAnswerQuestion::OLShortAnswerQuestion(DecodingTag tag) : OLQuestion(tag) {}
 
 OLShortAnswerQuestion::~OLShortAnswerQuestion() = default;
 
@@ -231,25 +218,13 @@ bool OLShortAnswerQuestion::isResponseInKeywords(const QString &response) const
     return KeywordMatcher(keywords(), caseSensitive()).matches(response);
 }
 
-bool OLShortAnswerQuestion::hasCorrectAnswers() const
-{
-    return !keywords().isEmpty();
-}
+bool OLShortAnswerQuestion::hasCorrectAnswers() const { return !keywords().isEmpty(); }
 
-bool OLShortAnswerQuestion::allowsChartFormatToggle() const
-{
-    return !m_wordCloud;
-}
+bool OLShortAnswerQuestion::allowsChartFormatToggle() const { return !m_wordCloud; }
 
-OLSlideType OLShortAnswerQuestion::slideType() const
-{
-    return m_wordCloud ? OLSlideType::wordCloud : OLSlideType::shortAnswer;
-}
+OLSlideType OLShortAnswerQuestion::slideType() const { return m_wordCloud ? OLSlideType::wordCloud : OLSlideType::shortAnswer; }
 
-qint64 OLShortAnswerQuestion::maxResultsPerPage() const
-{
-    return m_wordCloud ? 10 : 6;
-}
+qint64 OLShortAnswerQuestion::maxResultsPerPage() const { return m_wordCloud ? 10 : 6; }
 
 std::shared_ptr<OLResults> OLShortAnswerQuestion::results() const
 {
@@ -306,7 +281,9 @@ std::shared_ptr<OLResults> OLShortAnswerQuestion::results() const
         const quint64 hash = OLTally::hashText(key);
         Group &group = groups.findOrInsert(
             hash, [&](const Group &g) { return OLTally::sameText(g.key, key); },
-            [&] { return Group{hash, std::move(key), 0}; });
+            [&] {
+                return Group{hash, std::move(key), 0};
+            });
         group.count += r.count;
     }
 
@@ -371,10 +348,7 @@ OLXMLNodePtr OLShortAnswerQuestion::xmlRepresentation() const
     return element;
 }
 
-std::shared_ptr<OLXMLObject> OLShortAnswerQuestion::makeEmpty() const
-{
-    return std::make_shared<OLShortAnswerQuestion>();
-}
+std::shared_ptr<OLXMLObject> OLShortAnswerQuestion::makeEmpty() const { return std::make_shared<OLShortAnswerQuestion>(); }
 
 void OLShortAnswerQuestion::copyFields(OLXMLObject &target) const
 {

@@ -1,14 +1,10 @@
 #include "BVDataObjects/DataObjects/Responses/OLResponse.h"
 
-OLResponse::OLResponse(const QString &deviceId, const QString &response)
-    : m_deviceId(deviceId), m_response(response)
-{
-}
+OLResponse::OLResponse(const QString &deviceId, const QString &response) : m_deviceId(deviceId), m_response(response) {}
 
 OLResponse::OLResponse(const QString &deviceId, const OLPoint &pointResponse)
     : m_deviceId(deviceId), m_pointResponse(pointResponse)
-{
-}
+{}
 
 OLResponse::~OLResponse() = default;
 

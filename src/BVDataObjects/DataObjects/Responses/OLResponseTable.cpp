@@ -32,10 +32,7 @@ std::shared_ptr<OLResponse> OLResponseTable::value(const QString &deviceId) cons
     return Entry(&it.key(), &it.value(), this).toResponse();
 }
 
-void OLResponseTable::insert(const OLResponse &response)
-{
-    insert(response.deviceId(), response);
-}
+void OLResponseTable::insert(const OLResponse &response) { insert(response.deviceId(), response); }
 
 void OLResponseTable::insert(const QString &deviceId, const OLResponse &response)
 {

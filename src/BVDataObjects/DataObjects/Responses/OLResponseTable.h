@@ -32,8 +32,7 @@ public:
         friend class OLResponseTable;
         Entry(const QString *deviceId, const QString *response, const OLResponseTable *table)
             : m_deviceId(deviceId), m_response(response), m_table(table)
-        {
-        }
+        {}
         const QString *m_deviceId;
         const QString *m_response;
         const OLResponseTable *m_table;

@@ -1,14 +1,10 @@
 #include "BVDataObjects/DataObjects/Results/OLResult.h"
 
-OLResult::OLResult(const QString &name, qint64 count, bool correct)
-    : m_name(name), m_count(count), m_isCorrect(correct)
-{
-}
+OLResult::OLResult(const QString &name, qint64 count, bool correct) : m_name(name), m_count(count), m_isCorrect(correct) {}
 
 OLResult::OLResult(const QString &name, const std::optional<QString> &bullet, qint64 count, bool correct)
     : m_name(name), m_bullet(bullet), m_count(count), m_isCorrect(correct)
-{
-}
+{}
 
 OLResult::~OLResult() = default;
 

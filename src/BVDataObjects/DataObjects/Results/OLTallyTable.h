@@ -110,10 +110,7 @@ inline quint64 hashText(const QChar *data, qsizetype size)
     return mix(h);
 }
 
-inline quint64 hashText(const QString &text)
-{
-    return hashText(text.constData(), text.size());
-}
+inline quint64 hashText(const QString &text) { return hashText(text.constData(), text.size()); }
 
 inline bool sameText(const QString &a, const QString &b)
 {
@@ -121,10 +118,7 @@ inline bool sameText(const QString &a, const QString &b)
 }
 
 // The unit with ASCII "a" to "z" made capitals; every other unit as it is.
-inline char16_t asciiUpper(char16_t u)
-{
-    return (u >= u'a' && u <= u'z') ? char16_t(u - 0x20) : u;
-}
+inline char16_t asciiUpper(char16_t u) { return (u >= u'a' && u <= u'z') ? char16_t(u - 0x20) : u; }
 
 // hashText and sameText with ASCII letter case ignored (only ASCII letters fold: texts
 // equal this way have equal upper-case forms, since upper-casing goes unit by unit).
@@ -135,8 +129,8 @@ inline quint64 hashTextIgnoringAsciiCase(const QString &text)
     quint64 h = 0x9E3779B97F4A7C15ULL ^ (quint64(n) * 2 * 0xbf58476d1ce4e5b9ULL);
     qsizetype i = 0;
     for (; i + 4 <= n; i += 4) {
-        const quint64 word = quint64(asciiUpper(p[i])) | quint64(asciiUpper(p[i + 1])) << 16
-            | quint64(asciiUpper(p[i + 2])) << 32 | quint64(asciiUpper(p[i + 3])) << 48;
+        const quint64 word = quint64(asciiUpper(p[i])) | quint64(asciiUpper(p[i + 1])) << 16 | quint64(asciiUpper(p[i + 2])) << 32
+                             | quint64(asciiUpper(p[i + 3])) << 48;
         h = (h ^ word) * 0x94d049bb133111ebULL;
         h ^= h >> 29;
     }

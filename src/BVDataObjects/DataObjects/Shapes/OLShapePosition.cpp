@@ -26,14 +26,11 @@ std::shared_ptr<OLShapePosition> OLShapePosition::withPowerPointString(const QSt
     return std::make_shared<OLShapePosition>(powerPointString);
 }
 
-std::shared_ptr<OLShapePosition> OLShapePosition::copy() const
-{
-    return std::make_shared<OLShapePosition>(*this);
-}
+std::shared_ptr<OLShapePosition> OLShapePosition::copy() const { return std::make_shared<OLShapePosition>(*this); }
 
 bool OLShapePosition::equals(const OLShapePosition &other) const
 {
     // QSizeF's own == is fuzzy; the comparison here is exact.
-    return m_size.width() == other.m_size.width() && m_size.height() == other.m_size.height()
-        && m_top == other.m_top && m_left == other.m_left;
+    return m_size.width() == other.m_size.width() && m_size.height() == other.m_size.height() && m_top == other.m_top
+           && m_left == other.m_left;
 }

@@ -49,19 +49,34 @@ void appendEscaped(QString &out, const QString &text, Escape mode)
         flush(i);
         run = i + 1;
         switch (u) {
-        case u'&': out.append(u"&amp;"); break;
-        case u'<': out.append(u"&lt;"); break;
-        case u'>': out.append(u"&gt;"); break;
-        case u'"': out.append(u"&quot;"); break;
+        case u'&':
+            out.append(u"&amp;");
+            break;
+        case u'<':
+            out.append(u"&lt;");
+            break;
+        case u'>':
+            out.append(u"&gt;");
+            break;
+        case u'"':
+            out.append(u"&quot;");
+            break;
         // A raw carriage return would come back as a line feed, and attribute values are
         // whitespace-normalised by readers unless written as references.
-        case u'\r': out.append(u"&#13;"); break;
-        case u'\n': out.append(u"&#10;"); break;
-        case u'\t': out.append(u"&#9;"); break;
+        case u'\r':
+            out.append(u"&#13;");
+            break;
+        case u'\n':
+            out.append(u"&#10;");
+            break;
+        case u'\t':
+            out.append(u"&#9;");
+            break;
         // Whatever else reaches here (control characters, unpaired surrogates, U+FFFE and
         // U+FFFF) cannot be carried by XML 1.0 and is left out: a document that could not
         // be read back would lose the whole question list.
-        default: break;
+        default:
+            break;
         }
     }
     flush(n);
@@ -70,16 +85,16 @@ void appendEscaped(QString &out, const QString &text, Escape mode)
 bool isNameStartChar(char32_t c)
 {
     return c == U':' || (c >= U'A' && c <= U'Z') || c == U'_' || (c >= U'a' && c <= U'z') || (c >= 0xC0 && c <= 0xD6)
-           || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D)
-           || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F)
-           || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF)
-           || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+           || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF)
+           || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF)
+           || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD)
+           || (c >= 0x10000 && c <= 0xEFFFF);
 }
 
 bool isNameChar(char32_t c)
 {
-    return isNameStartChar(c) || c == U'-' || c == U'.' || (c >= U'0' && c <= U'9') || c == 0xB7
-           || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+    return isNameStartChar(c) || c == U'-' || c == U'.' || (c >= U'0' && c <= U'9') || c == 0xB7 || (c >= 0x300 && c <= 0x36F)
+           || (c >= 0x203F && c <= 0x2040);
 }
 
 // Where `needle` next starts at or after p; end when nowhere.
@@ -230,10 +245,7 @@ OLXMLNodePtr OLXMLNode::processingInstruction(const QString &target, const QStri
     return node;
 }
 
-bool OLXMLNode::nameIs(const QString &name) const
-{
-    return !m_name.isEmpty() && m_name.compare(name, Qt::CaseInsensitive) == 0;
-}
+bool OLXMLNode::nameIs(const QString &name) const { return !m_name.isEmpty() && m_name.compare(name, Qt::CaseInsensitive) == 0; }
 
 QString OLXMLNode::text() const
 {
@@ -241,8 +253,7 @@ QString OLXMLNode::text() const
         return m_data;
     // The common case, an element holding one text, needs no concatenation. A lone comment
     // or instruction is no text content.
-    if (m_children.size() == 1
-        && (m_children.first()->m_kind == Kind::Text || m_children.first()->m_kind == Kind::CData))
+    if (m_children.size() == 1 && (m_children.first()->m_kind == Kind::Text || m_children.first()->m_kind == Kind::CData))
         return m_children.first()->m_data;
     QString out;
     appendText(out);
@@ -254,9 +265,14 @@ void OLXMLNode::appendText(QString &out) const
     for (const OLXMLNodePtr &child : m_children) {
         switch (child->m_kind) {
         case Kind::Text:
-        case Kind::CData: out.append(child->m_data); break;
-        case Kind::Element: child->appendText(out); break;
-        default: break;
+        case Kind::CData:
+            out.append(child->m_data);
+            break;
+        case Kind::Element:
+            child->appendText(out);
+            break;
+        default:
+            break;
         }
     }
 }
@@ -398,9 +414,8 @@ OLXMLNodePtr OLXMLNode::parseDocument(const QByteArray &bytes, const OLXMLLimits
             OLXMLNode *closed = open.takeLast();
             // Indentation between elements is layout, not content.
             if (hasElementChild.takeLast()) {
-                closed->m_children.removeIf([](const OLXMLNodePtr &child) {
-                    return child->m_kind == Kind::Text && isXmlWhitespace(child->m_data);
-                });
+                closed->m_children.removeIf(
+                    [](const OLXMLNodePtr &child) { return child->m_kind == Kind::Text && isXmlWhitespace(child->m_data); });
             }
             break;
         }
@@ -476,9 +491,12 @@ bool OLXMLNode::writesNothing() const
             return !isXmlName(m_name);
         return std::all_of(m_children.cbegin(), m_children.cend(),
                            [](const OLXMLNodePtr &child) { return child->writesNothing(); });
-    case Kind::Text: return m_data.isEmpty();
-    case Kind::ProcessingInstruction: return !isXmlName(m_name);
-    default: return false;
+    case Kind::Text:
+        return m_data.isEmpty();
+    case Kind::ProcessingInstruction:
+        return !isXmlName(m_name);
+    default:
+        return false;
     }
 }
 
@@ -523,11 +541,12 @@ void OLXMLNode::write(QString &out) const
         }
         break;
     }
-    case Kind::Text: appendEscaped(out, m_data, Escape::Text); break;
+    case Kind::Text:
+        appendEscaped(out, m_data, Escape::Text);
+        break;
     case Kind::CData:
         out.append(u"<![CDATA[");
-        appendEscaped(out, safeDelimited(m_data, QStringLiteral("]]>"), QStringLiteral("]]]]><![CDATA[>")),
-                      Escape::Raw);
+        appendEscaped(out, safeDelimited(m_data, QStringLiteral("]]>"), QStringLiteral("]]]]><![CDATA[>")), Escape::Raw);
         out.append(u"]]>");
         break;
     case Kind::Comment:

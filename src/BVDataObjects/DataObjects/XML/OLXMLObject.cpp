@@ -7,9 +7,7 @@
 const QString kXMLTrueValue = QStringLiteral("True");
 const QString kXMLFalseValue = QStringLiteral("False");
 
-OLXMLObject::OLXMLObject(const OLXMLNodePtr &)
-{
-}
+OLXMLObject::OLXMLObject(const OLXMLNodePtr &) {}
 
 OLXMLObject::~OLXMLObject() = default;
 
@@ -36,15 +34,9 @@ std::shared_ptr<OLXMLObject> OLXMLObject::copy() const
     return object;
 }
 
-std::shared_ptr<OLXMLObject> OLXMLObject::makeEmpty() const
-{
-    return std::make_shared<OLXMLObject>();
-}
+std::shared_ptr<OLXMLObject> OLXMLObject::makeEmpty() const { return std::make_shared<OLXMLObject>(); }
 
-void OLXMLObject::copyFields(OLXMLObject &target) const
-{
-    target.m_unknownElements = m_unknownElements;
-}
+void OLXMLObject::copyFields(OLXMLObject &target) const { target.m_unknownElements = m_unknownElements; }
 
 void OLXMLObject::storeUnknownElement(const OLXMLNodePtr &node, const QString &parentName)
 {
@@ -65,10 +57,7 @@ void OLXMLObject::addUnknownElements(const OLXMLNodePtr &element) const
         element->appendChild(node->clone());
 }
 
-OLXMLNodePtr OLXMLObject::xmlRepresentation() const
-{
-    return OLXMLNode::element(QString());
-}
+OLXMLNodePtr OLXMLObject::xmlRepresentation() const { return OLXMLNode::element(QString()); }
 
 QString OLXMLObject::xmlString() const
 {
@@ -78,10 +67,7 @@ QString OLXMLObject::xmlString() const
     return element->documentString();
 }
 
-QByteArray OLXMLObject::xmlData() const
-{
-    return xmlString().toUtf8();
-}
+QByteArray OLXMLObject::xmlData() const { return xmlString().toUtf8(); }
 
 bool OLXMLObject::boolValue(const QString &text)
 {

@@ -3,8 +3,7 @@
 #include "BVDataObjects/DataObjects/Questions/OLMultipleChoiceQuestion.h"
 #include "BVDataObjects/DataObjects/Questions/OLQuestion.h"
 
-OLCustomQuestion::OLCustomQuestion(const OLQuestion &question)
-    : m_name(question.text()), m_questionText(question.text())
+OLCustomQuestion::OLCustomQuestion(const OLQuestion &question) : m_name(question.text()), m_questionText(question.text())
 {
     switch (question.type()) {
     case OLQuestionType::multipleChoice: {

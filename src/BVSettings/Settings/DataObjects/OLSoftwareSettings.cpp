@@ -40,12 +40,22 @@ std::optional<double> parseVersion(const QString &text)
 
 const QStringList &booleanMembers()
 {
-    static const QStringList keys{
-        kSuppressRememberMeKey, kRememberMeKey, kUseBulletsOnChartKey, kRedozivCollapsedKey,
-        kShowCountdownTimerKey, kShowCorrectAnswerIndicatorsKey, kAutoUpdateCheckKey, kSupportsClickersKey,
-        kResultSlideHidePollingSlideResultsKey, kRedozivAlwaysVisibleKey, kSendChartsToParticipantsKey,
-        kZephylUseBulletsOnChartKey, kZephylSendChartsToParticipantsKey, kZephylSendScreenshotToParticipantsKey,
-        kUsePowerPointSocketsMacKey, kSendNonPollingSlidesKey};
+    static const QStringList keys{kSuppressRememberMeKey,
+                                  kRememberMeKey,
+                                  kUseBulletsOnChartKey,
+                                  kRedozivCollapsedKey,
+                                  kShowCountdownTimerKey,
+                                  kShowCorrectAnswerIndicatorsKey,
+                                  kAutoUpdateCheckKey,
+                                  kSupportsClickersKey,
+                                  kResultSlideHidePollingSlideResultsKey,
+                                  kRedozivAlwaysVisibleKey,
+                                  kSendChartsToParticipantsKey,
+                                  kZephylUseBulletsOnChartKey,
+                                  kZephylSendChartsToParticipantsKey,
+                                  kZephylSendScreenshotToParticipantsKey,
+                                  kUsePowerPointSocketsMacKey,
+                                  kSendNonPollingSlidesKey};
     return keys;
 }
 
@@ -77,8 +87,7 @@ OLSoftwareSettings::OLSoftwareSettings() = default;
 
 OLSoftwareSettings::OLSoftwareSettings(const std::shared_ptr<OLSettingStorageProtocol> &settingStorage)
     : OLBaseSettingObject(settingStorage)
-{
-}
+{}
 
 OLJsonObject OLSoftwareSettings::unknownFields() const
 {
@@ -101,8 +110,8 @@ QVariantMap OLSoftwareSettings::administrationDefaults() { return {{kAutoUpdateC
 QList<QColor> OLSoftwareSettings::defaultChartColors()
 {
     static const int table[kChartColorCount][3] = {
-        {80, 95, 181}, {242, 141, 42}, {176, 101, 146}, {56, 151, 211}, {167, 169, 170},
-        {249, 206, 88}, {30, 160, 136}, {28, 106, 143}, {163, 164, 207}, {230, 231, 232},
+        {80, 95, 181},  {242, 141, 42}, {176, 101, 146}, {56, 151, 211},  {167, 169, 170},
+        {249, 206, 88}, {30, 160, 136}, {28, 106, 143},  {163, 164, 207}, {230, 231, 232},
     };
     QList<QColor> colors;
     for (const auto &rgb : table)
@@ -168,13 +177,19 @@ OLResultsChartType OLSoftwareSettings::chartType() const
 {
     return enumFromText(settingStorage()->stringForKey(kDefaultChartTypeKey), OLResultsChartType::vertical);
 }
-void OLSoftwareSettings::setChartType(OLResultsChartType value) { settingStorage()->setString(toRawValue(value), kDefaultChartTypeKey); }
+void OLSoftwareSettings::setChartType(OLResultsChartType value)
+{
+    settingStorage()->setString(toRawValue(value), kDefaultChartTypeKey);
+}
 
 OLChartColorType OLSoftwareSettings::chartColorType() const
 {
     return enumFromText(settingStorage()->stringForKey(kChartColorTypeKey), OLChartColorType::scheme);
 }
-void OLSoftwareSettings::setChartColorType(OLChartColorType value) { settingStorage()->setString(toRawValue(value), kChartColorTypeKey); }
+void OLSoftwareSettings::setChartColorType(OLChartColorType value)
+{
+    settingStorage()->setString(toRawValue(value), kChartColorTypeKey);
+}
 
 QList<QColor> OLSoftwareSettings::definedColors() const
 {
@@ -243,13 +258,19 @@ OLChartValueFormatType OLSoftwareSettings::chartValueFormat() const
     return settingStorage()->stringForKey(kChartValueFormatKey) == QLatin1String("COUNT") ? OLChartValueFormatType::count
                                                                                           : OLChartValueFormatType::percent;
 }
-void OLSoftwareSettings::setChartValueFormat(OLChartValueFormatType value) { settingStorage()->setString(toRawValue(value), kChartValueFormatKey); }
+void OLSoftwareSettings::setChartValueFormat(OLChartValueFormatType value)
+{
+    settingStorage()->setString(toRawValue(value), kChartValueFormatKey);
+}
 
 OLShowResultsType OLSoftwareSettings::showResults() const
 {
     return enumFromText(settingStorage()->stringForKey(kResultsDisplayKey), OLShowResultsType::afterPolling);
 }
-void OLSoftwareSettings::setShowResults(OLShowResultsType value) { settingStorage()->setString(toRawValue(value), kResultsDisplayKey); }
+void OLSoftwareSettings::setShowResults(OLShowResultsType value)
+{
+    settingStorage()->setString(toRawValue(value), kResultsDisplayKey);
+}
 
 bool OLSoftwareSettings::redozivCollapsed() const { return settingStorage()->boolForKey(kRedozivCollapsedKey); }
 void OLSoftwareSettings::setRedozivCollapsed(bool value) { settingStorage()->setBool(value, kRedozivCollapsedKey); }
@@ -257,8 +278,14 @@ bool OLSoftwareSettings::showCountdownTimer() const { return settingStorage()->b
 void OLSoftwareSettings::setShowCountdownTimer(bool value) { settingStorage()->setBool(value, kShowCountdownTimerKey); }
 qint64 OLSoftwareSettings::countdownTime() const { return settingStorage()->integerForKey(kCountdownTimeKey); }
 void OLSoftwareSettings::setCountdownTime(qint64 value) { settingStorage()->setInteger(value, kCountdownTimeKey); }
-bool OLSoftwareSettings::showCorrectAnswerIndicators() const { return settingStorage()->boolForKey(kShowCorrectAnswerIndicatorsKey); }
-void OLSoftwareSettings::setShowCorrectAnswerIndicators(bool value) { settingStorage()->setBool(value, kShowCorrectAnswerIndicatorsKey); }
+bool OLSoftwareSettings::showCorrectAnswerIndicators() const
+{
+    return settingStorage()->boolForKey(kShowCorrectAnswerIndicatorsKey);
+}
+void OLSoftwareSettings::setShowCorrectAnswerIndicators(bool value)
+{
+    settingStorage()->setBool(value, kShowCorrectAnswerIndicatorsKey);
+}
 
 std::optional<QList<OLCustomQuestionPtr>> OLSoftwareSettings::customQuestions() const
 {
@@ -293,14 +320,23 @@ OLCAIType OLSoftwareSettings::caiType() const
                ? OLCAIType::blinkingRectangle
                : OLCAIType::checkmark;
 }
-void OLSoftwareSettings::setCaiType(OLCAIType value) { settingStorage()->setString(toRawValue(value), kCorrectAnswerIndicatorKey); }
+void OLSoftwareSettings::setCaiType(OLCAIType value)
+{
+    settingStorage()->setString(toRawValue(value), kCorrectAnswerIndicatorKey);
+}
 
 bool OLSoftwareSettings::autoUpdateCheck() const { return settingStorage()->boolForKey(kAutoUpdateCheckKey); }
 void OLSoftwareSettings::setAutoUpdateCheck(bool value) { settingStorage()->setBool(value, kAutoUpdateCheckKey); }
 bool OLSoftwareSettings::supportsClickers() const { return settingStorage()->boolForKey(kSupportsClickersKey); }
 void OLSoftwareSettings::setSupportsClickers(bool value) { settingStorage()->setBool(value, kSupportsClickersKey); }
-bool OLSoftwareSettings::resultSlideHidePollingSlideResults() const { return settingStorage()->boolForKey(kResultSlideHidePollingSlideResultsKey); }
-void OLSoftwareSettings::setResultSlideHidePollingSlideResults(bool value) { settingStorage()->setBool(value, kResultSlideHidePollingSlideResultsKey); }
+bool OLSoftwareSettings::resultSlideHidePollingSlideResults() const
+{
+    return settingStorage()->boolForKey(kResultSlideHidePollingSlideResultsKey);
+}
+void OLSoftwareSettings::setResultSlideHidePollingSlideResults(bool value)
+{
+    settingStorage()->setBool(value, kResultSlideHidePollingSlideResultsKey);
+}
 
 bool OLSoftwareSettings::redozivAlwaysVisible() const
 {
@@ -311,7 +347,10 @@ bool OLSoftwareSettings::redozivAlwaysVisible() const
 void OLSoftwareSettings::setRedozivAlwaysVisible(bool value) { settingStorage()->setBool(value, kRedozivAlwaysVisibleKey); }
 
 bool OLSoftwareSettings::sendChartsToParticipants() const { return settingStorage()->boolForKey(kSendChartsToParticipantsKey); }
-void OLSoftwareSettings::setSendChartsToParticipants(bool value) { settingStorage()->setBool(value, kSendChartsToParticipantsKey); }
+void OLSoftwareSettings::setSendChartsToParticipants(bool value)
+{
+    settingStorage()->setBool(value, kSendChartsToParticipantsKey);
+}
 qint64 OLSoftwareSettings::zephylCountdownTime() const { return settingStorage()->integerForKey(kZephylCountdownTimeKey); }
 void OLSoftwareSettings::setZephylCountdownTime(qint64 value) { settingStorage()->setInteger(value, kZephylCountdownTimeKey); }
 bool OLSoftwareSettings::zephylUseBulletsOnChart() const { return settingStorage()->boolForKey(kZephylUseBulletsOnChartKey); }
@@ -322,10 +361,19 @@ OLChartValueFormatType OLSoftwareSettings::zephylChartValueFormat() const
     return settingStorage()->stringForKey(kZephylChartValueFormatKey) == QLatin1String("COUNT") ? OLChartValueFormatType::count
                                                                                                 : OLChartValueFormatType::percent;
 }
-void OLSoftwareSettings::setZephylChartValueFormat(OLChartValueFormatType value) { settingStorage()->setString(toRawValue(value), kZephylChartValueFormatKey); }
+void OLSoftwareSettings::setZephylChartValueFormat(OLChartValueFormatType value)
+{
+    settingStorage()->setString(toRawValue(value), kZephylChartValueFormatKey);
+}
 
-qint64 OLSoftwareSettings::zephylDefaultAnswerChoices() const { return settingStorage()->integerForKey(kZephylDefaultAnswerChoicesKey); }
-void OLSoftwareSettings::setZephylDefaultAnswerChoices(qint64 value) { settingStorage()->setInteger(value, kZephylDefaultAnswerChoicesKey); }
+qint64 OLSoftwareSettings::zephylDefaultAnswerChoices() const
+{
+    return settingStorage()->integerForKey(kZephylDefaultAnswerChoicesKey);
+}
+void OLSoftwareSettings::setZephylDefaultAnswerChoices(qint64 value)
+{
+    settingStorage()->setInteger(value, kZephylDefaultAnswerChoicesKey);
+}
 double OLSoftwareSettings::zephylCorrectPoints() const { return settingStorage()->doubleForKey(kZephylCorrectPointsKey); }
 void OLSoftwareSettings::setZephylCorrectPoints(double value) { settingStorage()->setDouble(value, kZephylCorrectPointsKey); }
 
@@ -333,10 +381,19 @@ OLShowResultsType OLSoftwareSettings::zephylResultsMode() const
 {
     return enumFromText(settingStorage()->stringForKey(kZephylResultsModeKey), OLShowResultsType::afterPolling);
 }
-void OLSoftwareSettings::setZephylResultsMode(OLShowResultsType value) { settingStorage()->setString(toRawValue(value), kZephylResultsModeKey); }
+void OLSoftwareSettings::setZephylResultsMode(OLShowResultsType value)
+{
+    settingStorage()->setString(toRawValue(value), kZephylResultsModeKey);
+}
 
-bool OLSoftwareSettings::zephylSendChartsToParticipants() const { return settingStorage()->boolForKey(kZephylSendChartsToParticipantsKey); }
-void OLSoftwareSettings::setZephylSendChartsToParticipants(bool value) { settingStorage()->setBool(value, kZephylSendChartsToParticipantsKey); }
+bool OLSoftwareSettings::zephylSendChartsToParticipants() const
+{
+    return settingStorage()->boolForKey(kZephylSendChartsToParticipantsKey);
+}
+void OLSoftwareSettings::setZephylSendChartsToParticipants(bool value)
+{
+    settingStorage()->setBool(value, kZephylSendChartsToParticipantsKey);
+}
 
 std::optional<QString> OLSoftwareSettings::ignoreMacVersionUpdate() const
 {
@@ -352,8 +409,14 @@ void OLSoftwareSettings::setIgnoreMacVersionUpdate(const std::optional<QString> 
         settingStorage()->setString(*value, kIgnoreMacVersionUpdateKey);
 }
 
-bool OLSoftwareSettings::zephylSendScreenshotToParticipants() const { return settingStorage()->boolForKey(kZephylSendScreenshotToParticipantsKey); }
-void OLSoftwareSettings::setZephylSendScreenshotToParticipants(bool value) { settingStorage()->setBool(value, kZephylSendScreenshotToParticipantsKey); }
+bool OLSoftwareSettings::zephylSendScreenshotToParticipants() const
+{
+    return settingStorage()->boolForKey(kZephylSendScreenshotToParticipantsKey);
+}
+void OLSoftwareSettings::setZephylSendScreenshotToParticipants(bool value)
+{
+    settingStorage()->setBool(value, kZephylSendScreenshotToParticipantsKey);
+}
 bool OLSoftwareSettings::usePowerPointSockets() const { return settingStorage()->boolForKey(kUsePowerPointSocketsMacKey); }
 void OLSoftwareSettings::setUsePowerPointSockets(bool value) { settingStorage()->setBool(value, kUsePowerPointSocketsMacKey); }
 bool OLSoftwareSettings::sendNonPollingSlides() const { return settingStorage()->boolForKey(kSendNonPollingSlidesKey); }

@@ -12,8 +12,7 @@ OLSystemSettings::OLSystemSettings() = default;
 
 OLSystemSettings::OLSystemSettings(const std::shared_ptr<OLSettingStorageProtocol> &settingStorage)
     : OLBaseSettingObject(settingStorage)
-{
-}
+{}
 
 std::shared_ptr<OLSystemSettings> OLSystemSettings::fromJson(const OLJsonValue &json)
 {
@@ -25,7 +24,10 @@ std::shared_ptr<OLSystemSettings> OLSystemSettings::fromJson(const OLJsonValue &
 QVariantMap OLSystemSettings::defaults() const { return {{kPowerPointSocketPortKey, qint64(14217)}}; }
 
 QString OLSystemSettings::preferredPowerPointPath() const { return settingStorage()->stringForKey(kPreferredPowerPointPathKey); }
-void OLSystemSettings::setPreferredPowerPointPath(const QString &path) { settingStorage()->setString(path, kPreferredPowerPointPathKey); }
+void OLSystemSettings::setPreferredPowerPointPath(const QString &path)
+{
+    settingStorage()->setString(path, kPreferredPowerPointPathKey);
+}
 
 OLRegionPtr OLSystemSettings::selectedRegion() const
 {
@@ -47,9 +49,18 @@ void OLSystemSettings::setSelectedRegion(const OLRegionPtr &region)
 }
 
 std::optional<QList<QNetworkCookie>> OLSystemSettings::rememberedUserData() const { return cookies(kRememberedUserDataKey); }
-void OLSystemSettings::setRememberedUserData(const std::optional<QList<QNetworkCookie>> &list) { setCookies(list, kRememberedUserDataKey); }
-std::optional<QList<QNetworkCookie>> OLSystemSettings::dashboardRememberedUserData() const { return cookies(kDashboardRememberedUserDataKey); }
-void OLSystemSettings::setDashboardRememberedUserData(const std::optional<QList<QNetworkCookie>> &list) { setCookies(list, kDashboardRememberedUserDataKey); }
+void OLSystemSettings::setRememberedUserData(const std::optional<QList<QNetworkCookie>> &list)
+{
+    setCookies(list, kRememberedUserDataKey);
+}
+std::optional<QList<QNetworkCookie>> OLSystemSettings::dashboardRememberedUserData() const
+{
+    return cookies(kDashboardRememberedUserDataKey);
+}
+void OLSystemSettings::setDashboardRememberedUserData(const std::optional<QList<QNetworkCookie>> &list)
+{
+    setCookies(list, kDashboardRememberedUserDataKey);
+}
 
 // The password is built when needed and never kept or logged.
 std::optional<QList<QNetworkCookie>> OLSystemSettings::cookies(const QString &key) const

@@ -6,8 +6,7 @@ OLBaseSettingObject::OLBaseSettingObject() : m_settingStorage(std::make_shared<O
 
 OLBaseSettingObject::OLBaseSettingObject(const std::shared_ptr<OLSettingStorageProtocol> &settingStorage)
     : m_settingStorage(settingStorage ? settingStorage : std::make_shared<OLSettingStorage>())
-{
-}
+{}
 
 OLBaseSettingObject::~OLBaseSettingObject() = default;
 

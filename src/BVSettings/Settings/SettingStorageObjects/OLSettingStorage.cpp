@@ -179,10 +179,7 @@ std::optional<T> OLSettingStorage::typedValue(const QString &key, std::optional<
     return std::nullopt;
 }
 
-void OLSettingStorage::setObject(const QVariant &object, const QString &key)
-{
-    userDefaults()->setValue(key, object);
-}
+void OLSettingStorage::setObject(const QVariant &object, const QString &key) { userDefaults()->setValue(key, object); }
 
 std::optional<QVariant> OLSettingStorage::objectForKey(const QString &key) const
 {
@@ -196,10 +193,7 @@ void OLSettingStorage::setBool(bool value, const QString &key)
         userDefaults()->setValue(key, value);
 }
 
-bool OLSettingStorage::boolForKey(const QString &key) const
-{
-    return typedValue<bool>(key, toBool).value_or(false);
-}
+bool OLSettingStorage::boolForKey(const QString &key) const { return typedValue<bool>(key, toBool).value_or(false); }
 
 void OLSettingStorage::setInteger(qint64 value, const QString &key)
 {
@@ -207,10 +201,7 @@ void OLSettingStorage::setInteger(qint64 value, const QString &key)
         userDefaults()->setValue(key, value);
 }
 
-qint64 OLSettingStorage::integerForKey(const QString &key) const
-{
-    return typedValue<qint64>(key, toInteger).value_or(0);
-}
+qint64 OLSettingStorage::integerForKey(const QString &key) const { return typedValue<qint64>(key, toInteger).value_or(0); }
 
 void OLSettingStorage::setDouble(double value, const QString &key)
 {
@@ -219,10 +210,7 @@ void OLSettingStorage::setDouble(double value, const QString &key)
         userDefaults()->setValue(key, value);
 }
 
-double OLSettingStorage::doubleForKey(const QString &key) const
-{
-    return typedValue<double>(key, toDouble).value_or(0.0);
-}
+double OLSettingStorage::doubleForKey(const QString &key) const { return typedValue<double>(key, toDouble).value_or(0.0); }
 
 void OLSettingStorage::setFloat(float value, const QString &key)
 {
@@ -231,10 +219,7 @@ void OLSettingStorage::setFloat(float value, const QString &key)
         userDefaults()->setValue(key, double(value));
 }
 
-float OLSettingStorage::floatForKey(const QString &key) const
-{
-    return float(doubleForKey(key));
-}
+float OLSettingStorage::floatForKey(const QString &key) const { return float(doubleForKey(key)); }
 
 void OLSettingStorage::setString(const QString &value, const QString &key)
 {
@@ -246,27 +231,12 @@ void OLSettingStorage::setString(const QString &value, const QString &key)
     userDefaults()->setValue(key, value);
 }
 
-QString OLSettingStorage::stringForKey(const QString &key) const
-{
-    return typedValue<QString>(key, toText).value_or(QString());
-}
+QString OLSettingStorage::stringForKey(const QString &key) const { return typedValue<QString>(key, toText).value_or(QString()); }
 
-void OLSettingStorage::setData(const QByteArray &value, const QString &key)
-{
-    userDefaults()->setValue(key, value);
-}
+void OLSettingStorage::setData(const QByteArray &value, const QString &key) { userDefaults()->setValue(key, value); }
 
-std::optional<QByteArray> OLSettingStorage::dataForKey(const QString &key) const
-{
-    return typedValue<QByteArray>(key, toBytes);
-}
+std::optional<QByteArray> OLSettingStorage::dataForKey(const QString &key) const { return typedValue<QByteArray>(key, toBytes); }
 
-void OLSettingStorage::removeObject(const QString &key)
-{
-    userDefaults()->remove(key);
-}
+void OLSettingStorage::removeObject(const QString &key) { userDefaults()->remove(key); }
 
-void OLSettingStorage::registerDefaults(const QVariantMap &defaults)
-{
-    userDefaults()->registerDefaults(defaults);
-}
+void OLSettingStorage::registerDefaults(const QVariantMap &defaults) { userDefaults()->registerDefaults(defaults); }

@@ -5,8 +5,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 
-OLReceiverChannelTableCellView::OLReceiverChannelTableCellView(std::shared_ptr<OLClikraController> controller,
-                                                               QWidget *parent)
+OLReceiverChannelTableCellView::OLReceiverChannelTableCellView(std::shared_ptr<OLClikraController> controller, QWidget *parent)
     : QWidget(parent), m_controller(std::move(controller))
 {
     auto *layout = new QHBoxLayout(this);

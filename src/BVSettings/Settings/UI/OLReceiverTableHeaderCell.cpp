@@ -9,8 +9,7 @@ namespace {
 constexpr qreal kTitleInset = 8.0;
 }
 
-OLReceiverTableHeaderCell::OLReceiverTableHeaderCell(const QString &title, QWidget *parent)
-    : QWidget(parent), m_title(title)
+OLReceiverTableHeaderCell::OLReceiverTableHeaderCell(const QString &title, QWidget *parent) : QWidget(parent), m_title(title)
 {
     QFont titleFont = font();
     titleFont.setPointSizeF(15.0);
@@ -23,8 +22,7 @@ void OLReceiverTableHeaderCell::setAlignment(Qt::Alignment alignment)
     update();
 }
 
-QRectF OLReceiverTableHeaderCell::titleDrawingRect(const QRectF &titleRect, const QSizeF &measured,
-                                                   Qt::Alignment alignment)
+QRectF OLReceiverTableHeaderCell::titleDrawingRect(const QRectF &titleRect, const QSizeF &measured, Qt::Alignment alignment)
 {
     const qreal x = (alignment & Qt::AlignRight) ? titleRect.x() - kTitleInset : titleRect.x() + kTitleInset;
     const qreal y = (titleRect.height() - measured.height()) / 2.0;

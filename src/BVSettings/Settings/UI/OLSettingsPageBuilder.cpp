@@ -14,7 +14,8 @@
 #include <QVBoxLayout>
 
 QWidget *OLSettingsPageBuilder::addRadioGroup(const QString &title,
-    std::initializer_list<std::pair<QRadioButton **, QString>> buttons, const QString &objectName)
+                                              std::initializer_list<std::pair<QRadioButton **, QString>> buttons,
+                                              const QString &objectName)
 {
     auto *section = new QWidget;
     section->setObjectName(objectName);

@@ -21,8 +21,7 @@
 
 Q_DECLARE_METATYPE(OLRegionPtr)
 
-OLAdminSettingsViewController::OLAdminSettingsViewController(QWidget *parent,
-    std::shared_ptr<OLSettingsController> controller)
+OLAdminSettingsViewController::OLAdminSettingsViewController(QWidget *parent, std::shared_ptr<OLSettingsController> controller)
     : QWidget(parent)
 {
     if (!controller)
@@ -35,7 +34,7 @@ OLAdminSettingsViewController::OLAdminSettingsViewController(QWidget *parent,
     auto *layout = new QVBoxLayout(this);
     OLSettingsPageBuilder builder(layout);
     builder.addRadioGroup(OLLocalizedString("Check for updates automatically"),
-        {{&m_checkForUpdatesYes, OLLocalizedString("Yes")}, {&m_checkForUpdatesNo, OLLocalizedString("No")}});
+                          {{&m_checkForUpdatesYes, OLLocalizedString("Yes")}, {&m_checkForUpdatesNo, OLLocalizedString("No")}});
     m_checkForUpdatesYes->setObjectName(QStringLiteral("checkForUpdatesYesRadioButton"));
     m_checkForUpdatesNo->setObjectName(QStringLiteral("checkForUpdatesNoRadioButton"));
     OLSettingsPageBuilder::applyTitleColor(m_checkForUpdatesYes);
@@ -54,8 +53,10 @@ OLAdminSettingsViewController::OLAdminSettingsViewController(QWidget *parent,
 
     loadSettings(m_softwareSettings);
 
-    m_resetObserver = OLSettingsPageBuilder::observeOnMainThread(this, kNotificationAdminSettingsReset, [this](const OLNotification &n) { notificationCallback(n); });
-    m_savedObserver = OLSettingsPageBuilder::observeOnMainThread(this, kNotificationSettingsSaved, [this](const OLNotification &n) { notificationCallback(n); });
+    m_resetObserver = OLSettingsPageBuilder::observeOnMainThread(this, kNotificationAdminSettingsReset,
+                                                                 [this](const OLNotification &n) { notificationCallback(n); });
+    m_savedObserver = OLSettingsPageBuilder::observeOnMainThread(this, kNotificationSettingsSaved,
+                                                                 [this](const OLNotification &n) { notificationCallback(n); });
 }
 
 OLAdminSettingsViewController::~OLAdminSettingsViewController() = default;

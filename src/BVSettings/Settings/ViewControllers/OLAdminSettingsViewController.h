@@ -18,8 +18,7 @@ class QRadioButton;
 class OLAdminSettingsViewController : public QWidget {
     Q_OBJECT
 public:
-    explicit OLAdminSettingsViewController(QWidget *parent = nullptr,
-        std::shared_ptr<OLSettingsController> controller = nullptr);
+    explicit OLAdminSettingsViewController(QWidget *parent = nullptr, std::shared_ptr<OLSettingsController> controller = nullptr);
     ~OLAdminSettingsViewController() override;
 
     QRadioButton *checkForUpdatesYesRadioButton() const { return m_checkForUpdatesYes; }

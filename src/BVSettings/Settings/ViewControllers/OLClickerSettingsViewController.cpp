@@ -21,9 +21,9 @@
 #include <QVBoxLayout>
 
 OLClickerSettingsViewController::OLClickerSettingsViewController(QWidget *parent,
-    std::shared_ptr<OLSettingsController> controller, std::shared_ptr<OLClikraController> clikraController)
-    : QWidget(parent),
-      m_controller(controller ? std::move(controller) : OLSettingsController::sharedInstance()),
+                                                                 std::shared_ptr<OLSettingsController> controller,
+                                                                 std::shared_ptr<OLClikraController> clikraController)
+    : QWidget(parent), m_controller(controller ? std::move(controller) : OLSettingsController::sharedInstance()),
       m_clikraController(clikraController ? std::move(clikraController) : OLClikraController::sharedController())
 {
     setObjectName(QStringLiteral("clickerSettings"));
@@ -31,7 +31,7 @@ OLClickerSettingsViewController::OLClickerSettingsViewController(QWidget *parent
     auto *layout = new QVBoxLayout(this);
     OLSettingsPageBuilder builder(layout);
     builder.addRadioGroup(OLLocalizedString("Clicker support"),
-        {{&m_enableYes, OLLocalizedString("On")}, {&m_enableNo, OLLocalizedString("Off")}});
+                          {{&m_enableYes, OLLocalizedString("On")}, {&m_enableNo, OLLocalizedString("Off")}});
     m_enableYes->setObjectName(QStringLiteral("enableClickerYesRadioButton"));
     m_enableNo->setObjectName(QStringLiteral("enableClickerNoRadioButton"));
     OLSettingsPageBuilder::applyTitleColor(m_enableYes);
@@ -75,9 +75,10 @@ OLClickerSettingsViewController::OLClickerSettingsViewController(QWidget *parent
     layout->addWidget(m_receiverScrollView);
     layout->addStretch();
 
-    for (const QString &name : {kNotificationClikraStatusUpdated, kNotificationClikraStateChanged,
-                                kNotificationClickerSettingsReset})
-        m_observers.push_back(OLSettingsPageBuilder::observeOnMainThread(this, name, [this](const OLNotification &n) { notificationCallback(n); }));
+    for (const QString &name :
+         {kNotificationClikraStatusUpdated, kNotificationClikraStateChanged, kNotificationClickerSettingsReset})
+        m_observers.push_back(
+            OLSettingsPageBuilder::observeOnMainThread(this, name, [this](const OLNotification &n) { notificationCallback(n); }));
     updateClickerState();
 }
 
@@ -106,10 +107,7 @@ void OLClickerSettingsViewController::enableClickerRadioButtonClicked(QObject *s
     updateClickerState();
 }
 
-int OLClickerSettingsViewController::numberOfRows() const
-{
-    return int(m_clikraController->receivers().size());
-}
+int OLClickerSettingsViewController::numberOfRows() const { return int(m_clikraController->receivers().size()); }
 
 void OLClickerSettingsViewController::notificationCallback(const OLNotification &notification)
 {
@@ -120,9 +118,9 @@ void OLClickerSettingsViewController::notificationCallback(const OLNotification 
 
 void OLClickerSettingsViewController::updateClickerState()
 {
-    for (QWidget *view : {static_cast<QWidget *>(m_errorTextField), static_cast<QWidget *>(m_warningTextField),
-                          static_cast<QWidget *>(m_messageTextField), static_cast<QWidget *>(m_receiverScrollView),
-                          m_receiverHeaderView})
+    for (QWidget *view :
+         {static_cast<QWidget *>(m_errorTextField), static_cast<QWidget *>(m_warningTextField),
+          static_cast<QWidget *>(m_messageTextField), static_cast<QWidget *>(m_receiverScrollView), m_receiverHeaderView})
         view->setHidden(true);
 
     const auto store = storage();
@@ -138,8 +136,8 @@ void OLClickerSettingsViewController::updateClickerState()
     if (state == OLClikraState::disconnected || state == OLClikraState::mobileResponsesDisconnected
         || error == OLControlErrorCode::disconnected || error == OLControlErrorCode::joinRejected
         || error == OLControlErrorCode::joinTimeout) {
-        m_errorTextField->setText(OLLocalizedString(
-            "Clicker support has been disconnected. Please disable and then enable to reconnect."));
+        m_errorTextField->setText(
+            OLLocalizedString("Clicker support has been disconnected. Please disable and then enable to reconnect."));
         m_errorTextField->setHidden(false);
         errorShown = true;
     }

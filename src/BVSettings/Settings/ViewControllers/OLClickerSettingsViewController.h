@@ -25,8 +25,8 @@ public:
     static constexpr int kRowSpacing = 27;
 
     explicit OLClickerSettingsViewController(QWidget *parent = nullptr,
-        std::shared_ptr<OLSettingsController> controller = nullptr,
-        std::shared_ptr<OLClikraController> clikraController = nullptr);
+                                             std::shared_ptr<OLSettingsController> controller = nullptr,
+                                             std::shared_ptr<OLClikraController> clikraController = nullptr);
     ~OLClickerSettingsViewController() override;
 
     QRadioButton *enableClickerYesRadioButton() const { return m_enableYes; }

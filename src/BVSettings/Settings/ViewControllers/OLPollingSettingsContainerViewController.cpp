@@ -5,8 +5,8 @@
 
 #include <QVBoxLayout>
 
-OLPollingSettingsContainerViewController::OLPollingSettingsContainerViewController(OLSettingsMode mode,
-    std::shared_ptr<OLSettingsController> controller, QWidget *parent)
+OLPollingSettingsContainerViewController::OLPollingSettingsContainerViewController(
+    OLSettingsMode mode, std::shared_ptr<OLSettingsController> controller, QWidget *parent)
     : QWidget(parent), m_controller(std::move(controller))
 {
     setObjectName(QStringLiteral("pollingSettingsContainer"));

@@ -32,10 +32,8 @@ struct ChartTypeTag {
     OLResultsChartType type;
 };
 constexpr ChartTypeTag kChartTypeTags[] = {
-    {0, "VERTICAL", OLResultsChartType::vertical},
-    {1, "RESULTS_ONLY", OLResultsChartType::resultsOnly},
-    {2, "DOUGHNUT", OLResultsChartType::doughnut},
-    {3, "PIE", OLResultsChartType::pie},
+    {0, "VERTICAL", OLResultsChartType::vertical},     {1, "RESULTS_ONLY", OLResultsChartType::resultsOnly},
+    {2, "DOUGHNUT", OLResultsChartType::doughnut},     {3, "PIE", OLResultsChartType::pie},
     {4, "HORIZONTAL", OLResultsChartType::horizontal},
 };
 
@@ -58,8 +56,8 @@ OLButton *makeApplyButton(const QString &title, const QString &objectName, QWidg
 
 } // namespace
 
-OLPowerPointPollingSettingsViewController::OLPowerPointPollingSettingsViewController(QWidget *parent,
-    std::shared_ptr<OLSettingsController> controller)
+OLPowerPointPollingSettingsViewController::OLPowerPointPollingSettingsViewController(
+    QWidget *parent, std::shared_ptr<OLSettingsController> controller)
     : QWidget(parent)
 {
     if (!controller)
@@ -68,8 +66,10 @@ OLPowerPointPollingSettingsViewController::OLPowerPointPollingSettingsViewContro
     setObjectName(QStringLiteral("powerPointPollingSettings"));
     buildControls();
 
-    m_resetObserver = OLSettingsPageBuilder::observeOnMainThread(this, kNotificationPowerPointSettingsReset, [this](const OLNotification &n) { notificationCallback(n); });
-    m_savedObserver = OLSettingsPageBuilder::observeOnMainThread(this, kNotificationSettingsSaved, [this](const OLNotification &n) { notificationCallback(n); });
+    m_resetObserver = OLSettingsPageBuilder::observeOnMainThread(this, kNotificationPowerPointSettingsReset,
+                                                                 [this](const OLNotification &n) { notificationCallback(n); });
+    m_savedObserver = OLSettingsPageBuilder::observeOnMainThread(this, kNotificationSettingsSaved,
+                                                                 [this](const OLNotification &n) { notificationCallback(n); });
     loadSettings(m_softwareSettings);
 }
 
@@ -82,20 +82,18 @@ void OLPowerPointPollingSettingsViewController::buildControls()
     OLSettingsPageBuilder builder(layout);
 
     builder.addRadioGroup(OLLocalizedString("Show results on the slide"),
-        {{&m_slideResultsPollingOpen, OLLocalizedString("While polling is open")},
-         {&m_slideResultsPollingClosed, OLLocalizedString("When polling closes")},
-         {&m_slideResultsNever, OLLocalizedString("Never")}});
+                          {{&m_slideResultsPollingOpen, OLLocalizedString("While polling is open")},
+                           {&m_slideResultsPollingClosed, OLLocalizedString("When polling closes")},
+                           {&m_slideResultsNever, OLLocalizedString("Never")}});
     builder.addRadioGroup(OLLocalizedString("Send result charts to participants"),
-        {{&m_participantPollingClosed, OLLocalizedString("When polling closes")},
-         {&m_participantNever, OLLocalizedString("Never")}});
-    builder.addRadioGroup(OLLocalizedString("Chart values"),
-        {{&m_chartValuePercentage, OLLocalizedString("Percentages")},
-         {&m_chartValueResponses, OLLocalizedString("Response counts")}});
-    builder.addRadioGroup(OLLocalizedString("Chart labels"),
-        {{&m_chartLabelBullets, OLLocalizedString("Bullets")},
-         {&m_chartLabelAnswerText, OLLocalizedString("Answer text")}});
+                          {{&m_participantPollingClosed, OLLocalizedString("When polling closes")},
+                           {&m_participantNever, OLLocalizedString("Never")}});
+    builder.addRadioGroup(OLLocalizedString("Chart values"), {{&m_chartValuePercentage, OLLocalizedString("Percentages")},
+                                                              {&m_chartValueResponses, OLLocalizedString("Response counts")}});
+    builder.addRadioGroup(OLLocalizedString("Chart labels"), {{&m_chartLabelBullets, OLLocalizedString("Bullets")},
+                                                              {&m_chartLabelAnswerText, OLLocalizedString("Answer text")}});
     builder.addRadioGroup(OLLocalizedString("Correct answer indicators"),
-        {{&m_indicatorYes, OLLocalizedString("Yes")}, {&m_indicatorNo, OLLocalizedString("No")}});
+                          {{&m_indicatorYes, OLLocalizedString("Yes")}, {&m_indicatorNo, OLLocalizedString("No")}});
     m_chartTypePopUp = new QComboBox(content);
     m_chartTypePopUp->setObjectName(QStringLiteral("chartTypePopUp"));
     const char *titles[] = {"Vertical bars", "Results only", "Doughnut", "Pie", "Horizontal bars"};
@@ -106,16 +104,17 @@ void OLPowerPointPollingSettingsViewController::buildControls()
                                               QStringLiteral("applyAllSlideAndChartSettingsButton"), content);
     layout->addWidget(m_applyAllSlideAndChart);
 
-    m_redozivAlwaysVisibleView = builder.addRadioGroup(OLLocalizedString("Keep the polling bar always visible"),
-        {{&m_redozivYes, OLLocalizedString("Yes")}, {&m_redozivNo, OLLocalizedString("No")}},
-        QStringLiteral("redozivAlwaysVisibleView"));
-    builder.addRadioGroup(OLLocalizedString("Slides sent to participants"),
-        {{&m_sendPollingOnly, OLLocalizedString("Polling slides only")},
-         {&m_sendAll, OLLocalizedString("All slides")}});
+    m_redozivAlwaysVisibleView =
+        builder.addRadioGroup(OLLocalizedString("Keep the polling bar always visible"),
+                              {{&m_redozivYes, OLLocalizedString("Yes")}, {&m_redozivNo, OLLocalizedString("No")}},
+                              QStringLiteral("redozivAlwaysVisibleView"));
+    builder.addRadioGroup(
+        OLLocalizedString("Slides sent to participants"),
+        {{&m_sendPollingOnly, OLLocalizedString("Polling slides only")}, {&m_sendAll, OLLocalizedString("All slides")}});
     builder.addRadioGroup(OLLocalizedString("Use socket communication with PowerPoint"),
-        {{&m_socketYes, OLLocalizedString("Yes")}, {&m_socketNo, OLLocalizedString("No")}});
+                          {{&m_socketYes, OLLocalizedString("Yes")}, {&m_socketNo, OLLocalizedString("No")}});
     builder.addRadioGroup(OLLocalizedString("Countdown timer"),
-        {{&m_countdownYes, OLLocalizedString("Yes")}, {&m_countdownNo, OLLocalizedString("No")}});
+                          {{&m_countdownYes, OLLocalizedString("Yes")}, {&m_countdownNo, OLLocalizedString("No")}});
     m_countdownTimeTextField = builder.addTextField(OLLocalizedString("Seconds"), QStringLiteral("countdownTimeTextField"));
     m_countdownTimeTextField->setValidator(new OLLimitingValidator(
         std::make_shared<OLLimitingFormatter>(3, OLLimitingFormatterType::integer), m_countdownTimeTextField));

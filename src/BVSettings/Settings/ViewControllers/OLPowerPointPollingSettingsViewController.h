@@ -26,7 +26,7 @@ class OLPowerPointPollingSettingsViewController : public QWidget {
     Q_OBJECT
 public:
     explicit OLPowerPointPollingSettingsViewController(QWidget *parent = nullptr,
-        std::shared_ptr<OLSettingsController> controller = nullptr);
+                                                       std::shared_ptr<OLSettingsController> controller = nullptr);
     ~OLPowerPointPollingSettingsViewController() override;
 
     QScrollArea *scrollView() const { return m_scrollView; }

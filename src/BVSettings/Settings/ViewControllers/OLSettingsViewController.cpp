@@ -52,8 +52,7 @@ void OLSettingsViewController::setSettingsMode(OLSettingsMode mode) { modeStorag
 
 OLSettingsViewController::OLSettingsViewController(QWidget *parent, std::shared_ptr<OLSettingsController> controller,
                                                    std::shared_ptr<OLClikraController> clikraController)
-    : QWidget(parent),
-      m_mode(settingsMode()),
+    : QWidget(parent), m_mode(settingsMode()),
       m_controller(controller ? std::move(controller) : OLSettingsController::sharedInstance()),
       m_clikraController(clikraController ? std::move(clikraController) : OLClikraController::sharedController())
 {
@@ -93,8 +92,8 @@ OLSettingsViewController::OLSettingsViewController(QWidget *parent, std::shared_
 
     auto *buttons = new QHBoxLayout;
     // Close and Reset read as text in the theme colour; Save keeps the filled look.
-    m_resetToDefaultsButton = makeButton(OLLocalizedString("Reset to defaults"),
-                                         QStringLiteral("resetToDefaultsButton"), false, this);
+    m_resetToDefaultsButton =
+        makeButton(OLLocalizedString("Reset to defaults"), QStringLiteral("resetToDefaultsButton"), false, this);
     m_closeButton = makeButton(OLLocalizedString("Close"), QStringLiteral("closeButton"), false, this);
     m_saveButton = makeButton(OLLocalizedString("Save"), QStringLiteral("saveButton"), true, this);
     buttons->addWidget(m_resetToDefaultsButton);
@@ -186,8 +185,7 @@ void OLSettingsViewController::buttonClicked(QObject *sender)
             resetClickerSettings();
             break;
         case int(OLSettingsTab::admin):
-            OLNotificationCenter::defaultCenter().post(kNotificationAdminSettingsReset,
-                                                       m_controller->defaultAdminSettings());
+            OLNotificationCenter::defaultCenter().post(kNotificationAdminSettingsReset, m_controller->defaultAdminSettings());
             break;
         default:
             break;

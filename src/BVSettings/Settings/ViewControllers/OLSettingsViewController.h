@@ -25,9 +25,8 @@ public:
     static OLSettingsMode settingsMode();
     static void setSettingsMode(OLSettingsMode mode);
 
-    explicit OLSettingsViewController(QWidget *parent = nullptr,
-        std::shared_ptr<OLSettingsController> controller = nullptr,
-        std::shared_ptr<OLClikraController> clikraController = nullptr);
+    explicit OLSettingsViewController(QWidget *parent = nullptr, std::shared_ptr<OLSettingsController> controller = nullptr,
+                                      std::shared_ptr<OLClikraController> clikraController = nullptr);
     ~OLSettingsViewController() override;
 
     OLSettingsMode mode() const { return m_mode; }

@@ -21,7 +21,8 @@ std::unique_ptr<QWidget> makeWindow(OLSettingsViewController *content)
 } // namespace
 
 OLSettingsWindowController::OLSettingsWindowController(std::optional<OLSettingsTab> tab,
-    std::shared_ptr<OLSettingsController> controller, std::shared_ptr<OLClikraController> clikraController)
+                                                       std::shared_ptr<OLSettingsController> controller,
+                                                       std::shared_ptr<OLClikraController> clikraController)
     : OLModalWindowController(makeWindow(new OLSettingsViewController(nullptr, controller, clikraController)))
 {
     m_content = window()->findChild<OLSettingsViewController *>();

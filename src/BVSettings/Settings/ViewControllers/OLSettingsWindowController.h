@@ -16,8 +16,8 @@ class OLSettingsWindowController : public OLModalWindowController {
     Q_OBJECT
 public:
     explicit OLSettingsWindowController(std::optional<OLSettingsTab> tab = std::nullopt,
-        std::shared_ptr<OLSettingsController> controller = nullptr,
-        std::shared_ptr<OLClikraController> clikraController = nullptr);
+                                        std::shared_ptr<OLSettingsController> controller = nullptr,
+                                        std::shared_ptr<OLClikraController> clikraController = nullptr);
 
     OLSettingsViewController *contentViewController() const { return m_content; }
 

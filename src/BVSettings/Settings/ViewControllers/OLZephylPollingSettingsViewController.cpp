@@ -34,7 +34,7 @@ void limitField(QLineEdit *field, qint64 maxLength, OLLimitingFormatterType type
 } // namespace
 
 OLZephylPollingSettingsViewController::OLZephylPollingSettingsViewController(QWidget *parent,
-    std::shared_ptr<OLSettingsController> controller)
+                                                                             std::shared_ptr<OLSettingsController> controller)
     : QWidget(parent)
 {
     if (!controller)
@@ -44,8 +44,10 @@ OLZephylPollingSettingsViewController::OLZephylPollingSettingsViewController(QWi
     buildControls();
     loadSettings(m_softwareSettings);
 
-    m_resetObserver = OLSettingsPageBuilder::observeOnMainThread(this, kNotificationZephylSettingsReset, [this](const OLNotification &n) { notificationCallback(n); });
-    m_savedObserver = OLSettingsPageBuilder::observeOnMainThread(this, kNotificationSettingsSaved, [this](const OLNotification &n) { notificationCallback(n); });
+    m_resetObserver = OLSettingsPageBuilder::observeOnMainThread(this, kNotificationZephylSettingsReset,
+                                                                 [this](const OLNotification &n) { notificationCallback(n); });
+    m_savedObserver = OLSettingsPageBuilder::observeOnMainThread(this, kNotificationSettingsSaved,
+                                                                 [this](const OLNotification &n) { notificationCallback(n); });
 }
 
 OLZephylPollingSettingsViewController::~OLZephylPollingSettingsViewController() = default;
@@ -57,21 +59,23 @@ void OLZephylPollingSettingsViewController::buildControls()
     OLSettingsPageBuilder builder(layout);
 
     builder.addRadioGroup(OLLocalizedString("Show the result chart"),
-        {{&m_displayPollingOpen, OLLocalizedString("While polling is open")},
-         {&m_displayPollingClosed, OLLocalizedString("When polling closes")},
-         {&m_displayManual, OLLocalizedString("Manually")}});
-    builder.addRadioGroup(OLLocalizedString("Send result charts to devices"),
-        {{&m_devicePollingClosed, OLLocalizedString("When polling closes")},
-         {&m_deviceNever, OLLocalizedString("Never")}});
-    builder.addRadioGroup(OLLocalizedString("Chart values"),
-        {{&m_valuePercentage, OLLocalizedString("Percentages")},
-         {&m_valueResponseCount, OLLocalizedString("Response counts")}});
-    builder.addRadioGroup(OLLocalizedString("Send a screenshot to participants"),
-        {{&m_screenshotPollingOpen, OLLocalizedString("When polling opens")},
-         {&m_screenshotNever, OLLocalizedString("Never")}});
-    m_countdownTimeTextField = builder.addTextField(OLLocalizedString("Countdown seconds"), QStringLiteral("countdownTimeTextField"));
-    m_correctPointsTextField = builder.addTextField(OLLocalizedString("Points for a correct answer"), QStringLiteral("correctPointsTextField"));
-    m_answerChoicesTextField = builder.addTextField(OLLocalizedString("Answer choices"), QStringLiteral("answerChoicesTextField"));
+                          {{&m_displayPollingOpen, OLLocalizedString("While polling is open")},
+                           {&m_displayPollingClosed, OLLocalizedString("When polling closes")},
+                           {&m_displayManual, OLLocalizedString("Manually")}});
+    builder.addRadioGroup(
+        OLLocalizedString("Send result charts to devices"),
+        {{&m_devicePollingClosed, OLLocalizedString("When polling closes")}, {&m_deviceNever, OLLocalizedString("Never")}});
+    builder.addRadioGroup(OLLocalizedString("Chart values"), {{&m_valuePercentage, OLLocalizedString("Percentages")},
+                                                              {&m_valueResponseCount, OLLocalizedString("Response counts")}});
+    builder.addRadioGroup(
+        OLLocalizedString("Send a screenshot to participants"),
+        {{&m_screenshotPollingOpen, OLLocalizedString("When polling opens")}, {&m_screenshotNever, OLLocalizedString("Never")}});
+    m_countdownTimeTextField =
+        builder.addTextField(OLLocalizedString("Countdown seconds"), QStringLiteral("countdownTimeTextField"));
+    m_correctPointsTextField =
+        builder.addTextField(OLLocalizedString("Points for a correct answer"), QStringLiteral("correctPointsTextField"));
+    m_answerChoicesTextField =
+        builder.addTextField(OLLocalizedString("Answer choices"), QStringLiteral("answerChoicesTextField"));
     layout->addStretch();
 
     limitField(m_countdownTimeTextField, 3, OLLimitingFormatterType::integer);
@@ -123,8 +127,7 @@ void OLZephylPollingSettingsViewController::loadSettings(const OLSoftwareSetting
     else
         m_displayPollingClosed->setChecked(true);
     (storage->boolForKey(kZephylSendChartsToParticipantsKey) ? m_devicePollingClosed : m_deviceNever)->setChecked(true);
-    (storage->boolForKey(kZephylSendScreenshotToParticipantsKey) ? m_screenshotPollingOpen : m_screenshotNever)
-        ->setChecked(true);
+    (storage->boolForKey(kZephylSendScreenshotToParticipantsKey) ? m_screenshotPollingOpen : m_screenshotNever)->setChecked(true);
 }
 
 void OLZephylPollingSettingsViewController::controlTextDidEndEditing(QObject *field)

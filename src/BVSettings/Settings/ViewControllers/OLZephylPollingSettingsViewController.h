@@ -20,7 +20,7 @@ class OLZephylPollingSettingsViewController : public QWidget {
     Q_OBJECT
 public:
     explicit OLZephylPollingSettingsViewController(QWidget *parent = nullptr,
-        std::shared_ptr<OLSettingsController> controller = nullptr);
+                                                   std::shared_ptr<OLSettingsController> controller = nullptr);
     ~OLZephylPollingSettingsViewController() override;
 
     QScrollArea *scrollView() const { return m_scrollView; }

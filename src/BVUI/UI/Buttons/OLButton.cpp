@@ -6,10 +6,7 @@
 
 OLButton::OLButton(QWidget *parent) : QPushButton(parent) {}
 
-OLButton::OLButton(std::shared_ptr<OLButtonCell> cell, QWidget *parent) : QPushButton(parent)
-{
-    setCell(std::move(cell));
-}
+OLButton::OLButton(std::shared_ptr<OLButtonCell> cell, QWidget *parent) : QPushButton(parent) { setCell(std::move(cell)); }
 
 OLButton::~OLButton()
 {

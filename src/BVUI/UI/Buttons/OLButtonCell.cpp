@@ -15,15 +15,11 @@ void OLButtonCell::draw(QPainter &painter, const QRectF &frame)
     if (!m_enabled)
         color = QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text);
     OLCellDrawing::drawText(painter,
-                            QRectF(frame.x(), frame.y() + (frame.height() - size.height()) / 2,
-                                   frame.width(), size.height()),
+                            QRectF(frame.x(), frame.y() + (frame.height() - size.height()) / 2, frame.width(), size.height()),
                             m_title, font, color, Qt::AlignHCenter);
 }
 
-void OLButtonCell::highlight(bool flag, const QRectF &)
-{
-    m_highlighted = flag;
-}
+void OLButtonCell::highlight(bool flag, const QRectF &) { m_highlighted = flag; }
 
 void OLButtonCell::setNextState()
 {

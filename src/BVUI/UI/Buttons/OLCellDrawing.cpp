@@ -29,13 +29,12 @@ QSizeF measureText(const QString &text, const QFont &font, const QSizeF &maxSize
     const QFontMetricsF metrics(font);
     const QRectF limit(0, 0, qMax<qreal>(0, maxSize.width()), qMax<qreal>(0, maxSize.height()));
     // The limit's height does not clip the measurement: wrapped text may be taller.
-    const QRectF used = metrics.boundingRect(QRectF(limit.topLeft(), QSizeF(limit.width(), 1e6)),
-                                             textFlags(alignment), text);
+    const QRectF used = metrics.boundingRect(QRectF(limit.topLeft(), QSizeF(limit.width(), 1e6)), textFlags(alignment), text);
     return {used.width(), used.height()};
 }
 
-void drawText(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font,
-              const QColor &color, Qt::Alignment alignment, bool underline)
+void drawText(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font, const QColor &color,
+              Qt::Alignment alignment, bool underline)
 {
     if (text.isEmpty() || rect.width() <= 0)
         return;
@@ -67,8 +66,7 @@ void drawImage(QPainter &painter, const QRectF &rect, const QImage &image, qreal
     painter.restore();
 }
 
-QPainterPath roundedRectPath(const QRectF &rect, bool topLeft, bool topRight, bool bottomLeft,
-                             bool bottomRight, qreal radius)
+QPainterPath roundedRectPath(const QRectF &rect, bool topLeft, bool topRight, bool bottomLeft, bool bottomRight, qreal radius)
 {
     QPainterPath path;
     if (rect.isEmpty())

@@ -22,11 +22,10 @@ QFont systemFont(qreal pointSize, bool bold = false);
 
 // Size of the text laid out from its top-left origin within maxSize, wrapping at
 // word boundaries and counting the font's leading.
-QSizeF measureText(const QString &text, const QFont &font, const QSizeF &maxSize,
-                   Qt::Alignment alignment = Qt::AlignLeft);
+QSizeF measureText(const QString &text, const QFont &font, const QSizeF &maxSize, Qt::Alignment alignment = Qt::AlignLeft);
 // Draws the text into rect from its top-left corner, wrapping as measureText does.
-void drawText(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font,
-              const QColor &color, Qt::Alignment alignment = Qt::AlignLeft, bool underline = false);
+void drawText(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font, const QColor &color,
+              Qt::Alignment alignment = Qt::AlignLeft, bool underline = false);
 
 // The image rectangle shrunk by 5 % of its width on the left and right and by 5 %
 // of its height at the top and bottom: 90 % of its size about the same centre.
@@ -36,7 +35,7 @@ void drawImage(QPainter &painter, const QRectF &rect, const QImage &image, qreal
 
 // The rectangle with the flagged corners rounded by quarter circles of radius
 // tangent to both edges. Top is the minimum y (y grows downwards on screen).
-QPainterPath roundedRectPath(const QRectF &rect, bool topLeft, bool topRight, bool bottomLeft,
-                             bool bottomRight, qreal radius = kCornerRadius);
+QPainterPath roundedRectPath(const QRectF &rect, bool topLeft, bool topRight, bool bottomLeft, bool bottomRight,
+                             qreal radius = kCornerRadius);
 
 } // namespace OLCellDrawing

@@ -7,13 +7,9 @@
 #include <QPalette>
 
 OLCustomPopUpButtonCell::OLCustomPopUpButtonCell(const QString &title, bool pullsDown)
-    : m_titleColor(OLColor::customTextColor())
-    , m_title(title)
-    , m_pullsDown(pullsDown)
-    , m_titleFont(OLCellDrawing::systemFont(13))
-    , m_titleForeground(QGuiApplication::palette().color(QPalette::ButtonText))
-{
-}
+    : m_titleColor(OLColor::customTextColor()), m_title(title), m_pullsDown(pullsDown),
+      m_titleFont(OLCellDrawing::systemFont(13)), m_titleForeground(QGuiApplication::palette().color(QPalette::ButtonText))
+{}
 
 QRectF OLCustomPopUpButtonCell::titleFrame(const QRectF &frame) const
 {
@@ -33,7 +29,7 @@ void OLCustomPopUpButtonCell::drawTitle(QPainter &painter, const QRectF &frame)
 {
     const QRectF rect = titleFrame(frame);
     const QSizeF size = OLCellDrawing::measureText(m_title, m_titleFont, rect.size());
-    OLCellDrawing::drawText(painter, QRectF(rect.x(), rect.y() + (rect.height() - size.height()) / 2, rect.width(),
-                                            size.height()),
+    OLCellDrawing::drawText(painter,
+                            QRectF(rect.x(), rect.y() + (rect.height() - size.height()) / 2, rect.width(), size.height()),
                             m_title, m_titleFont, drawnTitleColor());
 }

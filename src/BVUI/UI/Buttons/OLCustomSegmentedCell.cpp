@@ -5,10 +5,7 @@
 
 #include <QPainter>
 
-OLCustomSegmentedCell::OLCustomSegmentedCell()
-{
-    m_controlTint = kClearControlTint;
-}
+OLCustomSegmentedCell::OLCustomSegmentedCell() { m_controlTint = kClearControlTint; }
 
 void OLCustomSegmentedCell::setSegmentCount(int count)
 {
@@ -97,6 +94,5 @@ void OLCustomSegmentedCell::drawSegment(int segment, const QRectF &frame, QPaint
         return;
     const QFont font = m_font.value_or(OLCellDrawing::systemFont(13));
     const qreal t = OLCellDrawing::measureText(text, font, QSizeF(w + 4, 1e6), Qt::AlignHCenter).height();
-    OLCellDrawing::drawText(painter, QRectF(x - 2, y + (h + 4 - t) / 2 - 1, w + 4, t), text, font, labelColor,
-                            Qt::AlignHCenter);
+    OLCellDrawing::drawText(painter, QRectF(x - 2, y + (h + 4 - t) / 2 - 1, w + 4, t), text, font, labelColor, Qt::AlignHCenter);
 }

@@ -16,15 +16,9 @@ OLHyperlinkThemeButtonCell::OLHyperlinkThemeButtonCell(const QImage &image) : OL
     setImage(image);
 }
 
-bool OLHyperlinkThemeButtonCell::isPointerInside() const
-{
-    return OLView::isMouseInBounds(controlView());
-}
+bool OLHyperlinkThemeButtonCell::isPointerInside() const { return OLView::isMouseInBounds(controlView()); }
 
-QColor OLHyperlinkThemeButtonCell::linkColor() const
-{
-    return isPointerInside() ? OLColor::secondary() : OLColor::primary();
-}
+QColor OLHyperlinkThemeButtonCell::linkColor() const { return isPointerInside() ? OLColor::secondary() : OLColor::primary(); }
 
 void OLHyperlinkThemeButtonCell::draw(QPainter &painter, const QRectF &frame)
 {

@@ -11,8 +11,7 @@ OLImageTextThemeButtonCell::OLImageTextThemeButtonCell() : OLImageTextThemeButto
 
 OLImageTextThemeButtonCell::OLImageTextThemeButtonCell(const QString &title)
     : OLBaseButtonCell(title), m_normalTextColor(OLColor::customTextColor())
-{
-}
+{}
 
 OLImageTextThemeButtonCell::OLImageTextThemeButtonCell(const QImage &image) : OLImageTextThemeButtonCell(QString())
 {

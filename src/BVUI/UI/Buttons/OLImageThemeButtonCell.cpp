@@ -11,13 +11,9 @@ OLImageThemeButtonCell::OLImageThemeButtonCell() : OLImageThemeButtonCell(QStrin
 
 OLImageThemeButtonCell::OLImageThemeButtonCell(const QString &title)
     : OLBaseButtonCell(title), m_fillColor(OLColor::accent1()), m_hoverColor(OLColor::accent1Hover())
-{
-}
+{}
 
-OLImageThemeButtonCell::OLImageThemeButtonCell(const QImage &image) : OLImageThemeButtonCell(QString())
-{
-    setImage(image);
-}
+OLImageThemeButtonCell::OLImageThemeButtonCell(const QImage &image) : OLImageThemeButtonCell(QString()) { setImage(image); }
 
 QRectF OLImageThemeButtonCell::imageRect(const QRectF &frame) const
 {
@@ -45,10 +41,7 @@ QFont OLImageThemeButtonCell::titleFont() const
     return font().value_or(OLCellDrawing::systemFont(11));
 }
 
-QColor OLImageThemeButtonCell::titleColor() const
-{
-    return isEnabled() ? QColor(Qt::black) : OLColor::customGray();
-}
+QColor OLImageThemeButtonCell::titleColor() const { return isEnabled() ? QColor(Qt::black) : OLColor::customGray(); }
 
 QRectF OLImageThemeButtonCell::titleRect(const QRectF &frame) const
 {
@@ -60,8 +53,7 @@ QRectF OLImageThemeButtonCell::titleRect(const QRectF &frame) const
     }
     const QSizeF size = OLCellDrawing::measureText(title(), titleFont(), area.size());
     const qreal x = area.x() + (area.width() - size.width()) / 2;
-    const qreal y = hasImage() ? area.top() + (area.height() - size.height())
-                               : area.top() + (area.height() - size.height()) / 2;
+    const qreal y = hasImage() ? area.top() + (area.height() - size.height()) : area.top() + (area.height() - size.height()) / 2;
     return {x, y, area.width(), area.height()};
 }
 

@@ -7,8 +7,7 @@
 QPainterPath OLRoundedButtonCell::shape(const QRectF &frame) const
 {
     const QRectF bounds = controlView() ? QRectF(controlView()->rect()) : frame;
-    return OLCellDrawing::roundedRectPath(bounds, m_roundTopLeft, m_roundTopRight, m_roundBottomLeft,
-                                          m_roundBottomRight);
+    return OLCellDrawing::roundedRectPath(bounds, m_roundTopLeft, m_roundTopRight, m_roundBottomLeft, m_roundBottomRight);
 }
 
 QRectF OLRoundedButtonCell::imageRect(const QRectF &frame) const
@@ -22,10 +21,7 @@ QRectF OLRoundedButtonCell::imageRect(const QRectF &frame) const
     return isHovered() ? full : OLCellDrawing::insetImageRect(full);
 }
 
-QFont OLRoundedButtonCell::titleFont() const
-{
-    return font().value_or(OLCellDrawing::systemFont(20));
-}
+QFont OLRoundedButtonCell::titleFont() const { return font().value_or(OLCellDrawing::systemFont(20)); }
 
 void OLRoundedButtonCell::draw(QPainter &painter, const QRectF &frame)
 {
@@ -46,6 +42,6 @@ void OLRoundedButtonCell::draw(QPainter &painter, const QRectF &frame)
         return;
     const QFont font = titleFont();
     const QSizeF size = OLCellDrawing::measureText(title(), font, QSizeF(area.width(), H));
-    OLCellDrawing::drawText(painter, QRectF(area.x(), area.top() + (H - size.height()) / 2, area.width(), H), title(),
-                            font, Qt::white);
+    OLCellDrawing::drawText(painter, QRectF(area.x(), area.top() + (H - size.height()) / 2, area.width(), H), title(), font,
+                            Qt::white);
 }

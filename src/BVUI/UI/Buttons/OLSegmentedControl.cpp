@@ -5,18 +5,14 @@
 
 #include <cmath>
 
-OLSegmentedControl::OLSegmentedControl(QWidget *parent)
-    : QWidget(parent), m_cell(std::make_unique<OLCustomSegmentedCell>())
-{
-}
+OLSegmentedControl::OLSegmentedControl(QWidget *parent) : QWidget(parent), m_cell(std::make_unique<OLCustomSegmentedCell>()) {}
 
 int OLSegmentedControl::segmentAt(const QPointF &point) const
 {
     for (int i = 0; i < m_cell->segmentCount(); ++i) {
         const QRectF frame = m_cell->segmentFrame(i, QRectF(rect()));
         // Half-open, so a point on a shared edge belongs to one segment only.
-        if (point.x() >= frame.left() && point.x() < frame.right() && point.y() >= frame.top() &&
-            point.y() < frame.bottom())
+        if (point.x() >= frame.left() && point.x() < frame.right() && point.y() >= frame.top() && point.y() < frame.bottom())
             return i;
     }
     return -1;

@@ -27,16 +27,12 @@ OLToggleButtonCell::OLToggleButtonCell(const QString &title) : OLBaseButtonCell(
     m_toggledImageTintColor = d.toggledTint;
 }
 
-OLToggleButtonCell::OLToggleButtonCell(const QImage &image) : OLToggleButtonCell(QString())
-{
-    setImage(image);
-}
+OLToggleButtonCell::OLToggleButtonCell(const QImage &image) : OLToggleButtonCell(QString()) { setImage(image); }
 
 QRectF OLToggleButtonCell::imageRect(const QRectF &frame) const
 {
     const QImage img = image();
-    const QRectF full((frame.width() - img.width()) / 2, (frame.height() - img.height()) / 2, img.width(),
-                      img.height());
+    const QRectF full((frame.width() - img.width()) / 2, (frame.height() - img.height()) / 2, img.width(), img.height());
     return isHovered() ? full : OLCellDrawing::insetImageRect(full);
 }
 

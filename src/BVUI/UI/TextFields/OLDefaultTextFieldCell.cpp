@@ -9,7 +9,4 @@ OLDefaultTextFieldCell::OLDefaultTextFieldCell(const QString &text) : OLTextFiel
     setColors(Qt::transparent, Qt::transparent, OLColor::customTextColor());
 }
 
-QRectF OLDefaultTextFieldCell::textFrame(const QRectF &frame) const
-{
-    return frame.adjusted(7.5, 2, -7.5, -2);
-}
+QRectF OLDefaultTextFieldCell::textFrame(const QRectF &frame) const { return frame.adjusted(7.5, 2, -7.5, -2); }

@@ -8,10 +8,7 @@
 
 OLTextFieldCell::OLTextFieldCell() : m_font(OLCellDrawing::systemFont(13)) {}
 
-OLTextFieldCell::OLTextFieldCell(const QString &text) : OLTextFieldCell()
-{
-    m_stringValue = text;
-}
+OLTextFieldCell::OLTextFieldCell(const QString &text) : OLTextFieldCell() { m_stringValue = text; }
 
 void OLTextFieldCell::setColors(const QColor &background, const QColor &border, const std::optional<QColor> &text)
 {
@@ -20,10 +17,7 @@ void OLTextFieldCell::setColors(const QColor &background, const QColor &border, 
     m_textColor = text;
 }
 
-QRectF OLTextFieldCell::textFrame(const QRectF &frame) const
-{
-    return frame.adjusted(15, 7.5, -15, -7.5);
-}
+QRectF OLTextFieldCell::textFrame(const QRectF &frame) const { return frame.adjusted(15, 7.5, -15, -7.5); }
 
 QSizeF OLTextFieldCell::baseCellSize(const QRectF &bounds) const
 {
@@ -36,10 +30,7 @@ QSizeF OLTextFieldCell::cellSize(const QRectF &bounds) const
     return {base.width() + 15, base.height() + 15};
 }
 
-QRectF OLTextFieldCell::boxRect(const QRectF &frame)
-{
-    return frame.adjusted(4, 2, -4, -2);
-}
+QRectF OLTextFieldCell::boxRect(const QRectF &frame) { return frame.adjusted(4, 2, -4, -2); }
 
 QRectF OLTextFieldCell::textDrawRect(const QRectF &frame) const
 {

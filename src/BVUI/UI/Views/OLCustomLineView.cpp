@@ -2,7 +2,4 @@
 
 #include "BVDataObjects/Extensions/OLColor.h"
 
-OLCustomLineView::OLCustomLineView(QWidget *parent) : OLCustomView(parent)
-{
-    setBackgroundColor(OLColor::customGray1());
-}
+OLCustomLineView::OLCustomLineView(QWidget *parent) : OLCustomView(parent) { setBackgroundColor(OLColor::customGray1()); }

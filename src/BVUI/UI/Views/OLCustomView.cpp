@@ -5,10 +5,7 @@
 #include <QPainter>
 #include <QPalette>
 
-OLCustomView::OLCustomView(QWidget *parent)
-    : QWidget(parent), m_backgroundColor(palette().color(QPalette::Base))
-{
-}
+OLCustomView::OLCustomView(QWidget *parent) : QWidget(parent), m_backgroundColor(palette().color(QPalette::Base)) {}
 
 void OLCustomView::setRoundTopRight(bool round)
 {
@@ -56,8 +53,7 @@ void OLCustomView::setLayerBackgroundColor(const QColor &color)
 
 QPainterPath OLCustomView::shapePath() const
 {
-    return OLCellDrawing::roundedRectPath(QRectF(rect()), m_roundTopLeft, m_roundTopRight, m_roundBottomLeft,
-                                          m_roundBottomRight);
+    return OLCellDrawing::roundedRectPath(QRectF(rect()), m_roundTopLeft, m_roundTopRight, m_roundBottomLeft, m_roundBottomRight);
 }
 
 void OLCustomView::paintEvent(QPaintEvent *)

@@ -10,10 +10,7 @@ namespace {
 bool g_prepared = false;
 bool g_disabled = false;
 
-void prepareAtStart()
-{
-    OLWebEngineEnvironment::prepare();
-}
+void prepareAtStart() { OLWebEngineEnvironment::prepare(); }
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(prepareAtStart)
@@ -47,9 +44,6 @@ void prepare()
     g_disabled = configure(geteuid() == 0);
 }
 
-bool sandboxDisabled()
-{
-    return g_disabled;
-}
+bool sandboxDisabled() { return g_disabled; }
 
 } // namespace OLWebEngineEnvironment

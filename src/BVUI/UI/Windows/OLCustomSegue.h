@@ -9,8 +9,7 @@ class OLCustomSegue {
 public:
     OLCustomSegue(const QString &identifier, QObject *source, QObject *destination)
         : m_identifier(identifier), m_source(source), m_destination(destination)
-    {
-    }
+    {}
     virtual ~OLCustomSegue() = default;
 
     QString identifier() const { return m_identifier; }

@@ -75,10 +75,7 @@ void stop(QWidget *window)
     }
 }
 
-int depth()
-{
-    return int(sessions().size());
-}
+int depth() { return int(sessions().size()); }
 
 QWidget *currentWindow()
 {

@@ -19,10 +19,7 @@ OLModalWindowController::~OLModalWindowController()
         m_window->removeEventFilter(this);
 }
 
-void OLModalWindowController::windowDidLoad()
-{
-    OLWindowLevel::setLevel(m_window.get(), OLWindowLevel::modalDialog);
-}
+void OLModalWindowController::windowDidLoad() { OLWindowLevel::setLevel(m_window.get(), OLWindowLevel::modalDialog); }
 
 void OLModalWindowController::windowWillClose()
 {

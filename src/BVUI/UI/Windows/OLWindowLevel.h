@@ -10,8 +10,8 @@ namespace OLWindowLevel {
 inline constexpr int normal = 0;
 inline constexpr int floating = 3;
 inline constexpr int modalPanel = 8;
-inline constexpr int modalDialog = 9;   // our dialogs, one above modal panels
-inline constexpr int popUpMenu = 101;   // the custom alert
+inline constexpr int modalDialog = 9; // our dialogs, one above modal panels
+inline constexpr int popUpMenu = 101; // the custom alert
 
 inline constexpr const char *kPropertyName = "OLWindowLevel";
 

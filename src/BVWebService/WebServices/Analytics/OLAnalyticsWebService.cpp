@@ -19,10 +19,7 @@ OLAnalyticsWebService::OLAnalyticsWebService(const QString &baseServiceURL) : OL
 
 std::shared_ptr<OLAnalyticsWebService> OLAnalyticsWebService::sharedService() { return shared().get(); }
 
-void OLAnalyticsWebService::setSharedService(const std::shared_ptr<OLAnalyticsWebService> &service)
-{
-    shared().set(service);
-}
+void OLAnalyticsWebService::setSharedService(const std::shared_ptr<OLAnalyticsWebService> &service) { shared().set(service); }
 
 void OLAnalyticsWebService::createAnalytics(const QByteArray &jsonData, std::function<void(bool)> completion)
 {
@@ -37,6 +34,6 @@ void OLAnalyticsWebService::createAnalytics(const QByteArray &jsonData, std::fun
         step = [completion](int status, const std::optional<OLEmptyCodable> &, const std::optional<OLError> &error) {
             completion(status == kHTTPStatusSuccess && !error);
         };
-    performRequest<OLEmptyCodable>(QStringLiteral("analytics"), QStringLiteral("01"), QStringLiteral("POST"),
-                                   std::nullopt, jsonData, step);
+    performRequest<OLEmptyCodable>(QStringLiteral("analytics"), QStringLiteral("01"), QStringLiteral("POST"), std::nullopt,
+                                   jsonData, step);
 }

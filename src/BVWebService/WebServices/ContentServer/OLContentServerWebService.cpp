@@ -59,7 +59,7 @@ void OLContentServerWebService::uploadFile(OLFileUploadType type, const QString 
         QStringLiteral("content/files/upload"), QStringLiteral("01"), QStringLiteral("POST"), std::nullopt,
         std::optional<OLFileUploadRequest>(announcement),
         [transport, contentType, fileData, completion](int status, const std::optional<OLFileUploadResponse> &reply,
-                                                              const std::optional<OLError> &error) {
+                                                       const std::optional<OLError> &error) {
             auto finish = [&](const QString &fileId, const QString &downloadUrl, const std::optional<OLError> &e) {
                 if (completion)
                     completion(fileId, downloadUrl, e);
@@ -83,21 +83,23 @@ void OLContentServerWebService::uploadFile(OLFileUploadType type, const QString 
             const QString downloadUrl = reply->downloadUrl;
             const OLHeaderFields headers{{QStringLiteral("Content-Type"), contentType},
                                          {QStringLiteral("Content-Length"), QString::number(fileData.size())}};
-            transport->performRequest(uploadUrl, QStringLiteral("PUT"), fileData, headers,
-                                      [uploadUrl, fileId, downloadUrl, completion](
-                                          int putStatus, const std::optional<QByteArray> &,
-                                          const std::optional<OLHeaderFields> &, const std::optional<OLError> &putError) {
-                if (putStatus != kHTTPStatusSuccess && putError)
-                    OLLogger::sharedLogger()->logMessage(QStringLiteral("Error uploading file to url: ") + withoutQuery(uploadUrl)
-                                                             + QStringLiteral(", error: ")
-                                                             + QString(putError->description).replace(uploadUrl, withoutQuery(uploadUrl)),
-                                                         kComponent, OLLogLevel::error);
-                if (!completion)
-                    return;
-                if (putStatus == kHTTPStatusSuccess)
-                    completion(fileId, downloadUrl, std::nullopt);
-                else
-                    completion(fileId, downloadUrl, uploadError());
-            });
+            transport->performRequest(
+                uploadUrl, QStringLiteral("PUT"), fileData, headers,
+                [uploadUrl, fileId, downloadUrl, completion](int putStatus, const std::optional<QByteArray> &,
+                                                             const std::optional<OLHeaderFields> &,
+                                                             const std::optional<OLError> &putError) {
+                    if (putStatus != kHTTPStatusSuccess && putError)
+                        OLLogger::sharedLogger()->logMessage(
+                            QStringLiteral("Error uploading file to url: ") + withoutQuery(uploadUrl)
+                                + QStringLiteral(", error: ")
+                                + QString(putError->description).replace(uploadUrl, withoutQuery(uploadUrl)),
+                            kComponent, OLLogLevel::error);
+                    if (!completion)
+                        return;
+                    if (putStatus == kHTTPStatusSuccess)
+                        completion(fileId, downloadUrl, std::nullopt);
+                    else
+                        completion(fileId, downloadUrl, uploadError());
+                });
         });
 }

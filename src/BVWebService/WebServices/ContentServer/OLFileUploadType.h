@@ -12,7 +12,8 @@ enum class OLFileUploadType {
 
 inline QString toRawValue(OLFileUploadType) { return QStringLiteral("IMAGE"); }
 
-template <> inline std::optional<OLFileUploadType> fromRawValue<OLFileUploadType>(const QString &raw)
+template <>
+inline std::optional<OLFileUploadType> fromRawValue<OLFileUploadType>(const QString &raw)
 {
     if (raw == QLatin1String("IMAGE"))
         return OLFileUploadType::image;

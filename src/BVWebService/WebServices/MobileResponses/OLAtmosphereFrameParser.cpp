@@ -51,8 +51,7 @@ qsizetype OLAtmosphereFrameParser::advanceCharacters(const QString &text, qsizet
     // whole pass stays linear in the frame's length.
     unsigned char attributes[256];
     for (qint64 left = count; left > 0 && position < size; --left) {
-        if (isSimpleAscii(chars[position].unicode())
-            && (position + 1 == size || isSimpleAscii(chars[position + 1].unicode()))) {
+        if (isSimpleAscii(chars[position].unicode()) && (position + 1 == size || isSimpleAscii(chars[position + 1].unicode()))) {
             ++position;
             continue;
         }

@@ -10,12 +10,12 @@ std::shared_ptr<OLAtmosphereService> OLAtmosphereService::create()
 
 OLAtmosphereService::OLAtmosphereService()
     : m_messageProcessingQueue(OLQueue::serial(QStringLiteral("com.osterlin.brevano.atmosphere-queue")))
-    // Serial, so frames reach the processing queue in the order they arrived: a changed
-    // answer, a clear after an answer or a leave after a join only means what it says in
-    // that order, and a bundle may span frames.
-    , m_webSocketQueue(OLQueue::serial(QStringLiteral("com.osterlin.brevano.web-socket-queue")))
-{
-}
+      // Serial, so frames reach the processing queue in the order they arrived: a changed
+      // answer, a clear after an answer or a leave after a join only means what it says in
+      // that order, and a bundle may span frames.
+      ,
+      m_webSocketQueue(OLQueue::serial(QStringLiteral("com.osterlin.brevano.web-socket-queue")))
+{}
 
 OLAtmosphereService::~OLAtmosphereService()
 {
@@ -65,8 +65,8 @@ bool OLAtmosphereService::isReconnecting() const
     return m_attemptingWebSocketReconnect;
 }
 
-void OLAtmosphereService::connect(const QString &url, const OLHeaderFields &headers,
-                                  const QList<QNetworkCookie> &cookies, Completion completion)
+void OLAtmosphereService::connect(const QString &url, const OLHeaderFields &headers, const QList<QNetworkCookie> &cookies,
+                                  Completion completion)
 {
     connectSocket(true, 0, url, headers, cookies, std::move(completion));
 }

@@ -44,8 +44,7 @@ public:
     // once: true on SOCKET_OPEN, false on SOCKET_DENIED, a missing confirmation, an
     // unparsable URL, a refused upgrade (401), an exhausted reconnect series, a later
     // connect that replaces it, or disconnect().
-    void connect(const QString &url, const OLHeaderFields &headers, const QList<QNetworkCookie> &cookies,
-                 Completion completion);
+    void connect(const QString &url, const OLHeaderFields &headers, const QList<QNetworkCookie> &cookies, Completion completion);
     // Stops events, reconnects and the heartbeat at once; the socket is closed in the
     // background and released when it reports closed or after about 2 s.
     void disconnect();

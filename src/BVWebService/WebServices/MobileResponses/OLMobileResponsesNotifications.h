@@ -9,7 +9,6 @@ inline const QString kNotificationMobileResponsesConnected = QStringLiteral("OLM
 inline const QString kNotificationMobileResponsesDisconnected = QStringLiteral("OLMobileResponsesDisconnected");
 inline const QString kNotificationMobileResponsesConnectionCountUpdated =
     QStringLiteral("OLMobileResponsesConnectionCountUpdated");
-inline const QString kNotificationMobileResponsesPolledQuestionChanged =
-    QStringLiteral("OLMobileResponsesPolledQuestionChanged");
+inline const QString kNotificationMobileResponsesPolledQuestionChanged = QStringLiteral("OLMobileResponsesPolledQuestionChanged");
 inline const QString kNotificationMobileResponsesSessionEnded = QStringLiteral("OLMobileResponsesSessionEnded");
 inline const QString kNotificationMobileResponsesLostConnection = QStringLiteral("OLMobileResponsesLostConnection");

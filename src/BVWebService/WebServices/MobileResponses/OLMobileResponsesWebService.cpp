@@ -24,8 +24,7 @@ const bool kHooksInstalled = [] {
 
 OLMobileResponsesWebService::OLMobileResponsesWebService(const QString &baseServiceURL)
     : OLBaseAPIWebService(baseServiceURL), m_atmosphereService(OLAtmosphereService::create())
-{
-}
+{}
 
 OLMobileResponsesWebService::~OLMobileResponsesWebService()
 {
@@ -178,16 +177,16 @@ OLPXSessionOptions OLMobileResponsesWebService::getSessionOptions()
         OLPXSessionOptions result;
     };
     auto wait = std::make_shared<Wait>();
-    performApiRequest<OLPXSessionOptions>(kParticipantApi + QStringLiteral("getOptions"), kApi03, kPost,
-                                          [wait](int, const std::optional<OLPXSessionOptions> &reply,
-                                                 const std::optional<OLError> &) {
-        if (reply) {
-            wait->result = *reply;
-            // Participants' messaging stays off whatever the server offers.
-            wait->result.messagingMode = OLPXMessagingMode::disabled;
-        }
-        wait->done.signal();
-    });
+    performApiRequest<OLPXSessionOptions>(
+        kParticipantApi + QStringLiteral("getOptions"), kApi03, kPost,
+        [wait](int, const std::optional<OLPXSessionOptions> &reply, const std::optional<OLError> &) {
+            if (reply) {
+                wait->result = *reply;
+                // Participants' messaging stays off whatever the server offers.
+                wait->result.messagingMode = OLPXMessagingMode::disabled;
+            }
+            wait->done.signal();
+        });
     wait->done.wait();
     return wait->result;
 }
@@ -243,26 +242,28 @@ void OLMobileResponsesWebService::timerFired(const std::shared_ptr<OLTimer> &tim
             return;
     }
     std::weak_ptr<OLMobileResponsesWebService> weak = weak_from_this();
-    performApiRequest<OLEmptyCodable>(QStringLiteral("polling-server/continueSession"), kApi03, kPost,
-                                      [weak](int status, const std::optional<OLEmptyCodable> &, const std::optional<OLError> &error) {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        if (status == 401)
-            self->handleServiceDisconnect();
-        if (error)
-            logError(QStringLiteral("Mobile Responses refresh token failed with error: ") + error->description);
-    });
+    performApiRequest<OLEmptyCodable>(
+        QStringLiteral("polling-server/continueSession"), kApi03, kPost,
+        [weak](int status, const std::optional<OLEmptyCodable> &, const std::optional<OLError> &error) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            if (status == 401)
+                self->handleServiceDisconnect();
+            if (error)
+                logError(QStringLiteral("Mobile Responses refresh token failed with error: ") + error->description);
+        });
 }
 
 void OLMobileResponsesWebService::refreshToken(BoolCompletion completion)
 {
-    performApiRequest<OLEmptyCodable>(QStringLiteral("polling-server/continueSession"), kApi03, kPost,
-                                      [completion](int status, const std::optional<OLEmptyCodable> &, const std::optional<OLError> &error) {
-        // A refresh that failed in any way is no success, even when it was not a 401.
-        if (completion)
-            completion(status != 401 && !error);
-        if (error)
-            logError(QStringLiteral("Mobile Responses refresh token failed with error: ") + error->description);
-    });
+    performApiRequest<OLEmptyCodable>(
+        QStringLiteral("polling-server/continueSession"), kApi03, kPost,
+        [completion](int status, const std::optional<OLEmptyCodable> &, const std::optional<OLError> &error) {
+            // A refresh that failed in any way is no success, even when it was not a 401.
+            if (completion)
+                completion(status != 401 && !error);
+            if (error)
+                logError(QStringLiteral("Mobile Responses refresh token failed with error: ") + error->description);
+        });
 }

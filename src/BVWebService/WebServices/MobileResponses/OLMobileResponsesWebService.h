@@ -41,8 +41,8 @@ class OLMobileResponsesWebService : public OLBaseAPIWebService,
 public:
     using BoolCompletion = std::function<void(bool success)>;
     using OpenCompletion = std::function<void(bool success, const std::optional<OLError> &error)>;
-    using ParticipantsCompletion = std::function<void(const QList<OLPXParticipantConnectedToSessionPtr> &participants,
-                                                      const std::optional<OLError> &error)>;
+    using ParticipantsCompletion =
+        std::function<void(const QList<OLPXParticipantConnectedToSessionPtr> &participants, const std::optional<OLError> &error)>;
 
     static constexpr double kTokenRefreshSeconds = 600.0;
     static constexpr double kOrphanedSessionSeconds = 900.0;
@@ -78,8 +78,7 @@ public:
     virtual void getActiveSessions(std::function<void(const QList<OLPXActiveSession> &sessions)> completion);
     virtual void createSession(const QString &sessionId, const std::optional<OLServerCourse> &course,
                                std::function<void(OLPXCreateSessionResult result)> completion);
-    virtual void endSession(const QString &resultsSessionName, bool removeResultsSession,
-                            std::function<void()> completion);
+    virtual void endSession(const QString &resultsSessionName, bool removeResultsSession, std::function<void()> completion);
     virtual void refreshToken(BoolCompletion completion);
 
     // Reserved session IDs. getDefaultReservedSessionId() blocks like getSessionOptions().

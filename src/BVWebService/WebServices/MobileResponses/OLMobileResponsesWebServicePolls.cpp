@@ -59,7 +59,8 @@ void OLMobileResponsesWebService::openPolling(const OLPXQuestionPtr &pxQuestion,
     const QString sessionId = session->sessionId;
     OLContentServerWebService::sharedInstance()->uploadFile(
         OLFileUploadType::image, contentType, fileName, *data,
-        [weak, sessionId, pxQuestion, completion, fail](const QString &fileId, const QString &, const std::optional<OLError> &error) {
+        [weak, sessionId, pxQuestion, completion, fail](const QString &fileId, const QString &,
+                                                        const std::optional<OLError> &error) {
             auto self = weak.lock();
             if (!self || error || fileId.isEmpty()) {
                 fail(error);
@@ -107,11 +108,12 @@ void OLMobileResponsesWebService::getCurrentQuestion(std::function<void(const OL
             completion(nullptr);
         return;
     }
-    performApiRequest<OLPXQuestionPtr>(pollingEndPoint(session->sessionId), kApi01, QStringLiteral("GET"),
-                                       [completion](int, const std::optional<OLPXQuestionPtr> &reply, const std::optional<OLError> &) {
-        if (completion)
-            completion(reply ? *reply : nullptr);
-    });
+    performApiRequest<OLPXQuestionPtr>(
+        pollingEndPoint(session->sessionId), kApi01, QStringLiteral("GET"),
+        [completion](int, const std::optional<OLPXQuestionPtr> &reply, const std::optional<OLError> &) {
+            if (completion)
+                completion(reply ? *reply : nullptr);
+        });
 }
 
 void OLMobileResponsesWebService::getCurrentQuestion()
@@ -155,8 +157,9 @@ void OLMobileResponsesWebService::closePolling(bool review, bool waitForQueueCle
             if (completion)
                 completion(status == 200);
             if (error)
-                logError((review ? QStringLiteral("Error closing polling with review: ") : QStringLiteral("Error closing polling: "))
-                         + error->description);
+                logError(
+                    (review ? QStringLiteral("Error closing polling with review: ") : QStringLiteral("Error closing polling: "))
+                    + error->description);
         };
         if (!self) {
             finish();
@@ -175,8 +178,8 @@ void OLMobileResponsesWebService::closePolling(bool review, bool waitForQueueCle
         OLPXPollingClosedRequest request;
         request.sessionId = session->sessionId;
         request.message = OLLocalizedString("Polling Closed", "polling closed message");
-        performApiRequest<OLEmptyCodable, OLPXPollingClosedRequest>(kSessionApi + QStringLiteral("pollingClosed"), kApi03,
-                                                                    kPost, request, resultStep);
+        performApiRequest<OLEmptyCodable, OLPXPollingClosedRequest>(kSessionApi + QStringLiteral("pollingClosed"), kApi03, kPost,
+                                                                    request, resultStep);
     }
 }
 

@@ -64,10 +64,7 @@ inline const QString kParticipantApi = QStringLiteral("instructor-polling/legacy
 inline const QString kSessionApi = QStringLiteral("instructor-polling/legacy/sessionApi/");
 inline const QString kSocketPath = QStringLiteral("polling-server/legacy/pollingPresenter/");
 
-inline void logError(const QString &message)
-{
-    OLLogger::sharedLogger()->logMessage(message, kComponent, OLLogLevel::error);
-}
+inline void logError(const QString &message) { OLLogger::sharedLogger()->logMessage(message, kComponent, OLLogLevel::error); }
 
 inline void post(const QString &name, std::any object = {})
 {

@@ -8,45 +8,45 @@ using namespace OLMobileResponsesDetail;
 void OLMobileResponsesWebService::getActiveSessions(std::function<void(const QList<OLPXActiveSession> &)> completion)
 {
     std::weak_ptr<OLMobileResponsesWebService> weak = weak_from_this();
-    performApiRequest<OLPXActiveSessions>(kSessionApi + QStringLiteral("activeList"), kApi03, kPost,
-                                          [weak, completion](int, const std::optional<OLPXActiveSessions> &reply,
-                                                             const std::optional<OLError> &) {
-        auto self = weak.lock();
-        std::optional<OLPXSession> lost;
-        if (self) {
-            std::lock_guard lock(self->m_stateMutex);
-            if (self->m_disconnectedSession && self->m_disconnectedSessionDate) {
-                const double elapsed = double(self->m_disconnectedSessionDate->msecsTo(OLClock::now())) / 1000.0;
-                if (elapsed <= kOrphanedSessionSeconds)
-                    lost = self->m_disconnectedSession;
-            }
-        }
-        QList<OLPXActiveSession> result;
-        bool matched = false;
-        if (reply) {
-            for (OLPXActiveSession session : reply->sessions) {
-                if (lost && session.sessionId == lost->sessionId) {
-                    session.isOrphaned = true;
-                    session.cleanUpTime = OLClock::now();
-                    session.course = lost->course;
-                    matched = true;
+    performApiRequest<OLPXActiveSessions>(
+        kSessionApi + QStringLiteral("activeList"), kApi03, kPost,
+        [weak, completion](int, const std::optional<OLPXActiveSessions> &reply, const std::optional<OLError> &) {
+            auto self = weak.lock();
+            std::optional<OLPXSession> lost;
+            if (self) {
+                std::lock_guard lock(self->m_stateMutex);
+                if (self->m_disconnectedSession && self->m_disconnectedSessionDate) {
+                    const double elapsed = double(self->m_disconnectedSessionDate->msecsTo(OLClock::now())) / 1000.0;
+                    if (elapsed <= kOrphanedSessionSeconds)
+                        lost = self->m_disconnectedSession;
                 }
-                result.append(session);
             }
-        }
-        if (lost && !matched) {
-            OLPXActiveSession entry;
-            entry.sessionId = lost->sessionId;
-            entry.pollingSessionId = lost->pollingSessionId;
-            entry.webSocketUrl = lost->webSocketUrl;
-            entry.isOrphaned = true;
-            entry.cleanUpTime = OLClock::now();
-            entry.course = lost->course;
-            result.append(entry);
-        }
-        if (completion)
-            completion(result);
-    });
+            QList<OLPXActiveSession> result;
+            bool matched = false;
+            if (reply) {
+                for (OLPXActiveSession session : reply->sessions) {
+                    if (lost && session.sessionId == lost->sessionId) {
+                        session.isOrphaned = true;
+                        session.cleanUpTime = OLClock::now();
+                        session.course = lost->course;
+                        matched = true;
+                    }
+                    result.append(session);
+                }
+            }
+            if (lost && !matched) {
+                OLPXActiveSession entry;
+                entry.sessionId = lost->sessionId;
+                entry.pollingSessionId = lost->pollingSessionId;
+                entry.webSocketUrl = lost->webSocketUrl;
+                entry.isOrphaned = true;
+                entry.cleanUpTime = OLClock::now();
+                entry.course = lost->course;
+                result.append(entry);
+            }
+            if (completion)
+                completion(result);
+        });
 }
 
 void OLMobileResponsesWebService::createSession(const QString &sessionId, const std::optional<OLServerCourse> &course,
@@ -57,71 +57,71 @@ void OLMobileResponsesWebService::createSession(const QString &sessionId, const 
             completion(result);
     };
     std::weak_ptr<OLMobileResponsesWebService> weak = weak_from_this();
-    OLGatewayAPIWebService::sharedInstance()->createResultsSession([weak, sessionId, course, finish](
-                                                                       const QString &pollingSessionId, const QString &name) {
-        auto self = weak.lock();
-        if (!self || pollingSessionId.isEmpty()) {
-            finish(OLPXCreateSessionResult::unknownError);
-            return;
-        }
-        OLPXCreateSessionRequest request;
-        request.sessionId = sessionId;
-        request.message = OLLocalizedString("Please wait for the presenter...", "waiting message");
-        request.courseId = course ? course->courseId : QString();
-        request.pollingSessionId = pollingSessionId;
-        request.questionListId = QString();
-        {
-            std::lock_guard lock(self->m_stateMutex);
-            request.options = self->m_sessionOptions;
-        }
-        self->performApiRequest<OLPXCreateSessionResponse, OLPXCreateSessionRequest>(
-            kSessionApi + QStringLiteral("create"), kApi03, kPost, request,
-            [weak, course, pollingSessionId, name, finish](int status, const std::optional<OLPXCreateSessionResponse> &reply,
-                                                           const std::optional<OLError> &error) {
-                auto self = weak.lock();
-                if (!self) {
-                    finish(OLPXCreateSessionResult::unknownError);
-                    return;
-                }
-                if (error)
-                    logError(QStringLiteral("Error creating Mobile Responses session: ") + error->description);
-                if (status == 400 && error && error->domain == kBaseAPIWebServiceErrorDomain) {
-                    OLPXCreateSessionResult result = OLPXCreateSessionResult::unknownError;
-                    const QVariant text = error->userInfo.value(kBaseAPIBadRequestStringKey);
-                    if (text.typeId() == QMetaType::QString) {
-                        const auto refusal = OLJsonRecord::decode<OLPXBadRequestError>(text.toString());
-                        if (refusal && refusal->type == OLPXBadRequestErrorType::sessionNotAvailable)
-                            result = OLPXCreateSessionResult::sessionNotAvailable;
+    OLGatewayAPIWebService::sharedInstance()->createResultsSession(
+        [weak, sessionId, course, finish](const QString &pollingSessionId, const QString &name) {
+            auto self = weak.lock();
+            if (!self || pollingSessionId.isEmpty()) {
+                finish(OLPXCreateSessionResult::unknownError);
+                return;
+            }
+            OLPXCreateSessionRequest request;
+            request.sessionId = sessionId;
+            request.message = OLLocalizedString("Please wait for the presenter...", "waiting message");
+            request.courseId = course ? course->courseId : QString();
+            request.pollingSessionId = pollingSessionId;
+            request.questionListId = QString();
+            {
+                std::lock_guard lock(self->m_stateMutex);
+                request.options = self->m_sessionOptions;
+            }
+            self->performApiRequest<OLPXCreateSessionResponse, OLPXCreateSessionRequest>(
+                kSessionApi + QStringLiteral("create"), kApi03, kPost, request,
+                [weak, course, pollingSessionId, name, finish](int status, const std::optional<OLPXCreateSessionResponse> &reply,
+                                                               const std::optional<OLError> &error) {
+                    auto self = weak.lock();
+                    if (!self) {
+                        finish(OLPXCreateSessionResult::unknownError);
+                        return;
                     }
-                    finish(result);
-                    return;
-                }
-                if (status != 200 || error || !reply) {
-                    finish(OLPXCreateSessionResult::unknownError);
-                    return;
-                }
-                self->setPolledQuestion(false);
-                OLPXSession session;
-                session.sessionId = reply->sessionId;
-                session.webSocketUrl = self->socketUrl(reply->sessionId);
-                session.startTime = OLClock::now();
-                session.pollingSessionId = pollingSessionId;
-                session.sessionName = name;
-                session.course = course;
-                {
-                    std::lock_guard lock(self->m_stateMutex);
-                    self->m_currentSession = session;
-                    self->m_disconnectedSession.reset();
-                    self->m_disconnectedSessionDate.reset();
-                }
-                post(kNotificationMobileResponsesConnected);
-                self->connectToAtmosphere(session.webSocketUrl, [finish](bool confirmed) {
-                    if (!confirmed)
-                        logError(QStringLiteral("Error connecting to atmosphere"));
-                    finish(confirmed ? OLPXCreateSessionResult::success : OLPXCreateSessionResult::unknownError);
+                    if (error)
+                        logError(QStringLiteral("Error creating Mobile Responses session: ") + error->description);
+                    if (status == 400 && error && error->domain == kBaseAPIWebServiceErrorDomain) {
+                        OLPXCreateSessionResult result = OLPXCreateSessionResult::unknownError;
+                        const QVariant text = error->userInfo.value(kBaseAPIBadRequestStringKey);
+                        if (text.typeId() == QMetaType::QString) {
+                            const auto refusal = OLJsonRecord::decode<OLPXBadRequestError>(text.toString());
+                            if (refusal && refusal->type == OLPXBadRequestErrorType::sessionNotAvailable)
+                                result = OLPXCreateSessionResult::sessionNotAvailable;
+                        }
+                        finish(result);
+                        return;
+                    }
+                    if (status != 200 || error || !reply) {
+                        finish(OLPXCreateSessionResult::unknownError);
+                        return;
+                    }
+                    self->setPolledQuestion(false);
+                    OLPXSession session;
+                    session.sessionId = reply->sessionId;
+                    session.webSocketUrl = self->socketUrl(reply->sessionId);
+                    session.startTime = OLClock::now();
+                    session.pollingSessionId = pollingSessionId;
+                    session.sessionName = name;
+                    session.course = course;
+                    {
+                        std::lock_guard lock(self->m_stateMutex);
+                        self->m_currentSession = session;
+                        self->m_disconnectedSession.reset();
+                        self->m_disconnectedSessionDate.reset();
+                    }
+                    post(kNotificationMobileResponsesConnected);
+                    self->connectToAtmosphere(session.webSocketUrl, [finish](bool confirmed) {
+                        if (!confirmed)
+                            logError(QStringLiteral("Error connecting to atmosphere"));
+                        finish(confirmed ? OLPXCreateSessionResult::success : OLPXCreateSessionResult::unknownError);
+                    });
                 });
-            });
-    });
+        });
 }
 
 void OLMobileResponsesWebService::connectToAtmosphere(const QString &url, BoolCompletion completion)
@@ -133,8 +133,7 @@ void OLMobileResponsesWebService::connectToAtmosphere(const QString &url, BoolCo
         return;
     }
     const QList<QNetworkCookie> cookies = OLCookieStore::shared().cookies(base);
-    m_atmosphereService->connect(url, {{QStringLiteral("Api-Version"), kApi03}}, cookies,
-                                 [completion](bool confirmed) {
+    m_atmosphereService->connect(url, {{QStringLiteral("Api-Version"), kApi03}}, cookies, [completion](bool confirmed) {
         if (completion)
             completion(confirmed);
     });
@@ -240,10 +239,10 @@ QString OLMobileResponsesWebService::getDefaultReservedSessionId()
     auto wait = std::make_shared<Wait>();
     performApiRequest<OLPXSessionId>(kParticipantApi + QStringLiteral("getDefaultReservedSession"), kApi03, kPost,
                                      [wait](int, const std::optional<OLPXSessionId> &reply, const std::optional<OLError> &) {
-        if (reply)
-            wait->result = reply->sessionId;
-        wait->done.signal();
-    });
+                                         if (reply)
+                                             wait->result = reply->sessionId;
+                                         wait->done.signal();
+                                     });
     wait->done.wait();
     return wait->result;
 }
@@ -261,8 +260,7 @@ void OLMobileResponsesWebService::getReservedSessionIds(std::function<void(const
         });
 }
 
-void OLMobileResponsesWebService::createReservedSession(const QString &sessionId,
-                                                        std::function<void(const QString &)> completion)
+void OLMobileResponsesWebService::createReservedSession(const QString &sessionId, std::function<void(const QString &)> completion)
 {
     performApiRequest<OLEmptyCodable, OLPXReservedSessionRequest>(
         kParticipantApi + QStringLiteral("createReservedSessionId"), kApi03, kPost, OLPXReservedSessionRequest{sessionId},

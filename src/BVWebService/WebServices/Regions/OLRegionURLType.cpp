@@ -28,7 +28,8 @@ QString toRawValue(OLRegionURLType type)
     return QStringLiteral("UNKNOWN");
 }
 
-template <> std::optional<OLRegionURLType> fromRawValue<OLRegionURLType>(const QString &raw)
+template <>
+std::optional<OLRegionURLType> fromRawValue<OLRegionURLType>(const QString &raw)
 {
     for (const auto &[value, text] : kRawValues)
         if (raw == QLatin1String(text))

@@ -24,4 +24,5 @@ enum class OLRegionURLType {
 
 QString toRawValue(OLRegionURLType type);
 // Exact match, letter case included.
-template <> std::optional<OLRegionURLType> fromRawValue<OLRegionURLType>(const QString &raw);
+template <>
+std::optional<OLRegionURLType> fromRawValue<OLRegionURLType>(const QString &raw);

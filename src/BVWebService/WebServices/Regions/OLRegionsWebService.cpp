@@ -58,7 +58,8 @@ void OLRegionsWebService::getRegions(std::function<void(const QList<OLRegionPtr>
     Completion<OLRegionsResponse> step;
     if (completion) {
         auto state = m_state;
-        step = [state, completion](int status, const std::optional<OLRegionsResponse> &reply, const std::optional<OLError> &error) {
+        step = [state, completion](int status, const std::optional<OLRegionsResponse> &reply,
+                                   const std::optional<OLError> &error) {
             {
                 std::lock_guard lock(state->mutex);
                 state->loadedRegions = !error && status == kHTTPStatusSuccess;

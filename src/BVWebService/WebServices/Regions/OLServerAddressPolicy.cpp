@@ -23,10 +23,7 @@ bool isAllowed(const QUrl &url, const OLRegionPtr &region)
     return false;
 }
 
-bool isAllowed(const QUrl &url)
-{
-    return isAllowed(url, OLServerURLs::currentRegion());
-}
+bool isAllowed(const QUrl &url) { return isAllowed(url, OLServerURLs::currentRegion()); }
 
 bool check(const QUrl &url, const QString &component)
 {
@@ -34,8 +31,8 @@ bool check(const QUrl &url, const QString &component)
         return true;
     // Only the scheme and host: the rest can carry tokens.
     if (const auto &logger = OLLogger::sharedLogger())
-        logger->logMessage(QStringLiteral("Refused an address outside the hosted services: ") + url.scheme() +
-                               QStringLiteral("://") + url.host(),
+        logger->logMessage(QStringLiteral("Refused an address outside the hosted services: ") + url.scheme()
+                               + QStringLiteral("://") + url.host(),
                            component, OLLogLevel::warning);
     return false;
 }

@@ -21,7 +21,7 @@
 #include <atomic>
 
 struct OLSoftwareUpdater::DownloadObservation {
-    std::atomic<bool> finished{false};  // the download ended or was dropped
+    std::atomic<bool> finished{false}; // the download ended or was dropped
     std::atomic<bool> cancelled{false}; // by cancelDownload() or a newer download
 };
 
@@ -80,8 +80,9 @@ std::optional<QByteArray> signatureFromFile(const QString &path)
 using DownloadProgress = std::function<void(qint64 received, qint64 expected)>;
 
 template <typename Downloader>
-constexpr bool reportsProgress = requires(Downloader &downloader, const QString &text,
-                                          OLFileDownloader::Completion completion, DownloadProgress progress) {
+constexpr bool reportsProgress = requires(Downloader &downloader, const QString &text, OLFileDownloader::Completion completion,
+                                          DownloadProgress progress)
+{
     downloader.downloadFile(text, text, completion, progress);
 };
 
@@ -104,12 +105,9 @@ std::shared_ptr<OLSoftwareUpdater> OLSoftwareUpdater::create(const QString &upda
 }
 
 OLSoftwareUpdater::OLSoftwareUpdater(const QString &updateRootPath)
-    : m_fileSystem(std::make_shared<OLFileSystem>()),
-      m_fileDownloader(std::make_shared<OLFileDownloader>()),
-      m_rootPath(updateRootPath),
-      m_currentVersion(OLBundleVersion::fullVersion())
-{
-}
+    : m_fileSystem(std::make_shared<OLFileSystem>()), m_fileDownloader(std::make_shared<OLFileDownloader>()),
+      m_rootPath(updateRootPath), m_currentVersion(OLBundleVersion::fullVersion())
+{}
 
 OLSoftwareUpdater::~OLSoftwareUpdater() = default;
 
@@ -203,10 +201,7 @@ void OLSoftwareUpdater::setCurrentVersion(const QString &version)
     m_currentVersion = version;
 }
 
-bool OLSoftwareUpdater::downloadProgressAvailable()
-{
-    return reportsProgress<OLFileDownloader>;
-}
+bool OLSoftwareUpdater::downloadProgressAvailable() { return reportsProgress<OLFileDownloader>; }
 
 void OLSoftwareUpdater::setTerminateFunction(TerminateFunction function)
 {
@@ -214,10 +209,7 @@ void OLSoftwareUpdater::setTerminateFunction(TerminateFunction function)
     terminateFunction() = function ? std::move(function) : defaultTerminateFunction();
 }
 
-void OLSoftwareUpdater::resetTerminateFunction()
-{
-    setTerminateFunction({});
-}
+void OLSoftwareUpdater::resetTerminateFunction() { setTerminateFunction({}); }
 
 // MARK: check
 
@@ -227,8 +219,8 @@ void OLSoftwareUpdater::checkForUpdates(const OLServerProductVersionPtr &ignorin
     OLQueue::global()->async([self, ignoringVersion, completion] {
         const QString running = self->currentVersion();
         if (!OLServerProductVersion::isWellFormedVersionString(running))
-            log(QStringLiteral("The running version \"") + running +
-                    QStringLiteral("\" is not a version; its unreadable parts count as 0"),
+            log(QStringLiteral("The running version \"") + running
+                    + QStringLiteral("\" is not a version; its unreadable parts count as 0"),
                 OLLogLevel::warning);
 
         auto finish = [completion](OLSoftwareUpdateCheckStatus status) {
@@ -353,9 +345,9 @@ void OLSoftwareUpdater::downloadSignature(const std::shared_ptr<DownloadObservat
         return;
     }
     auto downloader = fileDownloader();
-    auto task = downloader ? downloader->downloadFile(update->updateFileUrl() + kSignatureSuffix,
-                                                      filePath + kSignatureSuffix, onStatus)
-                           : nullptr;
+    auto task = downloader
+                    ? downloader->downloadFile(update->updateFileUrl() + kSignatureSuffix, filePath + kSignatureSuffix, onStatus)
+                    : nullptr;
     if (!task) {
         onStatus(OLFileDownloadStatus::downloadError);
         return;
@@ -375,8 +367,7 @@ void OLSoftwareUpdater::finishObservation(const std::shared_ptr<DownloadObservat
     }
 }
 
-void OLSoftwareUpdater::reportProgress(const std::shared_ptr<DownloadObservation> &observation, qint64 received,
-                                       qint64 expected)
+void OLSoftwareUpdater::reportProgress(const std::shared_ptr<DownloadObservation> &observation, qint64 received, qint64 expected)
 {
     std::shared_ptr<OLSoftwareUpdaterDelegate> delegate;
     {
@@ -414,8 +405,8 @@ std::optional<QString> OLSoftwareUpdater::updateFilePath() const
     if (!update)
         return std::nullopt;
     const QString name = OLString::lastPathComponent(update->updateFileUrl());
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/')) ||
-        name.contains(QChar(0)))
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
+        || name.contains(QChar(0)))
         return std::nullopt;
     return OLString::stringByAppendingPathComponent(rootPath(), name);
 }
@@ -423,8 +414,7 @@ std::optional<QString> OLSoftwareUpdater::updateFilePath() const
 bool OLSoftwareUpdater::verifyUpdateFile(const QString &filePath) const
 {
     const QString signaturePath = filePath + kSignatureSuffix;
-    const QByteArray publicKey =
-        OLConfiguration::string(kUpdateSigningPublicKeyKey, kUpdateSigningIdentity).toUtf8();
+    const QByteArray publicKey = OLConfiguration::string(kUpdateSigningPublicKeyKey, kUpdateSigningIdentity).toUtf8();
 
     bool verified = false;
     QFile file(filePath);
@@ -455,10 +445,7 @@ bool OLSoftwareUpdater::verifyUpdateFile(const QString &filePath) const
 
 // MARK: start
 
-QString OLSoftwareUpdater::updateCommand() const
-{
-    return commandFor(currentUpdate(), updateFilePath(), updateArguments());
-}
+QString OLSoftwareUpdater::updateCommand() const { return commandFor(currentUpdate(), updateFilePath(), updateArguments()); }
 
 QString OLSoftwareUpdater::workPath()
 {

@@ -2,8 +2,8 @@
 
 #include "BVWebService/WebServices/OLBaseAPIWebService.h"
 
-void OLGatewayProductUpdates::checkForUpdates(const std::shared_ptr<OLBaseAPIWebService> &gateway,
-                                              const QString &currentVersion, Completion completion)
+void OLGatewayProductUpdates::checkForUpdates(const std::shared_ptr<OLBaseAPIWebService> &gateway, const QString &currentVersion,
+                                              Completion completion)
 {
     const OLServerProductVersionPtr current = OLServerProductVersion::fromVersionString(currentVersion);
     if (!gateway) {

@@ -30,8 +30,7 @@ std::optional<qint64> decimalInteger(const QString &part)
 
 OLServerProductVersion::OLServerProductVersion(qint64 major, qint64 minor, qint64 patch)
     : m_major(major), m_minor(minor), m_patch(patch)
-{
-}
+{}
 
 std::shared_ptr<OLServerProductVersion> OLServerProductVersion::fromVersionString(const QString &versionString)
 {

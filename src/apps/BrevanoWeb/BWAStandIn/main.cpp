@@ -90,8 +90,8 @@ int main(int argc, char **argv)
     OLNotificationCenter &centre = OLNotificationCenter::defaultCenter();
     observers.emplace_back(centre.addObserver(kNotificationUserAutoSignedIn, [](const OLNotification &) {
         const auto account = OLAccountInfo::sharedInfo()->account();
-        report(QStringLiteral("auto-signed-in ") + (account ? account->firstName() + QLatin1Char(' ') + account->lastName()
-                                                             : QStringLiteral("(no account)")));
+        report(QStringLiteral("auto-signed-in ")
+               + (account ? account->firstName() + QLatin1Char(' ') + account->lastName() : QStringLiteral("(no account)")));
         OLQueue::main()->async(finish);
     }));
     observers.emplace_back(centre.addObserver(kNotificationAutoSignInFailed, [](const OLNotification &) {

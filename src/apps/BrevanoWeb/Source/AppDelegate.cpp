@@ -47,8 +47,7 @@ AppDelegate *g_shared = nullptr;
 constexpr qint64 kEndLoggingWaitMs = 15000;
 } // namespace
 
-AppDelegate::AppDelegate()
-    : m_storyboard(QStringLiteral("Main")), m_fileSystem(std::make_shared<OLFileSystem>())
+AppDelegate::AppDelegate() : m_storyboard(QStringLiteral("Main")), m_fileSystem(std::make_shared<OLFileSystem>())
 {
     OLWebStoryboards::registerScenes();
     g_shared = this;

@@ -11,7 +11,6 @@
 class OLFileSystemProtocol;
 class OLMainWindowController;
 
-
 // The web application's delegate: the fixed start-up order, the quit rule while
 // Zephyl mode is open, the shut-down and the three menu items. Lives for the whole
 // process; main thread only.

@@ -23,7 +23,8 @@ QString toRawValue(OLControlErrorCode code)
     return QStringLiteral("NONE");
 }
 
-template <> std::optional<OLControlErrorCode> fromRawValue<OLControlErrorCode>(const QString &raw)
+template <>
+std::optional<OLControlErrorCode> fromRawValue<OLControlErrorCode>(const QString &raw)
 {
     for (const auto &[c, text] : kCodes)
         if (raw == QLatin1String(text))

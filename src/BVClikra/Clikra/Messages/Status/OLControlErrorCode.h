@@ -18,4 +18,5 @@ enum class OLControlErrorCode {
 };
 
 QString toRawValue(OLControlErrorCode code);
-template <> std::optional<OLControlErrorCode> fromRawValue<OLControlErrorCode>(const QString &raw);
+template <>
+std::optional<OLControlErrorCode> fromRawValue<OLControlErrorCode>(const QString &raw);

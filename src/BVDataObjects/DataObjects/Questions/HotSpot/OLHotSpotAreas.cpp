@@ -21,10 +21,7 @@ OLXMLNodePtr OLHotSpotAreas::xmlRepresentation() const
     return element;
 }
 
-std::shared_ptr<OLXMLObject> OLHotSpotAreas::makeEmpty() const
-{
-    return std::make_shared<OLHotSpotAreas>();
-}
+std::shared_ptr<OLXMLObject> OLHotSpotAreas::makeEmpty() const { return std::make_shared<OLHotSpotAreas>(); }
 
 void OLHotSpotAreas::copyFields(OLXMLObject &target) const
 {

@@ -15,10 +15,7 @@ public:
     explicit OLHotSpotAreas(const OLXMLNodePtr &node);
     ~OLHotSpotAreas() override;
 
-    std::shared_ptr<OLHotSpotAreas> copy() const
-    {
-        return std::static_pointer_cast<OLHotSpotAreas>(OLXMLObject::copy());
-    }
+    std::shared_ptr<OLHotSpotAreas> copy() const { return std::static_pointer_cast<OLHotSpotAreas>(OLXMLObject::copy()); }
 
     const QList<std::shared_ptr<OLHotSpotGroup>> &groups() const { return m_groups; }
     QList<std::shared_ptr<OLHotSpotGroup>> &groups() { return m_groups; }

@@ -52,8 +52,7 @@ OLXMLNodePtr OLHotSpotGroup::xmlRepresentation() const
     OLXMLNodePtr element = OLXMLNode::element(QStringLiteral("group"));
     if (m_name)
         element->appendChild(OLXMLNode::element(QStringLiteral("name"), *m_name));
-    element->appendChild(OLXMLNode::element(QStringLiteral("valuetype"),
-                                            OLXMLObject::integerString(toRawValue(m_valueType))));
+    element->appendChild(OLXMLNode::element(QStringLiteral("valuetype"), OLXMLObject::integerString(toRawValue(m_valueType))));
     if (m_value)
         element->appendChild(OLXMLNode::element(QStringLiteral("value"), OLHotSpotNumbers::write(*m_value)));
     OLXMLNodePtr shapes = OLXMLNode::element(QStringLiteral("shapes"));
@@ -70,10 +69,7 @@ OLXMLNodePtr OLHotSpotGroup::xmlRepresentation() const
     return element;
 }
 
-std::shared_ptr<OLXMLObject> OLHotSpotGroup::makeEmpty() const
-{
-    return std::make_shared<OLHotSpotGroup>();
-}
+std::shared_ptr<OLXMLObject> OLHotSpotGroup::makeEmpty() const { return std::make_shared<OLHotSpotGroup>(); }
 
 void OLHotSpotGroup::copyFields(OLXMLObject &target) const
 {

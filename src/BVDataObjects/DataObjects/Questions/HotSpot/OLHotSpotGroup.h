@@ -20,10 +20,7 @@ public:
     explicit OLHotSpotGroup(const OLXMLNodePtr &node);
     ~OLHotSpotGroup() override;
 
-    std::shared_ptr<OLHotSpotGroup> copy() const
-    {
-        return std::static_pointer_cast<OLHotSpotGroup>(OLXMLObject::copy());
-    }
+    std::shared_ptr<OLHotSpotGroup> copy() const { return std::static_pointer_cast<OLHotSpotGroup>(OLXMLObject::copy()); }
 
     const std::optional<QString> &name() const { return m_name; }
     void setName(const std::optional<QString> &name) { m_name = name; }

@@ -76,10 +76,7 @@ OLXMLNodePtr OLHotSpotImage::xmlRepresentation() const
     return element;
 }
 
-std::shared_ptr<OLXMLObject> OLHotSpotImage::makeEmpty() const
-{
-    return std::make_shared<OLHotSpotImage>();
-}
+std::shared_ptr<OLXMLObject> OLHotSpotImage::makeEmpty() const { return std::make_shared<OLHotSpotImage>(); }
 
 void OLHotSpotImage::copyFields(OLXMLObject &target) const
 {

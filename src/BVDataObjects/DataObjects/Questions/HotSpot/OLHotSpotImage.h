@@ -19,10 +19,7 @@ public:
     explicit OLHotSpotImage(const OLXMLNodePtr &node);
     ~OLHotSpotImage() override;
 
-    std::shared_ptr<OLHotSpotImage> copy() const
-    {
-        return std::static_pointer_cast<OLHotSpotImage>(OLXMLObject::copy());
-    }
+    std::shared_ptr<OLHotSpotImage> copy() const { return std::static_pointer_cast<OLHotSpotImage>(OLXMLObject::copy()); }
 
     const QString &path() const { return m_path; }
     void setPath(const QString &path) { m_path = path; }

@@ -5,10 +5,7 @@
 
 namespace OLHotSpotNumbers {
 
-QString write(double value)
-{
-    return OLPlainNumber::format(value, kPrecision);
-}
+QString write(double value) { return OLPlainNumber::format(value, kPrecision); }
 
 std::optional<double> read(const QString &text)
 {

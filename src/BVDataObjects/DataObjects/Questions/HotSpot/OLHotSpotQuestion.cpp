@@ -64,10 +64,7 @@ inline QPointF imagePoint(const OLPoint &point, const QSizeF &size)
 
 } // namespace
 
-OLHotSpotQuestion::OLHotSpotQuestion()
-{
-    setUpKind();
-}
+OLHotSpotQuestion::OLHotSpotQuestion() { setUpKind(); }
 
 OLHotSpotQuestion::OLHotSpotQuestion(const OLXMLNodePtr &node) : OLQuestion(node)
 {
@@ -88,8 +85,7 @@ OLHotSpotQuestion::OLHotSpotQuestion(const OLXMLNodePtr &node) : OLQuestion(node
 
 OLHotSpotQuestion::OLHotSpotQuestion(DecodingTag tag)
     : OLQuestion(tag), m_image(std::make_shared<OLHotSpotImage>()), m_hotSpotAreas(std::make_shared<OLHotSpotAreas>())
-{
-}
+{}
 
 OLHotSpotQuestion::~OLHotSpotQuestion() = default;
 
@@ -114,8 +110,8 @@ std::shared_ptr<OLHotSpotQuestion> OLHotSpotQuestion::fromJson(const OLJsonValue
 
 const QStringList &OLHotSpotQuestion::allowedFileTypes()
 {
-    static const QStringList types = {QStringLiteral("png"), QStringLiteral("bmp"), QStringLiteral("gif"),
-                                      QStringLiteral("jpg"), QStringLiteral("jpeg")};
+    static const QStringList types = {QStringLiteral("png"), QStringLiteral("bmp"), QStringLiteral("gif"), QStringLiteral("jpg"),
+                                      QStringLiteral("jpeg")};
     return types;
 }
 
@@ -129,10 +125,7 @@ void OLHotSpotQuestion::setHotSpotAreas(const std::shared_ptr<OLHotSpotAreas> &a
     m_hotSpotAreas = areas ? areas : std::make_shared<OLHotSpotAreas>();
 }
 
-QString OLHotSpotQuestion::imageName(const QString &extension) const
-{
-    return QStringLiteral("hotspot.") + extension;
-}
+QString OLHotSpotQuestion::imageName(const QString &extension) const { return QStringLiteral("hotspot.") + extension; }
 
 QList<std::shared_ptr<OLResponsePoint>> OLHotSpotQuestion::responsePoints(bool includeCorrectIncorrect) const
 {
@@ -150,15 +143,9 @@ QList<std::shared_ptr<OLResponsePoint>> OLHotSpotQuestion::responsePoints(bool i
     return points;
 }
 
-bool OLHotSpotQuestion::hasCorrectAnswers() const
-{
-    return !m_hotSpotAreas->groups().isEmpty();
-}
+bool OLHotSpotQuestion::hasCorrectAnswers() const { return !m_hotSpotAreas->groups().isEmpty(); }
 
-OLSlideType OLHotSpotQuestion::slideType() const
-{
-    return OLSlideType::hotSpot;
-}
+OLSlideType OLHotSpotQuestion::slideType() const { return OLSlideType::hotSpot; }
 
 std::shared_ptr<OLResults> OLHotSpotQuestion::results() const
 {
@@ -201,10 +188,7 @@ OLXMLNodePtr OLHotSpotQuestion::xmlRepresentation() const
     return element;
 }
 
-std::shared_ptr<OLXMLObject> OLHotSpotQuestion::makeEmpty() const
-{
-    return std::make_shared<OLHotSpotQuestion>();
-}
+std::shared_ptr<OLXMLObject> OLHotSpotQuestion::makeEmpty() const { return std::make_shared<OLHotSpotQuestion>(); }
 
 void OLHotSpotQuestion::copyFields(OLXMLObject &target) const
 {

@@ -24,10 +24,7 @@ public:
     // The base question's keys only, with a new image and no areas.
     static std::shared_ptr<OLHotSpotQuestion> fromJson(const OLJsonValue &json);
 
-    std::shared_ptr<OLHotSpotQuestion> copy() const
-    {
-        return std::static_pointer_cast<OLHotSpotQuestion>(OLXMLObject::copy());
-    }
+    std::shared_ptr<OLHotSpotQuestion> copy() const { return std::static_pointer_cast<OLHotSpotQuestion>(OLXMLObject::copy()); }
 
     // The image file extensions a presenter may pick: png, bmp, gif, jpg, jpeg.
     static const QStringList &allowedFileTypes();

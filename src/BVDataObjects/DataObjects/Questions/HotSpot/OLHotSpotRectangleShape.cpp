@@ -59,10 +59,7 @@ OLXMLNodePtr OLHotSpotRectangleShape::xmlRepresentation() const
     return element;
 }
 
-std::shared_ptr<OLXMLObject> OLHotSpotRectangleShape::makeEmpty() const
-{
-    return std::make_shared<OLHotSpotRectangleShape>();
-}
+std::shared_ptr<OLXMLObject> OLHotSpotRectangleShape::makeEmpty() const { return std::make_shared<OLHotSpotRectangleShape>(); }
 
 void OLHotSpotRectangleShape::copyFields(OLXMLObject &target) const
 {

@@ -16,10 +16,7 @@ public:
     explicit OLHotSpotShape(const OLXMLNodePtr &node);
     ~OLHotSpotShape() override;
 
-    std::shared_ptr<OLHotSpotShape> copy() const
-    {
-        return std::static_pointer_cast<OLHotSpotShape>(OLXMLObject::copy());
-    }
+    std::shared_ptr<OLHotSpotShape> copy() const { return std::static_pointer_cast<OLHotSpotShape>(OLXMLObject::copy()); }
 
     // Whether the point (image units) lies inside the shape on an image of that size.
     // Not const: a shape may keep what it computes for the next test.

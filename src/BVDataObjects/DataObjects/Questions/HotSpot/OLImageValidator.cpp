@@ -51,10 +51,7 @@ bool ensurePrivateFolder(const QString &path)
 
 } // namespace
 
-OLImageValidator::OLImageValidator()
-    : m_fileSystem(std::make_shared<OLFileSystem>())
-{
-}
+OLImageValidator::OLImageValidator() : m_fileSystem(std::make_shared<OLFileSystem>()) {}
 
 OLImageValidator::~OLImageValidator() = default;
 

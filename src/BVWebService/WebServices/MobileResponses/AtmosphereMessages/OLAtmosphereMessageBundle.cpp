@@ -2,8 +2,7 @@
 
 OLAtmosphereMessageBundle::OLAtmosphereMessageBundle(const std::shared_ptr<OLPXAcknowledgement> &acknowledgementMessage)
     : m_acknowledgementMessage(acknowledgementMessage)
-{
-}
+{}
 
 bool OLAtmosphereMessageBundle::isComplete() const
 {

@@ -17,12 +17,10 @@ const std::pair<OLAtmosphereMessageType, QStringView> kRawValues[] = {
 };
 } // namespace
 
-QString toRawValue(OLAtmosphereMessageType value)
-{
-    return OLPXRawValueTable::rawText(kRawValues, value);
-}
+QString toRawValue(OLAtmosphereMessageType value) { return OLPXRawValueTable::rawText(kRawValues, value); }
 
-template <> std::optional<OLAtmosphereMessageType> fromRawValue<OLAtmosphereMessageType>(const QString &raw)
+template <>
+std::optional<OLAtmosphereMessageType> fromRawValue<OLAtmosphereMessageType>(const QString &raw)
 {
     return OLPXRawValueTable::caseForText(kRawValues, raw);
 }

@@ -11,4 +11,5 @@ enum class OLPXParticipantFieldName { unknown, firstName, lastName, userId, emai
 
 QString toRawValue(OLPXParticipantFieldName value);
 // Exact match, letter case included.
-template <> std::optional<OLPXParticipantFieldName> fromRawValue<OLPXParticipantFieldName>(const QString &raw);
+template <>
+std::optional<OLPXParticipantFieldName> fromRawValue<OLPXParticipantFieldName>(const QString &raw);

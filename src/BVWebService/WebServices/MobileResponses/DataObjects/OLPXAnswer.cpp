@@ -3,11 +3,9 @@
 #include "BVDataObjects/DataObjects/Answers/OLAnswer.h"
 #include "BVWebService/WebServices/MobileResponses/DataObjects/OLPXHtml.h"
 
-OLPXAnswer::OLPXAnswer(const OLAnswer &answer, const QString &displayValue, const QString &transmitValue,
-                       double points, bool scoringEnabled, bool hasCorrect)
-    : m_displayValue(displayValue),
-      m_transmitValue(transmitValue),
-      m_text(answer.text()),
+OLPXAnswer::OLPXAnswer(const OLAnswer &answer, const QString &displayValue, const QString &transmitValue, double points,
+                       bool scoringEnabled, bool hasCorrect)
+    : m_displayValue(displayValue), m_transmitValue(transmitValue), m_text(answer.text()),
       m_html(QStringLiteral("<p>") + OLPXHtml::escapedText(answer.text()) + QStringLiteral("</p>"))
 {
     if (scoringEnabled)

@@ -11,12 +11,10 @@ const std::pair<OLPXAutoCapitalizationType, QStringView> kRawValues[] = {
 };
 } // namespace
 
-QString toRawValue(OLPXAutoCapitalizationType value)
-{
-    return OLPXRawValueTable::rawText(kRawValues, value);
-}
+QString toRawValue(OLPXAutoCapitalizationType value) { return OLPXRawValueTable::rawText(kRawValues, value); }
 
-template <> std::optional<OLPXAutoCapitalizationType> fromRawValue<OLPXAutoCapitalizationType>(const QString &raw)
+template <>
+std::optional<OLPXAutoCapitalizationType> fromRawValue<OLPXAutoCapitalizationType>(const QString &raw)
 {
     return OLPXRawValueTable::caseForText(kRawValues, raw);
 }

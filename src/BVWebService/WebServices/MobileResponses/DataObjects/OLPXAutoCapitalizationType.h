@@ -11,4 +11,5 @@ enum class OLPXAutoCapitalizationType { all, none, words, sentences };
 
 QString toRawValue(OLPXAutoCapitalizationType value);
 // Exact match, letter case included.
-template <> std::optional<OLPXAutoCapitalizationType> fromRawValue<OLPXAutoCapitalizationType>(const QString &raw);
+template <>
+std::optional<OLPXAutoCapitalizationType> fromRawValue<OLPXAutoCapitalizationType>(const QString &raw);

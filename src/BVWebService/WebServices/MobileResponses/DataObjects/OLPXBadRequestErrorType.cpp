@@ -15,12 +15,10 @@ const std::pair<OLPXBadRequestErrorType, QStringView> kRawValues[] = {
 };
 } // namespace
 
-QString toRawValue(OLPXBadRequestErrorType value)
-{
-    return OLPXRawValueTable::rawText(kRawValues, value);
-}
+QString toRawValue(OLPXBadRequestErrorType value) { return OLPXRawValueTable::rawText(kRawValues, value); }
 
-template <> std::optional<OLPXBadRequestErrorType> fromRawValue<OLPXBadRequestErrorType>(const QString &raw)
+template <>
+std::optional<OLPXBadRequestErrorType> fromRawValue<OLPXBadRequestErrorType>(const QString &raw)
 {
     return OLPXRawValueTable::caseForText(kRawValues, raw);
 }

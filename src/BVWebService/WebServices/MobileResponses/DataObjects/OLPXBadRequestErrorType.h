@@ -7,8 +7,18 @@
 #include <optional>
 
 // Why the mobile-response service refused a request; note the raw text of overLimit.
-enum class OLPXBadRequestErrorType { unknown, sessionNotAvailable, sessionInUse, overLimit, validationError, internalError, badRequest, limitReached };
+enum class OLPXBadRequestErrorType {
+    unknown,
+    sessionNotAvailable,
+    sessionInUse,
+    overLimit,
+    validationError,
+    internalError,
+    badRequest,
+    limitReached
+};
 
 QString toRawValue(OLPXBadRequestErrorType value);
 // Exact match, letter case included.
-template <> std::optional<OLPXBadRequestErrorType> fromRawValue<OLPXBadRequestErrorType>(const QString &raw);
+template <>
+std::optional<OLPXBadRequestErrorType> fromRawValue<OLPXBadRequestErrorType>(const QString &raw);

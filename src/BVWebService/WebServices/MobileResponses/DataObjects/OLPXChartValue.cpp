@@ -2,11 +2,10 @@
 
 #include <cmath>
 
-OLPXChartValue::OLPXChartValue(const std::optional<qint64> &count, const std::optional<double> &percent,
-                               const QColor &color, const QString &label)
+OLPXChartValue::OLPXChartValue(const std::optional<qint64> &count, const std::optional<double> &percent, const QColor &color,
+                               const QString &label)
     : m_count(count), m_percent(percent), m_color(rgbArray(color)), m_label(label)
-{
-}
+{}
 
 OLPXChartValue::~OLPXChartValue() = default;
 

@@ -10,12 +10,10 @@ const std::pair<OLPXFieldDisplayMode, QStringView> kRawValues[] = {
 };
 } // namespace
 
-QString toRawValue(OLPXFieldDisplayMode value)
-{
-    return OLPXRawValueTable::rawText(kRawValues, value);
-}
+QString toRawValue(OLPXFieldDisplayMode value) { return OLPXRawValueTable::rawText(kRawValues, value); }
 
-template <> std::optional<OLPXFieldDisplayMode> fromRawValue<OLPXFieldDisplayMode>(const QString &raw)
+template <>
+std::optional<OLPXFieldDisplayMode> fromRawValue<OLPXFieldDisplayMode>(const QString &raw)
 {
     return OLPXRawValueTable::caseForText(kRawValues, raw);
 }

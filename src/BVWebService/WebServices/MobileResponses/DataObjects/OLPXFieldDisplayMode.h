@@ -11,4 +11,5 @@ enum class OLPXFieldDisplayMode { hidden, optional, required };
 
 QString toRawValue(OLPXFieldDisplayMode value);
 // Exact match, letter case included.
-template <> std::optional<OLPXFieldDisplayMode> fromRawValue<OLPXFieldDisplayMode>(const QString &raw);
+template <>
+std::optional<OLPXFieldDisplayMode> fromRawValue<OLPXFieldDisplayMode>(const QString &raw);

@@ -7,8 +7,7 @@
 OLPXHotSpotCorrectAnswerRectangle::OLPXHotSpotCorrectAnswerRectangle(const OLHotSpotRectangleShape &rectangleShape)
     : m_topLeft(std::max(0.0, rectangleShape.left()), std::max(0.0, rectangleShape.top())),
       m_bottomRight(std::min(1.0, rectangleShape.right()), std::min(1.0, rectangleShape.bottom()))
-{
-}
+{}
 
 bool OLPXHotSpotCorrectAnswerRectangle::isOutsideBounds() const
 {

@@ -2,10 +2,7 @@
 
 namespace OLPXHtml {
 
-QString escapedText(const QString &text)
-{
-    return text.toHtmlEscaped();
-}
+QString escapedText(const QString &text) { return text.toHtmlEscaped(); }
 
 QString escapedAttribute(const QString &value)
 {

@@ -11,7 +11,4 @@ OLPXInfoSlide::OLPXInfoSlide()
 
 OLPXInfoSlide::~OLPXInfoSlide() = default;
 
-std::shared_ptr<OLPXInfoSlide> OLPXInfoSlide::fromJson(const OLJsonValue &json)
-{
-    return decodedQuestion<OLPXInfoSlide>(json);
-}
+std::shared_ptr<OLPXInfoSlide> OLPXInfoSlide::fromJson(const OLJsonValue &json) { return decodedQuestion<OLPXInfoSlide>(json); }

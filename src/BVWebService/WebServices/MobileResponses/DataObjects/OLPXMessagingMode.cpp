@@ -10,12 +10,10 @@ const std::pair<OLPXMessagingMode, QStringView> kRawValues[] = {
 };
 } // namespace
 
-QString toRawValue(OLPXMessagingMode value)
-{
-    return OLPXRawValueTable::rawText(kRawValues, value);
-}
+QString toRawValue(OLPXMessagingMode value) { return OLPXRawValueTable::rawText(kRawValues, value); }
 
-template <> std::optional<OLPXMessagingMode> fromRawValue<OLPXMessagingMode>(const QString &raw)
+template <>
+std::optional<OLPXMessagingMode> fromRawValue<OLPXMessagingMode>(const QString &raw)
 {
     return OLPXRawValueTable::caseForText(kRawValues, raw);
 }

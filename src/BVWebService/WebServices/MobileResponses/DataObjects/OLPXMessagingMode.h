@@ -11,4 +11,5 @@ enum class OLPXMessagingMode { enabled, feedbackOnly, disabled };
 
 QString toRawValue(OLPXMessagingMode value);
 // Exact match, letter case included.
-template <> std::optional<OLPXMessagingMode> fromRawValue<OLPXMessagingMode>(const QString &raw);
+template <>
+std::optional<OLPXMessagingMode> fromRawValue<OLPXMessagingMode>(const QString &raw);

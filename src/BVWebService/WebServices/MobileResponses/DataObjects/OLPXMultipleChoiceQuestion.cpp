@@ -8,10 +8,9 @@
 namespace {
 const QStringList &letters()
 {
-    static const QStringList values = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
-                                       QStringLiteral("D"), QStringLiteral("E"), QStringLiteral("F"),
-                                       QStringLiteral("G"), QStringLiteral("H"), QStringLiteral("I"),
-                                       QStringLiteral("J")};
+    static const QStringList values = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
+                                       QStringLiteral("E"), QStringLiteral("F"), QStringLiteral("G"), QStringLiteral("H"),
+                                       QStringLiteral("I"), QStringLiteral("J")};
     return values;
 }
 } // namespace
@@ -41,8 +40,8 @@ OLPXMultipleChoiceQuestion::OLPXMultipleChoiceQuestion(const OLQuestion &questio
         const auto answer = multipleChoice->answer(i - 1);
         if (!answer)
             continue;
-        m_answers.append(std::make_shared<OLPXAnswer>(*answer, m_displayValues.at(i - 1), QString::number(i % 10),
-                                                      points, scoringEnabled, hasCorrect));
+        m_answers.append(std::make_shared<OLPXAnswer>(*answer, m_displayValues.at(i - 1), QString::number(i % 10), points,
+                                                      scoringEnabled, hasCorrect));
     }
 }
 
@@ -66,19 +65,16 @@ void OLPXMultipleChoiceQuestion::writeFields(OLJsonObjectEncoder &encoder) const
     encoder.add(QStringLiteral("answers"), m_answers);
 }
 
-QString OLPXMultipleChoiceQuestion::generatedHTML() const
-{
-    return startHTML() + questionHTML() + answerHTML() + endHTML();
-}
+QString OLPXMultipleChoiceQuestion::generatedHTML() const { return startHTML() + questionHTML() + answerHTML() + endHTML(); }
 
 QString OLPXMultipleChoiceQuestion::answerHTML() const
 {
     const QString size = QString::number(answerFontSize);
     const QString letterCell = QStringLiteral("<td style='vertical-align: top; text-align:right; font-family: Tahoma; "
-                                              "font-size: %1px; width:1.5em;'>").arg(size);
+                                              "font-size: %1px; width:1.5em;'>")
+                                   .arg(size);
     const QString textCell =
-        QStringLiteral("<td style='padding-left:0.5em; padding-bottom: 14px; font-family: Tahoma; font-size: %1px;'>")
-            .arg(size);
+        QStringLiteral("<td style='padding-left:0.5em; padding-bottom: 14px; font-family: Tahoma; font-size: %1px;'>").arg(size);
     QString html = QStringLiteral("<table style=\"width: 100%; table-layout:fixed;\">\n");
     for (qsizetype i = 0; i < m_answers.size(); ++i) {
         const QString text = m_answers.at(i) ? m_answers.at(i)->text() : QString();

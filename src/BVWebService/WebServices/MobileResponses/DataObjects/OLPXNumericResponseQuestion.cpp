@@ -2,10 +2,7 @@
 
 #include "BVDataObjects/DataObjects/Questions/OLNumericResponseQuestion.h"
 
-OLPXNumericResponseQuestion::OLPXNumericResponseQuestion()
-{
-    commonNumericResponseInit(nullptr);
-}
+OLPXNumericResponseQuestion::OLPXNumericResponseQuestion() { commonNumericResponseInit(nullptr); }
 
 OLPXNumericResponseQuestion::OLPXNumericResponseQuestion(const OLQuestion &question) : OLPXTextQuestion(question)
 {

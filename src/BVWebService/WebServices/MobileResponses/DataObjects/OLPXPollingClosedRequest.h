@@ -22,10 +22,7 @@ struct OLPXPollingClosedRequest {
             return std::nullopt;
         return request;
     }
-    OLJsonValue toJson() const
-    {
-        return OLJsonObject{{QStringLiteral("id"), sessionId}, {QStringLiteral("message"), message}};
-    }
+    OLJsonValue toJson() const { return OLJsonObject{{QStringLiteral("id"), sessionId}, {QStringLiteral("message"), message}}; }
 
     bool operator==(const OLPXPollingClosedRequest &other) const = default;
 };

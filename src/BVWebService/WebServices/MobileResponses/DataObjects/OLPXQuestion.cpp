@@ -6,9 +6,7 @@
 OLPXQuestion::OLPXQuestion() = default;
 
 OLPXQuestion::OLPXQuestion(const OLQuestion &question)
-    : m_questionId(question.guid()),
-      m_text(question.text()),
-      m_anonymous(question.anonymous())
+    : m_questionId(question.guid()), m_text(question.text()), m_anonymous(question.anonymous())
 {
     if (question.includePoints())
         m_points = question.options()->correctPoints();
@@ -16,17 +14,13 @@ OLPXQuestion::OLPXQuestion(const OLQuestion &question)
         m_points.reset();
     // The model's own HTML is the application's; the plain text is the presenter's
     // and is escaped before it becomes markup on participants' devices.
-    m_html = question.html().isEmpty()
-                 ? QStringLiteral("<p>") + OLPXHtml::escapedText(m_text) + QStringLiteral("</p>")
-                 : question.html();
+    m_html = question.html().isEmpty() ? QStringLiteral("<p>") + OLPXHtml::escapedText(m_text) + QStringLiteral("</p>")
+                                       : question.html();
 }
 
 OLPXQuestion::~OLPXQuestion() = default;
 
-std::shared_ptr<OLPXQuestion> OLPXQuestion::fromJson(const OLJsonValue &json)
-{
-    return decodedQuestion<OLPXQuestion>(json);
-}
+std::shared_ptr<OLPXQuestion> OLPXQuestion::fromJson(const OLJsonValue &json) { return decodedQuestion<OLPXQuestion>(json); }
 
 OLJsonValue OLPXQuestion::toJson() const
 {
@@ -48,8 +42,8 @@ void OLPXQuestion::readFields(OLJsonObjectDecoder &decoder)
     const auto type = decoder.lenientString(QStringLiteral("type"));
     m_type = type ? fromRawValue<OLPXQuestionType>(*type).value_or(OLPXQuestionType::unknown) : OLPXQuestionType::unknown;
     const auto scoring = decoder.lenientString(QStringLiteral("scoringType"));
-    m_scoringType = scoring ? fromRawValue<OLPXScoringType>(*scoring).value_or(OLPXScoringType::unknown)
-                            : OLPXScoringType::unknown;
+    m_scoringType =
+        scoring ? fromRawValue<OLPXScoringType>(*scoring).value_or(OLPXScoringType::unknown) : OLPXScoringType::unknown;
     m_files = decoder.absentable<QStringList>(QStringLiteral("files"));
 }
 
@@ -68,24 +62,20 @@ void OLPXQuestion::writeFields(OLJsonObjectEncoder &encoder) const
     encoder.addIfPresent(QStringLiteral("files"), m_files);
 }
 
-QString OLPXQuestion::generatedHTML() const
-{
-    return startHTML() + questionHTML() + endHTML();
-}
+QString OLPXQuestion::generatedHTML() const { return startHTML() + questionHTML() + endHTML(); }
 
 QString OLPXQuestion::startHTML() const
 {
-    return QStringLiteral(
-        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
-        "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n"
-        "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n"
-        "<head>\n"
-        "<title></title>\n"
-        "<meta http-equiv=\"content-type\" content=\"text/html;charset=utf-8\" />\n"
-        "<base target='_blank' />\n"
-        "</head>\n"
-        "<body style=\"font-size: 22px;\">\n"
-        "<div style=\"word-wrap: break-word;\">\n");
+    return QStringLiteral("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+                          "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n"
+                          "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n"
+                          "<head>\n"
+                          "<title></title>\n"
+                          "<meta http-equiv=\"content-type\" content=\"text/html;charset=utf-8\" />\n"
+                          "<base target='_blank' />\n"
+                          "</head>\n"
+                          "<body style=\"font-size: 22px;\">\n"
+                          "<div style=\"word-wrap: break-word;\">\n");
 }
 
 QString OLPXQuestion::questionHTML() const
@@ -94,7 +84,4 @@ QString OLPXQuestion::questionHTML() const
            + OLPXHtml::escapedText(m_text) + QStringLiteral("</div>\n");
 }
 
-QString OLPXQuestion::endHTML() const
-{
-    return QStringLiteral("</div>\n</body>\n</html>");
-}
+QString OLPXQuestion::endHTML() const { return QStringLiteral("</div>\n</body>\n</html>"); }

@@ -12,12 +12,10 @@ const std::pair<OLPXQuestionType, QStringView> kRawValues[] = {
 };
 } // namespace
 
-QString toRawValue(OLPXQuestionType value)
-{
-    return OLPXRawValueTable::rawText(kRawValues, value);
-}
+QString toRawValue(OLPXQuestionType value) { return OLPXRawValueTable::rawText(kRawValues, value); }
 
-template <> std::optional<OLPXQuestionType> fromRawValue<OLPXQuestionType>(const QString &raw)
+template <>
+std::optional<OLPXQuestionType> fromRawValue<OLPXQuestionType>(const QString &raw)
 {
     return OLPXRawValueTable::caseForText(kRawValues, raw);
 }

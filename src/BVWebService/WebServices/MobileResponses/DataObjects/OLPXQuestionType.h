@@ -11,4 +11,5 @@ enum class OLPXQuestionType { unknown, multipleChoice, text, hotspot, infoSlide 
 
 QString toRawValue(OLPXQuestionType value);
 // Exact match, letter case included.
-template <> std::optional<OLPXQuestionType> fromRawValue<OLPXQuestionType>(const QString &raw);
+template <>
+std::optional<OLPXQuestionType> fromRawValue<OLPXQuestionType>(const QString &raw);

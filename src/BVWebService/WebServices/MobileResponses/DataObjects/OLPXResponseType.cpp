@@ -10,12 +10,10 @@ const std::pair<OLPXResponseType, QStringView> kRawValues[] = {
 };
 } // namespace
 
-QString toRawValue(OLPXResponseType value)
-{
-    return OLPXRawValueTable::rawText(kRawValues, value);
-}
+QString toRawValue(OLPXResponseType value) { return OLPXRawValueTable::rawText(kRawValues, value); }
 
-template <> std::optional<OLPXResponseType> fromRawValue<OLPXResponseType>(const QString &raw)
+template <>
+std::optional<OLPXResponseType> fromRawValue<OLPXResponseType>(const QString &raw)
 {
     return OLPXRawValueTable::caseForText(kRawValues, raw);
 }

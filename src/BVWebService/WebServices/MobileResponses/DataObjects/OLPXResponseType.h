@@ -11,4 +11,5 @@ enum class OLPXResponseType { unknown, alphaNumeric, numeric };
 
 QString toRawValue(OLPXResponseType value);
 // Exact match, letter case included.
-template <> std::optional<OLPXResponseType> fromRawValue<OLPXResponseType>(const QString &raw);
+template <>
+std::optional<OLPXResponseType> fromRawValue<OLPXResponseType>(const QString &raw);

@@ -25,8 +25,7 @@ struct OLPXReviewCorrectAnswerRequest {
     // indicators on; the keywords of a short answer; the value, or the range bounds as
     // texts in the user's notation, of a scored numeric question; the correct rectangles
     // of a hot spot that lie at least partly on the image.
-    static std::optional<OLPXReviewCorrectAnswerRequest> fromQuestion(const QString &sessionId,
-                                                                      const OLQuestion &question);
+    static std::optional<OLPXReviewCorrectAnswerRequest> fromQuestion(const QString &sessionId, const OLQuestion &question);
 
     // "id" is required, the rest may be missing or null.
     static std::optional<OLPXReviewCorrectAnswerRequest> fromJson(const OLJsonValue &json);

@@ -25,9 +25,8 @@ QColor rowColor(OLChartColorType colorType, const QList<QColor> &palette, qsizet
 }
 } // namespace
 
-OLPXReviewResultsRequest::OLPXReviewResultsRequest(const QString &sessionId, const OLResults &results,
-                                                   const OLQuestion &question, bool showCount, bool useBullets,
-                                                   const QList<QColor> &schemeColors)
+OLPXReviewResultsRequest::OLPXReviewResultsRequest(const QString &sessionId, const OLResults &results, const OLQuestion &question,
+                                                   bool showCount, bool useBullets, const QList<QColor> &schemeColors)
     : sessionId(sessionId)
 {
     const auto &chartColors = question.chartColors();
@@ -52,8 +51,8 @@ OLPXReviewResultsRequest::OLPXReviewResultsRequest(const QString &sessionId, con
         else // no responses yet shows as 0, never as NaN (which would not encode)
             percent = responseCount > 0 ? double(row->count()) / double(responseCount) : 0.0;
         const QString label = useBullets && row->bullet() ? *row->bullet() : row->name();
-        values.append(std::make_shared<OLPXChartValue>(
-            count, percent, rowColor(colorType, palette, i, hasCorrect, row->isCorrect()), label));
+        values.append(std::make_shared<OLPXChartValue>(count, percent,
+                                                       rowColor(colorType, palette, i, hasCorrect, row->isCorrect()), label));
     }
 }
 

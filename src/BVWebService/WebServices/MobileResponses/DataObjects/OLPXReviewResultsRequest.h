@@ -24,8 +24,8 @@ struct OLPXReviewResultsRequest {
     // when useBullets and the row has one, else the name; the colour by the question's
     // chart-colour mode (the scheme colours or its defined colours, repeating, opaque
     // black without any; or the theme's correct / incorrect / no-value / grey colours).
-    OLPXReviewResultsRequest(const QString &sessionId, const OLResults &results, const OLQuestion &question,
-                             bool showCount, bool useBullets, const QList<QColor> &schemeColors);
+    OLPXReviewResultsRequest(const QString &sessionId, const OLResults &results, const OLQuestion &question, bool showCount,
+                             bool useBullets, const QList<QColor> &schemeColors);
 
     // "id" and "values" are required.
     static std::optional<OLPXReviewResultsRequest> fromJson(const OLJsonValue &json);

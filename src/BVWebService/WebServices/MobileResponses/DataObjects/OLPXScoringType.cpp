@@ -14,12 +14,10 @@ const std::pair<OLPXScoringType, QStringView> kRawValues[] = {
 };
 } // namespace
 
-QString toRawValue(OLPXScoringType value)
-{
-    return OLPXRawValueTable::rawText(kRawValues, value);
-}
+QString toRawValue(OLPXScoringType value) { return OLPXRawValueTable::rawText(kRawValues, value); }
 
-template <> std::optional<OLPXScoringType> fromRawValue<OLPXScoringType>(const QString &raw)
+template <>
+std::optional<OLPXScoringType> fromRawValue<OLPXScoringType>(const QString &raw)
 {
     return OLPXRawValueTable::caseForText(kRawValues, raw);
 }

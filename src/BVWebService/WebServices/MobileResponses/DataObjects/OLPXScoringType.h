@@ -11,4 +11,5 @@ enum class OLPXScoringType { unknown, shortAnswer, numeric, singleResponse, mult
 
 QString toRawValue(OLPXScoringType value);
 // Exact match, letter case included.
-template <> std::optional<OLPXScoringType> fromRawValue<OLPXScoringType>(const QString &raw);
+template <>
+std::optional<OLPXScoringType> fromRawValue<OLPXScoringType>(const QString &raw);

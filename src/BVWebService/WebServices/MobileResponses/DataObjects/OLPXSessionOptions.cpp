@@ -10,12 +10,11 @@ E lenientMode(const OLJsonObjectDecoder &decoder, const QString &key, E fallback
 } // namespace
 
 OLPXSessionOptions::OLPXSessionOptions(bool displayQuestion, bool requireLogin, OLPXMessagingMode messagingMode,
-                                       OLPXFieldDisplayMode firstName, OLPXFieldDisplayMode lastName,
-                                       OLPXFieldDisplayMode userId, OLPXFieldDisplayMode email)
-    : displayQuestion(displayQuestion), requireLogin(requireLogin), messagingMode(messagingMode),
-      firstName(firstName), lastName(lastName), userId(userId), email(email)
-{
-}
+                                       OLPXFieldDisplayMode firstName, OLPXFieldDisplayMode lastName, OLPXFieldDisplayMode userId,
+                                       OLPXFieldDisplayMode email)
+    : displayQuestion(displayQuestion), requireLogin(requireLogin), messagingMode(messagingMode), firstName(firstName),
+      lastName(lastName), userId(userId), email(email)
+{}
 
 std::optional<OLPXSessionOptions> OLPXSessionOptions::fromJson(const OLJsonValue &json)
 {

@@ -18,9 +18,8 @@ struct OLPXSessionOptions {
     OLPXFieldDisplayMode email = OLPXFieldDisplayMode::optional;
 
     OLPXSessionOptions() = default;
-    OLPXSessionOptions(bool displayQuestion, bool requireLogin, OLPXMessagingMode messagingMode,
-                       OLPXFieldDisplayMode firstName, OLPXFieldDisplayMode lastName, OLPXFieldDisplayMode userId,
-                       OLPXFieldDisplayMode email);
+    OLPXSessionOptions(bool displayQuestion, bool requireLogin, OLPXMessagingMode messagingMode, OLPXFieldDisplayMode firstName,
+                       OLPXFieldDisplayMode lastName, OLPXFieldDisplayMode userId, OLPXFieldDisplayMode email);
 
     // Every member may be missing or null. A Boolean of another kind fails; a mode that is
     // not one of its raw texts (or not text) falls back to disabled / optional.

@@ -2,10 +2,7 @@
 
 #include "BVDataObjects/DataObjects/Questions/OLShortAnswerQuestion.h"
 
-OLPXShortAnswerQuestion::OLPXShortAnswerQuestion()
-{
-    commonShortAnswerInit(nullptr);
-}
+OLPXShortAnswerQuestion::OLPXShortAnswerQuestion() { commonShortAnswerInit(nullptr); }
 
 OLPXShortAnswerQuestion::OLPXShortAnswerQuestion(const OLQuestion &question) : OLPXTextQuestion(question)
 {

@@ -1,14 +1,8 @@
 #include "BVWebService/WebServices/MobileResponses/DataObjects/OLPXTextQuestion.h"
 
-OLPXTextQuestion::OLPXTextQuestion()
-{
-    setType(OLPXQuestionType::text);
-}
+OLPXTextQuestion::OLPXTextQuestion() { setType(OLPXQuestionType::text); }
 
-OLPXTextQuestion::OLPXTextQuestion(const OLQuestion &question) : OLPXQuestion(question)
-{
-    setType(OLPXQuestionType::text);
-}
+OLPXTextQuestion::OLPXTextQuestion(const OLQuestion &question) : OLPXQuestion(question) { setType(OLPXQuestionType::text); }
 
 OLPXTextQuestion::~OLPXTextQuestion() = default;
 

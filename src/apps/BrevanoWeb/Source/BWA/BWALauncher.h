@@ -12,7 +12,6 @@
 
 class OLLoggerProtocol;
 
-
 // Starts the add-in application from the web application's resources as a child
 // process, hands it the clicker receiver (by stopping the web application's link)
 // and the sign-in cookies, steps the web application back while it runs and asks

@@ -154,7 +154,8 @@ void OLDashboardViewController::buildView()
     m_userButton = linkButton(QStringLiteral("userButton"), QString(), m_headerView);
     m_userButton->hide();
     header->addWidget(m_userButton);
-    m_signInButton = linkButton(QStringLiteral("signInButton"), OLLocalizedString("Sign In", "sign in button text"), m_headerView);
+    m_signInButton =
+        linkButton(QStringLiteral("signInButton"), OLLocalizedString("Sign In", "sign in button text"), m_headerView);
     m_signInButton->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid white; border-radius: 4px; padding: 4px 14px;"
                                                  " background: transparent; }"));
     header->addWidget(m_signInButton);
@@ -189,11 +190,14 @@ void OLDashboardViewController::buildView()
     m_powerPointLabel = tileText(QStringLiteral("PowerPoint"), 16, true, powerPointTile);
     m_powerPointLabel->setObjectName(QStringLiteral("powerPointLabel"));
     powerPointLayout->addWidget(m_powerPointLabel);
-    powerPointLayout->addWidget(tileText(OLLocalizedString("Poll on your PowerPoint slides", "dashboard text"), 11, false, powerPointTile));
-    m_startPowerPointButton = startButton(QStringLiteral("startPowerPointButton"), OLLocalizedString("Start", "start button text"), powerPointTile);
+    powerPointLayout->addWidget(
+        tileText(OLLocalizedString("Poll on your PowerPoint slides", "dashboard text"), 11, false, powerPointTile));
+    m_startPowerPointButton =
+        startButton(QStringLiteral("startPowerPointButton"), OLLocalizedString("Start", "start button text"), powerPointTile);
     powerPointLayout->addWidget(m_startPowerPointButton, 0, Qt::AlignHCenter);
-    m_powerPointDisabledButton = linkButton(QStringLiteral("powerPointDisabledButton"),
-                                            OLLocalizedString("Why can't I start PowerPoint?", "dashboard link text"), powerPointTile);
+    m_powerPointDisabledButton =
+        linkButton(QStringLiteral("powerPointDisabledButton"),
+                   OLLocalizedString("Why can't I start PowerPoint?", "dashboard link text"), powerPointTile);
     powerPointLayout->addWidget(m_powerPointDisabledButton, 0, Qt::AlignHCenter);
     tiles->addWidget(powerPointTile, 1);
 
@@ -202,7 +206,8 @@ void OLDashboardViewController::buildView()
     m_zephylLabel = tileText(QStringLiteral("Zephyl"), 16, true, zephylTile);
     zephylLayout->addWidget(m_zephylLabel);
     zephylLayout->addWidget(tileText(OLLocalizedString("Poll over any application", "dashboard text"), 11, false, zephylTile));
-    m_startZephylButton = startButton(QStringLiteral("startZephylButton"), OLLocalizedString("Start", "start button text"), zephylTile);
+    m_startZephylButton =
+        startButton(QStringLiteral("startZephylButton"), OLLocalizedString("Start", "start button text"), zephylTile);
     zephylLayout->addWidget(m_startZephylButton, 0, Qt::AlignHCenter);
     zephylLayout->addStretch(1);
     tiles->addWidget(zephylTile, 1);
@@ -215,10 +220,12 @@ void OLDashboardViewController::buildView()
     footer->setContentsMargins(16, 6, 16, 6);
     m_versionButton = linkButton(QStringLiteral("versionButton"), QString(), m_footerView);
     footer->addWidget(m_versionButton);
-    m_feedbackButton = linkButton(QStringLiteral("feedbackButton"), OLLocalizedString("Feedback", "feedback button text"), m_footerView);
+    m_feedbackButton =
+        linkButton(QStringLiteral("feedbackButton"), OLLocalizedString("Feedback", "feedback button text"), m_footerView);
     m_feedbackButton->hide();
     footer->addWidget(m_feedbackButton);
-    m_resultsButton = linkButton(QStringLiteral("resultsButton"), OLLocalizedString("Results", "results button text"), m_footerView);
+    m_resultsButton =
+        linkButton(QStringLiteral("resultsButton"), OLLocalizedString("Results", "results button text"), m_footerView);
     m_resultsButton->hide();
     footer->addWidget(m_resultsButton);
     footer->addStretch(1);
@@ -232,9 +239,9 @@ void OLDashboardViewController::buildView()
     m_resultsMenu = new QMenu(this);
     m_resultsMenu->setObjectName(QStringLiteral("resultsMenu"));
 
-    for (QPushButton *button : {m_userButton, m_signInButton, m_feedbackButton, m_resultsButton, m_startPowerPointButton,
-                                m_startZephylButton, m_versionButton, m_powerPointDisabledButton,
-                                static_cast<QPushButton *>(m_settingsButton)})
+    for (QPushButton *button :
+         {m_userButton, m_signInButton, m_feedbackButton, m_resultsButton, m_startPowerPointButton, m_startZephylButton,
+          m_versionButton, m_powerPointDisabledButton, static_cast<QPushButton *>(m_settingsButton)})
         connect(button, &QPushButton::clicked, this, [this, button] { buttonClicked(button); });
 }
 
@@ -245,8 +252,8 @@ void OLDashboardViewController::viewDidLoad()
     m_contentBackgroundView->setBackgroundColor(OLColor::customViewBackground());
     m_footerView->setBackgroundColor(OLColor::customDarkGray());
     // 2.
-    m_versionButton->setText(formatted(OLLocalizedString("v%@", "version label, parameter is the version number"),
-                                       {OLBundleVersion::fullVersion()}));
+    m_versionButton->setText(
+        formatted(OLLocalizedString("v%@", "version label, parameter is the version number"), {OLBundleVersion::fullVersion()}));
     // 3.
     for (QPushButton *button : {m_versionButton, m_feedbackButton, m_resultsButton, m_userButton, m_signInButton})
         OLButtonExtensions::setTitleColor(button, Qt::white);
@@ -265,12 +272,12 @@ void OLDashboardViewController::viewDidLoad()
     updateResultsMenu();
     // 7. Cross-thread deliveries end before the guards go (destructor).
     OLNotificationCenter &centre = OLNotificationCenter::defaultCenter();
-    for (const QString &name : {kNotificationUserSignedIn, kNotificationUserAutoSignedIn, kNotificationUserSignedOut,
-                                QStringLiteral("OLNotificationMobileResponseConnectionCancelled"),
-                                QStringLiteral("OLNotificationMobileResponseSessionCreated"),
-                                QStringLiteral("OLNotificationEndSessionZephyl"), kNotificationCourseListUpdated,
-                                kNotificationMobileResponsesSessionEnded, kNotificationMobileResponsesLostConnection,
-                                kNotificationShowPreferences})
+    for (const QString &name :
+         {kNotificationUserSignedIn, kNotificationUserAutoSignedIn, kNotificationUserSignedOut,
+          QStringLiteral("OLNotificationMobileResponseConnectionCancelled"),
+          QStringLiteral("OLNotificationMobileResponseSessionCreated"), QStringLiteral("OLNotificationEndSessionZephyl"),
+          kNotificationCourseListUpdated, kNotificationMobileResponsesSessionEnded, kNotificationMobileResponsesLostConnection,
+          kNotificationShowPreferences})
         m_observers.emplace_back(centre.addObserver(name, [this](const OLNotification &n) { notificationCallback(n); }));
 }
 
@@ -344,15 +351,15 @@ void OLDashboardViewController::openSignedIn(const QString &address)
         OLQueue::main()->async([self, url] {
             OLWorkspace::openUrl(url);
             if (*self)
-                emit (*self)->openedSignedInPage(url);
+                emit(*self)->openedSignedInPage(url);
         });
     });
 }
 
 void OLDashboardViewController::showFeedbackEmail()
 {
-    OLFeedbackController::openFeedbackEmail(QStringLiteral("Brevano Web V ") + OLBundleVersion::majorVersion() +
-                                            QStringLiteral(".") + OLBundleVersion::minorVersion());
+    OLFeedbackController::openFeedbackEmail(QStringLiteral("Brevano Web V ") + OLBundleVersion::majorVersion()
+                                            + QStringLiteral(".") + OLBundleVersion::minorVersion());
 }
 
 void OLDashboardViewController::showPreferences()
@@ -520,7 +527,8 @@ void OLDashboardViewController::showUpdateAvailable(const OLServerProductPtr &av
     if (!m_updateWindowController)
         return;
 #ifdef BW_HAS_UPDATE_WINDOW
-    if (auto *update = qobject_cast<OLUpdateViewController *>(OLWebScenes::contentViewControllerOf(m_updateWindowController.get()))) {
+    if (auto *update =
+            qobject_cast<OLUpdateViewController *>(OLWebScenes::contentViewControllerOf(m_updateWindowController.get()))) {
         update->setAutoUpdateAvailable(availableUpdate);
         update->showUpdateAvailable();
     }
@@ -549,10 +557,11 @@ void OLDashboardViewController::updateUi(bool signedIn)
                                             : OLLocalizedString("Sign In", "sign in button text"));
         if (signedIn) {
             const auto account = OLAccountInfo::sharedInfo()->account();
-            d->m_userButton->setText(account ? formatted(OLLocalizedString("%@ %@", "name label, first parameter is the user's "
-                                                                                    "first name, second parameter is the user's last name"),
-                                                         {account->firstName(), account->lastName()})
-                                             : QString());
+            d->m_userButton->setText(
+                account ? formatted(OLLocalizedString("%@ %@", "name label, first parameter is the user's "
+                                                               "first name, second parameter is the user's last name"),
+                                    {account->firstName(), account->lastName()})
+                        : QString());
         } else {
             // The hand-over ends with the sign-in it came from.
             d->m_handOverCookies.reset();
@@ -565,7 +574,8 @@ void OLDashboardViewController::updateUi(bool signedIn)
 void OLDashboardViewController::launchBWA()
 {
     if (!m_bwaLauncher) {
-        const QString path = OLBundle::main()->pathForResource(QStringLiteral("Brevano web for PowerPoint"), QStringLiteral("app"));
+        const QString path =
+            OLBundle::main()->pathForResource(QStringLiteral("Brevano web for PowerPoint"), QStringLiteral("app"));
         m_bwaLauncher = std::make_unique<BWALauncher>(path);
     }
     m_bwaLauncher->setHandOverCookies(m_handOverCookies);

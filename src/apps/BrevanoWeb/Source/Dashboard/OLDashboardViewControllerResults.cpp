@@ -18,8 +18,8 @@ QString OLDashboardViewController::coursePageAddress(const QString &base, const 
 
 QString OLDashboardViewController::recentSessionPageAddress(const QString &base, const OLPXSession &session)
 {
-    return base + QStringLiteral("#/courseId/") + (session.course ? session.course->courseId : QString()) +
-           QStringLiteral("/results/gradebookSessionId/") + session.pollingSessionId;
+    return base + QStringLiteral("#/courseId/") + (session.course ? session.course->courseId : QString())
+           + QStringLiteral("/results/gradebookSessionId/") + session.pollingSessionId;
 }
 
 void OLDashboardViewController::updateResultsMenu()
@@ -34,7 +34,8 @@ void OLDashboardViewController::updateResultsMenu()
     }
 
     if (const std::optional<OLPXSession> session = OLMobileResponsesWebService::sharedInstance()->lastRunSession()) {
-        m_resultsMenu->addAction(new OLHeaderMenuItem(OLLocalizedString("Recent Session", "recent session header"), m_resultsMenu));
+        m_resultsMenu->addAction(
+            new OLHeaderMenuItem(OLLocalizedString("Recent Session", "recent session header"), m_resultsMenu));
         QAction *item = m_resultsMenu->addAction(session->sessionName);
         item->setData(QVariant::fromValue(*session));
         item->setProperty("indentationLevel", 1);
@@ -44,8 +45,8 @@ void OLDashboardViewController::updateResultsMenu()
 
     const QList<OLServerCourse> courses = OLGatewayAPIWebService::sharedInstance()->courses();
     if (courses.isEmpty()) {
-        m_resultsMenu->addAction(new OLHeaderMenuItem(OLLocalizedString("No Courses Available", "no courses available message"),
-                                                      m_resultsMenu));
+        m_resultsMenu->addAction(
+            new OLHeaderMenuItem(OLLocalizedString("No Courses Available", "no courses available message"), m_resultsMenu));
         return;
     }
     m_resultsMenu->addAction(new OLHeaderMenuItem(OLLocalizedString("Courses", "courses header"), m_resultsMenu));

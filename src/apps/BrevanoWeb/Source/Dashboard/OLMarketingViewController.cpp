@@ -59,7 +59,8 @@ OLMarketingViewController::OLMarketingViewController(QWidget *parent)
 
     // viewDidLoad: nothing loads before the automatic sign-in at start has an outcome.
     OLNotificationCenter &centre = OLNotificationCenter::defaultCenter();
-    for (const QString &name : {kNotificationUserAutoSignedIn, kNotificationAutoSignInNotAttempted, kNotificationAutoSignInFailed})
+    for (const QString &name :
+         {kNotificationUserAutoSignedIn, kNotificationAutoSignInNotAttempted, kNotificationAutoSignInFailed})
         m_observers.emplace_back(centre.addObserver(name, [this](const OLNotification &n) { notificationCallback(n); }));
 }
 
@@ -71,8 +72,8 @@ OLMarketingViewController::~OLMarketingViewController()
 
 void OLMarketingViewController::notificationCallback(const OLNotification &notification)
 {
-    if (notification.name != kNotificationUserAutoSignedIn && notification.name != kNotificationAutoSignInNotAttempted &&
-        notification.name != kNotificationAutoSignInFailed)
+    if (notification.name != kNotificationUserAutoSignedIn && notification.name != kNotificationAutoSignInNotAttempted
+        && notification.name != kNotificationAutoSignInFailed)
         return;
     auto self = m_self;
     OLQueue::main()->async([self] {
@@ -90,7 +91,8 @@ QString OLMarketingViewController::marketSegment(const std::optional<QString> &m
     return marketType->toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
 }
 
-QString OLMarketingViewController::hostedPageAddress(const QString &cdnContentUrl, const QString &fullVersion, const QString &segment)
+QString OLMarketingViewController::hostedPageAddress(const QString &cdnContentUrl, const QString &fullVersion,
+                                                     const QString &segment)
 {
     if (segment.isEmpty())
         return QString();

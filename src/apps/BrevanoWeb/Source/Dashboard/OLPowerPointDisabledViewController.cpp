@@ -60,8 +60,8 @@ void OLPowerPointDisabledViewController::viewDidLoad()
         text.replace(second, 2, kPlaceholder);
     QString html = text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
     html.replace(kPlaceholder.toHtmlEscaped(), supportEmailLink());
-    m_textView->setHtml(QStringLiteral("<div style=\"font-size:14pt; color:%1;\">%2</div>")
-                            .arg(OLColor::customTextColor().name(), html));
+    m_textView->setHtml(
+        QStringLiteral("<div style=\"font-size:14pt; color:%1;\">%2</div>").arg(OLColor::customTextColor().name(), html));
 }
 
 void OLPowerPointDisabledViewController::buttonClicked(QObject *sender)

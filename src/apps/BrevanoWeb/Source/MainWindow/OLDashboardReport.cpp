@@ -31,7 +31,7 @@ QString OLDashboardReport::describe(const OLDashboardViewController *dashboard)
     const auto session = OLMobileResponsesWebService::sharedInstance()->currentSession();
     parts << (session ? QStringLiteral("session ") + session->sessionId : QStringLiteral("no session running"));
     parts << (dashboard->startPowerPointButton()->isEnabled() ? QStringLiteral("PowerPoint ready")
-                                                                : QStringLiteral("PowerPoint not found"));
+                                                              : QStringLiteral("PowerPoint not found"));
     if (const OLMarketingViewController *page = dashboard->marketingViewController()) {
         if (page->showingFallback())
             parts << QStringLiteral("page built-in");

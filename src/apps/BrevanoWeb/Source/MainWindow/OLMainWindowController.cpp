@@ -74,10 +74,7 @@ void OLMainWindowController::windowDidLoad()
     m_window->installEventFilter(this);
 }
 
-void OLMainWindowController::windowWillClose()
-{
-    OLWebApplication::shared().terminate(this);
-}
+void OLMainWindowController::windowWillClose() { OLWebApplication::shared().terminate(this); }
 
 void OLMainWindowController::showWindow()
 {

@@ -7,7 +7,6 @@
 
 #include <memory>
 
-
 class QMainWindow;
 
 // The dashboard window's controller: its window carries the menu bar and the

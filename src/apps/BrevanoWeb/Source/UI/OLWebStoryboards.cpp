@@ -9,7 +9,8 @@
 void OLWebStoryboards::registerScenes()
 {
     OLStoryboard::registerInitialController(QStringLiteral("Main"), [] { return std::make_unique<OLMainWindowController>(); });
-    OLStoryboard::registerInitialController(QStringLiteral("Settings"), [] { return std::make_unique<OLSettingsWindowController>(); });
+    OLStoryboard::registerInitialController(QStringLiteral("Settings"),
+                                            [] { return std::make_unique<OLSettingsWindowController>(); });
     OLStoryboard::registerInitialController(QString::fromLatin1(OLZephylWindowController::kStoryboardName),
                                             [] { return std::make_unique<OLZephylWindowController>(); });
 }

@@ -32,8 +32,7 @@ QImage image(const QString &name, const QColor &color)
         p.drawRect(QRectF(s * 0.1, s * 0.5, s * 0.2, s * 0.4));
         p.drawRect(QRectF(s * 0.4, s * 0.2, s * 0.2, s * 0.7));
         p.drawRect(QRectF(s * 0.7, s * 0.38, s * 0.2, s * 0.52));
-    } else if (name == QLatin1String("collapse") || name == QLatin1String("expand") ||
-               name == QLatin1String("dropDown")) {
+    } else if (name == QLatin1String("collapse") || name == QLatin1String("expand") || name == QLatin1String("dropDown")) {
         p.setPen(line);
         p.setBrush(Qt::NoBrush);
         QPainterPath path;

@@ -126,9 +126,8 @@ public:
     void numericResponseCorrectAnswerChanged(const std::optional<OLPXCorrectValue> &values,
                                              const std::optional<OLNumericScoringMethod> &method) override
     {
-        olForwardToWidget(m_chart, [values, method](OLChartViewController *c) {
-            c->numericResponseCorrectAnswerChanged(values, method);
-        });
+        olForwardToWidget(m_chart,
+                          [values, method](OLChartViewController *c) { c->numericResponseCorrectAnswerChanged(values, method); });
     }
     void keywordsChanged(const QStringList &keywords) override
     {
@@ -148,8 +147,8 @@ private:
 };
 
 OLChartViewController::OLChartViewController(QWidget *parent, std::shared_ptr<OLPollingSession> session)
-    : QWidget(parent),
-      m_session(session ? std::move(session) : std::static_pointer_cast<OLPollingSession>(OLZephylPollingSession::sharedSession())),
+    : QWidget(parent), m_session(session ? std::move(session)
+                                         : std::static_pointer_cast<OLPollingSession>(OLZephylPollingSession::sharedSession())),
       m_self(this), m_adapter(std::make_shared<Adapter>(this))
 {
     setObjectName(QStringLiteral("OLChartViewController"));
@@ -305,15 +304,15 @@ OLChartDrawing OLChartViewController::draw(const std::shared_ptr<OLQuestion> &qu
     case OLQuestionType::wordCloud: {
         timer.start();
         drawing.image = OLWordCloudGenerator::sharedGenerator()->generateWordCloud(question->results(), question,
-                                                                                  QSizeF(kChartWidth, kChartHeight));
+                                                                                   QSizeF(kChartWidth, kChartHeight));
         drawing.generationMilliseconds = timer.elapsed();
         break;
     }
     case OLQuestionType::hotSpot:
         if (auto hotSpot = std::dynamic_pointer_cast<OLHotSpotQuestion>(question)) {
             timer.start();
-            drawing.image = OLHotSpotPlotGenerator::sharedGenerator()->combinedHotSpotPlotImage(hotSpot, false,
-                                                                                              !polling && !editMode);
+            drawing.image =
+                OLHotSpotPlotGenerator::sharedGenerator()->combinedHotSpotPlotImage(hotSpot, false, !polling && !editMode);
             drawing.generationMilliseconds = timer.elapsed();
         }
         break;
@@ -407,7 +406,7 @@ void OLChartViewController::buttonClicked(QObject *sender)
 {
     if (sender == m_chartFormatToggleButton) {
         m_currentChartFormatType = m_currentChartFormatType == OLChartValueFormatType::percent ? OLChartValueFormatType::count
-                                                                                              : OLChartValueFormatType::percent;
+                                                                                               : OLChartValueFormatType::percent;
         displayChart();
         return;
     }
@@ -455,7 +454,8 @@ void OLChartViewController::buttonClicked(QObject *sender)
                     self->displayChart();
                 } else {
                     self->m_correctAnswersButton->setChecked(false);
-                    OLAlertHandler::showAlert(kAppName, OLLocalizedString("Error retrieving last polled question", "alert message"));
+                    OLAlertHandler::showAlert(kAppName,
+                                              OLLocalizedString("Error retrieving last polled question", "alert message"));
                 }
             });
         });
@@ -625,10 +625,7 @@ void OLChartViewController::hideEvent(QHideEvent *event)
         viewWillDisappear();
 }
 
-void OLChartViewController::notificationCallback(const OLNotification &)
-{
-    pollingStateChanged();
-}
+void OLChartViewController::notificationCallback(const OLNotification &) { pollingStateChanged(); }
 
 void OLChartViewController::pollingStateChanged()
 {

@@ -42,8 +42,8 @@ OLOverflowMenuController::~OLOverflowMenuController() { m_observers.clear(); }
 
 QString OLOverflowMenuController::feedbackSubject()
 {
-    return QStringLiteral("Zephyl web v") + OLBundleVersion::majorVersion() + QStringLiteral(".") +
-           OLBundleVersion::minorVersion();
+    return QStringLiteral("Zephyl web v") + OLBundleVersion::majorVersion() + QStringLiteral(".")
+           + OLBundleVersion::minorVersion();
 }
 
 void OLOverflowMenuController::menuItemClicked(QAction *sender)

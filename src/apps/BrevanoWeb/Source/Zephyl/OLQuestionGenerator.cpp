@@ -37,16 +37,14 @@ QString OLQuestionGenerator::questionText()
         .replace(QStringLiteral("%d"), QString::number(count + 1));
 }
 
-std::shared_ptr<OLMultipleChoiceQuestion> OLQuestionGenerator::multipleChoiceQueston(int withAnswerCount,
-                                                                                     bool isMultipleResponse)
+std::shared_ptr<OLMultipleChoiceQuestion> OLQuestionGenerator::multipleChoiceQueston(int withAnswerCount, bool isMultipleResponse)
 {
     auto question = std::make_shared<OLMultipleChoiceQuestion>();
     question->setText(questionText());
     const QStringList &letters = bullets();
     const int count = std::clamp(withAnswerCount, 0, int(letters.size()));
     for (int i = 0; i < count; ++i) {
-        const QString text =
-            OLLocalizedString("Answer %@", "default answer text, parameter is the answer bullet")
+        const QString text = OLLocalizedString("Answer %@", "default answer text, parameter is the answer bullet")
                                  .replace(QStringLiteral("%@"), letters.at(i));
         question->addAnswer(std::make_shared<OLAnswer>(text));
     }
@@ -114,8 +112,7 @@ void OLQuestionGenerator::addScreenshotToQuestion(const std::shared_ptr<OLQuesti
 
 QString OLQuestionGenerator::hotspotImagesDirectory()
 {
-    return QDir(OLGlobalPaths::userApplicationSupportDirectory())
-        .filePath(QStringLiteral("Osterlin/Brevano web/HotspotImages"));
+    return QDir(OLGlobalPaths::userApplicationSupportDirectory()).filePath(QStringLiteral("Osterlin/Brevano web/HotspotImages"));
 }
 
 std::shared_ptr<OLHotSpotQuestion> OLQuestionGenerator::hotspotQuestion(const QImage &withImage)

@@ -26,7 +26,7 @@ public:
 
     QMenu *menu() const { return m_menu.get(); }
 
-    QAction *multipleChoiceMenuItem(int answers) const;   // 2 ... 10
+    QAction *multipleChoiceMenuItem(int answers) const; // 2 ... 10
     QAction *multipleResponseMenuItem(int answers) const; // 2 ... 10
     QAction *shortAnswerMenuItem() const { return m_shortAnswerMenuItem; }
     QAction *wordcloudMenuItem() const { return m_wordcloudMenuItem; }

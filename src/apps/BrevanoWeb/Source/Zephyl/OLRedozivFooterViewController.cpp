@@ -20,15 +20,22 @@
 class OLRedozivFooterViewController::Delegate : public OLPollingSessionCountdownDelegate {
 public:
     explicit Delegate(OLRedozivFooterViewController *footer) : m_footer(footer) {}
-    void startedCountdownTimer() override { run([](auto *f) { f->startedCountdownTimer(); }); }
-    void countdownTimerStopped() override { run([](auto *f) { f->countdownTimerStopped(); }); }
+    void startedCountdownTimer() override
+    {
+        run([](auto *f) { f->startedCountdownTimer(); });
+    }
+    void countdownTimerStopped() override
+    {
+        run([](auto *f) { f->countdownTimerStopped(); });
+    }
     void updatedCountdownTime(qint64 seconds) override
     {
         run([seconds](auto *f) { f->updatedCountdownTime(seconds); });
     }
 
 private:
-    template <typename F> void run(F fn)
+    template <typename F>
+    void run(F fn)
     {
         QPointer<OLRedozivFooterViewController> footer = m_footer;
         OLQueue::main()->async([footer, fn] {
@@ -65,8 +72,7 @@ QLabel *makeLabel(const QString &text, QWidget *parent)
 }
 } // namespace
 
-OLRedozivFooterViewController::OLRedozivFooterViewController(QWidget *parent,
-                                                             std::shared_ptr<OLZephylPollingSession> session)
+OLRedozivFooterViewController::OLRedozivFooterViewController(QWidget *parent, std::shared_ptr<OLZephylPollingSession> session)
     : QWidget(parent), m_session(session ? std::move(session) : OLZephylPollingSession::sharedSession())
 {
     setObjectName(QStringLiteral("OLRedozivFooterViewController"));
@@ -108,7 +114,8 @@ OLRedozivFooterViewController::OLRedozivFooterViewController(QWidget *parent,
     anonymous->setContentsMargins(0, 0, 0, 0);
     anonymous->setSpacing(6);
     m_anonymousImageView = new QLabel(m_anonymousView);
-    m_anonymousImageView->setPixmap(QPixmap::fromImage(OLZephylImages::image(QStringLiteral("anonymous"), OLColor::customGray4())));
+    m_anonymousImageView->setPixmap(
+        QPixmap::fromImage(OLZephylImages::image(QStringLiteral("anonymous"), OLColor::customGray4())));
     m_anonymousLabel = makeLabel(OLLocalizedString("Anonymous", "anonymous label"), m_anonymousView);
     m_anonymousLabel->setObjectName(QStringLiteral("anonymousLabel"));
     anonymous->addWidget(m_anonymousImageView);

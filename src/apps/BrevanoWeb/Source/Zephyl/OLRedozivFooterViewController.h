@@ -18,8 +18,7 @@ class OLZephylPollingSession;
 class OLRedozivFooterViewController : public QWidget {
     Q_OBJECT
 public:
-    explicit OLRedozivFooterViewController(QWidget *parent = nullptr,
-                                           std::shared_ptr<OLZephylPollingSession> session = nullptr);
+    explicit OLRedozivFooterViewController(QWidget *parent = nullptr, std::shared_ptr<OLZephylPollingSession> session = nullptr);
     ~OLRedozivFooterViewController() override;
 
     QWidget *countdownTimerView() const { return m_countdownTimerView; }

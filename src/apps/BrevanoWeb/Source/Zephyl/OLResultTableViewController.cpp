@@ -53,8 +53,8 @@ OLResultTableViewController::OLResultTableViewController(QWidget *parent) : QWid
     auto *header = new OLResultTableHeaderCell(m_tableView);
     header->setFixedHeight(kHeaderHeight);
     m_tableView->setHorizontalHeader(header);
-    m_tableView->setHorizontalHeaderLabels({OLLocalizedString("Rank", "rank header"),
-                                            OLLocalizedString("Response", "response header"), QString()});
+    m_tableView->setHorizontalHeaderLabels(
+        {OLLocalizedString("Rank", "rank header"), OLLocalizedString("Response", "response header"), QString()});
     m_tableView->horizontalHeaderItem(0)->setData(Qt::UserRole, QStringLiteral("rankColumn"));
     m_tableView->horizontalHeaderItem(1)->setData(Qt::UserRole, QStringLiteral("responseColumn"));
     m_tableView->horizontalHeaderItem(2)->setData(Qt::UserRole, QStringLiteral("countColumn"));
@@ -78,7 +78,8 @@ OLResultTableViewController::OLResultTableViewController(QWidget *parent) : QWid
     layout->addWidget(m_tableView, 1);
 
     auto *buttons = new QHBoxLayout;
-    m_previousButton = new OLButton(std::make_shared<OLThemeButtonCell>(OLLocalizedString("Previous", "previous page button")), this);
+    m_previousButton =
+        new OLButton(std::make_shared<OLThemeButtonCell>(OLLocalizedString("Previous", "previous page button")), this);
     m_previousButton->setObjectName(QStringLiteral("previousButton"));
     m_nextButton = new OLButton(std::make_shared<OLThemeButtonCell>(OLLocalizedString("Next", "next page button")), this);
     m_nextButton->setObjectName(QStringLiteral("nextButton"));
@@ -107,10 +108,7 @@ void OLResultTableViewController::setChartQuestion(const std::shared_ptr<OLQuest
     updateCountPercentColumnTitle();
 }
 
-int OLResultTableViewController::pageCount() const
-{
-    return int((m_results.size() + kPageSize - 1) / kPageSize);
-}
+int OLResultTableViewController::pageCount() const { return int((m_results.size() + kPageSize - 1) / kPageSize); }
 
 int OLResultTableViewController::numberOfRows() const
 {
@@ -161,9 +159,9 @@ QStringList OLResultTableViewController::rowTexts(int row) const
     } else {
         // No responses give 0 %, never a division by zero.
         const double share = m_responseCount > 0 ? double(result->count()) / double(m_responseCount) * 100.0 : 0.0;
-        value = OLCorrectAnswerTexts::format(
-            OLLocalizedString("%@%%", "value followed by a percent symbol, parameter is the value"),
-            {OLNumberFormatters::sharedFormatter()->stringForPoints(share, 0, true)});
+        value =
+            OLCorrectAnswerTexts::format(OLLocalizedString("%@%%", "value followed by a percent symbol, parameter is the value"),
+                                         {OLNumberFormatters::sharedFormatter()->stringForPoints(share, 0, true)});
         value.replace(QStringLiteral("%%"), QStringLiteral("%"));
     }
     return {QString::number(index + 1), result->name(), value};

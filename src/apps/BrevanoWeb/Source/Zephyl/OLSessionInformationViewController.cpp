@@ -64,9 +64,9 @@ OLSessionInformationViewController::OLSessionInformationViewController(QWidget *
         });
     };
     auto &center = OLNotificationCenter::defaultCenter();
-    for (const QString &name : {kNotificationMobileResponsesConnectionCountUpdated, kNotificationMobileResponsesConnected,
-                                kNotificationMobileResponsesDisconnected, kNotificationClikraStatusUpdated,
-                                kNotificationClikraStateChanged})
+    for (const QString &name :
+         {kNotificationMobileResponsesConnectionCountUpdated, kNotificationMobileResponsesConnected,
+          kNotificationMobileResponsesDisconnected, kNotificationClikraStatusUpdated, kNotificationClikraStateChanged})
         m_observers.emplace_back(center.addObserver(name, observer));
 }
 
@@ -74,9 +74,9 @@ OLSessionInformationViewController::~OLSessionInformationViewController() { m_ob
 
 void OLSessionInformationViewController::notificationCallback(const OLNotification &notification)
 {
-    static const QStringList names{kNotificationMobileResponsesConnectionCountUpdated,
-                                   kNotificationMobileResponsesConnected, kNotificationMobileResponsesDisconnected,
-                                   kNotificationClikraStatusUpdated, kNotificationClikraStateChanged};
+    static const QStringList names{kNotificationMobileResponsesConnectionCountUpdated, kNotificationMobileResponsesConnected,
+                                   kNotificationMobileResponsesDisconnected, kNotificationClikraStatusUpdated,
+                                   kNotificationClikraStateChanged};
     if (names.contains(notification.name))
         update();
 }
@@ -87,7 +87,8 @@ void OLSessionInformationViewController::update()
     auto service = OLMobileResponsesWebService::sharedInstance();
     const auto session = service ? service->currentSession() : std::nullopt;
     if (!session)
-        m_sessionIdLabel->setText(OLLocalizedString("Not Connected", "status label when not connected to mobile responses server"));
+        m_sessionIdLabel->setText(
+            OLLocalizedString("Not Connected", "status label when not connected to mobile responses server"));
     else
         m_sessionIdLabel->setText(OLLocalizedString("Session ID: %@", "session id label, parameter is the session id")
                                       .replace(QStringLiteral("%@"), session->sessionId));

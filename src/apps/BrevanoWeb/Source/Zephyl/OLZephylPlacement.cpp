@@ -17,8 +17,7 @@ QSize windowSize(const State &state)
     return {width, height};
 }
 
-Resize resizedFrame(const QRect &current, const QSize &size, const std::optional<QRect> &screenVisibleFrame,
-                    bool movedX)
+Resize resizedFrame(const QRect &current, const QSize &size, const std::optional<QRect> &screenVisibleFrame, bool movedX)
 {
     Resize result{QRect(current.topLeft(), size), movedX};
     if (screenVisibleFrame) {
@@ -46,8 +45,8 @@ QRect placedFrame(const QRect &current, const QSize &size, const QRectF &saved, 
     }
     QPoint origin = current.topLeft();
     if (mainScreenVisibleFrame)
-        origin = QPoint(mainScreenVisibleFrame->x() + mainScreenVisibleFrame->width() - kExpandedWidth,
-                        mainScreenVisibleFrame->y());
+        origin =
+            QPoint(mainScreenVisibleFrame->x() + mainScreenVisibleFrame->width() - kExpandedWidth, mainScreenVisibleFrame->y());
     return QRect(origin, size);
 }
 

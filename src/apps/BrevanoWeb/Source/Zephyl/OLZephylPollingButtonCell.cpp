@@ -20,10 +20,7 @@ void OLZephylPollingButtonCell::setUp()
     setResetMouseInsideOnHighlight(false);
 }
 
-QColor OLZephylPollingButtonCell::currentFillColor() const
-{
-    return mouseInside() && m_hoverColor ? *m_hoverColor : m_fillColor;
-}
+QColor OLZephylPollingButtonCell::currentFillColor() const { return mouseInside() && m_hoverColor ? *m_hoverColor : m_fillColor; }
 
 QPainterPath OLZephylPollingButtonCell::backgroundPath(const QRectF &bounds) const
 {
@@ -79,7 +76,7 @@ void OLZephylPollingButtonCell::draw(QPainter &painter, const QRectF &frame)
     const QRectF area = titleArea(frame);
     const QFont font = this->font().value_or(OLCellDrawing::systemFont(20));
     const QSizeF size = OLCellDrawing::measureText(title(), font, QSizeF(area.width(), frame.height()));
-    OLCellDrawing::drawText(painter, QRectF(area.x(), area.y() + (frame.height() - size.height()) / 2, area.width(),
-                                            frame.height()),
+    OLCellDrawing::drawText(painter,
+                            QRectF(area.x(), area.y() + (frame.height() - size.height()) / 2, area.width(), frame.height()),
                             title(), font, Qt::white);
 }

@@ -18,8 +18,8 @@ bool OLZephylPollingSession::pagingAvailable(const std::shared_ptr<OLQuestion> &
 {
     if (!question || question->type() == OLQuestionType::wordCloud)
         return false;
-    if (!std::dynamic_pointer_cast<OLShortAnswerQuestion>(question) &&
-        !std::dynamic_pointer_cast<OLNumericResponseQuestion>(question))
+    if (!std::dynamic_pointer_cast<OLShortAnswerQuestion>(question)
+        && !std::dynamic_pointer_cast<OLNumericResponseQuestion>(question))
         return false;
     const auto &results = question->displayResults();
     return results && qint64(results->results().size()) > question->maxResultsPerPage();

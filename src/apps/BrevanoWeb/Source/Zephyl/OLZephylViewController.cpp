@@ -34,7 +34,6 @@
 #include "platform/OLLocalizedString.h"
 #include "platform/OLQueue.h"
 
-
 #include <QEvent>
 
 #include <chrono>
@@ -109,15 +108,30 @@ public:
     {
         run([q](OLZephylViewController *b) { b->openPollingForQuestion(q); });
     }
-    void addHotspotQuestion() override { run([](OLZephylViewController *b) { b->addHotspotQuestion(); }); }
-    void countdownTimerClicked() override { run([](OLZephylViewController *b) { b->countdownTimerClicked(); }); }
-    void anonymousClicked() override { run([](OLZephylViewController *b) { b->anonymousClicked(); }); }
+    void addHotspotQuestion() override
+    {
+        run([](OLZephylViewController *b) { b->addHotspotQuestion(); });
+    }
+    void countdownTimerClicked() override
+    {
+        run([](OLZephylViewController *b) { b->countdownTimerClicked(); });
+    }
+    void anonymousClicked() override
+    {
+        run([](OLZephylViewController *b) { b->anonymousClicked(); });
+    }
     void sessionInformationClicked() override
     {
         run([](OLZephylViewController *b) { b->sessionInformationClicked(); });
     }
-    void settingsClicked() override { run([](OLZephylViewController *b) { b->settingsClicked(); }); }
-    void clikraExited() override { run([](OLZephylViewController *b) { b->clikraExited(); }); }
+    void settingsClicked() override
+    {
+        run([](OLZephylViewController *b) { b->settingsClicked(); });
+    }
+    void clikraExited() override
+    {
+        run([](OLZephylViewController *b) { b->clikraExited(); });
+    }
     void mobileResponsesConnectionError() override
     {
         run([](OLZephylViewController *b) { b->mobileResponsesConnectionError(); });
@@ -128,7 +142,8 @@ public:
     }
 
 private:
-    template <typename F> void run(F fn)
+    template <typename F>
+    void run(F fn)
     {
         if (OLQueue::isMainThread()) {
             if (m_bar)
@@ -372,7 +387,8 @@ void OLZephylViewController::buildCollapsedView()
     row->addWidget(m_collapsedResponsesView, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
-    auto expandCell = std::make_shared<OLRoundedButtonCell>(OLZephylImages::image(QStringLiteral("expand"), OLColor::customGray4()));
+    auto expandCell =
+        std::make_shared<OLRoundedButtonCell>(OLZephylImages::image(QStringLiteral("expand"), OLColor::customGray4()));
     m_expandButton = new OLButton(expandCell, m_collapsedView);
     m_expandButton->setObjectName(QStringLiteral("expandButton"));
     m_expandButton->setFixedSize(46, 54);
@@ -539,8 +555,7 @@ void OLZephylViewController::addAndOpen(const std::shared_ptr<OLQuestion> &quest
     });
 }
 
-void OLZephylViewController::openCompleted(bool success, bool chartVisibleThen,
-                                           const std::shared_ptr<OLQuestion> &question)
+void OLZephylViewController::openCompleted(bool success, bool chartVisibleThen, const std::shared_ptr<OLQuestion> &question)
 {
     if (!success) {
         OLAlertHandler::showAlert(kAppName, OLLocalizedString("Unable to open polling.", "alert text"));
@@ -590,9 +605,8 @@ void OLZephylViewController::timerFired()
 {
     {
         std::lock_guard lock(m_statisticsMutex);
-        const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                               std::chrono::steady_clock::now().time_since_epoch())
-                               .count();
+        const qint64 now =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
         if (m_lastTickNs)
             m_statistics.longestGapMs = std::max(m_statistics.longestGapMs, (now - m_lastTickNs) / 1e6);
         m_lastTickNs = now;
@@ -656,8 +670,7 @@ void OLZephylViewController::pollingClosedStep()
     m_collapsedPollingButton->update();
     auto settings = softwareSettings();
     const OLShowResultsType mode = settings ? settings->zephylResultsMode() : OLShowResultsType::afterPolling;
-    if (mode == OLShowResultsType::afterPolling && !m_chartVisible->load() && m_session->lastPolledQuestion() &&
-        !collapsed()) {
+    if (mode == OLShowResultsType::afterPolling && !m_chartVisible->load() && m_session->lastPolledQuestion() && !collapsed()) {
         updateChartVisibility(true);
         return;
     }
@@ -741,9 +754,7 @@ void OLZephylViewController::exitZephyl()
 
 void OLZephylViewController::displayError(const QString &message)
 {
-    postToMain([message] {
-        OLAlertHandler::showAlert(kAppName, message, {OLLocalizedString("Close", "button text")});
-    });
+    postToMain([message] { OLAlertHandler::showAlert(kAppName, message, {OLLocalizedString("Close", "button text")}); });
 }
 
 void OLZephylViewController::clikraExited() { showClickerDisconnectedAlert(); }
@@ -791,8 +802,7 @@ void OLZephylViewController::viewWillAppear()
     auto *window = qobject_cast<OLZephylFloatingWindow *>(barWindow());
     if (!window)
         return;
-    connect(window, &OLZephylFloatingWindow::windowDidMove, this, &OLZephylViewController::windowDidMove,
-            Qt::UniqueConnection);
+    connect(window, &OLZephylFloatingWindow::windowDidMove, this, &OLZephylViewController::windowDidMove, Qt::UniqueConnection);
     const QRectF saved = OLSettingsController::sharedInstance()->systemSettings()->zephylRedozivPosition();
     QList<QRect> visibleFrames;
     for (QScreen *screen : QGuiApplication::screens())
@@ -837,13 +847,9 @@ void OLZephylViewController::roundBottomCorners(bool round)
     m_collapsedLogoView->update();
 }
 
-bool OLZephylViewController::isAnimating() const
-{
-    return m_animation && m_animation->state() == QAbstractAnimation::Running;
-}
+bool OLZephylViewController::isAnimating() const { return m_animation && m_animation->state() == QAbstractAnimation::Running; }
 
-void OLZephylViewController::resizeWindow(int width, int height, bool animated,
-                                          const AdditionalAnimations &additionalAnimations)
+void OLZephylViewController::resizeWindow(int width, int height, bool animated, const AdditionalAnimations &additionalAnimations)
 {
     auto *window = qobject_cast<OLZephylFloatingWindow *>(barWindow());
     if (!window)
@@ -991,8 +997,8 @@ void OLZephylViewController::expand()
     if (m_sessionInfoVisibleBeforeCollapse)
         m_sessionInfoVisible = true;
     const bool strip = m_sessionInfoVisible;
-    const int height = OLZephylPlacement::kBarHeight + (strip ? OLZephylPlacement::kStripHeight : 0) +
-                       (m_footerVisible ? OLZephylPlacement::kStripHeight : 0);
+    const int height = OLZephylPlacement::kBarHeight + (strip ? OLZephylPlacement::kStripHeight : 0)
+                       + (m_footerVisible ? OLZephylPlacement::kStripHeight : 0);
     resizeWindow(OLZephylPlacement::kExpandedWidth, height, true, [this, strip](QParallelAnimationGroup &group) {
         if (!strip)
             return;
@@ -1019,8 +1025,8 @@ void OLZephylViewController::countdownTimerClicked()
     const bool shown = !m_footerViewController->countdownTimerVisible();
     m_footerViewController->setCountdownTimerVisible(shown);
     m_footerViewController->countdownTimerView()->setVisible(shown);
-    m_overflowMenuController->countdownTimerMenuItem()->setText(
-        shown ? OLLocalizedString("Hide Countdown Timer", "menu text") : OLLocalizedString("Show Countdown Timer", "menu text"));
+    m_overflowMenuController->countdownTimerMenuItem()->setText(shown ? OLLocalizedString("Hide Countdown Timer", "menu text")
+                                                                      : OLLocalizedString("Show Countdown Timer", "menu text"));
     if (m_session->polling()) {
         if (shown) {
             auto settings = softwareSettings();
@@ -1078,8 +1084,8 @@ void OLZephylViewController::settingsClicked()
 
 bool OLZephylViewController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_settingsWindowController && watched == m_settingsWindowController->window() &&
-        (event->type() == QEvent::Close || event->type() == QEvent::Hide)) {
+    if (m_settingsWindowController && watched == m_settingsWindowController->window()
+        && (event->type() == QEvent::Close || event->type() == QEvent::Hide)) {
         // The sheet ended: order its window out and let the controller go after the event.
         watched->removeEventFilter(this);
         QPointer<OLZephylViewController> self = m_self;

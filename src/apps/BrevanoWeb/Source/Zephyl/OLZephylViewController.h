@@ -35,8 +35,7 @@ class QVBoxLayout;
 class OLZephylViewController : public QWidget {
     Q_OBJECT
 public:
-    explicit OLZephylViewController(QWidget *parent = nullptr,
-                                    std::shared_ptr<OLZephylPollingSession> session = nullptr);
+    explicit OLZephylViewController(QWidget *parent = nullptr, std::shared_ptr<OLZephylPollingSession> session = nullptr);
     ~OLZephylViewController() override;
 
     // The chart pane of bars made from now on (none: no content container).

@@ -15,8 +15,8 @@ const bool kRegistered = OLStoryboard::registerInitialController(
 } // namespace
 
 OLZephylWindowController::OLZephylWindowController(std::shared_ptr<OLZephylPollingSession> session)
-    : m_window(std::make_unique<OLZephylFloatingWindow>(
-          QRect(0, 0, OLZephylPlacement::kExpandedWidth, OLZephylPlacement::kBarHeight)))
+    : m_window(
+        std::make_unique<OLZephylFloatingWindow>(QRect(0, 0, OLZephylPlacement::kExpandedWidth, OLZephylPlacement::kBarHeight)))
 {
     (void)kRegistered;
     auto *layout = new QVBoxLayout(m_window.get());

@@ -28,8 +28,7 @@ QLabel *makeLabel(QWidget *parent, const QString &name)
 
 } // namespace
 
-OLNumericResponseCorrectAnswerViewController::OLNumericResponseCorrectAnswerViewController(QWidget *parent)
-    : QWidget(parent)
+OLNumericResponseCorrectAnswerViewController::OLNumericResponseCorrectAnswerViewController(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("OLNumericResponseCorrectAnswerViewController"));
     m_label = makeLabel(this, QStringLiteral("correctAnswerLabel"));

@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 class OLCorrectAnswerControlContainerViewController::Adapter : public OLHotspotCorrectAnswerControlsDelegate,
-                                                                public OLNumericResponseCorrectAnswerControlsDelegate,
-                                                                public OLKeywordCorrectAnswerControlsViewControllerDelegate {
+                                                               public OLNumericResponseCorrectAnswerControlsDelegate,
+                                                               public OLKeywordCorrectAnswerControlsViewControllerDelegate {
 public:
     explicit Adapter(OLCorrectAnswerControlContainerViewController *c) : m_container(c) {}
     void addHotspotClicked() override
@@ -26,7 +26,8 @@ public:
     }
     void keywordsChanged(const QStringList &keywords) override
     {
-        olForwardToWidget(m_container, [keywords](OLCorrectAnswerControlContainerViewController *c) { c->keywordsChanged(keywords); });
+        olForwardToWidget(m_container,
+                          [keywords](OLCorrectAnswerControlContainerViewController *c) { c->keywordsChanged(keywords); });
     }
 
 private:

@@ -31,9 +31,10 @@ QString numericText(const std::shared_ptr<OLNumericResponseQuestion> &question)
         return QString();
     auto text = [](double v) { return OLNumberFormatters::sharedFormatter()->stringForPoints(v, 16, false); };
     if (*question->numericScoringMethod() == OLNumericScoringMethod::range)
-        return format(OLLocalizedString("Correct Range: %@ - %@",
-                                        "correct range label, first parameter is the min value, second parameter is the max value"),
-                      {text(question->minValue()), text(question->maxValue())});
+        return format(
+            OLLocalizedString("Correct Range: %@ - %@",
+                              "correct range label, first parameter is the min value, second parameter is the max value"),
+            {text(question->minValue()), text(question->maxValue())});
     return format(OLLocalizedString("Correct Value: %@", "correct value label"), {text(question->correctValue())});
 }
 

@@ -25,8 +25,8 @@ OLHotSpotRectangleView::OLHotSpotRectangleView(const QRectF &rect, const QSizeF 
     setAttribute(Qt::WA_TranslucentBackground);
     // A stored area may lie partly outside the picture or be degenerate: it is shown
     // within the picture at a usable size.
-    const QRectF frame(rect.x() - kMargin, imageSize.height() - rect.y() - rect.height() - kMargin,
-                       rect.width() + 2 * kMargin, rect.height() + 2 * kMargin);
+    const QRectF frame(rect.x() - kMargin, imageSize.height() - rect.y() - rect.height() - kMargin, rect.width() + 2 * kMargin,
+                       rect.height() + 2 * kMargin);
     setFrame(limited(frame));
 }
 
@@ -149,10 +149,10 @@ void OLHotSpotRectangleView::mouseDraggedTo(const QPointF &point)
     if (m_mouseDragMode != MouseDragMode::move) {
         const QRectF bounds(-kMargin, -kMargin, m_imageSize.width() + 2 * kMargin, m_imageSize.height() + 2 * kMargin);
         n = n.normalized().intersected(bounds);
-        const bool movesLeftEdge = m_mouseDragMode == MouseDragMode::resizeTopLeft
-            || m_mouseDragMode == MouseDragMode::resizeBottomLeft;
-        const bool movesBottomEdge = m_mouseDragMode == MouseDragMode::resizeBottomRight
-            || m_mouseDragMode == MouseDragMode::resizeBottomLeft;
+        const bool movesLeftEdge =
+            m_mouseDragMode == MouseDragMode::resizeTopLeft || m_mouseDragMode == MouseDragMode::resizeBottomLeft;
+        const bool movesBottomEdge =
+            m_mouseDragMode == MouseDragMode::resizeBottomRight || m_mouseDragMode == MouseDragMode::resizeBottomLeft;
         // Raised to the minimum from the edge that stays, so the rectangle never jumps.
         if (n.width() < kMinimumFrame) {
             if (movesLeftEdge)

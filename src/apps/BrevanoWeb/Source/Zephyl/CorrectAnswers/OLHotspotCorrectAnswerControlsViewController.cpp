@@ -6,14 +6,13 @@
 
 #include <QHBoxLayout>
 
-OLHotspotCorrectAnswerControlsViewController::OLHotspotCorrectAnswerControlsViewController(QWidget *parent)
-    : QWidget(parent)
+OLHotspotCorrectAnswerControlsViewController::OLHotspotCorrectAnswerControlsViewController(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("OLHotspotCorrectAnswerControlsViewController"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 4, 0, 4);
-    m_addHotspotButton = new OLButton(
-        std::make_shared<OLThemeButtonCell>(OLLocalizedString("Add Hot Spot", "add correct hot spot button")), this);
+    m_addHotspotButton =
+        new OLButton(std::make_shared<OLThemeButtonCell>(OLLocalizedString("Add Hot Spot", "add correct hot spot button")), this);
     m_addHotspotButton->setObjectName(QStringLiteral("addHotspotButton"));
     auto clearCell = std::make_shared<OLThemeButtonCell>(OLLocalizedString("Clear", "clear correct hot spots button"));
     // A secondary button.

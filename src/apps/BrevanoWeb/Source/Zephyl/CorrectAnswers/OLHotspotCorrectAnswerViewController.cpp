@@ -73,7 +73,7 @@ void OLHotspotCorrectAnswerViewController::setQuestion(const std::shared_ptr<OLH
 }
 
 OLHotSpotRectangleView *OLHotspotCorrectAnswerViewController::addRectangleView(const QRectF &rect,
-                                                                              bool shouldBecomeFirstResponder)
+                                                                               bool shouldBecomeFirstResponder)
 {
     auto *view = new OLHotSpotRectangleView(rect, m_imageSize, this);
     view->setDelegate(m_adapter);
@@ -90,8 +90,7 @@ void OLHotspotCorrectAnswerViewController::addHotspot()
         return;
     const double width = 0.2 * m_imageSize.width();
     const double height = 0.2 * m_imageSize.height();
-    addRectangleView(QRectF(0.5 * m_imageSize.width() - 0.5 * width, 0.5 * m_imageSize.height() - 0.5 * height,
-                            width, height),
+    addRectangleView(QRectF(0.5 * m_imageSize.width() - 0.5 * width, 0.5 * m_imageSize.height() - 0.5 * height, width, height),
                      true);
     notify();
 }

@@ -28,10 +28,7 @@ public:
     ~OLHotspotCorrectAnswerViewController() override;
 
     std::weak_ptr<OLHotspotCorrectAnswerViewControllerDelegate> delegate() const { return m_delegate; }
-    void setDelegate(const std::weak_ptr<OLHotspotCorrectAnswerViewControllerDelegate> &delegate)
-    {
-        m_delegate = delegate;
-    }
+    void setDelegate(const std::weak_ptr<OLHotspotCorrectAnswerViewControllerDelegate> &delegate) { m_delegate = delegate; }
     QSizeF imageSize() const { return m_imageSize; }
     void setImageSize(const QSizeF &size);
     std::shared_ptr<OLHotSpotQuestion> question() const { return m_question; }

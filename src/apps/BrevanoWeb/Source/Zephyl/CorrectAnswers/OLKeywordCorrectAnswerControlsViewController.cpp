@@ -23,8 +23,7 @@ QString trimmedBlanks(const QString &text)
 
 } // namespace
 
-OLKeywordCorrectAnswerControlsViewController::OLKeywordCorrectAnswerControlsViewController(QWidget *parent)
-    : QWidget(parent)
+OLKeywordCorrectAnswerControlsViewController::OLKeywordCorrectAnswerControlsViewController(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("OLKeywordCorrectAnswerControlsViewController"));
     auto *layout = new QHBoxLayout(this);
@@ -36,8 +35,7 @@ OLKeywordCorrectAnswerControlsViewController::OLKeywordCorrectAnswerControlsView
     m_keywordTextField->setPlaceholderText(OLLocalizedString("Keywords separated by ;", "keyword editor placeholder"));
     m_keywordTextField->setMinimumWidth(260);
     layout->addWidget(m_keywordTextField, 1);
-    connect(m_keywordTextField, &QLineEdit::editingFinished, this,
-            [this] { controlTextDidEndEditing(m_keywordTextField); });
+    connect(m_keywordTextField, &QLineEdit::editingFinished, this, [this] { controlTextDidEndEditing(m_keywordTextField); });
     updateFromQuestion();
 }
 

@@ -8,7 +8,8 @@
 
 // Runs fn on the widget on the main thread: at once when already there, else queued;
 // nothing when the widget has gone by then. The delegate adapters of these views use it.
-template <typename W, typename F> void olForwardToWidget(const QPointer<W> &widget, F fn)
+template <typename W, typename F>
+void olForwardToWidget(const QPointer<W> &widget, F fn)
 {
     if (OLQueue::isMainThread()) {
         if (widget)

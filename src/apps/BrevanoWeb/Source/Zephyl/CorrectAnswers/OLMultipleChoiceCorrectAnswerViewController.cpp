@@ -10,7 +10,8 @@ public:
     explicit Adapter(OLMultipleChoiceCorrectAnswerViewController *c) : m_controller(c) {}
     void viewClicked(int withIndex) override
     {
-        olForwardToWidget(m_controller, [withIndex](OLMultipleChoiceCorrectAnswerViewController *c) { c->viewClicked(withIndex); });
+        olForwardToWidget(m_controller,
+                          [withIndex](OLMultipleChoiceCorrectAnswerViewController *c) { c->viewClicked(withIndex); });
     }
 
 private:
