@@ -21,34 +21,13 @@ OLMobileResponsesEndSessionViewController::OLMobileResponsesEndSessionViewContro
     : OLPaneViewController(parent)
 {
     setObjectName(QStringLiteral("endSession"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(8);
-    auto *title = new QLabel(OLLocalizedString("End Mobile Responses Session", "end session title"), this);
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    title->setFont(titleFont);
-    layout->addWidget(title);
-    auto *prompt = new QLabel(OLLocalizedString("Name the results of this session:", "end session prompt"), this);
-    layout->addWidget(prompt);
-    m_sessionNameTextField = new QLineEdit(this);
-    m_sessionNameTextField->setObjectName(QStringLiteral("sessionNameTextField"));
-    m_sessionNameTextField->setMinimumWidth(320);
-    layout->addWidget(m_sessionNameTextField);
-    layout->addSpacing(12);
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    m_cancelButton = makeButton(QString(), this);
-    m_cancelButton->setText(OLLocalizedString("Cancel", "cancel button"));
-    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    buttons->addWidget(m_cancelButton);
-    m_endButton = makeButton(QString(), this);
-    m_endButton->setText(OLLocalizedString("End Session", "end session button"));
-    m_endButton->setObjectName(QStringLiteral("endButton"));
-    m_endButton->setDefault(true);
-    buttons->addWidget(m_endButton);
-    layout->addLayout(buttons);
+    const TextEntryPane pane = buildTextEntryPane(
+        OLLocalizedString("End Mobile Responses Session", "end session title"),
+        OLLocalizedString("Name the results of this session:", "end session prompt"), QStringLiteral("sessionNameTextField"), 320,
+        OLLocalizedString("End Session", "end session button"), QStringLiteral("endButton"));
+    m_sessionNameTextField = pane.field;
+    m_cancelButton = pane.cancelButton;
+    m_endButton = pane.actionButton;
     for (QPushButton *button : {m_cancelButton, m_endButton})
         connect(button, &QPushButton::clicked, this, [this, button] { buttonClicked(button); });
     connect(m_sessionNameTextField, &QLineEdit::textEdited, this, [this] { controlTextDidChange(m_sessionNameTextField); });

@@ -18,34 +18,13 @@ OLMobileResponsesReserveSessionViewController::OLMobileResponsesReserveSessionVi
     : OLPaneViewController(parent)
 {
     setObjectName(QStringLiteral("reserveSession"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(8);
-    auto *title = new QLabel(OLLocalizedString("Reserve a Session ID", "reserve title"), this);
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    title->setFont(titleFont);
-    layout->addWidget(title);
-    auto *hint = new QLabel(OLLocalizedString("4 to 14 letters or digits", "reserve session id hint"), this);
-    layout->addWidget(hint);
-    m_sessionIdTextField = new QLineEdit(this);
-    m_sessionIdTextField->setObjectName(QStringLiteral("sessionIdTextField"));
-    m_sessionIdTextField->setMinimumWidth(280);
-    layout->addWidget(m_sessionIdTextField);
-    layout->addSpacing(12);
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    m_cancelButton = makeButton(QString(), this);
-    m_cancelButton->setText(OLLocalizedString("Cancel", "cancel button"));
-    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    buttons->addWidget(m_cancelButton);
-    m_reserveButton = makeButton(QString(), this);
-    m_reserveButton->setText(OLLocalizedString("Reserve", "reserve button"));
-    m_reserveButton->setObjectName(QStringLiteral("reserveButton"));
-    m_reserveButton->setDefault(true);
-    buttons->addWidget(m_reserveButton);
-    layout->addLayout(buttons);
+    const TextEntryPane pane = buildTextEntryPane(
+        OLLocalizedString("Reserve a Session ID", "reserve title"),
+        OLLocalizedString("4 to 14 letters or digits", "reserve session id hint"), QStringLiteral("sessionIdTextField"), 280,
+        OLLocalizedString("Reserve", "reserve button"), QStringLiteral("reserveButton"));
+    m_sessionIdTextField = pane.field;
+    m_cancelButton = pane.cancelButton;
+    m_reserveButton = pane.actionButton;
     for (QPushButton *button : {m_cancelButton, m_reserveButton})
         connect(button, &QPushButton::clicked, this, [this, button] { buttonClicked(button); });
     connect(m_sessionIdTextField, &QLineEdit::textChanged, this, [this] { controlTextDidChange(m_sessionIdTextField); });

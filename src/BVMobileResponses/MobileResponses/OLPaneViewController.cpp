@@ -3,6 +3,12 @@
 #include "BVDataObjects/Extensions/OLColor.h"
 #include "BVUI/UI/Buttons/OLButton.h"
 #include "BVUI/UI/Buttons/OLThemeButtonCell.h"
+#include "platform/OLLocalizedString.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 
 #include <QPalette>
 #include <QShowEvent>
@@ -48,6 +54,42 @@ OLButton *OLPaneViewController::makeButton(const QString &title, QWidget *parent
     button->setText(title);
     button->setMinimumSize(80, 28);
     return button;
+}
+
+OLPaneViewController::TextEntryPane OLPaneViewController::buildTextEntryPane(const QString &title, const QString &prompt,
+                                                                             const QString &fieldName, int fieldMinimumWidth,
+                                                                             const QString &actionTitle,
+                                                                             const QString &actionName)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(8);
+    auto *titleLabel = new QLabel(title, this);
+    QFont titleFont = titleLabel->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    titleLabel->setFont(titleFont);
+    layout->addWidget(titleLabel);
+    layout->addWidget(new QLabel(prompt, this));
+    TextEntryPane pane;
+    pane.field = new QLineEdit(this);
+    pane.field->setObjectName(fieldName);
+    pane.field->setMinimumWidth(fieldMinimumWidth);
+    layout->addWidget(pane.field);
+    layout->addSpacing(12);
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    pane.cancelButton = makeButton(QString(), this);
+    pane.cancelButton->setText(OLLocalizedString("Cancel", "cancel button"));
+    pane.cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    buttons->addWidget(pane.cancelButton);
+    pane.actionButton = makeButton(QString(), this);
+    pane.actionButton->setText(actionTitle);
+    pane.actionButton->setObjectName(actionName);
+    pane.actionButton->setDefault(true);
+    buttons->addWidget(pane.actionButton);
+    layout->addLayout(buttons);
+    return pane;
 }
 
 void OLPaneViewController::showEvent(QShowEvent *event)

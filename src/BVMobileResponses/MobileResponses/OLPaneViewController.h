@@ -4,6 +4,8 @@
 
 class OLButton;
 class QAbstractButton;
+class QLineEdit;
+class QPushButton;
 class QShowEvent;
 
 // A view controller of the session window: a widget whose loading steps run once,
@@ -29,6 +31,16 @@ protected:
     static void makeSecondaryButton(QAbstractButton *button);
     // A themed push button sized for the title the cell draws.
     static OLButton *makeButton(const QString &title, QWidget *parent);
+
+    // A pane that asks for one line of text: a bold title, a prompt, the field, then
+    // Cancel beside the default action button.
+    struct TextEntryPane {
+        QLineEdit *field = nullptr;
+        QPushButton *cancelButton = nullptr;
+        QPushButton *actionButton = nullptr;
+    };
+    TextEntryPane buildTextEntryPane(const QString &title, const QString &prompt, const QString &fieldName, int fieldMinimumWidth,
+                                     const QString &actionTitle, const QString &actionName);
 
     void showEvent(QShowEvent *event) override;
 
