@@ -4,6 +4,7 @@
 #include "BVMobileResponses/MobileResponses/OLMobileResponsesEndSessionViewController.h"
 #include "BVMobileResponses/MobileResponses/OLMobileResponsesOrphanedSessionsViewController.h"
 #include "BVMobileResponses/MobileResponses/OLMobileResponsesStatusViewController.h"
+#include "BVMobileResponses/MobileResponses/OLPaneViewController.h"
 #include "platform/OLQueue.h"
 
 #include <QLabel>
@@ -179,3 +180,43 @@ TEST_F(Panes, OrphanedSessionWithoutCleanUpTimeShowsItsIdAndAnEmptyExpiration)
 }
 
 } // namespace
+
+namespace {
+
+// A pane built only from the base's pieces, counting its loading steps.
+class TextEntryTestPane : public OLPaneViewController {
+public:
+    TextEntryTestPane()
+    {
+        pane = buildTextEntryPane(QStringLiteral("Rename the Results"), QStringLiteral("A name for these results:"),
+                                  QStringLiteral("nameField"), 300, QStringLiteral("Rename"), QStringLiteral("renameButton"));
+    }
+    TextEntryPane pane;
+    int loads = 0;
+
+protected:
+    void viewDidLoad() override
+    {
+        OLPaneViewController::viewDidLoad();
+        ++loads;
+    }
+};
+
+} // namespace
+
+TEST(PaneBase, LoadsOnceAndBuildsTheTextEntryLayout)
+{
+    TextEntryTestPane pane;
+    EXPECT_EQ(pane.loads, 0);
+    pane.loadViewIfNeeded();
+    pane.show();
+    pane.loadViewIfNeeded();
+    EXPECT_EQ(pane.loads, 1);
+    ASSERT_NE(pane.pane.field, nullptr);
+    EXPECT_EQ(pane.pane.field->objectName(), QStringLiteral("nameField"));
+    EXPECT_EQ(pane.pane.cancelButton->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(pane.pane.actionButton->objectName(), QStringLiteral("renameButton"));
+    EXPECT_TRUE(pane.pane.actionButton->isDefault());
+    pane.pane.field->setText(QStringLiteral("Week 3 quiz"));
+    renderWindow(&pane, QStringLiteral("OLPaneViewController-textEntry"));
+}

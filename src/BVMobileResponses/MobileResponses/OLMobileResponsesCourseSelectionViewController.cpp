@@ -49,11 +49,7 @@ OLMobileResponsesCourseSelectionViewController::OLMobileResponsesCourseSelection
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(6);
 
-    auto *title = new QLabel(OLLocalizedString("Start a Mobile Responses Session", "course selection title"), this);
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    title->setFont(titleFont);
+    auto *title = makeTitleLabel(OLLocalizedString("Start a Mobile Responses Session", "course selection title"), this);
     layout->addWidget(title);
     layout->addSpacing(8);
 

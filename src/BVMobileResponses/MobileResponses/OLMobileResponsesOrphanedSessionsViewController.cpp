@@ -29,11 +29,7 @@ OLMobileResponsesOrphanedSessionsViewController::OLMobileResponsesOrphanedSessio
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(8);
-    auto *title = new QLabel(OLLocalizedString("Reclaim a Session", "orphaned sessions title"), this);
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    title->setFont(titleFont);
+    auto *title = makeTitleLabel(OLLocalizedString("Reclaim a Session", "orphaned sessions title"), this);
     layout->addWidget(title);
     auto *explanation =
         new QLabel(OLLocalizedString("These sessions lost their connection and are still held. Reclaim one to continue it.",

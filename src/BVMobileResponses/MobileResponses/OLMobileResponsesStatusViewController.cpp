@@ -17,11 +17,7 @@ OLMobileResponsesStatusViewController::OLMobileResponsesStatusViewController(QWi
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(8);
-    auto *title = new QLabel(OLLocalizedString("Mobile Responses Session", "status title"), this);
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    title->setFont(titleFont);
+    auto *title = makeTitleLabel(OLLocalizedString("Mobile Responses Session", "status title"), this);
     layout->addWidget(title);
     layout->addSpacing(6);
     m_sessionIdLabel = new QLabel(this);

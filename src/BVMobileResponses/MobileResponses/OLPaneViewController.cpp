@@ -56,6 +56,16 @@ OLButton *OLPaneViewController::makeButton(const QString &title, QWidget *parent
     return button;
 }
 
+QLabel *OLPaneViewController::makeTitleLabel(const QString &title, QWidget *parent)
+{
+    auto *label = new QLabel(title, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.3);
+    label->setFont(font);
+    return label;
+}
+
 OLPaneViewController::TextEntryPane OLPaneViewController::buildTextEntryPane(const QString &title, const QString &prompt,
                                                                              const QString &fieldName, int fieldMinimumWidth,
                                                                              const QString &actionTitle,
@@ -64,11 +74,7 @@ OLPaneViewController::TextEntryPane OLPaneViewController::buildTextEntryPane(con
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(8);
-    auto *titleLabel = new QLabel(title, this);
-    QFont titleFont = titleLabel->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    titleLabel->setFont(titleFont);
+    auto *titleLabel = makeTitleLabel(title, this);
     layout->addWidget(titleLabel);
     layout->addWidget(new QLabel(prompt, this));
     TextEntryPane pane;

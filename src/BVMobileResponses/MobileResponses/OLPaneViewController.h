@@ -4,6 +4,7 @@
 
 class OLButton;
 class QAbstractButton;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QShowEvent;
@@ -32,6 +33,8 @@ protected:
     // A themed push button sized for the title the cell draws.
     static OLButton *makeButton(const QString &title, QWidget *parent);
 
+    // The pane's bold heading.
+    static QLabel *makeTitleLabel(const QString &title, QWidget *parent);
     // A pane that asks for one line of text: a bold title, a prompt, the field, then
     // Cancel beside the default action button.
     struct TextEntryPane {
