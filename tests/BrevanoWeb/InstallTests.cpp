@@ -50,7 +50,8 @@ TEST(WebApplicationInstall, InstallsTheBundleLauncherDesktopEntryMetainfoAndIcon
     program.start(prefix + QStringLiteral("/bin/brevano-web"), QStringList());
     ASSERT_TRUE(waitFor([&] { return output.contains("Dashboard: "); }, 30000)) << program.readAllStandardError().toStdString();
     ::kill(pid_t(program.processId()), SIGTERM);
-    ASSERT_TRUE(waitFor([&] { return program.state() == QProcess::NotRunning; }, 30000));
+    // An upper bound only: a sanitizer build on a busy machine needs far longer than the usual second.
+    ASSERT_TRUE(waitFor([&] { return program.state() == QProcess::NotRunning; }, 60000));
     EXPECT_EQ(program.exitCode(), 0);
 }
 
