@@ -163,3 +163,28 @@ TEST_F(WebProgramOnStandin, FirstRunWithoutASavedRegionStaysSignedOutWithoutAReg
     EXPECT_EQ(program.exitCode(), 0);
 }
 #endif
+
+#ifdef BW_PROGRAM
+#include "support/ProgramDriver.h"
+
+#include <QJsonDocument>
+
+// The program's own windows, read and clicked from the test through the driver plugin.
+TEST_F(WebProgramOnStandin, SettingsOpenFromTheDashboardsButton)
+{
+    ProgramDriver program(QStringLiteral(BW_PROGRAM));
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    ASSERT_TRUE(program.waitFor(byName(QStringLiteral("dashboard")))) << program.diagnostics();
+    EXPECT_EQ(program.widget(byName(QStringLiteral("signInButton"))).value("text").toString(), QStringLiteral("Sign In"));
+    EXPECT_TRUE(program.render(byName(QStringLiteral("mainWindow")), QStringLiteral("Program-Dashboard")))
+        << program.diagnostics();
+
+    ASSERT_TRUE(program.click(byName(QStringLiteral("settingsButton")))) << program.diagnostics();
+    ASSERT_TRUE(program.waitFor(byWindow(QStringLiteral("settingsWindow")))) << program.diagnostics();
+    const QJsonObject settings = program.widget(byWindow(QStringLiteral("settingsWindow")));
+    EXPECT_EQ(settings.value("title").toString(), QStringLiteral("Settings"));
+    EXPECT_TRUE(settings.value("modal").toBool());
+    ASSERT_TRUE(program.terminate());
+    EXPECT_EQ(program.exitCode(), 0);
+}
+#endif
