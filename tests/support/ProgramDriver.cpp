@@ -197,6 +197,28 @@ bool ProgramDriver::key(const QJsonObject &selector, const QString &key)
     return act(QJsonObject{{"op", "key"}, {"target", selector}, {"key", key}});
 }
 
+bool ProgramDriver::clickLink(const QJsonObject &selector, const QString &linkText, QString *hrefOut)
+{
+    const QJsonObject reply = request(QJsonObject{{"op", "link"}, {"target", selector}, {"text", linkText}});
+    if (hrefOut)
+        *hrefOut = reply.value("href").toString();
+    return reply.value("ok").toBool();
+}
+
+bool ProgramDriver::catchUrls(const QStringList &schemes)
+{
+    return act(QJsonObject{{"op", "catchUrls"}, {"schemes", QJsonArray::fromStringList(schemes)}});
+}
+
+QStringList ProgramDriver::openedUrls() const
+{
+    QStringList urls;
+    for (const QJsonValue &event : m_events)
+        if (event.toObject().value("event") == "url")
+            urls << event.toObject().value("url").toString();
+    return urls;
+}
+
 bool ProgramDriver::render(const QJsonObject &selector, const QString &name)
 {
     const QString folder = QStringLiteral(BV_TEST_OUTPUT_DIR "/windows");

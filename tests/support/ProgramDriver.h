@@ -51,6 +51,12 @@ public:
     bool setText(const QJsonObject &selector, const QString &text);
     bool choose(const QJsonObject &selector, const QString &item);
     bool key(const QJsonObject &selector, const QString &key);
+    // Clicks the link drawn as linkText in a text view; hrefOut gets its address.
+    bool clickLink(const QJsonObject &selector, const QString &linkText, QString *hrefOut = nullptr);
+    // Addresses of these schemes that the program asks the desktop to open are
+    // caught and reported (openedUrls()) instead of opened.
+    bool catchUrls(const QStringList &schemes);
+    QStringList openedUrls() const;
     // Writes the widget's picture to build/tests/output/windows/<name>.png.
     bool render(const QJsonObject &selector, const QString &name);
     QString lastError() const { return m_lastError; }

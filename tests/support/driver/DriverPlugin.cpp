@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QGenericPlugin>
 #include <QGroupBox>
 #include <QJsonArray>
@@ -25,7 +26,10 @@
 #include <QPointer>
 #include <QSpinBox>
 #include <QTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -198,6 +202,7 @@ QJsonArray menuActions(QMenu *menu)
 }
 
 class Driver : public QObject {
+    Q_OBJECT
 public:
     Driver()
     {
@@ -218,6 +223,10 @@ protected:
         }
         return false;
     }
+
+    // Addresses the program asks the desktop to open, for the schemes a test caught
+    // ("catchUrls"): reported as events, never opened.
+    Q_INVOKABLE void openUrl(const QUrl &url) { send(QJsonObject{{"event", "url"}, {"url", url.toString(QUrl::FullyEncoded)}}); }
 
 private:
     void start()
@@ -437,7 +446,40 @@ private:
                 return failure(QStringLiteral("cannot write %1").arg(file));
             return QJsonObject{{"ok", true}, {"width", picture.width()}, {"height", picture.height()}};
         }
+        if (op == "link")
+            return clickLink(request);
+        if (op == "catchUrls") {
+            for (const QJsonValue &scheme : request.value("schemes").toArray())
+                QDesktopServices::setUrlHandler(scheme.toString(), this, "openUrl");
+            return QJsonObject{{"ok", true}};
+        }
         return failure(QStringLiteral("unknown request \"%1\"").arg(op));
+    }
+
+    // Clicks a link of a text view where its text ("text") is drawn, as a user would.
+    QJsonObject clickLink(const QJsonObject &request)
+    {
+        QString error;
+        const QJsonObject target = request.value("target").toObject();
+        QWidget *widget = single(target, &error);
+        if (!widget)
+            return failure(error);
+        auto *edit = qobject_cast<QTextEdit *>(widget);
+        if (!edit)
+            return failure(QStringLiteral("%1 shows no links").arg(describeSelector(target)));
+        const QString text = request.value("text").toString();
+        const QTextCursor found = text.isEmpty() ? QTextCursor() : edit->document()->find(text);
+        if (found.isNull())
+            return failure(QStringLiteral("no text \"%1\"").arg(text));
+        QTextCursor inside(edit->document());
+        inside.setPosition((found.selectionStart() + found.selectionEnd()) / 2);
+        const QString href = inside.charFormat().anchorHref();
+        if (href.isEmpty())
+            return failure(QStringLiteral("\"%1\" is no link").arg(text));
+        const QRect caret = edit->cursorRect(inside);
+        const QPoint point(caret.x() + 2, caret.center().y());
+        later(edit->viewport(), [point](QWidget *w) { sendClick(w, point, Qt::LeftButton); });
+        return QJsonObject{{"ok", true}, {"href", href}};
     }
 
     // An action of a menu by its text: of the pop-up menu shown (clicked where it is

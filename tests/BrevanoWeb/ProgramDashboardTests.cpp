@@ -1,0 +1,494 @@
+// The real "Brevano web" program against the hosted stand-in, driven through its own
+// windows: sign-in from the dashboard and the hand-over to the add-in application
+// started from the bundle, the launcher's second press and the quit on the child's end,
+// the missing-resource and no-region alerts, the marketing page and the
+// PowerPoint-not-found notice.
+#include "WebAppTestSupport.h"
+
+#include "MainWindow/OLPaths.h"
+
+#include "BVDataObjects/Utilities/OLModuleConstants.h"
+#include "BVSettings/Settings/OLSettingsController.h"
+#include "platform/OLBundle.h"
+#include "platform/OLPreferences.h"
+#include "support/ProgramDriver.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <csignal>
+
+#ifdef BW_PROGRAM
+
+namespace {
+
+const QString kAddInBundle = QStringLiteral("Brevano web for PowerPoint.app");
+const QString kLaunchFailureMessage =
+    QStringLiteral("Brevano was unable to launch. Please verify your internet connection and relaunch the application. "
+                   "If problem persists, please contact support.");
+
+QString readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A copy of a bundle folder without the entries named in `leaveOut` (relative paths).
+bool copyBundle(const QString &from, const QString &to, const QStringList &leaveOut)
+{
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString relative = QDir(from).relativeFilePath(source);
+        bool skipped = false;
+        for (const QString &left : leaveOut)
+            skipped = skipped || relative == left || relative.startsWith(left + QLatin1Char('/'));
+        if (skipped)
+            continue;
+        const QString target = QDir(to).filePath(relative);
+        if (it.fileInfo().isDir()) {
+            if (!QDir().mkpath(target))
+                return false;
+            continue;
+        }
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (!QFile::copy(source, target) || !QFile::setPermissions(target, it.fileInfo().permissions()))
+            return false;
+    }
+    return true;
+}
+
+class ProgramDashboard : public HostedWebFixture {
+protected:
+    void SetUp() override
+    {
+        HostedWebFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const auto software = OLSettingsController::sharedInstance()->softwareSettings();
+        software->setRememberMe(false);
+        software->setAutoUpdateCheck(false);
+        OLSettingsController::sharedInstance()->systemSettings()->setRememberedUserData(std::nullopt);
+        reportPath = QDir(testRoot()).filePath(QStringLiteral("child-report.txt"));
+        QFile::remove(reportPath);
+        logPath = QDir(OLPaths::appApplicationSupportDirectory()).filePath(QStringLiteral("BVWeb.log"));
+    }
+    void TearDown() override
+    {
+        // A child left by a failed test goes with it.
+        for (const QString &line : report())
+            if (line.startsWith(QLatin1String("started ")))
+                ::kill(pid_t(line.mid(8).toLongLong()), SIGKILL);
+        HostedWebFixture::TearDown();
+    }
+
+    // The program of this build's bundle (or of another bundle folder), its add-in
+    // child reporting into reportPath.
+    std::unique_ptr<ProgramDriver> program(const QString &bundle = QStringLiteral(BW_BUNDLE))
+    {
+        auto driver = std::make_unique<ProgramDriver>(QDir(bundle).filePath(QStringLiteral("Contents/MacOS/Brevano web")));
+        driver->environment().insert(QStringLiteral("BWA_STANDIN_REPORT"), reportPath);
+        driver->environment().remove(QStringLiteral("BWA_STANDIN_EXIT_CODE"));
+        return driver;
+    }
+
+    // A PowerPoint installation where the probe list (a setting of the shared
+    // preferences) looks for one, as on a presenter's machine.
+    void installPowerPoint()
+    {
+        const QString bundle = QDir(testRoot()).filePath(QStringLiteral("Applications/Microsoft PowerPoint.app"));
+        ASSERT_TRUE(writeFile(bundle + QStringLiteral("/Contents/Info.plist"),
+                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                              "<key>CFBundleIdentifier</key><string>com.microsoft.Powerpoint</string>"
+                              "<key>CFBundleVersion</key><string>16.89</string></dict></plist>\n"));
+        OLPreferences::shared()->setValue(QStringLiteral("Configuration/powerPointBundlePaths"), QStringList{bundle});
+    }
+
+    // Starts the program and waits until its start-up is through (the dashboard's
+    // page has its outcome).
+    static void startUp(ProgramDriver &driver, const QString &page = QStringLiteral("page built-in"))
+    {
+        ASSERT_TRUE(driver.start(60000)) << driver.diagnostics();
+        ASSERT_TRUE(driver.waitFor(byName(QStringLiteral("dashboard")), 60000)) << driver.diagnostics();
+        ASSERT_TRUE(waitForDashboard(driver, page)) << driver.diagnostics();
+    }
+    // The last "Dashboard: ..." line the program printed.
+    static QString dashboardLine(const ProgramDriver &driver)
+    {
+        const QStringList lines = driver.output().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (qsizetype i = lines.size() - 1; i >= 0; --i)
+            if (lines[i].startsWith(QLatin1String("Dashboard: ")))
+                return lines[i];
+        return QString();
+    }
+    static bool waitForDashboard(const ProgramDriver &driver, const QString &part, int timeoutMs = 60000)
+    {
+        return waitFor([&] { return dashboardLine(driver).contains(part); }, timeoutMs);
+    }
+    static QString buttonText(ProgramDriver &driver, const QString &name)
+    {
+        return driver.widget(byName(name)).value("text").toString();
+    }
+    static bool minimized(ProgramDriver &driver)
+    {
+        return driver
+            .request(QJsonObject{{"op", "property"}, {"target", byName(QStringLiteral("mainWindow"))}, {"name", "minimized"}})
+            .value("value")
+            .toBool();
+    }
+    // The alert window's message (the texts that are not the title or a button).
+    static QStringList alertTexts(ProgramDriver &driver) { return driver.texts(QStringLiteral("AlertWindow")); }
+
+    QStringList report() const { return readFile(reportPath).split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+    bool waitForReport(const QString &line, int timeoutMs = 60000)
+    {
+        return waitFor([&] { return report().contains(line); }, timeoutMs);
+    }
+    int startedChildren() const
+    {
+        int n = 0;
+        for (const QString &line : report())
+            n += line.startsWith(QLatin1String("started ")) ? 1 : 0;
+        return n;
+    }
+    qint64 childPid() const
+    {
+        for (const QString &line : report())
+            if (line.startsWith(QLatin1String("started ")))
+                return line.mid(8).toLongLong();
+        return 0;
+    }
+    // Lines of the program's log that end with `text` (after "[level] [component] ").
+    int logLines(const QString &text) const
+    {
+        int n = 0;
+        for (const QString &line : readFile(logPath).split(QLatin1Char('\n')))
+            n += line.endsWith(text) ? 1 : 0;
+        return n;
+    }
+    bool handOverStored() const { return OLPreferences::shared()->hasStoredValue(QStringLiteral("dashboardRememberedUserData")); }
+
+    QString reportPath;
+    QString logPath;
+};
+
+} // namespace
+
+TEST_F(ProgramDashboard, SignInWithoutRememberMeHandsTheCookiesToTheLaunchedAddInWhichSignsInWithThem)
+{
+    installPowerPoint();
+    const auto driver = program();
+    ProgramDriver &bw = *driver;
+    startUp(bw);
+    EXPECT_TRUE(dashboardLine(bw).contains(QStringLiteral("PowerPoint ready"))) << dashboardLine(bw).toStdString();
+    EXPECT_TRUE(bw.widget(byName(QStringLiteral("startPowerPointButton"))).value("enabled").toBool());
+    EXPECT_TRUE(bw.find(byName(QStringLiteral("powerPointDisabledButton"))).isEmpty());
+
+    // Sign In shows the sign-in window; the stand-in's page submits itself, and the
+    // presenter declines to be remembered.
+    ASSERT_TRUE(bw.click(byName(QStringLiteral("signInButton")))) << bw.diagnostics();
+    ASSERT_TRUE(bw.waitFor(byWindow(QStringLiteral("signInWindow")), 60000)) << bw.diagnostics();
+    if (!bw.render(byWindow(QStringLiteral("signInWindow")), QStringLiteral("Program-SignInWindow")))
+        std::fprintf(stderr, "note: the sign-in window was gone before its render: %s\n", qPrintable(bw.lastError()));
+    ASSERT_TRUE(bw.waitFor(QJsonObject{{"window", "AlertWindow"}, {"text", "No"}}, 60000)) << bw.diagnostics();
+    EXPECT_TRUE(
+        bw.texts(QStringLiteral("AlertWindow")).contains(QStringLiteral("Allow Brevano to remember my login credentials")))
+        << bw.texts(QStringLiteral("AlertWindow")).join(" | ").toStdString();
+    EXPECT_TRUE(bw.render(byWindow(QStringLiteral("AlertWindow")), QStringLiteral("Program-RememberMePrompt")))
+        << bw.diagnostics();
+    ASSERT_TRUE(bw.click(QJsonObject{{"window", "AlertWindow"}, {"text", "No"}})) << bw.diagnostics();
+
+    ASSERT_TRUE(waitFor([&] { return buttonText(bw, QStringLiteral("signInButton")) == QStringLiteral("Sign Out"); }, 60000))
+        << bw.diagnostics();
+    EXPECT_TRUE(bw.waitForGone(byWindow(QStringLiteral("signInWindow")), 30000));
+    EXPECT_EQ(buttonText(bw, QStringLiteral("userButton")), QStringLiteral("Ada Lovelace"));
+    EXPECT_TRUE(waitForDashboard(bw, QStringLiteral("signed in as Ada Lovelace"))) << dashboardLine(bw).toStdString();
+    EXPECT_FALSE(OLSettingsController::sharedInstance()->softwareSettings()->rememberMe());
+    EXPECT_FALSE(OLSettingsController::sharedInstance()->systemSettings()->rememberedUserData().has_value());
+    // The cookies are kept for the add-in application, never in the preferences.
+    EXPECT_FALSE(handOverStored());
+    EXPECT_TRUE(bw.render(byName(QStringLiteral("mainWindow")), QStringLiteral("Program-Dashboard-SignedIn")))
+        << bw.diagnostics();
+    QStringList sessions;
+    for (const QJsonValue &signIn : control("GET", QStringLiteral("signIns")).value("signIns").toArray())
+        sessions << signIn.toObject().value("value").toString();
+    ASSERT_EQ(sessions.size(), 1);
+    control("DELETE", QStringLiteral("requests"));
+    EXPECT_FALSE(minimized(bw));
+
+    // Start: the add-in application from the bundle's Resources, which takes the
+    // hand-over and signs in against the stand-in with the dashboard's sign-in.
+    ASSERT_TRUE(bw.click(byName(QStringLiteral("startPowerPointButton")))) << bw.diagnostics();
+    ASSERT_TRUE(waitForReport(QStringLiteral("auto-signed-in Ada Lovelace")))
+        << report().join('\n').toStdString() << bw.diagnostics();
+    EXPECT_TRUE(waitForReport(QStringLiteral("stored-handover absent")));
+    bool handedOver = false;
+    for (const QString &line : report())
+        handedOver = handedOver || (line.startsWith(QLatin1String("handover ")) && line != QLatin1String("handover none"));
+    EXPECT_TRUE(handedOver) << report().join('\n').toStdString();
+    // The child's requests carry the dashboard's session, and nothing new was signed in.
+    bool childUsedTheSession = false;
+    for (const QJsonValue &entry : requests(QStringLiteral("api")))
+        for (const QJsonValue &header : entry.toObject().value("headers").toArray())
+            childUsedTheSession =
+                childUsedTheSession
+                || (header.toArray().at(0).toString().compare(QLatin1String("Cookie"), Qt::CaseInsensitive) == 0
+                    && header.toArray().at(1).toString().contains(QStringLiteral("osterlin_session=") + sessions[0]));
+    EXPECT_TRUE(childUsedTheSession);
+    EXPECT_TRUE(requests(QStringLiteral("account"), QStringLiteral("authenticate/login")).isEmpty());
+    EXPECT_FALSE(handOverStored());
+    const QString shared = readFile(OLPreferences::shared()->filePath());
+    EXPECT_FALSE(shared.contains(QStringLiteral("dashboardRememberedUserData"))) << shared.toStdString();
+    EXPECT_FALSE(shared.contains(sessions[0]));
+
+    // The web application steps back while the add-in application leads.
+    EXPECT_TRUE(waitFor([&] { return minimized(bw); }, 30000)) << bw.diagnostics();
+
+    // A second press only logs.
+    ASSERT_TRUE(bw.click(byName(QStringLiteral("startPowerPointButton")))) << bw.diagnostics();
+    EXPECT_TRUE(
+        waitFor([&] { return logLines(QStringLiteral("[BWALauncher] Brevano web for PowerPoint already running")) == 1; }, 30000))
+        << readFile(logPath).toStdString();
+    EXPECT_EQ(startedChildren(), 1);
+    EXPECT_TRUE(bw.isRunning());
+    EXPECT_TRUE(bw.find(byWindow(QStringLiteral("AlertWindow"))).isEmpty());
+
+    // The child's end quits the web application.
+    ASSERT_NE(childPid(), 0);
+    ::kill(pid_t(childPid()), SIGTERM);
+    ASSERT_TRUE(bw.waitForExit(60000)) << bw.diagnostics();
+    EXPECT_EQ(bw.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(bw.exitCode(), 0);
+    EXPECT_EQ(logLines(QStringLiteral("[BWALauncher] Brevano web for PowerPoint exited")), 1);
+    EXPECT_FALSE(handOverStored());
+}
+
+TEST_F(ProgramDashboard, AddInThatEndsByItselfQuitsTheProgramAndGetsNoHandOverWithoutASignIn)
+{
+    installPowerPoint();
+    const auto driver = program();
+    ProgramDriver &bw = *driver;
+    bw.environment().insert(QStringLiteral("BWA_STANDIN_EXIT_CODE"), QStringLiteral("3"));
+    startUp(bw);
+    ASSERT_TRUE(bw.click(byName(QStringLiteral("startPowerPointButton")))) << bw.diagnostics();
+    ASSERT_TRUE(bw.waitForExit(60000)) << bw.diagnostics() << report().join('\n').toStdString();
+    EXPECT_EQ(bw.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(bw.exitCode(), 0);
+    EXPECT_EQ(startedChildren(), 1);
+    EXPECT_TRUE(report().contains(QStringLiteral("handover none"))) << report().join('\n').toStdString();
+    EXPECT_TRUE(report().contains(QStringLiteral("auto-sign-in-not-attempted")));
+    EXPECT_EQ(logLines(QStringLiteral("[BWALauncher] Brevano web for PowerPoint exited")), 1);
+}
+
+TEST_F(ProgramDashboard, BundleWithoutTheAddInAlertsAtEveryPressAndTheProgramStays)
+{
+    installPowerPoint();
+    const QString bare = QDir(testRoot()).filePath(QStringLiteral("Brevano web.app"));
+    ASSERT_TRUE(copyBundle(QStringLiteral(BW_BUNDLE), bare, {QStringLiteral("Contents/Resources/") + kAddInBundle}));
+    ASSERT_FALSE(QFileInfo::exists(bare + QStringLiteral("/Contents/Resources/") + kAddInBundle));
+    const auto driver = program(bare);
+    ProgramDriver &bw = *driver;
+    startUp(bw);
+
+    for (int press = 1; press <= 2; ++press) {
+        ASSERT_TRUE(bw.click(byName(QStringLiteral("startPowerPointButton")))) << bw.diagnostics();
+        ASSERT_TRUE(bw.waitFor(byWindow(QStringLiteral("AlertWindow")), 30000)) << bw.diagnostics();
+        const QJsonObject alert = bw.widget(byWindow(QStringLiteral("AlertWindow")));
+        EXPECT_EQ(alert.value("title").toString(), kAppName);
+        EXPECT_TRUE(alert.value("modal").toBool());
+        EXPECT_TRUE(alertTexts(bw).contains(QStringLiteral("Unable to launch Brevano web for PowerPoint")))
+            << alertTexts(bw).join(" | ").toStdString();
+        if (press == 1) {
+            EXPECT_TRUE(bw.render(byWindow(QStringLiteral("AlertWindow")), QStringLiteral("Program-AddInMissingAlert")))
+                << bw.diagnostics();
+        }
+        ASSERT_TRUE(bw.click(QJsonObject{{"window", "AlertWindow"}, {"text", "Ok"}})) << bw.diagnostics();
+        ASSERT_TRUE(bw.waitForGone(byWindow(QStringLiteral("AlertWindow")), 30000)) << bw.diagnostics();
+        EXPECT_TRUE(waitFor(
+            [&] { return logLines(QStringLiteral("[BWALauncher] Brevano web for PowerPoint not found")) == press; }, 30000))
+            << readFile(logPath).toStdString();
+    }
+    // Nothing else changed: no child, no step back, still running.
+    EXPECT_EQ(startedChildren(), 0);
+    EXPECT_FALSE(minimized(bw));
+    EXPECT_TRUE(bw.isRunning());
+    ASSERT_TRUE(bw.terminate());
+    EXPECT_EQ(bw.exitCode(), 0);
+}
+
+TEST_F(ProgramDashboard, NoRegionListAndNoSavedRegionAlertsAndQuitsWithoutSigningIn)
+{
+    OLSettingsController::sharedInstance()->systemSettings()->setSelectedRegion(nullptr);
+    control("POST", QStringLiteral("faults"),
+            {{"service", "regions"}, {"path", "api/region"}, {"kind", "status"}, {"status", 503}, {"count", -1}});
+    const auto driver = program();
+    ProgramDriver &bw = *driver;
+    ASSERT_TRUE(bw.start(60000)) << bw.diagnostics();
+    ASSERT_TRUE(bw.waitFor(byWindow(QStringLiteral("AlertWindow")), 60000)) << bw.diagnostics();
+    EXPECT_EQ(bw.widget(byWindow(QStringLiteral("AlertWindow"))).value("title").toString(), kAppName);
+    EXPECT_TRUE(alertTexts(bw).contains(kLaunchFailureMessage)) << alertTexts(bw).join(" | ").toStdString();
+    // The dashboard is there behind it: start-up ran up to the region set-up.
+    EXPECT_FALSE(bw.find(byName(QStringLiteral("dashboard"))).isEmpty());
+    EXPECT_FALSE(requests(QStringLiteral("regions"), QStringLiteral("api/region")).isEmpty());
+    EXPECT_TRUE(bw.render(byWindow(QStringLiteral("AlertWindow")), QStringLiteral("Program-NoRegionAlert"))) << bw.diagnostics();
+    EXPECT_TRUE(bw.isRunning());
+
+    ASSERT_TRUE(bw.click(QJsonObject{{"window", "AlertWindow"}, {"text", "Ok"}})) << bw.diagnostics();
+    ASSERT_TRUE(bw.waitForExit(60000)) << bw.diagnostics();
+    EXPECT_EQ(bw.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(bw.exitCode(), 0);
+    // No automatic sign-in followed, and the page never asked for its hosted form.
+    EXPECT_TRUE(requests(QStringLiteral("api"), QStringLiteral("account-api/*")).isEmpty());
+    EXPECT_TRUE(requests(QStringLiteral("storage")).isEmpty());
+    EXPECT_EQ(logLines(QStringLiteral("No regions list and no saved region; quitting")), 1) << readFile(logPath).toStdString();
+    EXPECT_FALSE(OLSettingsController::sharedInstance()->systemSettings()->selectedRegion());
+}
+
+TEST_F(ProgramDashboard, PowerPointNotFoundNoticeOffersTheSupportAddressAsAMailLink)
+{
+    const auto driver = program();
+    ProgramDriver &bw = *driver;
+    startUp(bw);
+    EXPECT_FALSE(bw.widget(byName(QStringLiteral("startPowerPointButton"))).value("enabled").toBool());
+    ASSERT_TRUE(bw.catchUrls({QStringLiteral("mailto")})) << bw.diagnostics();
+
+    ASSERT_TRUE(bw.click(byName(QStringLiteral("powerPointDisabledButton")))) << bw.diagnostics();
+    const QString notice = QStringLiteral("powerPointDisabledViewController");
+    ASSERT_TRUE(bw.waitFor(byWindow(notice), 30000)) << bw.diagnostics();
+    const QString text = bw.widget(byName(QStringLiteral("textView"), notice)).value("text").toString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Brevano was unable to find the location of the PowerPoint executable.\n\n"
+                                               "If PowerPoint is installed please contact customer support at ")))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" or ") + kOsterlinSupportEmail + QLatin1Char('.'))) << text.toStdString();
+    EXPECT_TRUE(bw.render(byWindow(notice), QStringLiteral("Program-PowerPointNotFoundNotice"))) << bw.diagnostics();
+
+    // The address opens the mail program with the notice's subject.
+    QString href;
+    ASSERT_TRUE(bw.clickLink(byName(QStringLiteral("textView"), notice), kOsterlinSupportEmail, &href)) << bw.diagnostics();
+    ASSERT_TRUE(waitFor([&] { return !bw.openedUrls().isEmpty(); }, 30000)) << bw.diagnostics();
+    ASSERT_EQ(bw.openedUrls().size(), 1);
+    const QUrl mail(bw.openedUrls().first());
+    EXPECT_EQ(mail.scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(mail.path(), kOsterlinSupportEmail);
+    EXPECT_EQ(QUrlQuery(mail).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+              QStringLiteral("Brevano web - PowerPoint Disabled"));
+    EXPECT_EQ(QUrl(href), mail);
+    EXPECT_TRUE(bw.find(byWindow(notice)).size() == 1);
+
+    ASSERT_TRUE(bw.click(byName(QStringLiteral("okButton"), notice))) << bw.diagnostics();
+    EXPECT_TRUE(bw.waitForGone(byWindow(notice), 30000));
+    EXPECT_TRUE(bw.isRunning());
+    ASSERT_TRUE(bw.terminate());
+    EXPECT_EQ(bw.exitCode(), 0);
+}
+
+namespace {
+
+// The hosted page as the content network answers it, after the automatic sign-in at start.
+struct MarketingCase {
+    const char *name;
+    QJsonObject fault; // on the storage service's "cdn/*", none when empty
+    bool fallback;
+    const char *logLine; // what the program logs about the page, if anything
+};
+
+void PrintTo(const MarketingCase &c, std::ostream *os) { *os << c.name; }
+
+class ProgramMarketingPage : public ProgramDashboard, public ::testing::WithParamInterface<MarketingCase> {};
+
+const MarketingCase kMarketingCases[] = {
+    {"Hosted",
+     {{"kind", "status"},
+      {"status", 200},
+      {"contentType", "text/html; charset=utf-8"},
+      {"body", "<html><body style='background:#1c6a8f;color:white;font-family:sans-serif'><h1>Hosted page</h1></body></html>"}},
+     false,
+     nullptr},
+    {"NotFound", {}, true, "Marketing page failed to load: "},
+    {"TimedOut", {{"kind", "delay"}, {"delayMs", 30000}}, true, "Marketing page timed out"},
+};
+
+} // namespace
+
+TEST_P(ProgramMarketingPage, AddressOfTheAccountsSegmentOrTheBuiltInPage)
+{
+    if (!storedCookiesWork())
+        GTEST_SKIP() << "no hardware address to encrypt stored cookies";
+    const MarketingCase &c = GetParam();
+    const auto settings = OLSettingsController::sharedInstance();
+    settings->softwareSettings()->setRememberMe(true);
+    settings->systemSettings()->setRememberedUserData(QList<QNetworkCookie>{signInCookie()});
+    if (!c.fault.isEmpty()) {
+        QJsonObject fault = c.fault;
+        fault.insert("service", "storage");
+        fault.insert("path", "cdn/*");
+        fault.insert("count", -1);
+        control("POST", QStringLiteral("faults"), fault);
+    }
+    const QStringList version =
+        OLBundle::fromPath(QStringLiteral(BW_BUNDLE))->infoValue(QStringLiteral("CFBundleVersion")).toString().split('.');
+    const QString path =
+        QStringLiteral("/cdn/html/brevano-web/%1-%2/higher-ed/index.html").arg(version.value(0), version.value(1));
+    const QString address = standin->baseUrl(QStringLiteral("storage")) + path.mid(1);
+
+    const auto driver = program();
+    ProgramDriver &bw = *driver;
+    ASSERT_TRUE(bw.start(60000)) << bw.diagnostics();
+    ASSERT_TRUE(waitForDashboard(bw, QStringLiteral("signed in as Ada Lovelace"))) << bw.diagnostics();
+    // The segment of the account's market type ("HIGHER_ED") and the bundle's version.
+    const QString outcome = c.fallback ? QStringLiteral("; page built-in") : QStringLiteral("; page ") + address;
+    QElapsedTimer sinceLoading;
+    if (c.fallback) {
+        // A 404 is back before the dashboard's next report; a slow page is seen loading.
+        ASSERT_TRUE(waitFor([&] { return !requests(QStringLiteral("storage")).isEmpty(); }, 60000)) << bw.diagnostics();
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return bw.output().contains(QStringLiteral("; page loading ") + address) || dashboardLine(bw).endsWith(outcome);
+            },
+            60000))
+            << bw.diagnostics();
+        sinceLoading.start();
+    }
+    ASSERT_TRUE(waitFor([&] { return dashboardLine(bw).endsWith(outcome); }, 60000)) << bw.diagnostics();
+    const QJsonArray logged = requests(QStringLiteral("storage"));
+    ASSERT_FALSE(logged.isEmpty());
+    EXPECT_EQ(logged.first().toObject().value("path").toString(), path);
+
+    if (c.logLine) {
+        EXPECT_TRUE(waitFor([&] { return readFile(logPath).contains(QString::fromLatin1(c.logLine)); }, 30000))
+            << readFile(logPath).toStdString();
+    }
+    if (QLatin1String(c.name) == QLatin1String("TimedOut")) {
+        // Shown loading, replaced not before the page's limit, and not the 404 path.
+        EXPECT_TRUE(bw.output().contains(QStringLiteral("; page loading ") + address)) << bw.output().toStdString();
+        EXPECT_GE(sinceLoading.elapsed(), 2000);
+        EXPECT_FALSE(readFile(logPath).contains(QStringLiteral("Marketing page failed to load")));
+    }
+    if (QLatin1String(c.name) == QLatin1String("NotFound")) {
+        EXPECT_EQ(logged.first().toObject().value("status").toInt(), 404);
+    }
+    // The page stays what it became.
+    spinFor(500);
+    EXPECT_TRUE(dashboardLine(bw).endsWith(outcome)) << dashboardLine(bw).toStdString();
+    EXPECT_TRUE(bw.render(byName(QStringLiteral("mainWindow")), QStringLiteral("Program-Dashboard-Page%1").arg(c.name)))
+        << bw.diagnostics();
+    ASSERT_TRUE(bw.terminate());
+    EXPECT_EQ(bw.exitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ProgramMarketingPage, ::testing::ValuesIn(kMarketingCases),
+                         [](const ::testing::TestParamInfo<MarketingCase> &info) { return std::string(info.param.name); });
+
+#endif
