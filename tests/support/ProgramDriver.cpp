@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -163,6 +164,12 @@ QJsonObject ProgramDriver::menu(const QJsonObject &selector)
     return request(QJsonObject{{"op", "menu"}, {"target", selector}});
 }
 
+QJsonValue ProgramDriver::property(const QJsonObject &selector, const QString &name)
+{
+    const QJsonObject reply = request(QJsonObject{{"op", "property"}, {"target", selector}, {"name", name}});
+    return reply.value("ok").toBool() ? reply.value("value") : QJsonValue(QJsonValue::Undefined);
+}
+
 bool ProgramDriver::act(const QJsonObject &message) { return request(message).value("ok").toBool(); }
 
 bool ProgramDriver::click(const QJsonObject &selector) { return act(QJsonObject{{"op", "click"}, {"target", selector}}); }
@@ -224,6 +231,14 @@ bool ProgramDriver::render(const QJsonObject &selector, const QString &name)
     const QString folder = QStringLiteral(BV_TEST_OUTPUT_DIR "/windows");
     QDir().mkpath(folder);
     return act(QJsonObject{{"op", "render"}, {"target", selector}, {"file", QDir(folder).filePath(name + ".png")}});
+}
+
+bool ProgramDriver::isDrawn(const QJsonObject &selector)
+{
+    const QString file = QDir::temp().filePath(QStringLiteral("bvdriver-drawn-%1.png").arg(processId()));
+    const QJsonObject reply = request(QJsonObject{{"op", "render"}, {"target", selector}, {"file", file}});
+    QFile::remove(file);
+    return reply.value("ok").toBool() && !reply.value("uniform").toBool(true);
 }
 
 bool ProgramDriver::sawWindow(const QString &key) const

@@ -42,6 +42,9 @@ public:
     QJsonArray tree(const QString &window);
     QStringList texts(const QString &window);
     QJsonObject menu(const QJsonObject &selector = {});
+    // A property of the one widget the selector names (a Qt or a dynamic property);
+    // undefined when there is none.
+    QJsonValue property(const QJsonObject &selector, const QString &name);
 
     // Actions answer whether the program took them; lastError() says why not.
     bool click(const QJsonObject &selector);
@@ -59,6 +62,8 @@ public:
     QStringList openedUrls() const;
     // Writes the widget's picture to build/tests/output/windows/<name>.png.
     bool render(const QJsonObject &selector, const QString &name);
+    // Whether the widget's picture shows anything yet (more than one colour).
+    bool isDrawn(const QJsonObject &selector);
     QString lastError() const { return m_lastError; }
 
     // Windows shown and hidden so far, in order ({"event": "shown"|"hidden", ...}).

@@ -11,6 +11,7 @@
 #include <QDesktopServices>
 #include <QGenericPlugin>
 #include <QGroupBox>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -87,6 +88,7 @@ QJsonObject describe(QWidget *widget)
         d.insert("title", widget->windowTitle());
         d.insert("modal", widget->isModal() || widget->windowModality() != Qt::NonModal);
         d.insert("window", true);
+        d.insert("stayOnTop", widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     }
     if (!widget->toolTip().isEmpty())
         d.insert("toolTip", widget->toolTip());
@@ -444,7 +446,13 @@ private:
             const QPixmap picture = widget->grab();
             if (picture.isNull() || !picture.save(file, "PNG"))
                 return failure(QStringLiteral("cannot write %1").arg(file));
-            return QJsonObject{{"ok", true}, {"width", picture.width()}, {"height", picture.height()}};
+            // Whether anything is drawn yet: a picture of one colour shows nothing.
+            const QImage image = picture.toImage();
+            bool uniform = true;
+            for (int y = 0; uniform && y < image.height(); ++y)
+                for (int x = 0; uniform && x < image.width(); ++x)
+                    uniform = image.pixel(x, y) == image.pixel(0, 0);
+            return QJsonObject{{"ok", true}, {"width", picture.width()}, {"height", picture.height()}, {"uniform", uniform}};
         }
         if (op == "link")
             return clickLink(request);

@@ -1,0 +1,508 @@
+// Whole Zephyl runs on the real "Brevano web" against the hosted stand-in, driven
+// through the program's own windows: the dashboard's Start, the session window, the
+// bar's buttons and menus, the settings sheet and the end prompt. The stand-in's side
+// is read through its control routes.
+#include "WebAppTestSupport.h"
+
+#include "BVSettings/Settings/OLSettingsController.h"
+#include "support/ProgramDriver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QImage>
+#include <QJsonDocument>
+#include <QRectF>
+#include <QSize>
+#include <QTcpSocket>
+
+#ifdef BW_PROGRAM
+
+namespace {
+
+const QString kBar = QStringLiteral("OLZephylFloatingWindow");
+const QString kSessionWindow = QStringLiteral("mobileResponsesWindow");
+const QString kDashboard = QStringLiteral("mainWindow");
+// Generous: CI also runs the program under the sanitizers, several times slower.
+constexpr int kStartMs = 60000;
+constexpr int kWaitMs = 45000;
+
+QJsonObject inBar(const QString &name) { return byName(name, kBar); }
+QJsonObject inSessionWindow(const QString &name) { return byName(name, kSessionWindow); }
+
+QString text(ProgramDriver &program, const QJsonObject &selector) { return program.widget(selector).value("text").toString(); }
+
+bool waitForText(ProgramDriver &program, const QJsonObject &selector, const QString &expected, int timeoutMs = kWaitMs)
+{
+    return waitFor([&] { return text(program, selector) == expected; }, timeoutMs);
+}
+
+bool waitForEnabled(ProgramDriver &program, const QJsonObject &selector, int timeoutMs = kWaitMs)
+{
+    return waitFor([&] { return program.widget(selector).value("enabled").toBool(); }, timeoutMs);
+}
+
+QSize barSize(ProgramDriver &program)
+{
+    const QJsonArray geometry = program.widget(byWindow(kBar)).value("geometry").toArray();
+    return geometry.size() == 4 ? QSize(geometry[2].toInt(), geometry[3].toInt()) : QSize();
+}
+
+// The bar's window reaches its size once its resize animation has run.
+bool waitForBarSize(ProgramDriver &program, QSize size) { return waitFor([&] { return barSize(program) == size; }, kWaitMs); }
+
+std::string describe(const QJsonValue &value)
+{
+    return value.isObject() ? QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact).toStdString()
+                            : QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact).toStdString();
+}
+
+// A copy of the program's bundle whose Resources hold the clicker-helper stand-in as
+// "Clikra.app", where the program looks for its helper; returns the copy's program.
+QString bundleWithClickerHelper(const QString &root)
+{
+    const QString source = QStringLiteral(BW_BUNDLE);
+    const QString app = root + QStringLiteral("/Brevano web.app");
+    const QString helper = app + QStringLiteral("/Contents/Resources/Clikra.app/Contents/MacOS");
+    if (!QDir().mkpath(app + QStringLiteral("/Contents/MacOS")) || !QDir().mkpath(helper))
+        return {};
+    const QString program = app + QStringLiteral("/Contents/MacOS/Brevano web");
+    // A copy, not a link: the program finds its bundle from its own file's place.
+    if (!QFile::copy(QStringLiteral(BW_PROGRAM), program)
+        || !QFile::setPermissions(program, QFile::permissions(QStringLiteral(BW_PROGRAM)))
+        || !QFile::copy(source + QStringLiteral("/Contents/Info.plist"), app + QStringLiteral("/Contents/Info.plist")))
+        return {};
+    const QDir resources(source + QStringLiteral("/Contents/Resources"));
+    for (const QString &entry : resources.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        if (!QFile::link(resources.filePath(entry), app + QStringLiteral("/Contents/Resources/") + entry))
+            return {};
+    if (!QFile::link(QStringLiteral(BV_CLIKRA_STANDIN), helper + QStringLiteral("/Clikra")))
+        return {};
+    return program;
+}
+
+// The control connection of the helper stand-in that the program started; it writes
+// its control port into the file named by BV_CLIKRA_STANDIN_INFO.
+class ClickerHelperControl {
+public:
+    bool connect(const QString &infoPath, int timeoutMs)
+    {
+        QByteArray port;
+        if (!waitFor(
+                [&] {
+                    QFile file(infoPath);
+                    if (!file.open(QIODevice::ReadOnly))
+                        return false;
+                    for (const QByteArray &line : file.readAll().split('\n'))
+                        if (line.startsWith("control "))
+                            port = line.mid(8).trimmed();
+                    return !port.isEmpty();
+                },
+                timeoutMs))
+            return false;
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_socket, [this] {
+            while (m_socket.canReadLine())
+                m_lines << m_socket.readLine().trimmed();
+        });
+        m_socket.connectToHost(QHostAddress::LocalHost, port.toUShort());
+        return waitFor([&] { return !m_lines.isEmpty(); }, timeoutMs);
+    }
+    // One command, answered "OK".
+    bool command(const QByteArray &line, int timeoutMs)
+    {
+        const qsizetype before = m_lines.size();
+        m_socket.write(line + '\n');
+        return waitFor([&] { return m_lines.indexOf("OK", before) >= 0; }, timeoutMs);
+    }
+
+private:
+    QTcpSocket m_socket;
+    QList<QByteArray> m_lines;
+};
+
+int timesShown(const ProgramDriver &program, const QString &window)
+{
+    int shown = 0;
+    for (const QJsonValue &event : program.events())
+        if (event.toObject().value("event") == "shown" && event.toObject().value("name") == window)
+            ++shown;
+    return shown;
+}
+
+class ZephylProgram : public HostedWebFixture {
+protected:
+    void SetUp() override
+    {
+        HostedWebFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The program starts signed in from a remembered sign-in.
+        if (!storedCookiesWork())
+            GTEST_SKIP() << "no hardware address to encrypt stored cookies";
+        const auto settings = OLSettingsController::sharedInstance();
+        settings->softwareSettings()->setRememberMe(true);
+        settings->systemSettings()->setRememberedUserData(QList<QNetworkCookie>{signInCookie()});
+        settings->softwareSettings()->setSupportsClickers(false);
+        settings->softwareSettings()->setDefaultCourse(QString());
+        settings->systemSettings()->setZephylRedozivPosition(QRectF());
+        control("POST", "courses",
+                {{"userId", "instructor-1"},
+                 {"courses",
+                  QJsonArray{QJsonObject{{"id", "c1"}, {"name", "Biology 101"}, {"isFavorite", false}, {"lmsType", ""}}}}});
+    }
+
+    void startSignedIn(ProgramDriver &program)
+    {
+        ASSERT_TRUE(program.start(kStartMs)) << program.diagnostics();
+        ASSERT_TRUE(waitForText(program, byName("signInButton", kDashboard), "Sign Out", kStartMs)) << program.diagnostics();
+        ASSERT_TRUE(waitForEnabled(program, byName("startZephylButton", kDashboard))) << program.diagnostics();
+    }
+
+    // From the dashboard's Start to the floating bar, through the session window's
+    // course choice; returns the hosted session's ID.
+    void enterZephyl(ProgramDriver &program, QString *sessionId)
+    {
+        const QStringList before = sessionIds();
+        ASSERT_TRUE(program.click(byName("startZephylButton", kDashboard))) << program.diagnostics();
+        ASSERT_TRUE(program.waitFor(byWindow(kSessionWindow), kWaitMs)) << program.diagnostics();
+        EXPECT_TRUE(program.waitForGone(byWindow(kDashboard), kWaitMs));
+        const QJsonObject course = inSessionWindow("coursePopUpButton");
+        ASSERT_TRUE(waitFor(
+            [&] {
+                const QJsonObject popUp = program.widget(course);
+                return popUp.value("enabled").toBool() && popUp.value("items").toArray().contains(QJsonValue("Biology 101"));
+            },
+            kWaitMs))
+            << describe(program.widget(course)) << program.diagnostics();
+        ASSERT_TRUE(program.choose(course, "Biology 101")) << program.diagnostics();
+        ASSERT_TRUE(waitForEnabled(program, inSessionWindow("startButton"))) << program.diagnostics();
+        ASSERT_TRUE(program.click(inSessionWindow("startButton"))) << program.diagnostics();
+
+        // The session is created, the session window closes, the bar floats.
+        ASSERT_TRUE(program.waitFor(byWindow(kBar), kWaitMs)) << program.diagnostics();
+        EXPECT_TRUE(program.waitForGone(byWindow(kSessionWindow), kWaitMs));
+        EXPECT_TRUE(program.find(byWindow(kDashboard)).isEmpty());
+        ASSERT_TRUE(waitFor(
+            [&] {
+                for (const QJsonValue &s : sessions())
+                    if (!before.contains(s.toObject().value("id").toString()) && s.toObject().value("presenterConnected").toBool()) {
+                        *sessionId = s.toObject().value("id").toString();
+                        return true;
+                    }
+                return false;
+            },
+            kWaitMs))
+            << describe(control("GET", "polling/state"));
+    }
+
+    // From the exit button through the end prompt's End back to the dashboard; a
+    // session in which nothing was polled ends without the prompt.
+    void exitWithEnd(ProgramDriver &program, const QString &sessionId, bool prompted = true)
+    {
+        const int shownBefore = timesShown(program, kSessionWindow);
+        ASSERT_TRUE(program.click(inBar("exitButton"))) << program.diagnostics();
+        ASSERT_TRUE(program.waitForGone(byWindow(kBar), kWaitMs));
+        if (prompted) {
+            const QJsonObject name = inSessionWindow("sessionNameTextField");
+            ASSERT_TRUE(program.waitFor(name, kWaitMs)) << program.diagnostics();
+            ASSERT_TRUE(program.setText(name, "Zephyl by the test")) << program.diagnostics();
+            ASSERT_TRUE(waitForEnabled(program, inSessionWindow("endButton")));
+            ASSERT_TRUE(program.click(inSessionWindow("endButton"))) << program.diagnostics();
+        }
+        ASSERT_TRUE(program.waitFor(byWindow(kDashboard), kWaitMs)) << program.diagnostics();
+        EXPECT_EQ(timesShown(program, kSessionWindow) > shownBefore, prompted);
+        EXPECT_TRUE(program.waitForGone(byWindow(kSessionWindow), kWaitMs));
+        EXPECT_TRUE(program.find(byWindow(kBar)).isEmpty());
+        EXPECT_TRUE(waitFor([&] { return !sessionIds().contains(sessionId); }, kWaitMs)) << sessionId.toStdString();
+    }
+
+    QJsonArray sessions() { return control("GET", "polling/state").value("sessions").toArray(); }
+    QStringList sessionIds()
+    {
+        QStringList ids;
+        for (const QJsonValue &s : sessions())
+            ids << s.toObject().value("id").toString();
+        return ids;
+    }
+    QJsonObject session(const QString &id)
+    {
+        for (const QJsonValue &s : sessions())
+            if (s.toObject().value("id").toString() == id)
+                return s.toObject();
+        return {};
+    }
+    // The question open on the stand-in, as it received it.
+    QString openQuestion(const QString &id)
+    {
+        return QString::fromUtf8(QJsonDocument(session(id).value("question").toObject()).toJson(QJsonDocument::Compact));
+    }
+    bool waitForOpenQuestion(const QString &id, const QString &part)
+    {
+        return waitFor([&] { return openQuestion(id).contains(part); }, kWaitMs);
+    }
+    QStringList kinds(const QString &id, const char *list)
+    {
+        QStringList kinds;
+        for (const QJsonValue &entry : session(id).value(QLatin1String(list)).toArray())
+            kinds << entry.toObject().value("kind").toString();
+        return kinds;
+    }
+    void simulate(const QString &id, int devices, bool join)
+    {
+        const QJsonObject reply = control("POST", "polling/simulate", {{"sessionId", id}, {"devices", devices}, {"join", join}});
+        ASSERT_TRUE(reply.contains("runId")) << describe(reply);
+    }
+    // Pops up a menu by its button and chooses an item of it (or of a submenu).
+    void chooseFromMenu(ProgramDriver &program, const QString &button, const QStringList &path)
+    {
+        ASSERT_TRUE(program.click(inBar(button))) << program.diagnostics();
+        for (const QString &item : path) {
+            // The item's menu may take a moment to pop up (a submenu opens after its item).
+            ASSERT_TRUE(waitFor([&] { return program.trigger(item); }, kWaitMs))
+                << item.toStdString() << ": " << program.lastError().toStdString();
+        }
+        EXPECT_TRUE(waitFor([&] { return !program.menu().value("ok").toBool(); }, kWaitMs));
+    }
+};
+
+} // namespace
+
+TEST_F(ZephylProgram, PollsThroughReviewEndsAndTheNextSessionNumbersFromOne)
+{
+    ProgramDriver program(QStringLiteral(BW_PROGRAM));
+    ASSERT_NO_FATAL_FAILURE(startSignedIn(program));
+    QString sessionId;
+    ASSERT_NO_FATAL_FAILURE(enterZephyl(program, &sessionId));
+
+    // The bar floats above everything, on every desktop, with the session in its strip.
+    const QJsonObject bar = program.widget(byWindow(kBar));
+    EXPECT_TRUE(bar.value("stayOnTop").toBool()) << describe(bar);
+    EXPECT_EQ(program.property(byWindow(kBar), "OLVisibleOnAllSpaces"), QJsonValue(true));
+    EXPECT_TRUE(waitForText(program, inBar("sessionIdLabel"), "Session ID: " + sessionId)) << text(program, inBar("sessionIdLabel")).toStdString();
+    EXPECT_EQ(text(program, inBar("participantCountLabel")), "0");
+    EXPECT_TRUE(program.find(inBar("channelLabel")).isEmpty()); // no clicker receivers
+    EXPECT_EQ(text(program, inBar("pollingButton")), "Open");
+    EXPECT_EQ(text(program, inBar("responseCountLabel")), "0");
+    ASSERT_TRUE(waitForBarSize(program, QSize(565, 89))) << barSize(program).width() << "x" << barSize(program).height();
+    EXPECT_TRUE(program.render(byWindow(kBar), "Program-Zephyl-Idle")) << program.diagnostics();
+
+    // Open: "Question 1" with the four default answers and the screen capture, uploaded
+    // to the content server, in its HTML.
+    ASSERT_TRUE(program.click(inBar("pollingButton")));
+    ASSERT_TRUE(waitForOpenQuestion(sessionId, "Question 1")) << describe(session(sessionId));
+    const QString question = openQuestion(sessionId);
+    for (const char *answer : {"Answer A", "Answer B", "Answer C", "Answer D"})
+        EXPECT_TRUE(question.contains(QLatin1String(answer))) << answer << " in " << question.toStdString();
+    EXPECT_FALSE(question.contains("Answer E"));
+    const QJsonArray uploads = control("GET", "uploads").value("uploads").toArray();
+    ASSERT_EQ(uploads.size(), 1) << describe(uploads);
+    const QJsonObject upload = uploads.first().toObject();
+    EXPECT_TRUE(upload.value("uploaded").toBool()) << describe(upload);
+    EXPECT_FALSE(QImage::fromData(QByteArray::fromBase64(upload.value("dataBase64").toString().toLatin1())).isNull());
+    EXPECT_TRUE(question.contains("<img src=\\\"http://127.0.0.1:")) << question.toStdString();
+    EXPECT_TRUE(question.contains(upload.value("fileId").toString())) << question.toStdString();
+    ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Close"));
+    EXPECT_FALSE(program.widget(inBar("dropDownButton")).value("enabled").toBool(true));
+
+    // The stand-in's participants answer: both counters follow.
+    ASSERT_NO_FATAL_FAILURE(simulate(sessionId, 12, true));
+    EXPECT_TRUE(waitForText(program, inBar("responseCountLabel"), "12")) << text(program, inBar("responseCountLabel")).toStdString();
+    EXPECT_TRUE(waitForText(program, inBar("participantCountLabel"), "12"))
+        << text(program, inBar("participantCountLabel")).toStdString();
+    EXPECT_TRUE(program.render(byWindow(kBar), "Program-Zephyl-Polling"));
+
+    // Close: through review, and the results reach the devices (the default setting).
+    ASSERT_TRUE(program.click(inBar("pollingButton")));
+    ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Open"));
+    EXPECT_EQ(kinds(sessionId, "closes"), QStringList{"review"});
+    EXPECT_TRUE(kinds(sessionId, "reviews").contains("reviewResults")) << describe(session(sessionId).value("reviews"));
+    // With responses, the chart pane opens by itself after the close.
+    EXPECT_TRUE(waitForBarSize(program, QSize(800, 635))) << barSize(program).width() << "x" << barSize(program).height();
+    EXPECT_TRUE(waitFor([&] { return program.isDrawn(inBar("chartImageView")); }, kWaitMs)) << program.diagnostics();
+    EXPECT_TRUE(program.render(byWindow(kBar), "Program-Zephyl-Results"));
+
+    // The settings sheet from the overflow menu: results are no longer sent to devices.
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(program, "overflowButton", {"Settings..."}));
+    ASSERT_TRUE(program.waitFor(byWindow("settingsWindow"), kWaitMs)) << program.diagnostics();
+    ASSERT_TRUE(program.click(byName("chartDeviceNeverRadioButton", "settingsWindow"))) << program.diagnostics();
+    ASSERT_TRUE(program.click(byName("saveButton", "settingsWindow"))) << program.diagnostics();
+    ASSERT_TRUE(program.waitForGone(byWindow("settingsWindow"), kWaitMs));
+    const QStringList reviewsBefore = kinds(sessionId, "reviews");
+
+    ASSERT_TRUE(program.click(inBar("pollingButton")));
+    ASSERT_TRUE(waitForOpenQuestion(sessionId, "Question 2")) << describe(session(sessionId));
+    ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Close"));
+    // The open hides the chart pane again.
+    EXPECT_TRUE(waitForBarSize(program, QSize(565, 89)));
+    ASSERT_NO_FATAL_FAILURE(simulate(sessionId, 5, false));
+    EXPECT_TRUE(waitForText(program, inBar("responseCountLabel"), "5")) << text(program, inBar("responseCountLabel")).toStdString();
+    ASSERT_TRUE(program.click(inBar("pollingButton")));
+    ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Open"));
+    EXPECT_EQ(kinds(sessionId, "closes"), (QStringList{"review", "review"}));
+    EXPECT_EQ(kinds(sessionId, "reviews"), reviewsBefore) << describe(session(sessionId).value("reviews"));
+
+    // Exit, then Cancel in the end prompt: the bar comes back and the session goes on.
+    ASSERT_TRUE(program.click(inBar("exitButton")));
+    ASSERT_TRUE(program.waitForGone(byWindow(kBar), kWaitMs));
+    ASSERT_TRUE(program.waitFor(inSessionWindow("endButton"), kWaitMs)) << program.diagnostics();
+    EXPECT_TRUE(program.widget(byWindow(kSessionWindow)).value("modal").toBool());
+    EXPECT_TRUE(program.render(byWindow(kSessionWindow), "Program-Zephyl-EndPrompt"));
+    ASSERT_TRUE(waitForEnabled(program, inSessionWindow("cancelButton")));
+    ASSERT_TRUE(program.click(inSessionWindow("cancelButton")));
+    ASSERT_TRUE(program.waitFor(byWindow(kBar), kWaitMs)) << program.diagnostics();
+    EXPECT_TRUE(program.find(byWindow(kDashboard)).isEmpty());
+    EXPECT_TRUE(sessionIds().contains(sessionId));
+
+    // Exit with End: the session ends and the dashboard is back.
+    ASSERT_NO_FATAL_FAILURE(exitWithEnd(program, sessionId));
+
+    // The next session in the same run numbers from "Question 1" again.
+    QString nextSessionId;
+    ASSERT_NO_FATAL_FAILURE(enterZephyl(program, &nextSessionId));
+    EXPECT_NE(nextSessionId, sessionId);
+    EXPECT_TRUE(waitForText(program, inBar("sessionIdLabel"), "Session ID: " + nextSessionId));
+    EXPECT_EQ(text(program, inBar("responseCountLabel")), "0");
+    ASSERT_TRUE(program.click(inBar("pollingButton")));
+    ASSERT_TRUE(waitForOpenQuestion(nextSessionId, "Question 1")) << describe(session(nextSessionId));
+    ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Close"));
+    ASSERT_NO_FATAL_FAILURE(exitWithEnd(program, nextSessionId));
+
+    ASSERT_TRUE(program.terminate()) << program.diagnostics();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
+}
+
+TEST_F(ZephylProgram, QuestionMenuFooterStripAndCollapsedBar)
+{
+    ProgramDriver program(QStringLiteral(BW_PROGRAM));
+    ASSERT_NO_FATAL_FAILURE(startSignedIn(program));
+    QString sessionId;
+    ASSERT_NO_FATAL_FAILURE(enterZephyl(program, &sessionId));
+    ASSERT_TRUE(waitForBarSize(program, QSize(565, 89)));
+
+    // The question menu: a seven-answer multiple-response question.
+    ASSERT_TRUE(program.click(inBar("dropDownButton")));
+    ASSERT_TRUE(program.waitFor(byWindow("questionMenu"), kWaitMs)) << program.diagnostics();
+    EXPECT_TRUE(program.render(byWindow("questionMenu"), "Program-Zephyl-QuestionMenu"));
+    ASSERT_TRUE(program.trigger("Multiple Response")) << program.diagnostics();
+    ASSERT_TRUE(waitFor([&] { return program.trigger("7 Answers"); }, kWaitMs)) << program.lastError().toStdString();
+    ASSERT_TRUE(waitForOpenQuestion(sessionId, "Question 1")) << describe(session(sessionId));
+    QString question = openQuestion(sessionId);
+    for (const char *answer : {"Answer A", "Answer B", "Answer C", "Answer D", "Answer E", "Answer F", "Answer G"})
+        EXPECT_TRUE(question.contains(QLatin1String(answer))) << answer << " in " << question.toStdString();
+    EXPECT_FALSE(question.contains("Answer H"));
+    EXPECT_FALSE(question.contains("\"responseLimit\":1,")) << question.toStdString(); // several answers each
+    EXPECT_TRUE(question.contains("\"anonymous\":false")) << question.toStdString();
+    ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Close"));
+
+    // While polling the overflow menu keeps anonymity as it is; showing the countdown
+    // starts it from the setting's 60 s.
+    ASSERT_TRUE(program.click(inBar("overflowButton")));
+    ASSERT_TRUE(program.waitFor(byWindow("overflowMenu"), kWaitMs));
+    const QJsonArray actions = program.menu().value("actions").toArray();
+    bool anonymousDisabled = false;
+    for (const QJsonValue &action : actions)
+        if (action.toObject().value("text") == "Enable Anonymous")
+            anonymousDisabled = !action.toObject().value("enabled").toBool(true);
+    EXPECT_TRUE(anonymousDisabled) << describe(actions);
+    EXPECT_TRUE(program.render(byWindow("overflowMenu"), "Program-Zephyl-OverflowMenu"));
+    ASSERT_TRUE(program.trigger("Show Countdown Timer")) << program.diagnostics();
+    ASSERT_TRUE(waitForBarSize(program, QSize(565, 124)));
+    EXPECT_TRUE(waitFor([&] { return text(program, inBar("countdownTimeLabel")).startsWith("0:5"); }, kWaitMs))
+        << text(program, inBar("countdownTimeLabel")).toStdString();
+    EXPECT_TRUE(waitForEnabled(program, inBar("playPauseButton")));
+    EXPECT_TRUE(program.render(byWindow(kBar), "Program-Zephyl-PollingCountdown"));
+    ASSERT_TRUE(program.click(inBar("pollingButton")));
+    ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Open"));
+    // The stopped countdown returns to the setting for the next poll.
+    EXPECT_TRUE(waitForText(program, inBar("countdownTimeLabel"), "1:00"));
+    EXPECT_FALSE(program.widget(inBar("playPauseButton")).value("enabled").toBool(true));
+
+    // Between polls: anonymity on, five seconds more; the next poll takes both.
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(program, "overflowButton", {"Enable Anonymous"}));
+    EXPECT_TRUE(program.waitFor(byText("Anonymous", kBar), kWaitMs));
+    ASSERT_TRUE(program.click(inBar("addTimeButton")));
+    EXPECT_TRUE(waitForText(program, inBar("countdownTimeLabel"), "1:05"));
+    EXPECT_TRUE(program.render(byWindow(kBar), "Program-Zephyl-Footer"));
+    ASSERT_TRUE(program.click(inBar("pollingButton")));
+    ASSERT_TRUE(waitForOpenQuestion(sessionId, "Question 2")) << describe(session(sessionId));
+    question = openQuestion(sessionId);
+    EXPECT_TRUE(question.contains("\"anonymous\":true")) << question.toStdString();
+    EXPECT_TRUE(waitFor([&] { return text(program, inBar("countdownTimeLabel")).startsWith("1:0"); }, kWaitMs));
+    ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Close"));
+    ASSERT_TRUE(program.click(inBar("pollingButton")));
+    ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Open"));
+
+    // The session strip hides and comes back from the overflow menu.
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(program, "overflowButton", {"Hide Session Information"}));
+    EXPECT_TRUE(waitForBarSize(program, QSize(565, 89)));
+    EXPECT_TRUE(program.find(inBar("sessionIdLabel")).isEmpty());
+    EXPECT_TRUE(program.render(byWindow(kBar), "Program-Zephyl-NoStrip"));
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(program, "overflowButton", {"Show Session Information"}));
+    EXPECT_TRUE(waitForBarSize(program, QSize(565, 124)));
+
+    // Collapsed: the small bar polls and counts; its close opens no chart pane.
+    ASSERT_TRUE(program.click(inBar("collapseButton")));
+    ASSERT_TRUE(waitForBarSize(program, QSize(250, 89)));
+    EXPECT_TRUE(program.find(inBar("sessionIdLabel")).isEmpty());
+    EXPECT_TRUE(program.find(byText("Anonymous", kBar)).isEmpty());
+    EXPECT_TRUE(program.render(byWindow(kBar), "Program-Zephyl-Collapsed"));
+    ASSERT_TRUE(program.click(inBar("collapsedPollingButton")));
+    ASSERT_TRUE(waitForOpenQuestion(sessionId, "Question 3")) << describe(session(sessionId));
+    ASSERT_TRUE(waitForEnabled(program, inBar("collapsedPollingButton")));
+    ASSERT_NO_FATAL_FAILURE(simulate(sessionId, 3, true));
+    EXPECT_TRUE(waitForText(program, inBar("collapsedResponseCountLabel"), "3"))
+        << text(program, inBar("collapsedResponseCountLabel")).toStdString();
+    EXPECT_TRUE(program.render(byWindow(kBar), "Program-Zephyl-CollapsedPolling"));
+    ASSERT_TRUE(program.click(inBar("collapsedPollingButton")));
+    ASSERT_TRUE(waitFor([&] { return kinds(sessionId, "closes").size() == 3; }, kWaitMs));
+    ASSERT_TRUE(waitForEnabled(program, inBar("collapsedPollingButton")));
+    EXPECT_EQ(barSize(program), QSize(250, 89));
+
+    // Expanded again: the strip is back with the footer.
+    ASSERT_TRUE(program.click(inBar("expandButton")));
+    EXPECT_TRUE(waitForBarSize(program, QSize(565, 124)));
+    EXPECT_TRUE(program.waitFor(inBar("sessionIdLabel"), kWaitMs));
+    EXPECT_TRUE(program.waitFor(byText("Anonymous", kBar), kWaitMs));
+
+    ASSERT_NO_FATAL_FAILURE(exitWithEnd(program, sessionId));
+    ASSERT_TRUE(program.terminate()) << program.diagnostics();
+    EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
+}
+
+// With clickers on, the program starts its clicker helper (the stand-in, found in its
+// bundle as the real helper would be): the strip shows the receivers' channels.
+TEST_F(ZephylProgram, StripShowsTheClickerReceiversChannels)
+{
+    OLSettingsController::sharedInstance()->softwareSettings()->setSupportsClickers(true);
+    const QString root = QDir::temp().filePath(QStringLiteral("clicker-bundle"));
+    const QString copy = bundleWithClickerHelper(root);
+    ASSERT_FALSE(copy.isEmpty()) << root.toStdString();
+    const QString info = QDir::temp().filePath(QStringLiteral("clikra.info"));
+    ProgramDriver program(copy);
+    program.environment().insert("BV_CLIKRA_STANDIN_INFO", info);
+    program.environment().insert("BV_CLIKRA_STANDIN_RECEIVERS", "RX-1:41,RX-2:7");
+    ASSERT_NO_FATAL_FAILURE(startSignedIn(program));
+    ClickerHelperControl helper;
+    ASSERT_TRUE(helper.connect(info, kStartMs)) << program.diagnostics();
+    QString sessionId;
+    ASSERT_NO_FATAL_FAILURE(enterZephyl(program, &sessionId));
+
+    // The receivers' channels in their order, joined by ", ".
+    EXPECT_TRUE(waitForText(program, inBar("channelLabel"), "41, 7")) << program.diagnostics();
+    EXPECT_TRUE(program.waitFor(byText("Channel:", kBar), kWaitMs));
+    EXPECT_TRUE(waitForText(program, inBar("sessionIdLabel"), "Session ID: " + sessionId));
+    EXPECT_TRUE(program.render(byWindow(kBar), "Program-Zephyl-Clickers"));
+
+    // The helper's next status report changes the strip.
+    ASSERT_TRUE(helper.command("receivers RX-3:12", kWaitMs));
+    ASSERT_TRUE(helper.command("status", kWaitMs));
+    EXPECT_TRUE(waitForText(program, inBar("channelLabel"), "12")) << text(program, inBar("channelLabel")).toStdString();
+
+    // Nothing was polled: the session ends without the prompt.
+    ASSERT_NO_FATAL_FAILURE(exitWithEnd(program, sessionId, false));
+    ASSERT_TRUE(program.terminate()) << program.diagnostics();
+    EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
+}
+
+#endif
