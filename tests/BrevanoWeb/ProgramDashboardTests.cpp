@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -87,10 +88,15 @@ protected:
     }
     void TearDown() override
     {
-        // A child left by a failed test goes with it.
-        for (const QString &line : report())
-            if (line.startsWith(QLatin1String("started ")))
-                ::kill(pid_t(line.mid(8).toLongLong()), SIGKILL);
+        // A child left by a failed test goes with it (only while that process is still
+        // the add-in stand-in: its number may have been given to another since).
+        for (const QString &line : report()) {
+            if (!line.startsWith(QLatin1String("started ")))
+                continue;
+            const QString pid = line.mid(8).trimmed();
+            if (readFile(QStringLiteral("/proc/%1/cmdline").arg(pid)).contains(QStringLiteral("Brevano web for PowerPoint")))
+                ::kill(pid_t(pid.toLongLong()), SIGKILL);
+        }
         HostedWebFixture::TearDown();
     }
 
@@ -151,6 +157,28 @@ protected:
     // The alert window's message (the texts that are not the title or a button).
     static QStringList alertTexts(ProgramDriver &driver) { return driver.texts(QStringLiteral("AlertWindow")); }
 
+    // Sign In on the dashboard: the stand-in's page submits itself, and the presenter
+    // declines to be remembered. Renders the windows on the way when asked.
+    static void signInFromTheDashboard(ProgramDriver &bw, bool render = false)
+    {
+        ASSERT_TRUE(bw.click(byName(QStringLiteral("signInButton")))) << bw.diagnostics();
+        ASSERT_TRUE(bw.waitFor(byWindow(QStringLiteral("signInWindow")), 60000)) << bw.diagnostics();
+        if (render && !bw.render(byWindow(QStringLiteral("signInWindow")), QStringLiteral("Program-SignInWindow")))
+            std::fprintf(stderr, "note: the sign-in window was gone before its render: %s\n", qPrintable(bw.lastError()));
+        const QJsonObject no{{"window", "AlertWindow"}, {"text", "No"}};
+        ASSERT_TRUE(bw.waitFor(no, 60000)) << bw.diagnostics();
+        EXPECT_TRUE(
+            bw.texts(QStringLiteral("AlertWindow")).contains(QStringLiteral("Allow Brevano to remember my login credentials")))
+            << bw.texts(QStringLiteral("AlertWindow")).join(" | ").toStdString();
+        if (render) {
+            EXPECT_TRUE(bw.render(byWindow(QStringLiteral("AlertWindow")), QStringLiteral("Program-RememberMePrompt")))
+                << bw.diagnostics();
+        }
+        ASSERT_TRUE(bw.click(no)) << bw.diagnostics();
+        ASSERT_TRUE(waitFor([&] { return buttonText(bw, QStringLiteral("signInButton")) == QStringLiteral("Sign Out"); }, 60000))
+            << bw.diagnostics();
+    }
+
     QStringList report() const { return readFile(reportPath).split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
     bool waitForReport(const QString &line, int timeoutMs = 60000)
     {
@@ -198,20 +226,9 @@ TEST_F(ProgramDashboard, SignInWithoutRememberMeHandsTheCookiesToTheLaunchedAddI
 
     // Sign In shows the sign-in window; the stand-in's page submits itself, and the
     // presenter declines to be remembered.
-    ASSERT_TRUE(bw.click(byName(QStringLiteral("signInButton")))) << bw.diagnostics();
-    ASSERT_TRUE(bw.waitFor(byWindow(QStringLiteral("signInWindow")), 60000)) << bw.diagnostics();
-    if (!bw.render(byWindow(QStringLiteral("signInWindow")), QStringLiteral("Program-SignInWindow")))
-        std::fprintf(stderr, "note: the sign-in window was gone before its render: %s\n", qPrintable(bw.lastError()));
-    ASSERT_TRUE(bw.waitFor(QJsonObject{{"window", "AlertWindow"}, {"text", "No"}}, 60000)) << bw.diagnostics();
-    EXPECT_TRUE(
-        bw.texts(QStringLiteral("AlertWindow")).contains(QStringLiteral("Allow Brevano to remember my login credentials")))
-        << bw.texts(QStringLiteral("AlertWindow")).join(" | ").toStdString();
-    EXPECT_TRUE(bw.render(byWindow(QStringLiteral("AlertWindow")), QStringLiteral("Program-RememberMePrompt")))
-        << bw.diagnostics();
-    ASSERT_TRUE(bw.click(QJsonObject{{"window", "AlertWindow"}, {"text", "No"}})) << bw.diagnostics();
-
-    ASSERT_TRUE(waitFor([&] { return buttonText(bw, QStringLiteral("signInButton")) == QStringLiteral("Sign Out"); }, 60000))
-        << bw.diagnostics();
+    signInFromTheDashboard(bw, true);
+    if (HasFatalFailure())
+        return;
     EXPECT_TRUE(bw.waitForGone(byWindow(QStringLiteral("signInWindow")), 30000));
     EXPECT_EQ(buttonText(bw, QStringLiteral("userButton")), QStringLiteral("Ada Lovelace"));
     EXPECT_TRUE(waitForDashboard(bw, QStringLiteral("signed in as Ada Lovelace"))) << dashboardLine(bw).toStdString();
@@ -273,6 +290,61 @@ TEST_F(ProgramDashboard, SignInWithoutRememberMeHandsTheCookiesToTheLaunchedAddI
     EXPECT_EQ(bw.exitCode(), 0);
     EXPECT_EQ(logLines(QStringLiteral("[BWALauncher] Brevano web for PowerPoint exited")), 1);
     EXPECT_FALSE(handOverStored());
+}
+
+TEST_F(ProgramDashboard, AddInThatEndsWhileZephylModeIsOpenLeavesZephylModeAndTheProgramRunning)
+{
+    installPowerPoint();
+    control("POST", QStringLiteral("courses"),
+            {{"userId", "instructor-1"},
+             {"courses",
+              QJsonArray{QJsonObject{{"id", "zephyl-demo"}, {"name", "Zephyl demo"}, {"isFavorite", false}, {"lmsType", ""}}}}});
+    const auto driver = program();
+    ProgramDriver &bw = *driver;
+    startUp(bw);
+    signInFromTheDashboard(bw);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(bw.click(byName(QStringLiteral("startPowerPointButton")))) << bw.diagnostics();
+    ASSERT_TRUE(waitForReport(QStringLiteral("auto-signed-in Ada Lovelace"))) << report().join('\n').toStdString();
+
+    // Zephyl mode from the stepped-back dashboard: a session on the course.
+    ASSERT_TRUE(bw.click(byName(QStringLiteral("startZephylButton")))) << bw.diagnostics();
+    const QJsonObject course = byName(QStringLiteral("coursePopUpButton"), QStringLiteral("mobileResponsesWindow"));
+    ASSERT_TRUE(
+        waitFor([&] { return bw.widget(course).value("items").toArray().contains(QStringLiteral("Zephyl demo")); }, 60000))
+        << bw.diagnostics();
+    ASSERT_TRUE(bw.choose(course, QStringLiteral("Zephyl demo"))) << bw.diagnostics();
+    const QJsonObject start = byName(QStringLiteral("startButton"), QStringLiteral("mobileResponsesWindow"));
+    ASSERT_TRUE(waitFor([&] { return bw.widget(start).value("enabled").toBool(); }, 60000)) << bw.diagnostics();
+    ASSERT_TRUE(bw.click(start)) << bw.diagnostics();
+    ASSERT_TRUE(bw.waitFor(byWindow(QStringLiteral("Zephyl")), 60000)) << bw.diagnostics();
+    ASSERT_TRUE(bw.waitForGone(byName(QStringLiteral("dashboard")), 30000)) << bw.diagnostics();
+    EXPECT_EQ(control("GET", QStringLiteral("polling/state")).value("sessions").toArray().size(), 1);
+
+    // The add-in application ends: the quit is refused and turned into the bar's exit,
+    // which ends the session (nothing was polled, so no name is asked for).
+    ::kill(pid_t(childPid()), SIGTERM);
+    ASSERT_TRUE(waitFor([&] { return logLines(QStringLiteral("[BWALauncher] Brevano web for PowerPoint exited")) == 1; }, 60000))
+        << readFile(logPath).toStdString();
+    ASSERT_TRUE(bw.waitForGone(byWindow(QStringLiteral("Zephyl")), 60000)) << bw.diagnostics();
+    // Zephyl mode is over, the dashboard is back, and the program still runs: the
+    // PowerPoint button launches again.
+    ASSERT_TRUE(bw.waitFor(byName(QStringLiteral("dashboard")), 60000)) << bw.diagnostics();
+    EXPECT_TRUE(bw.isRunning());
+    EXPECT_TRUE(
+        waitFor([&] { return control("GET", QStringLiteral("polling/state")).value("sessions").toArray().isEmpty(); }, 30000))
+        << QJsonDocument(control("GET", QStringLiteral("polling/state"))).toJson().toStdString();
+    ASSERT_TRUE(bw.click(byName(QStringLiteral("startPowerPointButton")))) << bw.diagnostics();
+    ASSERT_TRUE(waitFor([&] { return startedChildren() == 2; }, 60000)) << report().join('\n').toStdString();
+    const QStringList lines = report();
+    qint64 second = 0;
+    for (const QString &line : lines)
+        if (line.startsWith(QLatin1String("started ")))
+            second = line.mid(8).toLongLong();
+    ::kill(pid_t(second), SIGTERM);
+    ASSERT_TRUE(bw.waitForExit(60000)) << bw.diagnostics();
+    EXPECT_EQ(bw.exitCode(), 0);
 }
 
 TEST_F(ProgramDashboard, AddInThatEndsByItselfQuitsTheProgramAndGetsNoHandOverWithoutASignIn)
