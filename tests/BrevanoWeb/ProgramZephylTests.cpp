@@ -459,6 +459,21 @@ TEST_F(ZephylProgram, QuestionMenuFooterStripAndCollapsedBar)
     ASSERT_TRUE(waitForEnabled(program, inBar("collapsedPollingButton")));
     EXPECT_EQ(barSize(program), QSize(250, 89));
 
+    // The small polling button carries the question menu: a hot spot on a screen capture,
+    // which gets no participant screenshot of its own.
+    const int uploadsBefore = int(control("GET", "uploads").value("uploads").toArray().size());
+    ASSERT_TRUE(program.rightClick(inBar("collapsedPollingButton")));
+    ASSERT_TRUE(program.waitFor(byWindow("questionMenu"), kWaitMs)) << program.diagnostics();
+    ASSERT_TRUE(program.trigger("Hot Spot on Screenshot")) << program.diagnostics();
+    ASSERT_TRUE(waitForOpenQuestion(sessionId, "Question 4")) << describe(session(sessionId));
+    question = openQuestion(sessionId);
+    EXPECT_TRUE(question.contains("\"type\":\"HOT_SPOT\"")) << question.toStdString();
+    EXPECT_FALSE(question.contains("<img")) << question.toStdString();
+    EXPECT_EQ(control("GET", "uploads").value("uploads").toArray().size(), uploadsBefore + 1); // the hot-spot image only
+    ASSERT_TRUE(waitForEnabled(program, inBar("collapsedPollingButton")));
+    ASSERT_TRUE(program.click(inBar("collapsedPollingButton")));
+    ASSERT_TRUE(waitFor([&] { return kinds(sessionId, "closes").size() == 4; }, kWaitMs));
+
     // Expanded again: the strip is back with the footer.
     ASSERT_TRUE(program.click(inBar("expandButton")));
     EXPECT_TRUE(waitForBarSize(program, QSize(565, 124)));

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QGenericPlugin>
 #include <QGroupBox>
@@ -365,10 +366,17 @@ private:
             const bool pressButton = button == Qt::LeftButton && at.isEmpty() && qobject_cast<QAbstractButton *>(widget);
             const QPoint point = at.size() == 2 ? QPoint(at[0].toInt(), at[1].toInt()) : widget->rect().center();
             later(widget, [pressButton, point, button](QWidget *w) {
-                if (pressButton)
+                if (pressButton) {
                     static_cast<QAbstractButton *>(w)->click();
-                else
-                    sendClick(w, point, button);
+                    return;
+                }
+                QPointer<QWidget> guard(w);
+                sendClick(w, point, button);
+                // The platform follows a right click with a context-menu request.
+                if (button == Qt::RightButton && guard) {
+                    QContextMenuEvent request(QContextMenuEvent::Mouse, point, w->mapToGlobal(point));
+                    QCoreApplication::sendEvent(w, &request);
+                }
             });
             return QJsonObject{{"ok", true}};
         }
