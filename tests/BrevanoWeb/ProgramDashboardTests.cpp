@@ -9,6 +9,7 @@
 
 #include "BVDataObjects/Utilities/OLModuleConstants.h"
 #include "BVSettings/Settings/OLSettingsController.h"
+#include "BVWebService/WebServices/Regions/OLServerURLs.h"
 #include "platform/OLBundle.h"
 #include "platform/OLPreferences.h"
 #include "support/ProgramDriver.h"
@@ -426,6 +427,64 @@ TEST_F(ProgramDashboard, NoRegionListAndNoSavedRegionAlertsAndQuitsWithoutSignin
     EXPECT_TRUE(requests(QStringLiteral("storage")).isEmpty());
     EXPECT_EQ(logLines(QStringLiteral("No regions list and no saved region; quitting")), 1) << readFile(logPath).toStdString();
     EXPECT_FALSE(OLSettingsController::sharedInstance()->systemSettings()->selectedRegion());
+}
+
+TEST_F(ProgramDashboard, SignedInLinksOpenTheInstructorSiteTheResultsPageAndTheFeedbackMail)
+{
+    control(
+        "POST", QStringLiteral("courses"),
+        {{"userId", "instructor-1"},
+         {"courses", QJsonArray{QJsonObject{{"id", "c-17"}, {"name", "Biology 101"}, {"isFavorite", false}, {"lmsType", ""}}}}});
+    const auto driver = program();
+    ProgramDriver &bw = *driver;
+    startUp(bw);
+    ASSERT_TRUE(bw.catchUrls({QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto")})) << bw.diagnostics();
+    signInFromTheDashboard(bw);
+    if (HasFatalFailure())
+        return;
+    const QString instructor = OLServerURLs::instructorServerURL();
+    ASSERT_FALSE(instructor.isEmpty());
+    // A one-time sign-in link of the account server that leads on to the page.
+    const auto nextOf = [](const QString &opened) {
+        const QUrl url(opened);
+        EXPECT_EQ(url.path(), QStringLiteral("/authenticate/token")) << opened.toStdString();
+        return QUrlQuery(url).queryItemValue(QStringLiteral("next"), QUrl::FullyDecoded);
+    };
+
+    ASSERT_TRUE(bw.click(byName(QStringLiteral("userButton")))) << bw.diagnostics();
+    ASSERT_TRUE(waitFor([&] { return bw.openedUrls().size() == 1; }, 30000)) << bw.diagnostics();
+    EXPECT_EQ(nextOf(bw.openedUrls()[0]), instructor);
+
+    // The results menu lists the course list loaded at the sign-in.
+    const QJsonObject menu{{"name", "resultsMenu"}, {"hidden", true}};
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const QJsonValue &action : bw.menu(menu).value("actions").toArray())
+                if (action.toObject().value("text") == QStringLiteral("Biology 101"))
+                    return true;
+            return false;
+        },
+        60000))
+        << QJsonDocument(bw.menu(menu)).toJson().toStdString();
+    ASSERT_TRUE(bw.click(byName(QStringLiteral("resultsButton")))) << bw.diagnostics();
+    ASSERT_TRUE(bw.waitFor(byWindow(QStringLiteral("resultsMenu")), 30000)) << bw.diagnostics();
+    QStringList entries;
+    for (const QJsonValue &action : bw.menu().value("actions").toArray())
+        entries << action.toObject().value("text").toString();
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("Courses"), QStringLiteral("Biology 101")}));
+    EXPECT_TRUE(bw.render(byWindow(QStringLiteral("resultsMenu")), QStringLiteral("Program-ResultsMenu"))) << bw.diagnostics();
+    ASSERT_TRUE(bw.trigger(QStringLiteral("Biology 101"))) << bw.diagnostics();
+    ASSERT_TRUE(waitFor([&] { return bw.openedUrls().size() == 2; }, 30000)) << bw.diagnostics();
+    EXPECT_EQ(nextOf(bw.openedUrls()[1]), instructor + QStringLiteral("#/courseId/c-17/results"));
+
+    ASSERT_TRUE(bw.click(byName(QStringLiteral("feedbackButton")))) << bw.diagnostics();
+    ASSERT_TRUE(waitFor([&] { return bw.openedUrls().size() == 3; }, 30000)) << bw.diagnostics();
+    const QUrl mail(bw.openedUrls()[2]);
+    EXPECT_EQ(mail.scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(mail.path(), kOsterlinFeedbackEmail);
+    EXPECT_EQ(QUrlQuery(mail).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral("Brevano Web V 1.0"));
+    ASSERT_TRUE(bw.terminate());
+    EXPECT_EQ(bw.exitCode(), 0);
 }
 
 TEST_F(ProgramDashboard, PowerPointNotFoundNoticeOffersTheSupportAddressAsAMailLink)
