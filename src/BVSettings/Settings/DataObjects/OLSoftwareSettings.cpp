@@ -488,7 +488,10 @@ std::shared_ptr<OLSoftwareSettings> OLSoftwareSettings::fromJson(const OLJsonVal
     const QStringList &integers = integerMembers();
     const auto &enumerations = enumerationMembers();
 
-    for (const auto &[key, value] : *object) {
+    // A named member, not a structured binding: clang before 16 cannot capture one.
+    for (const auto &member : *object) {
+        const QString &key = member.first;
+        const OLJsonValue &value = member.second;
         if (value.isNull()) {
             // A null known member is skipped; a null unknown member is dropped.
             continue;
