@@ -34,8 +34,9 @@ int SendMessageSocket(int32_t messageID, int port, const char *text)
     frame[0] = 0x02;
     memcpy(frame + 1, id, (size_t)idLength);
     frame[1 + idLength] = '_';
+    /* The text goes into the frame without its terminator: 0x03 ends the frame. */
     if (textLength > 0)
-        memcpy(frame + 2 + idLength, text, textLength);
+        memcpy(frame + 2 + idLength, text, textLength); /* NOLINT(bugprone-not-null-terminated-result) */
     frame[frameLength - 1] = 0x03;
 
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

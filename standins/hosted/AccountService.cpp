@@ -80,7 +80,7 @@ HttpResponse AccountService::useToken(const Router::Context &context)
     const auto found = m_state.signInTokens.constFind(token);
     if (found == m_state.signInTokens.constEnd() || !m_state.users.contains(found.value()))
         return HttpResponse::error(403, QStringLiteral("unknown or used token"));
-    const QString userId = found.value();
+    const QString userId = found.value(); // NOLINT(performance-unnecessary-copy-initialization): the remove below drops it
     m_state.signInTokens.remove(token);
     HttpResponse response = HttpResponse::redirect(next.toEncoded());
     response.addHeader("Set-Cookie", sessionCookieHeader(m_state.signIn(userId)));

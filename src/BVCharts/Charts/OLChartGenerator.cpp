@@ -146,7 +146,7 @@ void OLChartGenerator::setDisplayFont(const QFont &font)
     void OLChartGenerator::setter(const Type &value)                                                                             \
     {                                                                                                                            \
         std::lock_guard lock(m_stateMutex);                                                                                      \
-        member = value;                                                                                                          \
+        (member) = value;                                                                                                        \
     }
 
 OL_CHART_PROPERTY(QColor, labelColor, setLabelColor, m_labelColor)
@@ -163,7 +163,7 @@ OL_CHART_PROPERTY(QImage, correctIndicatorImage, setCorrectIndicatorImage, m_cor
     void OLChartGenerator::setter(Type value)                                                                                    \
     {                                                                                                                            \
         std::lock_guard lock(m_stateMutex);                                                                                      \
-        member = value;                                                                                                          \
+        (member) = value;                                                                                                        \
     }
 
 OL_CHART_VALUE_PROPERTY(bool, drawsHorizontalAxis, setDrawsHorizontalAxis, m_drawsHorizontalAxis)

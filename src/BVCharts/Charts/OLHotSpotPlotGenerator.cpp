@@ -49,8 +49,9 @@ public:
                 stamp.fill(Qt::transparent);
                 QPainter p(&stamp);
                 p.setRenderHint(QPainter::Antialiasing);
-                const QPointF centre(m_side / 2.0 + double(phase % kPhases) / kPhases,
-                                     m_side / 2.0 + double(phase / kPhases) / kPhases);
+                const int column = phase % kPhases;
+                const int row = phase / kPhases;
+                const QPointF centre(m_side / 2.0 + double(column) / kPhases, m_side / 2.0 + double(row) / kPhases);
                 paintDisc(p, centre, fill);
                 p.end();
                 m_stamps[size_t(fill)][size_t(phase)] = stamp;
@@ -81,7 +82,7 @@ public:
             py = 0;
             ++y;
         }
-        painter.drawImage(QPoint(x, y), m_stamps[size_t(fill)][size_t(py * kPhases + px)]);
+        painter.drawImage(QPoint(x, y), m_stamps[size_t(fill)][size_t(py) * kPhases + size_t(px)]);
     }
 
 private:
@@ -231,7 +232,7 @@ QString OLHotSpotPlotGenerator::hotSpotPlotFile(const std::shared_ptr<OLHotSpotQ
             OLLogLevel::error);
         return {};
     }
-    const QString path =
+    QString path =
         OLString::stringByAppendingPathComponent(folder, OLString::stringWithNewUUID() + QStringLiteral("_HotSpotPlot.png"));
     OLImage::saveAsPNG(plot, path); // logs its own failures; the path is returned either way
     return path;

@@ -24,7 +24,7 @@ bool OLStoryboard::registerController(const QString &storyboard, const QString &
 {
     auto &r = registry();
     std::lock_guard lock(r.mutex);
-    r.factories.insert(qMakePair(storyboard, identifier), std::move(factory));
+    r.factories.emplace(qMakePair(storyboard, identifier), std::move(factory)); // replaces, like insert
     return true;
 }
 

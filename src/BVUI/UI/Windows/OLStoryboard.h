@@ -35,11 +35,9 @@ public:
     std::unique_ptr<T> instantiateController(const QString &identifier) const
     {
         std::unique_ptr<QObject> object = instantiateController(identifier);
-        if (auto *typed = qobject_cast<T *>(object.get())) {
-            object.release();
-            return std::unique_ptr<T>(typed);
-        }
-        return nullptr;
+        if (!qobject_cast<T *>(object.get()))
+            return nullptr;
+        return std::unique_ptr<T>(static_cast<T *>(object.release()));
     }
     template <typename T>
     std::unique_ptr<T> instantiateInitialController() const

@@ -131,10 +131,8 @@ void AppDelegate::applicationDidFinishLaunching()
 #endif
 
     // 11.
-    std::unique_ptr<QObject> initial = m_storyboard.instantiateInitialController();
-    if (auto *controller = qobject_cast<OLMainWindowController *>(initial.get())) {
-        initial.release();
-        m_mainWindowController.reset(controller);
+    if (auto controller = m_storyboard.instantiateInitialController<OLMainWindowController>()) {
+        m_mainWindowController = std::move(controller);
         m_mainWindowController->showWindow();
     }
 

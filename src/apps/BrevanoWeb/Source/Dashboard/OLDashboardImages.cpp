@@ -10,7 +10,7 @@ QImage OLDashboardImages::settingsImage()
 {
     const QString path = OLBundle::main()->pathForResource(QStringLiteral("settings"), QStringLiteral("png"));
     if (!path.isEmpty()) {
-        const QImage fromBundle(path);
+        QImage fromBundle(path);
         if (!fromBundle.isNull())
             return fromBundle;
     }
