@@ -171,7 +171,7 @@ void OLCrashReportClient::crash()
 void OLCrashReportClient::sendPendingReports(std::function<void(int sent, int kept)> done)
 {
     auto self = shared_from_this();
-    OLQueue::global()->async([self, done] {
+    OLQueue::global()->async([self, done = std::move(done)] {
         const QDir dir(self->m_reportsDirectory);
         const QStringList names = dir.entryList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden, QDir::Name);
         struct Tally {

@@ -210,7 +210,7 @@ std::shared_ptr<OLNetworkTask> OLNetwork::submit(const OLHttpRequest &request, C
 {
     auto task = std::make_shared<OLNetworkTask>();
     auto q = queue ? queue : OLQueue::global();
-    auto finish = [task, completion, q](OLHttpResponse response) {
+    auto finish = [task, completion = std::move(completion), q](OLHttpResponse response) {
         if (task->m_finished.exchange(true))
             return;
         {
@@ -239,7 +239,7 @@ std::shared_ptr<OLNetworkTask> OLNetwork::submit(const OLHttpRequest &request, C
         return task;
     }
 
-    runOnNetworkThread([task, request, finish, progress, q] {
+    runOnNetworkThread([task, request, finish, progress = std::move(progress), q] {
         if (task->m_cancelled.load()) {
             OLHttpResponse r;
             r.error = OLError(OLNetworkError::domain, OLNetworkError::Cancelled, QStringLiteral("cancelled"));

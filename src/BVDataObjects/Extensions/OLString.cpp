@@ -220,7 +220,7 @@ QString stringByAppendingPathExtension(const QString &path, const QString &pathE
 
 QString stringByDeletingPathExtension(const QString &path)
 {
-    const QString base = standardizedSlashes(path);
+    QString base = standardizedSlashes(path);
     const qsizetype slash = base.lastIndexOf(QLatin1Char('/'));
     const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
     // A dot that starts the last component is part of its name, not an extension.
@@ -231,7 +231,7 @@ QString stringByDeletingPathExtension(const QString &path)
 
 QString stringByDeletingLastPathComponent(const QString &path)
 {
-    const QString base = standardizedSlashes(path);
+    QString base = standardizedSlashes(path);
     if (base == QLatin1String("/"))
         return base;
     const qsizetype slash = base.lastIndexOf(QLatin1Char('/'));
@@ -244,7 +244,7 @@ QString stringByDeletingLastPathComponent(const QString &path)
 
 QString lastPathComponent(const QString &path)
 {
-    const QString base = standardizedSlashes(path);
+    QString base = standardizedSlashes(path);
     if (base == QLatin1String("/"))
         return base;
     return base.mid(base.lastIndexOf(QLatin1Char('/')) + 1);

@@ -86,7 +86,7 @@ std::shared_ptr<OLNetworkTask> OLFileDownloader::downloadFile(const QString &url
     const QString temporaryPath = makeTemporaryFile();
     if (temporaryPath.isEmpty() || !fileSystem) {
         auto task = std::make_shared<OLNetworkTask>();
-        queue->async([completion] {
+        queue->async([completion = std::move(completion)] {
             if (completion)
                 completion(OLFileDownloadStatus::downloadError);
         });
@@ -103,7 +103,8 @@ std::shared_ptr<OLNetworkTask> OLFileDownloader::downloadFile(const QString &url
     auto keepAlive = weak_from_this().lock();
     return OLNetwork::shared().submit(
         request,
-        [keepAlive, fileSystem, temporaryPath, saveToLocation, completion](const OLHttpResponse &response) {
+        [keepAlive, fileSystem, temporaryPath, saveToLocation,
+         completion = std::move(completion)](const OLHttpResponse &response) {
             const OLFileDownloadStatus status = statusFor(response, temporaryPath, saveToLocation, *fileSystem);
             if (completion)
                 completion(status);

@@ -49,7 +49,7 @@ private:
             return;
         }
         QPointer<OLMobileResponsesContainerViewController> owner = m_owner;
-        OLQueue::main()->async([owner, call] {
+        OLQueue::main()->async([owner, call = std::move(call)] {
             if (owner)
                 call(owner);
         });

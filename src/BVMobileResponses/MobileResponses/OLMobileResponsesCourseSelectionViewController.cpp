@@ -196,27 +196,27 @@ void OLMobileResponsesCourseSelectionViewController::loadCoursesAndSessions(cons
     m_courses.clear();
     m_currentDefaultCourse = OLSettingsController::sharedInstance()->softwareSettings()->defaultCourse();
     QPointer<OLMobileResponsesCourseSelectionViewController> self = this;
-    const QString defaultSessionId = withDefaultSessionId;
-    OLGatewayAPIWebService::sharedInstance()->getCourseList([self, defaultSessionId](const QList<OLServerCourse> &courses) {
-        OLQueue::main()->async([self, courses, defaultSessionId] {
-            if (!self)
-                return;
-            QComboBox *popUp = self->m_coursePopUpButton;
-            popUp->clear();
-            self->m_courses = courses;
-            popUp->addItem(OLLocalizedString("Select a course...", "course placeholder text"));
-            popUp->addItem(OLLocalizedString("New Course", "new course item"));
-            int remembered = -1;
-            for (int i = 0; i < courses.size(); ++i) {
-                popUp->addItem(courses.at(i).name, i);
-                if (courses.at(i).courseId == self->m_currentDefaultCourse)
-                    remembered = popUp->count() - 1;
-            }
-            popUp->setCurrentIndex(remembered >= 0 ? remembered : 0);
-            self->updateDefaultCourseCheckBox();
-            self->loadReservedSessions(defaultSessionId);
+    OLGatewayAPIWebService::sharedInstance()->getCourseList(
+        [self, defaultSessionId = withDefaultSessionId](const QList<OLServerCourse> &courses) {
+            OLQueue::main()->async([self, courses, defaultSessionId] {
+                if (!self)
+                    return;
+                QComboBox *popUp = self->m_coursePopUpButton;
+                popUp->clear();
+                self->m_courses = courses;
+                popUp->addItem(OLLocalizedString("Select a course...", "course placeholder text"));
+                popUp->addItem(OLLocalizedString("New Course", "new course item"));
+                int remembered = -1;
+                for (int i = 0; i < courses.size(); ++i) {
+                    popUp->addItem(courses.at(i).name, i);
+                    if (courses.at(i).courseId == self->m_currentDefaultCourse)
+                        remembered = popUp->count() - 1;
+                }
+                popUp->setCurrentIndex(remembered >= 0 ? remembered : 0);
+                self->updateDefaultCourseCheckBox();
+                self->loadReservedSessions(defaultSessionId);
+            });
         });
-    });
 }
 
 void OLMobileResponsesCourseSelectionViewController::loadReservedSessions(const QString &withDefaultSessionId)
@@ -469,7 +469,7 @@ void OLMobileResponsesCourseSelectionViewController::startSession(std::optional<
 {
     QPointer<OLMobileResponsesCourseSelectionViewController> self = this;
     auto service = OLMobileResponsesWebService::sharedInstance();
-    service->authenticate([self, service, course, sessionId, defaultCourse](bool authenticated) {
+    service->authenticate([self, service, course = std::move(course), sessionId, defaultCourse](bool authenticated) {
         if (!authenticated) {
             // Without device authentication there is no session to create.
             OLQueue::main()->async([self] {

@@ -41,6 +41,7 @@ QList<QColor> OLPollingSession::schemeColors() { return {QColor::fromRgbF(0, 0, 
 bool OLPollingSession::sendChartToParticipants() { return false; }
 bool OLPollingSession::shouldTransitionToReview(const std::shared_ptr<OLQuestion> &) { return true; }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): by value for the overrides, which may keep it to call later
 void OLPollingSession::reviewHandler(const std::shared_ptr<OLQuestion> &, std::function<void()> completion)
 {
     if (completion)
@@ -209,7 +210,7 @@ void OLPollingSession::continueOpen(const QString &questionGuid, OpenCompletion 
 
     auto service = OLPollingService::sharedService();
     if (service->isConnected()) {
-        service->openPolling(copy, [this, copy, tableQuestion, completion,
+        service->openPolling(copy, [this, copy, tableQuestion, completion = std::move(completion),
                                     self = weak_from_this().lock()](bool success, const std::optional<OLError> &error) {
             finishOpen(copy, tableQuestion, success, error, completion);
         });

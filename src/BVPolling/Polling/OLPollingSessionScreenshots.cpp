@@ -59,7 +59,8 @@ void OLPollingSession::uploadImageData(const QByteArray &data, const QString &fi
     }
     const QString fileName = QStringLiteral("screenshot.%1").arg(extension);
     OLPollingService::sharedService()->uploadImage(
-        type, fileName, bytes, [completion](const QString &downloadUrl, const std::optional<OLError> &error) {
+        type, fileName, bytes,
+        [completion = std::move(completion)](const QString &downloadUrl, const std::optional<OLError> &error) {
             if (error || downloadUrl.isEmpty()) {
                 logError(QStringLiteral("Error uploading image (") + (error ? error->description : QString())
                          + QStringLiteral("), downloadUrl: ") + downloadUrl);
@@ -96,24 +97,24 @@ void OLPollingSession::continueInfoSlide(const QRect &rect, OpenCompletion compl
             completion(false, std::nullopt);
         return;
     }
-    generateAndUploadScreenshot(
-        rect, [this, service, completion, self = weak_from_this().lock()](const std::optional<QString> &url) {
-            if (!url) {
-                logError(QStringLiteral("Unable to generate screenshot for info slide"));
+    generateAndUploadScreenshot(rect, [this, service, completion = std::move(completion),
+                                       self = weak_from_this().lock()](const std::optional<QString> &url) {
+        if (!url) {
+            logError(QStringLiteral("Unable to generate screenshot for info slide"));
+            if (completion)
+                completion(false, std::nullopt);
+            return;
+        }
+        auto slide = std::make_shared<OLPXInfoSlide>();
+        // The URL goes into HTML shown on participants' devices.
+        slide->setHtml(QStringLiteral("<p><img src=\"") + url->toHtmlEscaped() + QStringLiteral("\"/></p>"));
+        slide->setFiles(QStringList{*url});
+        service->openInfoSlide(
+            slide, [this, completion, self = weak_from_this().lock()](bool success, const std::optional<OLError> &error) {
+                if (success)
+                    m_infoSlidePollingOpen.store(true);
                 if (completion)
-                    completion(false, std::nullopt);
-                return;
-            }
-            auto slide = std::make_shared<OLPXInfoSlide>();
-            // The URL goes into HTML shown on participants' devices.
-            slide->setHtml(QStringLiteral("<p><img src=\"") + url->toHtmlEscaped() + QStringLiteral("\"/></p>"));
-            slide->setFiles(QStringList{*url});
-            service->openInfoSlide(
-                slide, [this, completion, self = weak_from_this().lock()](bool success, const std::optional<OLError> &error) {
-                    if (success)
-                        m_infoSlidePollingOpen.store(true);
-                    if (completion)
-                        completion(success, error);
-                });
-        });
+                    completion(success, error);
+            });
+    });
 }

@@ -108,6 +108,9 @@ bool OLPollingTimerThread::isRunning() const
     return m_state->thread != nullptr;
 }
 
+// By value: the callers hand over their references, which drop here on return and not on the
+// thread being stopped.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 void OLPollingTimerThread::end(std::shared_ptr<OLRunLoopThread> thread, std::shared_ptr<OLRunLoopThread::RepeatingTimer> timer)
 {
     if (timer)

@@ -81,7 +81,8 @@ void OLSettingsController::loadFromServer(std::function<void()> completion)
 {
     std::weak_ptr<OLSettingsController> weak = weak_from_this();
     OLGatewayAPIWebService::sharedInstance()->readSettings<std::shared_ptr<OLSoftwareSettings>>(
-        kServerSettingsName, [weak, completion](const std::optional<std::shared_ptr<OLSoftwareSettings>> &record) {
+        kServerSettingsName,
+        [weak, completion = std::move(completion)](const std::optional<std::shared_ptr<OLSoftwareSettings>> &record) {
             if (record && *record) {
                 (*record)->applyDecodedValues();
                 if (auto self = weak.lock())

@@ -118,7 +118,7 @@ QString OLBaseAPIWebService::normalizedBaseURL(const QString &url)
         text += QLatin1Char('/');
     if (!text.startsWith(QLatin1String("http://")) && !text.startsWith(QLatin1String("https://")))
         text.prepend(QStringLiteral("https://"));
-    const QString encoded = OLURLEncoding::baseURLEncoded(text);
+    QString encoded = OLURLEncoding::baseURLEncoded(text);
     if (!OLWebService::parsedURL(encoded).isValid())
         return QString();
     return encoded;
@@ -182,7 +182,7 @@ void OLBaseAPIWebService::webServiceCall(const QString &endPoint, const QString 
 {
     const OLHeaderFields headers = requestHeaders(apiVersion);
     auto shared = m_shared;
-    OLQueue::global()->async([shared, endPoint, method, queryParameters, body, headers, resultStep] {
+    OLQueue::global()->async([shared, endPoint, method, queryParameters, body, headers, resultStep = std::move(resultStep)] {
         // Shared with the transport's callback, which may still be returning from
         // signal() when this worker wakes up.
         struct Attempt {
@@ -239,7 +239,7 @@ void OLBaseAPIWebService::multiPartFormRequest(const QString &endPoint, const QS
                                                MultipartCompletion completion)
 {
     auto shared = m_shared;
-    OLQueue::global()->async([shared, endPoint, apiVersion, multipartFormData, completion] {
+    OLQueue::global()->async([shared, endPoint, apiVersion, multipartFormData, completion = std::move(completion)] {
         const QByteArray body = multipartFormData ? multipartFormData->requestBody() : QByteArray();
         const QString contentType = multipartFormData ? multipartFormData->contentTypeHeader() : QString();
         const OLHeaderFields headers = multipartFormDataHeaders(contentType, apiVersion);

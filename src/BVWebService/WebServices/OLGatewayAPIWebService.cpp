@@ -159,7 +159,8 @@ void OLGatewayAPIWebService::checkAuthentication(const QList<QNetworkCookie> &co
 
     performApiRequest<OLServerUserInfoPtr>(
         kUsersEndPoint, kUsersApiVersion, QStringLiteral("GET"),
-        [added, accountUrl, completion](int, const std::optional<OLServerUserInfoPtr> &user, const std::optional<OLError> &) {
+        [added, accountUrl, completion = std::move(completion)](int, const std::optional<OLServerUserInfoPtr> &user,
+                                                                const std::optional<OLError> &) {
             if (user) {
                 OLGatewayAPIWebService::sharedInstance()->completeSignIn(storedCookies(accountUrl), completion);
                 return;
@@ -175,9 +176,8 @@ void OLGatewayAPIWebService::getSignedInUserInfo(std::function<void(const OLServ
 {
     Completion<OLServerUserInfoPtr> step;
     if (completion)
-        step = [completion](int, const std::optional<OLServerUserInfoPtr> &user, const std::optional<OLError> &) {
-            completion(user ? *user : nullptr);
-        };
+        step = [completion = std::move(completion)](int, const std::optional<OLServerUserInfoPtr> &user,
+                                                    const std::optional<OLError> &) { completion(user ? *user : nullptr); };
     performApiRequest<OLServerUserInfoPtr>(kUsersEndPoint, kUsersApiVersion, QStringLiteral("GET"), step);
 }
 
@@ -186,7 +186,8 @@ void OLGatewayAPIWebService::completeSignIn(const QList<QNetworkCookie> &cookies
     auto receiver = self();
     sharedInstance()->performApiRequest<OLServerUserInfoPtr>(
         kUsersEndPoint, kUsersApiVersion, QStringLiteral("GET"),
-        [receiver, cookies, completion](int, const std::optional<OLServerUserInfoPtr> &user, const std::optional<OLError> &) {
+        [receiver, cookies, completion = std::move(completion)](int, const std::optional<OLServerUserInfoPtr> &user,
+                                                                const std::optional<OLError> &) {
             OLAccountInfo::sharedInfo()->setAccount(user ? *user : nullptr);
             if (user) {
                 receiver->getCourseList([cookies, completion](const QList<OLServerCourse> &) {
@@ -207,7 +208,7 @@ void OLGatewayAPIWebService::signOut(std::function<void()> completion)
     OLMobileResponsesHooks::clearLastRunSession();
     performApiRequest<OLSignOutResponse>(
         QStringLiteral("authentication/signOut"), QStringLiteral("01"), QStringLiteral("GET"),
-        [completion](int, const std::optional<OLSignOutResponse> &, const std::optional<OLError> &) {
+        [completion = std::move(completion)](int, const std::optional<OLSignOutResponse> &, const std::optional<OLError> &) {
             const OLRegionPtr region = OLServerURLs::currentRegion();
             QList<QNetworkCookie> cookies;
             if (region) {
@@ -252,7 +253,7 @@ void OLGatewayAPIWebService::reloadCourses(const std::function<void(const QList<
 void OLGatewayAPIWebService::getCourseList(std::function<void(const QList<OLServerCourse> &)> completion)
 {
     auto receiver = self();
-    OLQueue::global()->async([receiver, completion] { receiver->reloadCourses(completion); });
+    OLQueue::global()->async([receiver, completion = std::move(completion)] { receiver->reloadCourses(completion); });
 }
 
 OLGatewayAPIWebService::Participants OLGatewayAPIWebService::readParticipants(ParticipantRetrieveType type,
@@ -288,7 +289,7 @@ OLGatewayAPIWebService::Participants OLGatewayAPIWebService::readParticipants(Pa
 void OLGatewayAPIWebService::getParticipants(const OLServerCourse &course, std::function<void(const Participants &)> completion)
 {
     auto receiver = self();
-    OLQueue::global()->async([receiver, course, completion] {
+    OLQueue::global()->async([receiver, course, completion = std::move(completion)] {
         const bool managed = course.isManaged();
         Participants participants = receiver->readParticipants(
             managed ? ParticipantRetrieveType::managedEnrolled : ParticipantRetrieveType::manualEnrolled, course);
@@ -306,8 +307,8 @@ void OLGatewayAPIWebService::requestCreateCourse(const QString &name,
     performApiRequest<OLServerCreateCourseResponse, OLServerCreateCourseRequest>(
         QStringLiteral("/courses/manual"), QStringLiteral("01"), QStringLiteral("POST"), std::nullopt,
         std::optional<OLServerCreateCourseRequest>(OLServerCreateCourseRequest{name}),
-        [receiver, name, step](int status, const std::optional<OLServerCreateCourseResponse> &reply,
-                               const std::optional<OLError> &error) {
+        [receiver, name, step = std::move(step)](int status, const std::optional<OLServerCreateCourseResponse> &reply,
+                                                 const std::optional<OLError> &error) {
             if (error) {
                 logError(QStringLiteral("Error creating manual course: ") + error->description);
                 step(std::nullopt);
@@ -329,7 +330,7 @@ void OLGatewayAPIWebService::requestCreateCourse(const QString &name,
 void OLGatewayAPIWebService::createManualCourse(const QString &name,
                                                 std::function<void(const std::optional<OLServerCourse> &)> completion)
 {
-    requestCreateCourse(name, [completion](const std::optional<OLServerCourse> &course) {
+    requestCreateCourse(name, [completion = std::move(completion)](const std::optional<OLServerCourse> &course) {
         if (completion)
             completion(course);
     });
@@ -367,8 +368,8 @@ void OLGatewayAPIWebService::createResultsSession(std::function<void(const QStri
     performApiRequest<OLCreateResultsSessionResponse, OLCreateResultsSessionRequest>(
         QStringLiteral("results/sessions"), QStringLiteral("03"), QStringLiteral("POST"), std::nullopt,
         std::optional<OLCreateResultsSessionRequest>(OLCreateResultsSessionRequest{name}),
-        [name, completion](int status, const std::optional<OLCreateResultsSessionResponse> &reply,
-                           const std::optional<OLError> &error) {
+        [name, completion = std::move(completion)](int status, const std::optional<OLCreateResultsSessionResponse> &reply,
+                                                   const std::optional<OLError> &error) {
             if (error)
                 logError(QStringLiteral("Error creating results session: ") + error->description);
             const bool created = !error && status == kHTTPStatusSuccess && reply;
@@ -379,15 +380,16 @@ void OLGatewayAPIWebService::createResultsSession(std::function<void(const QStri
 
 void OLGatewayAPIWebService::deleteResultsSession(const QString &sessionId, BoolCompletion completion)
 {
-    performApiRequest<OLEmptyCodable>(
-        resultsSessionsEndPoint(sessionId), QStringLiteral("01"), QStringLiteral("DELETE"),
-        [sessionId, completion](int status, const std::optional<OLEmptyCodable> &, const std::optional<OLError> &error) {
-            if (error)
-                logError(QStringLiteral("Error deleting results session ") + sessionId + QStringLiteral(": ")
-                         + error->description);
-            if (completion)
-                completion(!error && status == kHTTPStatusSuccess);
-        });
+    performApiRequest<OLEmptyCodable>(resultsSessionsEndPoint(sessionId), QStringLiteral("01"), QStringLiteral("DELETE"),
+                                      [sessionId, completion = std::move(completion)](int status,
+                                                                                      const std::optional<OLEmptyCodable> &,
+                                                                                      const std::optional<OLError> &error) {
+                                          if (error)
+                                              logError(QStringLiteral("Error deleting results session ") + sessionId
+                                                       + QStringLiteral(": ") + error->description);
+                                          if (completion)
+                                              completion(!error && status == kHTTPStatusSuccess);
+                                      });
 }
 
 void OLGatewayAPIWebService::renameResultsSession(const QString &sessionId, const QString &name, BoolCompletion completion)
@@ -395,7 +397,8 @@ void OLGatewayAPIWebService::renameResultsSession(const QString &sessionId, cons
     performApiRequest<OLEmptyCodable, OLRenameResultsSessionRequest>(
         resultsSessionsEndPoint(sessionId), QStringLiteral("01"), QStringLiteral("PUT"), std::nullopt,
         std::optional<OLRenameResultsSessionRequest>(OLRenameResultsSessionRequest{name}),
-        [sessionId, name, completion](int status, const std::optional<OLEmptyCodable> &, const std::optional<OLError> &error) {
+        [sessionId, name, completion = std::move(completion)](int status, const std::optional<OLEmptyCodable> &,
+                                                              const std::optional<OLError> &error) {
             if (error)
                 logError(QStringLiteral("Error renaming session ") + sessionId + QStringLiteral(" to ") + name
                          + QStringLiteral(": ") + error->description);
@@ -410,7 +413,8 @@ void OLGatewayAPIWebService::getLastPolledQuestion(const QString &resultsSession
     performApiRequest<OLResultsQuestionList, OLEmptyCodable>(
         resultsSessionsEndPoint(resultsSessionId) + QStringLiteral("/questions"), QStringLiteral("17"), QStringLiteral("GET"),
         OLQueryParameters{{QStringLiteral("questionId"), questionId}}, std::nullopt,
-        [completion](int status, const std::optional<OLResultsQuestionList> &reply, const std::optional<OLError> &error) {
+        [completion = std::move(completion)](int status, const std::optional<OLResultsQuestionList> &reply,
+                                             const std::optional<OLError> &error) {
             if (error) {
                 logError(QStringLiteral("Error retrieving last polled question: ") + error->description);
                 if (completion)
@@ -448,8 +452,8 @@ void OLGatewayAPIWebService::editQuestion(const QString &kindPath, const QString
     performApiRequest<OLEmptyCodable, OLResultsQuestion>(
         resultsSessionsEndPoint(resultsSessionId) + kindPath + OLURLEncoding::pathSegment(questionId), QStringLiteral("16"),
         QStringLiteral("PUT"), std::nullopt, std::optional<OLResultsQuestion>(question),
-        [messagePrefix, questionId, resultsSessionId, completion](int status, const std::optional<OLEmptyCodable> &,
-                                                                  const std::optional<OLError> &error) {
+        [messagePrefix, questionId, resultsSessionId, completion = std::move(completion)](
+            int status, const std::optional<OLEmptyCodable> &, const std::optional<OLError> &error) {
             if (completion)
                 completion(status == kHTTPStatusSuccess);
             if (error)

@@ -55,7 +55,8 @@ public:
     {
         performApiRequest<OLEmptyCodable, O>(
             settingsEndPoint(name), QStringLiteral("01"), QStringLiteral("POST"), std::nullopt, std::optional<O>(object),
-            [completion](int status, const std::optional<OLEmptyCodable> &, const std::optional<OLError> &) {
+            [completion = std::move(completion)](int status, const std::optional<OLEmptyCodable> &,
+                                                 const std::optional<OLError> &) {
                 if (completion)
                     completion(status == kHTTPStatusSuccess);
             });

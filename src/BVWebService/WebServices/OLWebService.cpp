@@ -145,10 +145,9 @@ void OLWebService::performRequest(const QString &url, const QString &method, con
     request.handleCookies = true;
 
     auto state = std::make_shared<RequestState>();
-    const QString methodText = method;
     auto task = OLNetwork::shared().submit(
         request,
-        [state, completion, methodText](const OLHttpResponse &response) {
+        [state, completion, methodText = method](const OLHttpResponse &response) {
             state->finished = true;
             if (!completion)
                 return;

@@ -23,7 +23,8 @@ std::unique_ptr<QWidget> makeWindow(OLSettingsViewController *content)
 OLSettingsWindowController::OLSettingsWindowController(std::optional<OLSettingsTab> tab,
                                                        std::shared_ptr<OLSettingsController> controller,
                                                        std::shared_ptr<OLClikraController> clikraController)
-    : OLModalWindowController(makeWindow(new OLSettingsViewController(nullptr, controller, clikraController)))
+    : OLModalWindowController(
+        makeWindow(new OLSettingsViewController(nullptr, std::move(controller), std::move(clikraController))))
 {
     m_content = window()->findChild<OLSettingsViewController *>();
     if (m_content && tab)

@@ -27,7 +27,8 @@ void OLAccountServerWebService::authenticate(std::function<void(bool)> completio
 {
     Completion<OLEmptyCodable> step;
     if (completion)
-        step = [completion](int status, const std::optional<OLEmptyCodable> &, const std::optional<OLError> &error) {
+        step = [completion = std::move(completion)](int status, const std::optional<OLEmptyCodable> &,
+                                                    const std::optional<OLError> &error) {
             completion(!error && status == kHTTPStatusSuccess);
         };
     performRequest<OLEmptyCodable>(QStringLiteral("authenticate/device"), QStringLiteral("03"), QStringLiteral("GET"),

@@ -31,7 +31,8 @@ void OLAnalyticsWebService::createAnalytics(const QByteArray &jsonData, std::fun
     }
     Completion<OLEmptyCodable> step;
     if (completion)
-        step = [completion](int status, const std::optional<OLEmptyCodable> &, const std::optional<OLError> &error) {
+        step = [completion = std::move(completion)](int status, const std::optional<OLEmptyCodable> &,
+                                                    const std::optional<OLError> &error) {
             completion(status == kHTTPStatusSuccess && !error);
         };
     performRequest<OLEmptyCodable>(QStringLiteral("analytics"), QStringLiteral("01"), QStringLiteral("POST"), std::nullopt,

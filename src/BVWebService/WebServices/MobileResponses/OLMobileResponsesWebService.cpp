@@ -142,7 +142,7 @@ QString OLMobileResponsesWebService::pollingEndPoint(const QString &sessionId)
 void OLMobileResponsesWebService::authenticate(BoolCompletion completion)
 {
     std::weak_ptr<OLMobileResponsesWebService> weak = weak_from_this();
-    OLAccountServerWebService::sharedInstance()->authenticate([weak, completion](bool authenticated) {
+    OLAccountServerWebService::sharedInstance()->authenticate([weak, completion = std::move(completion)](bool authenticated) {
         auto self = weak.lock();
         if (!self) {
             if (completion)
@@ -257,13 +257,14 @@ void OLMobileResponsesWebService::timerFired(const std::shared_ptr<OLTimer> &tim
 
 void OLMobileResponsesWebService::refreshToken(BoolCompletion completion)
 {
-    performApiRequest<OLEmptyCodable>(
-        QStringLiteral("polling-server/continueSession"), kApi03, kPost,
-        [completion](int status, const std::optional<OLEmptyCodable> &, const std::optional<OLError> &error) {
-            // A refresh that failed in any way is no success, even when it was not a 401.
-            if (completion)
-                completion(status != 401 && !error);
-            if (error)
-                logError(QStringLiteral("Mobile Responses refresh token failed with error: ") + error->description);
-        });
+    performApiRequest<OLEmptyCodable>(QStringLiteral("polling-server/continueSession"), kApi03, kPost,
+                                      [completion = std::move(completion)](int status, const std::optional<OLEmptyCodable> &,
+                                                                           const std::optional<OLError> &error) {
+                                          // A refresh that failed in any way is no success, even when it was not a 401.
+                                          if (completion)
+                                              completion(status != 401 && !error);
+                                          if (error)
+                                              logError(QStringLiteral("Mobile Responses refresh token failed with error: ")
+                                                       + error->description);
+                                      });
 }

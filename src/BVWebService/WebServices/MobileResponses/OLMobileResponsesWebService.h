@@ -124,7 +124,7 @@ private:
     void endSession(std::function<void(bool success)> completion);
     void startTokenRefresh();
     void stopTokenRefresh();
-    void waitForQueueClear(std::function<void()> completion);
+    void waitForQueueClear(const std::function<void()> &completion);
     void handleServiceDisconnect();
     void connectToAtmosphere(const QString &url, BoolCompletion completion);
     void getCurrentQuestion();

@@ -80,7 +80,8 @@ void OLMobileResponsesWebService::putPollingQuestion(const QString &sessionId, c
     std::weak_ptr<OLMobileResponsesWebService> weak = weak_from_this();
     performApiRequest<OLEmptyCodable, OLPXPresentationPollingRequest>(
         pollingEndPoint(sessionId), apiVersion, QStringLiteral("PUT"), request,
-        [weak, completion](int status, const std::optional<OLEmptyCodable> &, const std::optional<OLError> &error) {
+        [weak, completion = std::move(completion)](int status, const std::optional<OLEmptyCodable> &,
+                                                   const std::optional<OLError> &error) {
             auto self = weak.lock();
             if (self) {
                 if (status != 200 || error)
@@ -110,7 +111,7 @@ void OLMobileResponsesWebService::getCurrentQuestion(std::function<void(const OL
     }
     performApiRequest<OLPXQuestionPtr>(
         pollingEndPoint(session->sessionId), kApi01, QStringLiteral("GET"),
-        [completion](int, const std::optional<OLPXQuestionPtr> &reply, const std::optional<OLError> &) {
+        [completion = std::move(completion)](int, const std::optional<OLPXQuestionPtr> &reply, const std::optional<OLError> &) {
             if (completion)
                 completion(reply ? *reply : nullptr);
         });
@@ -150,8 +151,8 @@ void OLMobileResponsesWebService::closePolling(bool review, bool waitForQueueCle
         m_receivedQueueClear = false;
     }
     std::weak_ptr<OLMobileResponsesWebService> weak = weak_from_this();
-    auto resultStep = [weak, review, waitForQueueClear, completion](int status, const std::optional<OLEmptyCodable> &,
-                                                                    const std::optional<OLError> &error) {
+    auto resultStep = [weak, review, waitForQueueClear, completion = std::move(completion)](
+                          int status, const std::optional<OLEmptyCodable> &, const std::optional<OLError> &error) {
         auto self = weak.lock();
         auto finish = [status, review, error, completion] {
             if (completion)
@@ -183,7 +184,7 @@ void OLMobileResponsesWebService::closePolling(bool review, bool waitForQueueCle
     }
 }
 
-void OLMobileResponsesWebService::waitForQueueClear(std::function<void()> completion)
+void OLMobileResponsesWebService::waitForQueueClear(const std::function<void()> &completion)
 {
     std::shared_ptr<QueueClearWait> wait;
     {
@@ -221,7 +222,7 @@ void OLMobileResponsesWebService::reviewResults(const OLResults &results, const 
     const OLPXReviewResultsRequest request(session->sessionId, results, question, showCount, useBullets, schemeColors);
     performApiRequest<OLEmptyCodable, OLPXReviewResultsRequest>(
         kSessionApi + QStringLiteral("reviewResults"), kApi03, kPost, request,
-        [completion](int status, const std::optional<OLEmptyCodable> &, const std::optional<OLError> &) {
+        [completion = std::move(completion)](int status, const std::optional<OLEmptyCodable> &, const std::optional<OLError> &) {
             if (completion)
                 completion(status == 200);
         });
@@ -238,7 +239,7 @@ void OLMobileResponsesWebService::reviewCorrectAnswer(const OLQuestion &question
     }
     performApiRequest<OLEmptyCodable, OLPXReviewCorrectAnswerRequest>(
         kSessionApi + QStringLiteral("reviewCorrectAnswer"), kApi03, kPost, *request,
-        [completion](int status, const std::optional<OLEmptyCodable> &, const std::optional<OLError> &) {
+        [completion = std::move(completion)](int status, const std::optional<OLEmptyCodable> &, const std::optional<OLError> &) {
             if (completion)
                 completion(status == 200);
         });
@@ -289,7 +290,8 @@ void OLMobileResponsesWebService::getConnectedParticipants(const QString &sessio
 {
     performApiRequest<OLPXGetParticipantsResponse, OLPXSessionId>(
         kSessionApi + QStringLiteral("getParticipants"), kApi03, kPost, OLPXSessionId(sessionId),
-        [completion](int, const std::optional<OLPXGetParticipantsResponse> &reply, const std::optional<OLError> &error) {
+        [completion = std::move(completion)](int, const std::optional<OLPXGetParticipantsResponse> &reply,
+                                             const std::optional<OLError> &error) {
             if (completion)
                 completion(error || !reply ? QList<OLPXParticipantConnectedToSessionPtr>() : reply->participants, error);
         });
@@ -332,8 +334,8 @@ void OLMobileResponsesWebService::reclaimOrphanedSession(const OLPXActiveSession
     std::weak_ptr<OLMobileResponsesWebService> weak = weak_from_this();
     performApiRequest<OLPXGetParticipantsResponse, OLPXSessionId>(
         kSessionApi + QStringLiteral("getParticipants"), kApi03, kPost, OLPXSessionId(orphan.sessionId),
-        [weak, orphan, completion](int, const std::optional<OLPXGetParticipantsResponse> &reply,
-                                   const std::optional<OLError> &error) {
+        [weak, orphan, completion = std::move(completion)](int, const std::optional<OLPXGetParticipantsResponse> &reply,
+                                                           const std::optional<OLError> &error) {
             auto self = weak.lock();
             if (!self || error) {
                 if (completion)

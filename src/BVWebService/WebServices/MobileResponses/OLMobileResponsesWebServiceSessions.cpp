@@ -10,7 +10,8 @@ void OLMobileResponsesWebService::getActiveSessions(std::function<void(const QLi
     std::weak_ptr<OLMobileResponsesWebService> weak = weak_from_this();
     performApiRequest<OLPXActiveSessions>(
         kSessionApi + QStringLiteral("activeList"), kApi03, kPost,
-        [weak, completion](int, const std::optional<OLPXActiveSessions> &reply, const std::optional<OLError> &) {
+        [weak, completion = std::move(completion)](int, const std::optional<OLPXActiveSessions> &reply,
+                                                   const std::optional<OLError> &) {
             auto self = weak.lock();
             std::optional<OLPXSession> lost;
             if (self) {
@@ -52,7 +53,7 @@ void OLMobileResponsesWebService::getActiveSessions(std::function<void(const QLi
 void OLMobileResponsesWebService::createSession(const QString &sessionId, const std::optional<OLServerCourse> &course,
                                                 std::function<void(OLPXCreateSessionResult)> completion)
 {
-    auto finish = [completion](OLPXCreateSessionResult result) {
+    auto finish = [completion = std::move(completion)](OLPXCreateSessionResult result) {
         if (completion)
             completion(result);
     };
@@ -133,10 +134,11 @@ void OLMobileResponsesWebService::connectToAtmosphere(const QString &url, BoolCo
         return;
     }
     const QList<QNetworkCookie> cookies = OLCookieStore::shared().cookies(base);
-    m_atmosphereService->connect(url, {{QStringLiteral("Api-Version"), kApi03}}, cookies, [completion](bool confirmed) {
-        if (completion)
-            completion(confirmed);
-    });
+    m_atmosphereService->connect(url, {{QStringLiteral("Api-Version"), kApi03}}, cookies,
+                                 [completion = std::move(completion)](bool confirmed) {
+                                     if (completion)
+                                         completion(confirmed);
+                                 });
 }
 
 void OLMobileResponsesWebService::endSession(const QString &resultsSessionName, bool removeResultsSession,
@@ -149,7 +151,7 @@ void OLMobileResponsesWebService::endSession(const QString &resultsSessionName, 
         return;
     }
     std::weak_ptr<OLMobileResponsesWebService> weak = weak_from_this();
-    auto afterGateway = [weak, completion](bool) {
+    auto afterGateway = [weak, completion = std::move(completion)](bool) {
         auto self = weak.lock();
         if (!self) {
             if (completion)
@@ -193,7 +195,8 @@ void OLMobileResponsesWebService::endSession(std::function<void(bool)> completio
     std::weak_ptr<OLMobileResponsesWebService> weak = weak_from_this();
     performApiRequest<OLEmptyCodable, OLPXSessionId>(
         kSessionApi + QStringLiteral("end"), kApi03, kPost, OLPXSessionId(session->sessionId),
-        [weak, completion](int, const std::optional<OLEmptyCodable> &, const std::optional<OLError> &error) {
+        [weak, completion = std::move(completion)](int, const std::optional<OLEmptyCodable> &,
+                                                   const std::optional<OLError> &error) {
             if (error)
                 logError(QStringLiteral("Error ending session: ") + error->description);
             if (auto self = weak.lock())
@@ -251,7 +254,8 @@ void OLMobileResponsesWebService::getReservedSessionIds(std::function<void(const
 {
     performApiRequest<OLPXGetReservedSessionsResponse>(
         kParticipantApi + QStringLiteral("reservedSessionIds"), kApi03, kPost,
-        [completion](int, const std::optional<OLPXGetReservedSessionsResponse> &reply, const std::optional<OLError> &) {
+        [completion = std::move(completion)](int, const std::optional<OLPXGetReservedSessionsResponse> &reply,
+                                             const std::optional<OLError> &) {
             QStringList ids = reply ? reply->ids : QStringList();
             // Text comparison: upper-case letters sort before lower-case ones.
             std::sort(ids.begin(), ids.end());
@@ -264,7 +268,8 @@ void OLMobileResponsesWebService::createReservedSession(const QString &sessionId
 {
     performApiRequest<OLEmptyCodable, OLPXReservedSessionRequest>(
         kParticipantApi + QStringLiteral("createReservedSessionId"), kApi03, kPost, OLPXReservedSessionRequest{sessionId},
-        [completion](int status, const std::optional<OLEmptyCodable> &, const std::optional<OLError> &error) {
+        [completion = std::move(completion)](int status, const std::optional<OLEmptyCodable> &,
+                                             const std::optional<OLError> &error) {
             QString result;
             if (status == 400) {
                 const QVariant text = error ? error->userInfo.value(kBaseAPIBadRequestStringKey) : QVariant();
@@ -286,7 +291,7 @@ void OLMobileResponsesWebService::removeReservedSession(const QString &sessionId
 {
     performApiRequest<OLEmptyCodable, OLPXReservedSessionRequest>(
         kParticipantApi + QStringLiteral("removeReservedSessionId"), kApi03, kPost, OLPXReservedSessionRequest{sessionId},
-        [completion](int, const std::optional<OLEmptyCodable> &, const std::optional<OLError> &error) {
+        [completion = std::move(completion)](int, const std::optional<OLEmptyCodable> &, const std::optional<OLError> &error) {
             if (completion)
                 completion(!error);
         });
@@ -296,7 +301,8 @@ void OLMobileResponsesWebService::setDefaultSession(const QString &sessionId, Bo
 {
     performApiRequest<OLEmptyCodable, OLPXReservedSessionRequest>(
         kParticipantApi + QStringLiteral("setDefaultReservedSession"), kApi03, kPost, OLPXReservedSessionRequest{sessionId},
-        [completion](int status, const std::optional<OLEmptyCodable> &, const std::optional<OLError> &error) {
+        [completion = std::move(completion)](int status, const std::optional<OLEmptyCodable> &,
+                                             const std::optional<OLError> &error) {
             if (completion)
                 completion(!error && status == 200);
         });
@@ -304,10 +310,10 @@ void OLMobileResponsesWebService::setDefaultSession(const QString &sessionId, Bo
 
 void OLMobileResponsesWebService::clearDefaultSession(BoolCompletion completion)
 {
-    performApiRequest<OLEmptyCodable>(
-        kParticipantApi + QStringLiteral("clearDefaultReservedSession"), kApi03, kPost,
-        [completion](int status, const std::optional<OLEmptyCodable> &, const std::optional<OLError> &error) {
-            if (completion)
-                completion(!error && status == 200);
-        });
+    performApiRequest<OLEmptyCodable>(kParticipantApi + QStringLiteral("clearDefaultReservedSession"), kApi03, kPost,
+                                      [completion = std::move(completion)](int status, const std::optional<OLEmptyCodable> &,
+                                                                           const std::optional<OLError> &error) {
+                                          if (completion)
+                                              completion(!error && status == 200);
+                                      });
 }

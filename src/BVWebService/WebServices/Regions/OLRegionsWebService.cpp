@@ -58,8 +58,8 @@ void OLRegionsWebService::getRegions(std::function<void(const QList<OLRegionPtr>
     Completion<OLRegionsResponse> step;
     if (completion) {
         auto state = m_state;
-        step = [state, completion](int status, const std::optional<OLRegionsResponse> &reply,
-                                   const std::optional<OLError> &error) {
+        step = [state, completion = std::move(completion)](int status, const std::optional<OLRegionsResponse> &reply,
+                                                           const std::optional<OLError> &error) {
             {
                 std::lock_guard lock(state->mutex);
                 state->loadedRegions = !error && status == kHTTPStatusSuccess;
@@ -74,7 +74,7 @@ void OLRegionsWebService::getRegions(std::function<void(const QList<OLRegionPtr>
 void OLRegionsWebService::loadRegions(std::function<void()> completion)
 {
     auto state = m_state;
-    getRegions([state, completion](const QList<OLRegionPtr> &regions) {
+    getRegions([state, completion = std::move(completion)](const QList<OLRegionPtr> &regions) {
         {
             std::lock_guard lock(state->mutex);
             state->regions = regions;

@@ -216,7 +216,7 @@ void OLSoftwareUpdater::resetTerminateFunction() { setTerminateFunction({}); }
 void OLSoftwareUpdater::checkForUpdates(const OLServerProductVersionPtr &ignoringVersion, CheckCompletion completion)
 {
     auto self = shared_from_this();
-    OLQueue::global()->async([self, ignoringVersion, completion] {
+    OLQueue::global()->async([self, ignoringVersion, completion = std::move(completion)] {
         const QString running = self->currentVersion();
         if (!OLServerProductVersion::isWellFormedVersionString(running))
             log(QStringLiteral("The running version \"") + running
@@ -254,7 +254,7 @@ void OLSoftwareUpdater::checkForUpdates(const OLServerProductVersionPtr &ignorin
 void OLSoftwareUpdater::downloadUpdate(DownloadCompletion completion)
 {
     auto self = shared_from_this();
-    OLQueue::global()->async([self, completion] {
+    OLQueue::global()->async([self, completion = std::move(completion)] {
         log(QStringLiteral("Downloading update..."), OLLogLevel::info, kDownloadComponent);
         const OLServerProductPtr update = self->currentUpdate();
         if (!update || update->updateFileUrl().isEmpty()) {
@@ -294,8 +294,8 @@ void OLSoftwareUpdater::runDownload(const OLServerProductPtr &update, DownloadCo
     }
     auto self = shared_from_this();
     auto downloader = fileDownloader();
-    const QString path = *filePath;
-    auto onStatus = [self, observation, update, path, completion](OLFileDownloadStatus status) {
+    const QString &path = *filePath;
+    auto onStatus = [self, observation, update, path, completion = std::move(completion)](OLFileDownloadStatus status) {
         if (status == OLFileDownloadStatus::cancelled || observation->cancelled) {
             self->finishObservation(observation);
             return;
@@ -328,7 +328,7 @@ void OLSoftwareUpdater::downloadSignature(const std::shared_ptr<DownloadObservat
                                           DownloadCompletion completion)
 {
     auto self = shared_from_this();
-    auto onStatus = [self, observation, filePath, completion](OLFileDownloadStatus status) {
+    auto onStatus = [self, observation, filePath, completion = std::move(completion)](OLFileDownloadStatus status) {
         self->finishObservation(observation);
         if (status == OLFileDownloadStatus::cancelled || observation->cancelled) {
             // The file without its signature is of no use.

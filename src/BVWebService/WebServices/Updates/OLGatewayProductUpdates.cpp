@@ -13,8 +13,8 @@ void OLGatewayProductUpdates::checkForUpdates(const std::shared_ptr<OLBaseAPIWeb
     }
     gateway->performApiRequest<OLServerProductsPtr>(
         kProductUpdatesEndPoint, kProductUpdatesApiVersion, QStringLiteral("GET"),
-        [current, completion](int status, const std::optional<OLServerProductsPtr> &catalogue,
-                              const std::optional<OLError> &error) {
+        [current, completion = std::move(completion)](int status, const std::optional<OLServerProductsPtr> &catalogue,
+                                                      const std::optional<OLError> &error) {
             if (!completion)
                 return;
             if (error) {

@@ -25,7 +25,7 @@ std::shared_ptr<OLCKControlStatus> OLCKControlStatus::fromJson(const QJsonObject
     if (!receivers.isUndefined() && !receivers.isNull()) {
         if (!receivers.isArray())
             return nullptr;
-        for (const QJsonValue &element : receivers.toArray()) {
+        for (const QJsonValue element : receivers.toArray()) {
             if (!element.isObject())
                 return nullptr;
             auto receiver = OLCKReceiver::fromJson(element.toObject());
