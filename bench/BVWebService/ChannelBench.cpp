@@ -151,7 +151,7 @@ static void BM_TenThousandDevicesEndToEnd(benchmark::State &state)
     waitFor([] { return false; }, 200);
     const QJsonArray sessions = control.call("GET", QStringLiteral("polling/state")).value(QStringLiteral("sessions")).toArray();
     int unacked = 0;
-    for (const QJsonValue &s : sessions)
+    for (const QJsonValue s : sessions)
         unacked += int(s.toObject().value(QStringLiteral("unackedBundles")).toArray().size());
     state.counters["devices"] = kDevices;
     state.counters["duplicates"] = duplicates;

@@ -97,7 +97,7 @@ HttpResponse ApiService::coursePage(const Router::Context &context) const
 HttpResponse ApiService::participantPage(const Router::Context &context, bool managed, bool enrolled) const
 {
     const QString courseId = context.params.value(0);
-    for (const QJsonValue &course : m_state.courses.value(context.userId)) {
+    for (const QJsonValue course : m_state.courses.value(context.userId)) {
         const QJsonObject object = course.toObject();
         if (!object.value(QStringLiteral("id")).isString() || object.value(QStringLiteral("id")).toString() != courseId)
             continue;
@@ -182,7 +182,7 @@ HttpResponse ApiService::questions(const Router::Context &context) const
         return HttpResponse::error(404, QStringLiteral("no results session \"%1\"").arg(context.params.value(0)));
     const auto questionId = context.request.queryValue(QStringLiteral("questionId"));
     QJsonArray list;
-    for (const QJsonValue &question : session->questions) {
+    for (const QJsonValue question : session->questions) {
         if (!questionId || question.toObject().value(QStringLiteral("id")).toString() == *questionId)
             list.append(question);
     }
@@ -268,7 +268,7 @@ HttpResponse ApiService::analytics(const Router::Context &context)
     const auto tables = JsonBody::array(context.request.body, &error);
     if (!tables)
         return HttpResponse::error(400, error);
-    for (const QJsonValue &table : *tables) {
+    for (const QJsonValue table : *tables) {
         const QJsonObject object = table.toObject();
         if (!table.isObject() || !object.value(QStringLiteral("table_name")).isString()
             || !object.value(QStringLiteral("records")).isArray())

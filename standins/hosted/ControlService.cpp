@@ -285,7 +285,7 @@ HttpResponse ControlService::setCourses(const QJsonObject &body)
     QJsonArray &list = m_state.courses[*userId];
     if (!*append)
         list = QJsonArray();
-    for (const QJsonValue &course : *courses)
+    for (const QJsonValue course : *courses)
         list.append(course);
     return HttpResponse::json(200, QJsonObject{{QStringLiteral("count"), list.size()}});
 }
@@ -305,7 +305,7 @@ HttpResponse ControlService::setParticipants(const QJsonObject &body)
     QJsonArray &list = *listName == QLatin1String("enrolled") ? lists.enrolled : lists.pending;
     if (!*append)
         list = QJsonArray();
-    for (const QJsonValue &participant : *participants)
+    for (const QJsonValue participant : *participants)
         list.append(participant);
     return HttpResponse::json(200, QJsonObject{{QStringLiteral("count"), list.size()}});
 }

@@ -242,7 +242,7 @@ HttpResponse PollingControl::seedReserved(const QJsonObject &body)
     if (!ids.isArray())
         return HttpResponse::error(400, QStringLiteral("\"ids\" must be an array of texts"));
     QStringList list;
-    for (const QJsonValue &id : ids.toArray()) {
+    for (const QJsonValue id : ids.toArray()) {
         if (!id.isString() || !PollingState::validSessionId(id.toString()))
             return HttpResponse::error(400, QStringLiteral("every reserved ID is 1 to 64 letters, digits, \"-\" or \"_\""));
         list.append(id.toString());
@@ -362,7 +362,7 @@ HttpResponse PollingControl::respond(const QJsonObject &body)
         if (!responses.isUndefined()) {
             if (!responses.isArray())
                 return HttpResponse::error(400, QStringLiteral("\"responses\" must be an array of texts"));
-            for (const QJsonValue &key : responses.toArray()) {
+            for (const QJsonValue key : responses.toArray()) {
                 if (!key.isString())
                     return HttpResponse::error(400, QStringLiteral("\"responses\" must be an array of texts"));
             }
@@ -389,7 +389,7 @@ HttpResponse PollingControl::messages(const QJsonObject &body)
     if (!list.isArray())
         return HttpResponse::error(400, QStringLiteral("\"messages\" must be an array of objects"));
     QList<QString> texts;
-    for (const QJsonValue &message : list.toArray()) {
+    for (const QJsonValue message : list.toArray()) {
         if (!message.isObject())
             return HttpResponse::error(400, QStringLiteral("\"messages\" must be an array of objects"));
         texts.append(PollingFrame::compactJson(message.toObject()));

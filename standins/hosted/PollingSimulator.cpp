@@ -20,7 +20,7 @@ std::optional<QStringList> textList(const QJsonValue &value)
     if (!value.isArray() || value.toArray().isEmpty())
         return std::nullopt;
     QStringList list;
-    for (const QJsonValue &item : value.toArray()) {
+    for (const QJsonValue item : value.toArray()) {
         if (!item.isString())
             return std::nullopt;
         list.append(item.toString());
@@ -34,7 +34,7 @@ QStringList defaultChoices(const PollingState &state, const QString &sessionId)
     QStringList keys;
     const auto found = state.sessions.constFind(sessionId);
     if (found != state.sessions.constEnd() && found->question) {
-        for (const QJsonValue &answer : found->question->value(QStringLiteral("answers")).toArray()) {
+        for (const QJsonValue answer : found->question->value(QStringLiteral("answers")).toArray()) {
             const QString key = answer.toObject().value(QStringLiteral("transmitValue")).toString();
             if (!key.isEmpty())
                 keys.append(key);

@@ -120,7 +120,7 @@ std::optional<QString> StandinState::signedInUser(const HttpRequest &request) co
 
 QString StandinState::signIn(const QString &userId)
 {
-    const QString value = QUuid::createUuid().toString(QUuid::Id128);
+    QString value = QUuid::createUuid().toString(QUuid::Id128);
     signIns.insert(value, userId);
     return value;
 }

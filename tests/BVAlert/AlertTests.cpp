@@ -25,7 +25,7 @@ void whenAlertShows(std::function<void(OLAlertWindowController &)> action, int d
 {
     auto *timer = new QTimer();
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, action, depth] {
+    QObject::connect(timer, &QTimer::timeout, [timer, action = std::move(action), depth] {
         const auto controller = OLAlertHandler::currentController();
         if (!controller || !controller->window() || !controller->window()->isVisible() || OLModalSession::depth() < depth)
             return;

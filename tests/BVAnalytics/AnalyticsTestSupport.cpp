@@ -11,7 +11,7 @@ AnalyticsStandin::AnalyticsStandin() : m_process(QStringLiteral(BV_HOSTED_STANDI
 QList<QByteArray> AnalyticsStandin::analyticsBodies()
 {
     QList<QByteArray> bodies;
-    for (const QJsonValue &entry : m_control.requests(QStringLiteral("api"), QStringLiteral("analytics")))
+    for (const QJsonValue entry : m_control.requests(QStringLiteral("api"), QStringLiteral("analytics")))
         bodies << QByteArray::fromBase64(entry.toObject().value(QStringLiteral("bodyBase64")).toString().toLatin1());
     return bodies;
 }

@@ -94,7 +94,7 @@ QRect boundsWhere(const QImage &image, const QRect &area, const std::function<bo
 QString outputFolder()
 {
 #ifdef BV_TEST_OUTPUT_DIR
-    const QString folder = QStringLiteral(BV_TEST_OUTPUT_DIR);
+    QString folder = QStringLiteral(BV_TEST_OUTPUT_DIR);
 #else
     const QString folder = QDir::temp().filePath(QStringLiteral("bvcharts-output"));
 #endif

@@ -212,8 +212,11 @@ TEST(HotSpotPlot, ManyPointsLookTheSameAsFewPoints)
     OLHotSpotPlotGenerator generator;
     std::vector<QPointF> points;
     // Apart from one another (the response table has no order) at varied sub-pixel offsets.
-    for (int i = 0; i < 63; ++i)
-        points.push_back(QPointF((0.5 + i % 9 + 0.013 * i) / 9.5, (0.5 + i / 9 + 0.017 * i) / 7.5));
+    for (int i = 0; i < 63; ++i) {
+        const int column = i % 9;
+        const int row = i / 9;
+        points.push_back(QPointF((0.5 + column + 0.013 * i) / 9.5, (0.5 + row + 0.017 * i) / 7.5));
+    }
     const auto few = hotSpotQuestion({1280, 720}, {{0.2, 0.2, 0.6, 0.7}}, points);
     points.push_back(QPointF(-50, -50)); // far outside: changes nothing drawn
     const auto many = hotSpotQuestion({1280, 720}, {{0.2, 0.2, 0.6, 0.7}}, points);

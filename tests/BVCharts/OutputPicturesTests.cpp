@@ -48,7 +48,7 @@ std::shared_ptr<OLResults> tenAnswers()
 
 QString save(const QImage &image, const QString &name)
 {
-    const QString path = QDir(outputFolder()).filePath(name);
+    QString path = QDir(outputFolder()).filePath(name);
     OLImage::saveAsPNG(image, path);
     return path;
 }

@@ -22,7 +22,7 @@ enum class HelperPlace { none, resources, besideBundle };
 QString makeBundle(const QString &name, HelperPlace place)
 {
     const QString root = testRoot() + QStringLiteral("/bundles/") + name;
-    const QString app = root + QStringLiteral("/Brevano.app");
+    QString app = root + QStringLiteral("/Brevano.app");
     QDir().mkpath(app + QStringLiteral("/Contents/MacOS"));
     QDir().mkpath(app + QStringLiteral("/Contents/Resources"));
     QString helper;

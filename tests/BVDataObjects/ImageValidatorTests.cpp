@@ -178,7 +178,7 @@ class ImageValidatorFiles : public testing::Test {
 protected:
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
-        const QString path = QDir(testRoot()).filePath(name);
+        QString path = QDir(testRoot()).filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);

@@ -123,7 +123,7 @@ TEST(ResultsRules, ShortAnswerFollowsTheRulesOnRandomInput)
         const int devices = int(random.bounded(1, 400));
         for (int i = 0; i < devices; ++i)
             responses.emplace_back(QStringLiteral("d%1").arg(random.bounded(devices + devices / 4 + 1)), randomText(random));
-        const QStringList keywords = keywordSets.at(round % keywordSets.size());
+        const QStringList &keywords = keywordSets.at(round % keywordSets.size());
         const bool sensitive = random.bounded(2) == 0;
         OLShortAnswerQuestion question;
         question.setKeywords(keywords);

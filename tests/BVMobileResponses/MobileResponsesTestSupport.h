@@ -196,7 +196,7 @@ protected:
     }
     QJsonObject pollingSession(const QString &id)
     {
-        for (const QJsonValue &s : get(QStringLiteral("polling/state")).value(QStringLiteral("sessions")).toArray())
+        for (const QJsonValue s : get(QStringLiteral("polling/state")).value(QStringLiteral("sessions")).toArray())
             if (s.toObject().value(QStringLiteral("id")).toString() == id)
                 return s.toObject();
         return {};

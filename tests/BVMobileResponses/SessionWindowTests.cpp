@@ -30,7 +30,7 @@ protected:
         // container (and a step) that ended with the test.
         auto *timer = new QTimer(container);
         timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, [timer, container, step] {
+        QObject::connect(timer, &QTimer::timeout, [timer, container, step = std::move(step)] {
             EndPane *pane = container->endSessionViewController();
             if (!pane || !pane->isVisible() || !container->isRunningEndSessionModal())
                 return;
@@ -43,7 +43,7 @@ protected:
     QJsonArray resultsSessionCalls(const QString &method)
     {
         QJsonArray calls;
-        for (const QJsonValue &entry : requests(QStringLiteral("api"), QStringLiteral("results/sessions/*")))
+        for (const QJsonValue entry : requests(QStringLiteral("api"), QStringLiteral("results/sessions/*")))
             if (entry.toObject().value(QStringLiteral("method")).toString() == method)
                 calls.append(entry);
         return calls;

@@ -165,7 +165,7 @@ TEST_F(HostedStandin, RegionUrlsPointAtItsOwnServices)
     ASSERT_EQ(regions.size(), 2);
     EXPECT_EQ(regions[0].toObject().value(QStringLiteral("id")).toString(), QStringLiteral("test"));
     QMap<QString, QString> urls;
-    for (const QJsonValue &entry : regions[0].toObject().value(QStringLiteral("urls")).toArray())
+    for (const QJsonValue entry : regions[0].toObject().value(QStringLiteral("urls")).toArray())
         urls.insert(entry[QStringLiteral("type")].toString(), entry[QStringLiteral("url")].toString());
     EXPECT_EQ(urls.value(QStringLiteral("OSTERLIN_ACCOUNT")), m_standin->baseUrl(QStringLiteral("account")));
     EXPECT_EQ(urls.value(QStringLiteral("GLOBAL_OSTERLIN_API")), m_standin->baseUrl(QStringLiteral("api")));
@@ -187,7 +187,7 @@ TEST_F(HostedStandin, ApiRoutesNeedALiveSignInCookie)
         login.url = url(QStringLiteral("account"), QStringLiteral("authenticate/login?user=instructor-1"));
         const auto landed = send(login);
         EXPECT_TRUE(landed && landed->statusCode == 200 && landed->body.contains("Signed in"));
-        const QByteArray cookie = OLCookieStore::shared().cookieHeader(url(QStringLiteral("api"), QString()));
+        QByteArray cookie = OLCookieStore::shared().cookieHeader(url(QStringLiteral("api"), QString()));
         OLCookieStore::shared().deleteAllCookies();
         return cookie;
     };
@@ -233,11 +233,11 @@ TEST_F(HostedStandin, ScriptedStatusesAreUsedUpAndRequestsReadBackInOrder)
     const QJsonArray log = control("GET", QStringLiteral("requests?service=regions")).value(QStringLiteral("requests")).toArray();
     ASSERT_EQ(log.size(), 4);
     QList<int> logged;
-    for (const QJsonValue &entry : log)
+    for (const QJsonValue entry : log)
         logged << entry[QStringLiteral("status")].toInt();
     EXPECT_EQ(logged, statuses);
     QStringList sixInOrder;
-    for (const QJsonValue &header : log[0][QStringLiteral("headers")].toArray()) {
+    for (const QJsonValue header : log[0][QStringLiteral("headers")].toArray()) {
         const QString name = header[0].toString();
         if (name.startsWith(QLatin1String("Application-")) || name == QLatin1String("Api-Version"))
             sixInOrder << name;

@@ -71,7 +71,7 @@ struct RawServer {
     quint16 port = 0;
     explicit RawServer(QByteArray reply)
     {
-        thread->sync([this, reply] {
+        thread->sync([this, reply = std::move(reply)] {
             server = new QTcpServer(thread->context());
             QObject::connect(server, &QTcpServer::newConnection, server, [this, reply] {
                 while (QTcpSocket *s = server->nextPendingConnection()) {

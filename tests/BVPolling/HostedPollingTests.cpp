@@ -70,7 +70,7 @@ protected:
     }
     QJsonObject sessionState()
     {
-        for (const QJsonValue &s : control("GET", "polling/state").value("sessions").toArray())
+        for (const QJsonValue s : control("GET", "polling/state").value("sessions").toArray())
             if (s.toObject().value("id").toString() == "E-1")
                 return s.toObject();
         return {};
@@ -78,14 +78,14 @@ protected:
     QStringList closeKinds()
     {
         QStringList kinds;
-        for (const QJsonValue &c : sessionState().value("closes").toArray())
+        for (const QJsonValue c : sessionState().value("closes").toArray())
             kinds << c.toObject().value("kind").toString();
         return kinds;
     }
     QStringList reviewKinds()
     {
         QStringList kinds;
-        for (const QJsonValue &c : sessionState().value("reviews").toArray())
+        for (const QJsonValue c : sessionState().value("reviews").toArray())
             kinds << c.toObject().value("kind").toString();
         return kinds;
     }

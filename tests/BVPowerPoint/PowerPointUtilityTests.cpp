@@ -38,7 +38,7 @@ QString testFolder()
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     QString name = QStringLiteral("%1-%2").arg(QString::fromLatin1(info->test_suite_name()), QString::fromLatin1(info->name()));
     name.replace(QLatin1Char('/'), QLatin1Char('-'));
-    const QString path = testRoot() + QStringLiteral("/") + name;
+    QString path = testRoot() + QStringLiteral("/") + name;
     QDir(path).removeRecursively();
     QDir().mkpath(path);
     return path;

@@ -127,7 +127,7 @@ protected:
     QJsonObject get(const QString &path) { return parse(m_standin.control("GET", path)); }
     QJsonObject sessionState(const QString &id)
     {
-        for (const QJsonValue &s : get(QStringLiteral("polling/state")).value(QStringLiteral("sessions")).toArray())
+        for (const QJsonValue s : get(QStringLiteral("polling/state")).value(QStringLiteral("sessions")).toArray())
             if (s.toObject().value(QStringLiteral("id")).toString() == id)
                 return s.toObject();
         return {};
@@ -229,7 +229,7 @@ TEST_F(MobileResponsesService, CreatesSessionConfirmsItsSocketAndEndsIt)
     ASSERT_TRUE(service->lastRunSession());
     EXPECT_EQ(service->lastRunSession()->sessionName, QStringLiteral("Week 3"));
     bool renamed = false;
-    for (const QJsonValue &r : get(QStringLiteral("resultsSessions")).value(QStringLiteral("resultsSessions")).toArray())
+    for (const QJsonValue r : get(QStringLiteral("resultsSessions")).value(QStringLiteral("resultsSessions")).toArray())
         renamed |= r.toObject().value(QStringLiteral("id")).toString() == resultsId
                    && r.toObject().value(QStringLiteral("name")).toString() == QStringLiteral("Week 3");
     EXPECT_TRUE(renamed);
@@ -417,7 +417,7 @@ TEST_F(MobileResponsesService, OpensEachKindAndClosesWithTheQueueClearHandshake)
         ASSERT_FALSE(puts.isEmpty()) << c.name;
         const QJsonObject put = parse(puts.first());
         QString apiVersion;
-        for (const QJsonValue &h : put.value(QStringLiteral("headers")).toArray())
+        for (const QJsonValue h : put.value(QStringLiteral("headers")).toArray())
             if (h.toArray().at(0).toString().compare(QStringLiteral("Api-Version"), Qt::CaseInsensitive) == 0)
                 apiVersion = h.toArray().at(1).toString();
         EXPECT_EQ(apiVersion, c.apiVersion) << c.name;
@@ -470,7 +470,7 @@ TEST_F(MobileResponsesService, OpensEachKindAndClosesWithTheQueueClearHandshake)
     EXPECT_FALSE(call([&](auto done) { service->reviewCorrectAnswer(OLMultipleChoiceQuestion(), done); }));
     const QJsonArray reviews = sessionState(QStringLiteral("Q-1")).value(QStringLiteral("reviews")).toArray();
     QStringList kinds;
-    for (const QJsonValue &r : reviews)
+    for (const QJsonValue r : reviews)
         kinds << r.toObject().value(QStringLiteral("kind")).toString();
     EXPECT_TRUE(kinds.contains(QStringLiteral("reviewResults")));
     EXPECT_TRUE(kinds.contains(QStringLiteral("reviewCorrectAnswer")));

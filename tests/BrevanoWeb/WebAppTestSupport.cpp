@@ -44,7 +44,7 @@ void whenWebAlertShows(std::function<void(OLAlertWindowController &)> action)
 {
     auto *timer = new QTimer();
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+    QObject::connect(timer, &QTimer::timeout, [timer, action = std::move(action)] {
         const auto controller = OLAlertHandler::currentController();
         if (!controller || !controller->window() || !controller->window()->isVisible() || OLModalSession::depth() < 1)
             return;

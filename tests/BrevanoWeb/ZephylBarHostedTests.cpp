@@ -90,7 +90,7 @@ TEST_F(ZephylBarHosted, OpenPollsQuestionOneWithThePictureCountsAndClosesThrough
     EXPECT_FALSE(bar->pollingTimerRunning());
     EXPECT_TRUE(bar->dropDownButton()->isEnabled());
     QStringList closes;
-    for (const QJsonValue &c : sessionState().value("closes").toArray())
+    for (const QJsonValue c : sessionState().value("closes").toArray())
         closes << c.toObject().value("kind").toString();
     ASSERT_EQ(closes.size(), 1);
     EXPECT_TRUE(closes.first().contains("review", Qt::CaseInsensitive)) << closes.first().toStdString();

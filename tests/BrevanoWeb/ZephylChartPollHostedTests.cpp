@@ -115,7 +115,7 @@ TEST_F(ZephylChartPoll, LiveChartThenCorrectAnswerMarkedAfterTheClose)
     QJsonArray edits;
     ASSERT_TRUE(waitFor(
         [&] {
-            for (const QJsonValue &s : control("GET", "resultsSessions").value("resultsSessions").toArray())
+            for (const QJsonValue s : control("GET", "resultsSessions").value("resultsSessions").toArray())
                 if (s.toObject().value("id").toString() == resultsSession)
                     edits = s.toObject().value("edits").toArray();
             return !edits.isEmpty();

@@ -66,7 +66,7 @@ protected:
     }
     QJsonArray edits()
     {
-        for (const QJsonValue &s : control("GET", "resultsSessions").value("resultsSessions").toArray())
+        for (const QJsonValue s : control("GET", "resultsSessions").value("resultsSessions").toArray())
             if (s.toObject().value("id").toString() == kResultsSession)
                 return s.toObject().value("edits").toArray();
         return {};
@@ -158,7 +158,7 @@ TEST_F(ZephylCorrectAnswersHosted, MultipleChoiceFetchClicksOnBarsAndThePut)
     ASSERT_EQ(puts.size(), 1);
     EXPECT_EQ(puts.first().toObject().value("method").toString(), "PUT");
     bool version16 = false;
-    for (const QJsonValue &h : puts.first().toObject().value("headers").toArray())
+    for (const QJsonValue h : puts.first().toObject().value("headers").toArray())
         version16 = version16
                     || (h.toArray().at(0).toString().compare("Api-Version", Qt::CaseInsensitive) == 0
                         && h.toArray().at(1).toString() == "16");

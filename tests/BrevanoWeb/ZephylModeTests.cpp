@@ -116,7 +116,7 @@ protected:
     {
         auto *timer = new QTimer();
         timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, [this, timer, step] {
+        QObject::connect(timer, &QTimer::timeout, [this, timer, step = std::move(step)] {
             Container *container = sessionContainer();
             EndPane *pane = container ? container->endSessionViewController() : nullptr;
             if (!pane || !pane->isVisible() || !container->isRunningEndSessionModal())

@@ -38,7 +38,7 @@ protected:
     QStringList reviewKinds()
     {
         QStringList kinds;
-        for (const QJsonValue &r : sessionState().value("reviews").toArray())
+        for (const QJsonValue r : sessionState().value("reviews").toArray())
             kinds << r.toObject().value("kind").toString();
         return kinds;
     }

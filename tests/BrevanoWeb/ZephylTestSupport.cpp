@@ -129,7 +129,7 @@ QJsonObject ZephylHostedFixture::control(const QByteArray &method, const QString
 
 QJsonObject ZephylHostedFixture::sessionState()
 {
-    for (const QJsonValue &s : control("GET", "polling/state").value("sessions").toArray())
+    for (const QJsonValue s : control("GET", "polling/state").value("sessions").toArray())
         if (s.toObject().value("id").toString() == sessionId)
             return s.toObject();
     return {};
