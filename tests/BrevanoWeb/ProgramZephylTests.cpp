@@ -16,6 +16,8 @@
 #include <QSize>
 #include <QTcpSocket>
 
+#include <csignal>
+
 #ifdef BW_PROGRAM
 
 namespace {
@@ -482,6 +484,37 @@ TEST_F(ZephylProgram, QuestionMenuFooterStripAndCollapsedBar)
 
     ASSERT_NO_FATAL_FAILURE(exitWithEnd(program, sessionId));
     ASSERT_TRUE(program.terminate()) << program.diagnostics();
+    EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
+}
+
+// A quit request while Zephyl mode is open (here the system's termination signal) runs
+// the bar's exit path instead of quitting; once the session has ended, a quit quits.
+TEST_F(ZephylProgram, AQuitDuringZephylModeRunsTheExitPathAndThenQuits)
+{
+    ProgramDriver program(QStringLiteral(BW_PROGRAM));
+    ASSERT_NO_FATAL_FAILURE(startSignedIn(program));
+    QString sessionId;
+    ASSERT_NO_FATAL_FAILURE(enterZephyl(program, &sessionId));
+    ASSERT_TRUE(program.click(inBar("pollingButton")));
+    ASSERT_TRUE(waitForOpenQuestion(sessionId, "Question 1")) << describe(session(sessionId));
+    ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Close"));
+
+    ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
+    // The open poll closes, the bar goes and the end prompt asks.
+    ASSERT_TRUE(program.waitForGone(byWindow(kBar), kWaitMs)) << program.diagnostics();
+    ASSERT_TRUE(program.waitFor(inSessionWindow("endButton"), kWaitMs)) << program.diagnostics();
+    EXPECT_TRUE(waitFor([&] { return kinds(sessionId, "closes").size() == 1; }, kWaitMs)) << describe(session(sessionId));
+    EXPECT_TRUE(program.isRunning());
+    EXPECT_TRUE(program.find(byWindow(kDashboard)).isEmpty());
+
+    ASSERT_TRUE(waitForEnabled(program, inSessionWindow("endButton")));
+    ASSERT_TRUE(program.click(inSessionWindow("endButton")));
+    ASSERT_TRUE(program.waitFor(byWindow(kDashboard), kWaitMs)) << program.diagnostics();
+    EXPECT_TRUE(waitFor([&] { return !sessionIds().contains(sessionId); }, kWaitMs));
+    EXPECT_TRUE(program.isRunning()) << program.diagnostics();
+
+    ASSERT_TRUE(program.terminate()) << program.diagnostics();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
 }
 
