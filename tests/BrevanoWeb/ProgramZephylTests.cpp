@@ -386,8 +386,20 @@ TEST_F(ZephylProgram, QuestionMenuFooterStripAndCollapsedBar)
     ASSERT_TRUE(program.click(inBar("dropDownButton")));
     ASSERT_TRUE(program.waitFor(byWindow("questionMenu"), kWaitMs)) << program.diagnostics();
     EXPECT_TRUE(program.render(byWindow("questionMenu"), "Program-Zephyl-QuestionMenu"));
+    // The service takes its time to open: the bar waits with its polling buttons off.
+    ASSERT_TRUE(control("POST", "faults",
+                        {{"service", "polling"},
+                         {"method", "PUT"},
+                         {"path", "instructor-polling/session/*"},
+                         {"kind", "delay"},
+                         {"delayMs", 4000}})
+                    .contains("id"));
     ASSERT_TRUE(program.trigger("Multiple Response")) << program.diagnostics();
     ASSERT_TRUE(waitFor([&] { return program.trigger("7 Answers"); }, kWaitMs)) << program.lastError().toStdString();
+    ASSERT_TRUE(waitFor([&] { return !program.widget(inBar("pollingButton")).value("enabled").toBool(true); }, kWaitMs));
+    EXPECT_FALSE(program.widget(inBar("dropDownButton")).value("enabled").toBool(true));
+    EXPECT_EQ(text(program, inBar("pollingButton")), "Open");
+    EXPECT_TRUE(program.render(byWindow(kBar), "Program-Zephyl-Opening"));
     ASSERT_TRUE(waitForOpenQuestion(sessionId, "Question 1")) << describe(session(sessionId));
     QString question = openQuestion(sessionId);
     for (const char *answer : {"Answer A", "Answer B", "Answer C", "Answer D", "Answer E", "Answer F", "Answer G"})
