@@ -1,8 +1,8 @@
 // The real "Brevano web" program against the hosted stand-in, driven through its own
 // windows: sign-in from the dashboard and the hand-over to the add-in application
-// started from the bundle, the launcher's second press and the quit on the child's end,
-// the missing-resource and no-region alerts, the marketing page and the
-// PowerPoint-not-found notice.
+// started from the bundle, the launcher's second press and the quit on the child's end
+// (refused while Zephyl mode is open), the missing-resource and no-region alerts, the
+// signed-in links, the marketing page and the PowerPoint-not-found notice.
 #include "WebAppTestSupport.h"
 
 #include "MainWindow/OLPaths.h"
