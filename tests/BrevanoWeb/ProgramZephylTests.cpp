@@ -9,10 +9,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHostAddress>
 #include <QImage>
 #include <QJsonDocument>
+#include <QRect>
 #include <QRectF>
+#include <QScreen>
 #include <QSize>
 #include <QTcpSocket>
 
@@ -44,10 +47,23 @@ bool waitForEnabled(ProgramDriver &program, const QJsonObject &selector, int tim
     return waitFor([&] { return program.widget(selector).value("enabled").toBool(); }, timeoutMs);
 }
 
-QSize barSize(ProgramDriver &program)
+QRect barFrame(ProgramDriver &program)
 {
     const QJsonArray geometry = program.widget(byWindow(kBar)).value("geometry").toArray();
-    return geometry.size() == 4 ? QSize(geometry[2].toInt(), geometry[3].toInt()) : QSize();
+    return geometry.size() == 4 ? QRect(geometry[0].toInt(), geometry[1].toInt(), geometry[2].toInt(), geometry[3].toInt())
+                                : QRect();
+}
+
+QSize barSize(ProgramDriver &program) { return barFrame(program).size(); }
+
+bool waitForBarFrame(ProgramDriver &program, const QRect &frame)
+{
+    return waitFor([&] { return barFrame(program) == frame; }, kWaitMs);
+}
+
+std::string describe(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
 }
 
 // The bar's window reaches its size once its resize animation has run.
@@ -527,6 +543,48 @@ TEST_F(ZephylProgram, AQuitDuringZephylModeRunsTheExitPathAndThenQuits)
 
     ASSERT_TRUE(program.terminate()) << program.diagnostics();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
+}
+
+// The bar's place: the top-right corner of the screen at first, pushed left to stay on
+// the screen as it grows and flush with the edge as it shrinks, from its left edge
+// again once the presenter moved it; the next session's bar opens where it was.
+TEST_F(ZephylProgram, TheBarKeepsToItsScreenAndItsPlaceForTheNextSession)
+{
+    // The program runs on the same offscreen platform, with the same screen.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const int right = screen.x() + screen.width();
+    ASSERT_GE(screen.width(), 800);
+    ProgramDriver program(QStringLiteral(BW_PROGRAM));
+    ASSERT_NO_FATAL_FAILURE(startSignedIn(program));
+    QString sessionId;
+    ASSERT_NO_FATAL_FAILURE(enterZephyl(program, &sessionId));
+    const int top = screen.y();
+    ASSERT_TRUE(waitForBarFrame(program, QRect(right - 565, top, 565, 89))) << describe(barFrame(program));
+
+    // The chart pane grows the bar past the edge: it moves left, then shrinks flush.
+    ASSERT_TRUE(program.click(inBar("chartButton")));
+    EXPECT_TRUE(waitForBarFrame(program, QRect(right - 800, top, 800, 635))) << describe(barFrame(program));
+    ASSERT_TRUE(program.click(inBar("chartButton")));
+    EXPECT_TRUE(waitForBarFrame(program, QRect(right - 565, top, 565, 89))) << describe(barFrame(program));
+
+    // Moved by the presenter (dragged by its background), it grows from its left edge
+    // while it fits and shrinks to its left edge.
+    ASSERT_TRUE(program.drag(byWindow(kBar), 300, 80, -120, 150)) << program.diagnostics();
+    const QRect moved(right - 685, top + 150, 565, 89);
+    ASSERT_TRUE(waitForBarFrame(program, moved)) << describe(barFrame(program));
+    ASSERT_TRUE(program.click(inBar("collapseButton")));
+    EXPECT_TRUE(waitForBarFrame(program, QRect(moved.topLeft(), QSize(250, 54)))) << describe(barFrame(program));
+    ASSERT_TRUE(program.click(inBar("expandButton")));
+    EXPECT_TRUE(waitForBarFrame(program, moved)) << describe(barFrame(program));
+
+    // Nothing was polled: leaving ends the session at once, and the place is kept.
+    ASSERT_NO_FATAL_FAILURE(exitWithEnd(program, sessionId, false));
+    EXPECT_EQ(OLSettingsController::sharedInstance()->systemSettings()->zephylRedozivPosition(), QRectF(moved));
+    ASSERT_NO_FATAL_FAILURE(enterZephyl(program, &sessionId));
+    EXPECT_TRUE(waitForBarFrame(program, moved)) << describe(barFrame(program));
+    ASSERT_NO_FATAL_FAILURE(exitWithEnd(program, sessionId, false));
+    ASSERT_TRUE(program.terminate()) << program.diagnostics();
     EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
 }
 

@@ -184,6 +184,11 @@ bool ProgramDriver::rightClick(const QJsonObject &selector)
     return act(QJsonObject{{"op", "click"}, {"target", selector}, {"button", "right"}});
 }
 
+bool ProgramDriver::drag(const QJsonObject &selector, int x, int y, int dx, int dy)
+{
+    return act(QJsonObject{{"op", "drag"}, {"target", selector}, {"from", QJsonArray{x, y}}, {"by", QJsonArray{dx, dy}}});
+}
+
 bool ProgramDriver::trigger(const QString &actionText, const QJsonObject &holder)
 {
     return act(QJsonObject{{"op", "trigger"}, {"text", actionText}, {"target", holder}});

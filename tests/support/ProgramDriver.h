@@ -50,6 +50,8 @@ public:
     bool click(const QJsonObject &selector);
     bool clickAt(const QJsonObject &selector, int x, int y);
     bool rightClick(const QJsonObject &selector);
+    // Drags with the left button from a point of the widget by a distance.
+    bool drag(const QJsonObject &selector, int x, int y, int dx, int dy);
     bool trigger(const QString &actionText, const QJsonObject &holder = {});
     bool setText(const QJsonObject &selector, const QString &text);
     bool choose(const QJsonObject &selector, const QString &item);

@@ -380,6 +380,38 @@ private:
             });
             return QJsonObject{{"ok", true}};
         }
+        if (op == "drag") {
+            // A left-button drag on the widget: press at "from", one move by "by", release.
+            QWidget *widget = single(target, &error);
+            if (!widget)
+                return failure(error);
+            const QJsonArray from = request.value("from").toArray();
+            const QJsonArray by = request.value("by").toArray();
+            if (from.size() != 2 || by.size() != 2)
+                return failure(QStringLiteral("a drag needs \"from\" and \"by\""));
+            const QPoint start(from[0].toInt(), from[1].toInt());
+            const QPoint end = start + QPoint(by[0].toInt(), by[1].toInt());
+            later(widget, [start, end](QWidget *w) {
+                QPointer<QWidget> guard(w);
+                const QPointF globalStart(w->mapToGlobal(start));
+                QMouseEvent press(QEvent::MouseButtonPress, QPointF(start), QPointF(start), globalStart, Qt::LeftButton,
+                                  Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(w, &press);
+                if (!guard)
+                    return;
+                // The global point moves by the drag; the widget may move under it.
+                const QPointF globalEnd = globalStart + QPointF(end - start);
+                QMouseEvent move(QEvent::MouseMove, QPointF(end), QPointF(end), globalEnd, Qt::NoButton, Qt::LeftButton,
+                                 Qt::NoModifier);
+                QCoreApplication::sendEvent(w, &move);
+                if (!guard)
+                    return;
+                QMouseEvent release(QEvent::MouseButtonRelease, QPointF(end), QPointF(end), globalEnd, Qt::LeftButton,
+                                    Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(w, &release);
+            });
+            return QJsonObject{{"ok", true}};
+        }
         if (op == "setText") {
             QWidget *widget = single(target, &error);
             if (!widget)
