@@ -588,6 +588,48 @@ TEST_F(ZephylProgram, TheBarKeepsToItsScreenAndItsPlaceForTheNextSession)
     EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
 }
 
+// The presenter socket lost for good asks whether to retry: Retry carries the session on
+// once the service takes the presenter again; Ignore gives the session up and leaves
+// Zephyl mode for the dashboard.
+TEST_F(ZephylProgram, ALostConnectionIsRetriedOrGivenUpForTheDashboard)
+{
+    ProgramDriver program(QStringLiteral(BW_PROGRAM));
+    ASSERT_NO_FATAL_FAILURE(startSignedIn(program));
+    QString sessionId;
+    ASSERT_NO_FATAL_FAILURE(enterZephyl(program, &sessionId));
+    const QString lost = QStringLiteral("The connection for mobile responses has been lost.");
+    const auto loseTheSession = [&] {
+        control("POST", "polling/config", {{"refuseUpgradeStatus", 503}});
+        control("POST", "polling/drop", {{"sessionId", sessionId}, {"mode", "abort"}});
+    };
+
+    loseTheSession();
+    ASSERT_TRUE(program.waitFor(byText(lost, "AlertWindow"), kWaitMs)) << program.diagnostics();
+    EXPECT_TRUE(program.render(byWindow("AlertWindow"), "Program-Zephyl-LostConnection"));
+    control("POST", "polling/config", {{"refuseUpgradeStatus", 0}});
+    ASSERT_TRUE(program.click(byText("Retry", "AlertWindow"))) << program.diagnostics();
+    ASSERT_TRUE(program.waitForGone(byWindow("AlertWindow"), kWaitMs));
+    ASSERT_TRUE(waitFor(
+        [&] { return session(sessionId).value("presenterConnected").toBool() && session(sessionId).value("socketsOpened").toInt() >= 2; },
+        kWaitMs))
+        << describe(session(sessionId));
+    EXPECT_FALSE(program.find(byWindow(kBar)).isEmpty());
+    ASSERT_TRUE(program.click(inBar("pollingButton")));
+    ASSERT_TRUE(waitForOpenQuestion(sessionId, "Question 1")) << describe(session(sessionId));
+    ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Close"));
+    ASSERT_TRUE(program.click(inBar("pollingButton")));
+    ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Open"));
+
+    loseTheSession();
+    ASSERT_TRUE(program.waitFor(byText(lost, "AlertWindow"), kWaitMs)) << program.diagnostics();
+    ASSERT_TRUE(program.click(byText("Ignore", "AlertWindow"))) << program.diagnostics();
+    ASSERT_TRUE(program.waitFor(byWindow(kDashboard), kWaitMs)) << program.diagnostics();
+    EXPECT_TRUE(program.waitForGone(byWindow(kBar), kWaitMs));
+    EXPECT_TRUE(program.find(byWindow("AlertWindow")).isEmpty());
+    ASSERT_TRUE(program.terminate()) << program.diagnostics();
+    EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
+}
+
 // With clickers on, the program starts its clicker helper (the stand-in, found in its
 // bundle as the real helper would be): the strip shows the receivers' channels.
 TEST_F(ZephylProgram, StripShowsTheClickerReceiversChannels)
