@@ -240,7 +240,7 @@ TEST_F(ProgramDashboard, SignInWithoutRememberMeHandsTheCookiesToTheLaunchedAddI
     EXPECT_TRUE(bw.render(byName(QStringLiteral("mainWindow")), QStringLiteral("Program-Dashboard-SignedIn")))
         << bw.diagnostics();
     QStringList sessions;
-    for (const QJsonValue &signIn : control("GET", QStringLiteral("signIns")).value("signIns").toArray())
+    for (const QJsonValue signIn : control("GET", QStringLiteral("signIns")).value("signIns").toArray())
         sessions << signIn.toObject().value("value").toString();
     ASSERT_EQ(sessions.size(), 1);
     control("DELETE", QStringLiteral("requests"));
@@ -258,8 +258,8 @@ TEST_F(ProgramDashboard, SignInWithoutRememberMeHandsTheCookiesToTheLaunchedAddI
     EXPECT_TRUE(handedOver) << report().join('\n').toStdString();
     // The child's requests carry the dashboard's session, and nothing new was signed in.
     bool childUsedTheSession = false;
-    for (const QJsonValue &entry : requests(QStringLiteral("api")))
-        for (const QJsonValue &header : entry.toObject().value("headers").toArray())
+    for (const QJsonValue entry : requests(QStringLiteral("api")))
+        for (const QJsonValue header : entry.toObject().value("headers").toArray())
             childUsedTheSession =
                 childUsedTheSession
                 || (header.toArray().at(0).toString().compare(QLatin1String("Cookie"), Qt::CaseInsensitive) == 0
@@ -459,7 +459,7 @@ TEST_F(ProgramDashboard, SignedInLinksOpenTheInstructorSiteTheResultsPageAndTheF
     const QJsonObject menu{{"name", "resultsMenu"}, {"hidden", true}};
     ASSERT_TRUE(waitFor(
         [&] {
-            for (const QJsonValue &action : bw.menu(menu).value("actions").toArray())
+            for (const QJsonValue action : bw.menu(menu).value("actions").toArray())
                 if (action.toObject().value("text") == QStringLiteral("Biology 101"))
                     return true;
             return false;
@@ -469,7 +469,7 @@ TEST_F(ProgramDashboard, SignedInLinksOpenTheInstructorSiteTheResultsPageAndTheF
     ASSERT_TRUE(bw.click(byName(QStringLiteral("resultsButton")))) << bw.diagnostics();
     ASSERT_TRUE(bw.waitFor(byWindow(QStringLiteral("resultsMenu")), 30000)) << bw.diagnostics();
     QStringList entries;
-    for (const QJsonValue &action : bw.menu().value("actions").toArray())
+    for (const QJsonValue action : bw.menu().value("actions").toArray())
         entries << action.toObject().value("text").toString();
     EXPECT_EQ(entries, (QStringList{QStringLiteral("Courses"), QStringLiteral("Biology 101")}));
     EXPECT_TRUE(bw.render(byWindow(QStringLiteral("resultsMenu")), QStringLiteral("Program-ResultsMenu"))) << bw.diagnostics();

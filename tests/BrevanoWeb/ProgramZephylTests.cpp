@@ -84,7 +84,7 @@ QString bundleWithClickerHelper(const QString &root)
     const QString helper = app + QStringLiteral("/Contents/Resources/Clikra.app/Contents/MacOS");
     if (!QDir().mkpath(app + QStringLiteral("/Contents/MacOS")) || !QDir().mkpath(helper))
         return {};
-    const QString program = app + QStringLiteral("/Contents/MacOS/Brevano web");
+    QString program = app + QStringLiteral("/Contents/MacOS/Brevano web");
     // A copy, not a link: the program finds its bundle from its own file's place.
     if (!QFile::copy(QStringLiteral(BW_PROGRAM), program)
         || !QFile::setPermissions(program, QFile::permissions(QStringLiteral(BW_PROGRAM)))
@@ -141,7 +141,7 @@ private:
 int timesShown(const ProgramDriver &program, const QString &window)
 {
     int shown = 0;
-    for (const QJsonValue &event : program.events())
+    for (const QJsonValue event : program.events())
         if (event.toObject().value("event") == "shown" && event.toObject().value("name") == window)
             ++shown;
     return shown;
@@ -202,7 +202,7 @@ protected:
         EXPECT_TRUE(program.find(byWindow(kDashboard)).isEmpty());
         ASSERT_TRUE(waitFor(
             [&] {
-                for (const QJsonValue &s : sessions())
+                for (const QJsonValue s : sessions())
                     if (!before.contains(s.toObject().value("id").toString()) && s.toObject().value("presenterConnected").toBool()) {
                         *sessionId = s.toObject().value("id").toString();
                         return true;
@@ -238,13 +238,13 @@ protected:
     QStringList sessionIds()
     {
         QStringList ids;
-        for (const QJsonValue &s : sessions())
+        for (const QJsonValue s : sessions())
             ids << s.toObject().value("id").toString();
         return ids;
     }
     QJsonObject session(const QString &id)
     {
-        for (const QJsonValue &s : sessions())
+        for (const QJsonValue s : sessions())
             if (s.toObject().value("id").toString() == id)
                 return s.toObject();
         return {};
@@ -261,7 +261,7 @@ protected:
     QStringList kinds(const QString &id, const char *list)
     {
         QStringList kinds;
-        for (const QJsonValue &entry : session(id).value(QLatin1String(list)).toArray())
+        for (const QJsonValue entry : session(id).value(QLatin1String(list)).toArray())
             kinds << entry.toObject().value("kind").toString();
         return kinds;
     }
@@ -431,7 +431,7 @@ TEST_F(ZephylProgram, QuestionMenuFooterStripAndCollapsedBar)
     ASSERT_TRUE(program.waitFor(byWindow("overflowMenu"), kWaitMs));
     const QJsonArray actions = program.menu().value("actions").toArray();
     bool anonymousDisabled = false;
-    for (const QJsonValue &action : actions)
+    for (const QJsonValue action : actions)
         if (action.toObject().value("text") == "Enable Anonymous")
             anonymousDisabled = !action.toObject().value("enabled").toBool(true);
     EXPECT_TRUE(anonymousDisabled) << describe(actions);

@@ -153,7 +153,7 @@ QJsonArray ProgramDriver::tree(const QString &window)
 QStringList ProgramDriver::texts(const QString &window)
 {
     QStringList texts;
-    for (const QJsonValue &widget : tree(window))
+    for (const QJsonValue widget : tree(window))
         if (const QString text = widget.toObject().value("text").toString(); !text.isEmpty())
             texts.append(text);
     return texts;
@@ -225,7 +225,7 @@ bool ProgramDriver::catchUrls(const QStringList &schemes)
 QStringList ProgramDriver::openedUrls() const
 {
     QStringList urls;
-    for (const QJsonValue &event : m_events)
+    for (const QJsonValue event : m_events)
         if (event.toObject().value("event") == "url")
             urls << event.toObject().value("url").toString();
     return urls;
@@ -248,7 +248,7 @@ bool ProgramDriver::isDrawn(const QJsonObject &selector)
 
 bool ProgramDriver::sawWindow(const QString &key) const
 {
-    for (const QJsonValue &event : m_events) {
+    for (const QJsonValue event : m_events) {
         const QJsonObject e = event.toObject();
         if (e.value("event") == "shown" && (e.value("name") == key || e.value("class") == key || e.value("title") == key))
             return true;

@@ -497,7 +497,7 @@ private:
         if (op == "link")
             return clickLink(request);
         if (op == "catchUrls") {
-            for (const QJsonValue &scheme : request.value("schemes").toArray())
+            for (const QJsonValue scheme : request.value("schemes").toArray())
                 QDesktopServices::setUrlHandler(scheme.toString(), this, "openUrl");
             return QJsonObject{{"ok", true}};
         }
