@@ -14,10 +14,13 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QRect>
+#include <QRegularExpression>
 #include <QRectF>
 #include <QScreen>
 #include <QSize>
 #include <QTcpSocket>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <csignal>
 
@@ -67,7 +70,10 @@ std::string describe(const QRect &r)
 }
 
 // The bar's window reaches its size once its resize animation has run.
-bool waitForBarSize(ProgramDriver &program, QSize size) { return waitFor([&] { return barSize(program) == size; }, kWaitMs); }
+bool waitForBarSize(ProgramDriver &program, QSize size)
+{
+    return waitFor([&] { return barSize(program) == size; }, kWaitMs);
+}
 
 std::string describe(const QJsonValue &value)
 {
@@ -203,7 +209,8 @@ protected:
         ASSERT_TRUE(waitFor(
             [&] {
                 for (const QJsonValue s : sessions())
-                    if (!before.contains(s.toObject().value("id").toString()) && s.toObject().value("presenterConnected").toBool()) {
+                    if (!before.contains(s.toObject().value("id").toString())
+                        && s.toObject().value("presenterConnected").toBool()) {
                         *sessionId = s.toObject().value("id").toString();
                         return true;
                     }
@@ -296,7 +303,8 @@ TEST_F(ZephylProgram, PollsThroughReviewEndsAndTheNextSessionNumbersFromOne)
     const QJsonObject bar = program.widget(byWindow(kBar));
     EXPECT_TRUE(bar.value("stayOnTop").toBool()) << describe(bar);
     EXPECT_EQ(program.property(byWindow(kBar), "OLVisibleOnAllSpaces"), QJsonValue(true));
-    EXPECT_TRUE(waitForText(program, inBar("sessionIdLabel"), "Session ID: " + sessionId)) << text(program, inBar("sessionIdLabel")).toStdString();
+    EXPECT_TRUE(waitForText(program, inBar("sessionIdLabel"), "Session ID: " + sessionId))
+        << text(program, inBar("sessionIdLabel")).toStdString();
     EXPECT_EQ(text(program, inBar("participantCountLabel")), "0");
     EXPECT_TRUE(program.find(inBar("channelLabel")).isEmpty()); // no clicker receivers
     EXPECT_EQ(text(program, inBar("pollingButton")), "Open");
@@ -324,7 +332,8 @@ TEST_F(ZephylProgram, PollsThroughReviewEndsAndTheNextSessionNumbersFromOne)
 
     // The stand-in's participants answer: both counters follow.
     ASSERT_NO_FATAL_FAILURE(simulate(sessionId, 12, true));
-    EXPECT_TRUE(waitForText(program, inBar("responseCountLabel"), "12")) << text(program, inBar("responseCountLabel")).toStdString();
+    EXPECT_TRUE(waitForText(program, inBar("responseCountLabel"), "12"))
+        << text(program, inBar("responseCountLabel")).toStdString();
     EXPECT_TRUE(waitForText(program, inBar("participantCountLabel"), "12"))
         << text(program, inBar("participantCountLabel")).toStdString();
     EXPECT_TRUE(program.render(byWindow(kBar), "Program-Zephyl-Polling"));
@@ -353,7 +362,8 @@ TEST_F(ZephylProgram, PollsThroughReviewEndsAndTheNextSessionNumbersFromOne)
     // The open hides the chart pane again.
     EXPECT_TRUE(waitForBarSize(program, QSize(565, 89)));
     ASSERT_NO_FATAL_FAILURE(simulate(sessionId, 5, false));
-    EXPECT_TRUE(waitForText(program, inBar("responseCountLabel"), "5")) << text(program, inBar("responseCountLabel")).toStdString();
+    EXPECT_TRUE(waitForText(program, inBar("responseCountLabel"), "5"))
+        << text(program, inBar("responseCountLabel")).toStdString();
     ASSERT_TRUE(program.click(inBar("pollingButton")));
     ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Open"));
     EXPECT_EQ(kinds(sessionId, "closes"), (QStringList{"review", "review"}));
@@ -510,6 +520,15 @@ TEST_F(ZephylProgram, QuestionMenuFooterStripAndCollapsedBar)
     EXPECT_TRUE(program.waitFor(inBar("sessionIdLabel"), kWaitMs));
     EXPECT_TRUE(program.waitFor(byText("Anonymous", kBar), kWaitMs));
 
+    // Feedback: a mail whose subject names Zephyl web and the bundle's version.
+    ASSERT_TRUE(program.catchUrls({QStringLiteral("mailto")})) << program.diagnostics();
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(program, "overflowButton", {"Send Feedback"}));
+    ASSERT_TRUE(waitFor([&] { return !program.openedUrls().isEmpty(); }, kWaitMs)) << program.diagnostics();
+    const QUrl mail(program.openedUrls().first());
+    EXPECT_EQ(mail.scheme(), "mailto");
+    const QString subject = QUrlQuery(mail).queryItemValue("subject", QUrl::FullyDecoded);
+    EXPECT_TRUE(QRegularExpression("^Zephyl web v[0-9]+\\.[0-9]+$").match(subject).hasMatch()) << subject.toStdString();
+
     ASSERT_NO_FATAL_FAILURE(exitWithEnd(program, sessionId));
     ASSERT_TRUE(program.terminate()) << program.diagnostics();
     EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
@@ -610,7 +629,10 @@ TEST_F(ZephylProgram, ALostConnectionIsRetriedOrGivenUpForTheDashboard)
     ASSERT_TRUE(program.click(byText("Retry", "AlertWindow"))) << program.diagnostics();
     ASSERT_TRUE(program.waitForGone(byWindow("AlertWindow"), kWaitMs));
     ASSERT_TRUE(waitFor(
-        [&] { return session(sessionId).value("presenterConnected").toBool() && session(sessionId).value("socketsOpened").toInt() >= 2; },
+        [&] {
+            return session(sessionId).value("presenterConnected").toBool()
+                   && session(sessionId).value("socketsOpened").toInt() >= 2;
+        },
         kWaitMs))
         << describe(session(sessionId));
     EXPECT_FALSE(program.find(byWindow(kBar)).isEmpty());
