@@ -378,7 +378,10 @@ TEST_F(ZephylProgram, PollsThroughReviewEndsAndTheNextSessionNumbersFromOne)
     ASSERT_TRUE(waitForEnabled(program, inSessionWindow("cancelButton")));
     ASSERT_TRUE(program.click(inSessionWindow("cancelButton")));
     ASSERT_TRUE(program.waitFor(byWindow(kBar), kWaitMs)) << program.diagnostics();
+    EXPECT_TRUE(program.waitForGone(byWindow(kSessionWindow), kWaitMs));
     EXPECT_TRUE(program.find(byWindow(kDashboard)).isEmpty());
+    // Shown again, the bar counts from 0.
+    EXPECT_EQ(text(program, inBar("responseCountLabel")), "0");
     EXPECT_TRUE(sessionIds().contains(sessionId));
 
     // Exit with End: the session ends and the dashboard is back.
