@@ -537,6 +537,50 @@ TEST_F(ZephylProgram, QuestionMenuFooterStripAndCollapsedBar)
     EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
 }
 
+// Chosen in the bar's settings sheet: the chart pane opens with the poll and follows the
+// responses live, and no screen capture goes to the participants.
+TEST_F(ZephylProgram, LiveChartWhilePollingAndNoScreenshotFromTheSettingsSheet)
+{
+    ProgramDriver program(QStringLiteral(BW_PROGRAM));
+    ASSERT_NO_FATAL_FAILURE(startSignedIn(program));
+    QString sessionId;
+    ASSERT_NO_FATAL_FAILURE(enterZephyl(program, &sessionId));
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(program, "overflowButton", {"Settings..."}));
+    ASSERT_TRUE(program.waitFor(byWindow("settingsWindow"), kWaitMs)) << program.diagnostics();
+    for (const char *choice : {"chartDisplayPollingOpenRadioButton", "screenshotNeverRadioButton"})
+        ASSERT_TRUE(program.click(byName(choice, "settingsWindow"))) << choice << ": " << program.diagnostics();
+    ASSERT_TRUE(program.click(byName("saveButton", "settingsWindow"))) << program.diagnostics();
+    ASSERT_TRUE(program.waitForGone(byWindow("settingsWindow"), kWaitMs));
+
+    ASSERT_TRUE(program.click(inBar("pollingButton")));
+    ASSERT_TRUE(waitForOpenQuestion(sessionId, "Question 1")) << describe(session(sessionId));
+    EXPECT_FALSE(openQuestion(sessionId).contains("<img")) << openQuestion(sessionId).toStdString();
+    EXPECT_TRUE(control("GET", "uploads").value("uploads").toArray().isEmpty());
+    EXPECT_TRUE(waitForBarSize(program, QSize(800, 635))) << describe(barFrame(program));
+    EXPECT_TRUE(program.widget(inBar("chartButton")).value("checked").toBool());
+    // The chart of the open poll, before any response.
+    ASSERT_TRUE(waitFor([&] { return program.isDrawn(inBar("chartImageView")); }, kWaitMs)) << program.diagnostics();
+    const QString empty = program.pictureDigest(inBar("chartImageView"));
+
+    ASSERT_NO_FATAL_FAILURE(simulate(sessionId, 20, true));
+    EXPECT_TRUE(waitForText(program, inBar("responseCountLabel"), "20"));
+    // The live chart follows the responses.
+    EXPECT_TRUE(waitFor([&] { return program.pictureDigest(inBar("chartImageView")) != empty; }, kWaitMs))
+        << program.diagnostics();
+    EXPECT_TRUE(program.render(byWindow(kBar), "Program-Zephyl-LiveChart"));
+    ASSERT_TRUE(program.click(inBar("pollingButton")));
+    ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Open"));
+    // The pane stays with the closed poll's chart.
+    EXPECT_EQ(barSize(program), QSize(800, 635));
+
+    // The chart button closes the pane.
+    ASSERT_TRUE(program.click(inBar("chartButton")));
+    EXPECT_TRUE(waitForBarSize(program, QSize(565, 89))) << describe(barFrame(program));
+    ASSERT_NO_FATAL_FAILURE(exitWithEnd(program, sessionId));
+    ASSERT_TRUE(program.terminate()) << program.diagnostics();
+    EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
+}
+
 // A quit request while Zephyl mode is open (here the system's termination signal) runs
 // the bar's exit path instead of quitting; once the session has ended, a quit quits.
 TEST_F(ZephylProgram, AQuitDuringZephylModeRunsTheExitPathAndThenQuits)

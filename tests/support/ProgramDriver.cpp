@@ -238,13 +238,21 @@ bool ProgramDriver::render(const QJsonObject &selector, const QString &name)
     return act(QJsonObject{{"op", "render"}, {"target", selector}, {"file", QDir(folder).filePath(name + ".png")}});
 }
 
+QJsonObject ProgramDriver::picture(const QJsonObject &selector)
+{
+    const QString file = QDir::temp().filePath(QStringLiteral("bvdriver-picture-%1.png").arg(processId()));
+    QJsonObject reply = request(QJsonObject{{"op", "render"}, {"target", selector}, {"file", file}});
+    QFile::remove(file);
+    return reply;
+}
+
 bool ProgramDriver::isDrawn(const QJsonObject &selector)
 {
-    const QString file = QDir::temp().filePath(QStringLiteral("bvdriver-drawn-%1.png").arg(processId()));
-    const QJsonObject reply = request(QJsonObject{{"op", "render"}, {"target", selector}, {"file", file}});
-    QFile::remove(file);
+    const QJsonObject reply = picture(selector);
     return reply.value("ok").toBool() && !reply.value("uniform").toBool(true);
 }
+
+QString ProgramDriver::pictureDigest(const QJsonObject &selector) { return picture(selector).value("digest").toString(); }
 
 bool ProgramDriver::sawWindow(const QString &key) const
 {

@@ -66,6 +66,9 @@ public:
     bool render(const QJsonObject &selector, const QString &name);
     // Whether the widget's picture shows anything yet (more than one colour).
     bool isDrawn(const QJsonObject &selector);
+    // A digest of the widget's picture (empty when it cannot be taken): it changes
+    // when what the widget shows changes.
+    QString pictureDigest(const QJsonObject &selector);
     QString lastError() const { return m_lastError; }
 
     // Windows shown and hidden so far, in order ({"event": "shown"|"hidden", ...}).
@@ -83,6 +86,8 @@ public:
 
 private:
     bool act(const QJsonObject &request);
+    // The render request's reply for the widget, its picture written to a scratch file.
+    QJsonObject picture(const QJsonObject &selector);
     void readMessages();
 
     QString m_program;

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QGenericPlugin>
 #include <QGroupBox>
@@ -492,7 +493,11 @@ private:
             for (int y = 0; uniform && y < image.height(); ++y)
                 for (int x = 0; uniform && x < image.width(); ++x)
                     uniform = image.pixel(x, y) == image.pixel(0, 0);
-            return QJsonObject{{"ok", true}, {"width", picture.width()}, {"height", picture.height()}, {"uniform", uniform}};
+            // A digest of the pixels, so a test can wait for the picture to change.
+            const QByteArray pixels(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes());
+            const QString digest = QString::fromLatin1(QCryptographicHash::hash(pixels, QCryptographicHash::Sha1).toHex());
+            return QJsonObject{
+                {"ok", true}, {"width", picture.width()}, {"height", picture.height()}, {"uniform", uniform}, {"digest", digest}};
         }
         if (op == "link")
             return clickLink(request);
