@@ -581,6 +581,48 @@ TEST_F(ZephylProgram, LiveChartWhilePollingAndNoScreenshotFromTheSettingsSheet)
     EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
 }
 
+// Start while signed out goes through the sign-in window first; the interactive sign-in
+// then carries on into the session window and the bar.
+TEST_F(ZephylProgram, StartWhileSignedOutSignsInFirstAndThenEntersZephylMode)
+{
+    const auto settings = OLSettingsController::sharedInstance();
+    settings->softwareSettings()->setRememberMe(false);
+    settings->systemSettings()->setRememberedUserData(std::nullopt);
+    ProgramDriver program(QStringLiteral(BW_PROGRAM));
+    ASSERT_TRUE(program.start(kStartMs)) << program.diagnostics();
+    ASSERT_TRUE(waitForText(program, byName("signInButton", kDashboard), "Sign In", kStartMs)) << program.diagnostics();
+
+    ASSERT_TRUE(program.click(byName("startZephylButton", kDashboard))) << program.diagnostics();
+    ASSERT_TRUE(program.waitFor(byWindow("signInWindow"), kStartMs)) << program.diagnostics();
+    // The stand-in's page signs in by itself; the presenter is not to be remembered.
+    const QJsonObject no{{"window", "AlertWindow"}, {"text", "No"}};
+    ASSERT_TRUE(program.waitFor(no, kStartMs)) << program.diagnostics();
+    ASSERT_TRUE(program.click(no)) << program.diagnostics();
+    ASSERT_TRUE(program.waitFor(byWindow(kSessionWindow), kStartMs)) << program.diagnostics();
+    EXPECT_TRUE(program.find(byWindow(kDashboard)).isEmpty());
+    EXPECT_TRUE(program.waitForGone(byWindow("signInWindow"), kWaitMs));
+
+    const QJsonObject course = inSessionWindow("coursePopUpButton");
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QJsonObject popUp = program.widget(course);
+            return popUp.value("enabled").toBool() && popUp.value("items").toArray().contains(QJsonValue("Biology 101"));
+        },
+        kWaitMs))
+        << describe(program.widget(course));
+    ASSERT_TRUE(program.choose(course, "Biology 101")) << program.diagnostics();
+    ASSERT_TRUE(waitForEnabled(program, inSessionWindow("startButton")));
+    ASSERT_TRUE(program.click(inSessionWindow("startButton")));
+    ASSERT_TRUE(program.waitFor(byWindow(kBar), kWaitMs)) << program.diagnostics();
+    ASSERT_TRUE(waitFor([&] { return sessionIds().size() == 1; }, kWaitMs));
+    const QString sessionId = sessionIds().first();
+    EXPECT_TRUE(waitForText(program, inBar("sessionIdLabel"), "Session ID: " + sessionId));
+    ASSERT_NO_FATAL_FAILURE(exitWithEnd(program, sessionId, false));
+    EXPECT_EQ(text(program, byName("signInButton", kDashboard)), "Sign Out");
+    ASSERT_TRUE(program.terminate()) << program.diagnostics();
+    EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
+}
+
 // A quit request while Zephyl mode is open (here the system's termination signal) runs
 // the bar's exit path instead of quitting; once the session has ended, a quit quits.
 TEST_F(ZephylProgram, AQuitDuringZephylModeRunsTheExitPathAndThenQuits)
