@@ -2,6 +2,8 @@
 // desktop entry, the metainfo and the icons; the installed launcher starts the program.
 #include "WebAppTestSupport.h"
 
+#include "MainWindow/OLPaths.h"
+
 #include "platform/OLPreferences.h"
 
 #include <QDir>
@@ -46,12 +48,30 @@ TEST(WebApplicationInstall, InstallsTheBundleLauncherDesktopEntryMetainfoAndIcon
                                       QStringLiteral("http://127.0.0.1:9/api/"));
     QProcess program;
     QByteArray output;
+    QByteArray errors;
     QObject::connect(&program, &QProcess::readyReadStandardOutput, [&] { output += program.readAllStandardOutput(); });
+    QObject::connect(&program, &QProcess::readyReadStandardError, [&] { errors += program.readAllStandardError(); });
+    // A sanitizer build prints the stack of a program that is made to abort.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString asanOptions = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), asanOptions.isEmpty() ? QStringLiteral("handle_abort=1")
+                                                                             : asanOptions + QStringLiteral(":handle_abort=1"));
+    program.setProcessEnvironment(environment);
     program.start(prefix + QStringLiteral("/bin/brevano-web"), QStringList());
-    ASSERT_TRUE(waitFor([&] { return output.contains("Dashboard: "); }, 30000)) << program.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitFor([&] { return output.contains("Dashboard: "); }, 30000)) << errors.toStdString();
     ::kill(pid_t(program.processId()), SIGTERM);
     // An upper bound only: a sanitizer build on a busy machine needs far longer than the usual second.
-    ASSERT_TRUE(waitFor([&] { return program.state() == QProcess::NotRunning; }, 60000));
+    if (!waitFor([&] { return program.state() == QProcess::NotRunning; }, 60000)) {
+        // Where it hangs: the program's log, and its stack where the build can print one.
+        ::kill(pid_t(program.processId()), SIGABRT);
+        waitFor([&] { return program.state() == QProcess::NotRunning; }, 15000);
+        QFile log(QDir(OLPaths::appApplicationSupportDirectory()).filePath(QStringLiteral("BVWeb.log")));
+        const QByteArray logText = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray("(no log)");
+        FAIL() << "no quit within 60 s of SIGTERM\nlog:\n"
+               << logText.toStdString() << "\nstdout:\n"
+               << output.toStdString() << "\nstderr:\n"
+               << errors.toStdString();
+    }
     EXPECT_EQ(program.exitCode(), 0);
 }
 

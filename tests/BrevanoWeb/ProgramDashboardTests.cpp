@@ -429,6 +429,28 @@ TEST_F(ProgramDashboard, NoRegionListAndNoSavedRegionAlertsAndQuitsWithoutSignin
     EXPECT_FALSE(OLSettingsController::sharedInstance()->systemSettings()->selectedRegion());
 }
 
+// A termination signal while start-up still waits for the regions list: the quit goes
+// through, and the alert the failed list would show never holds it up.
+TEST_F(ProgramDashboard, ATerminationSignalDuringStartUpQuitsThoughAnAlertWouldFollow)
+{
+    OLSettingsController::sharedInstance()->systemSettings()->setSelectedRegion(nullptr);
+    control(
+        "POST", QStringLiteral("faults"),
+        {{"service", "regions"}, {"path", "api/region"}, {"kind", "status"}, {"status", 503}, {"delayMs", 1500}, {"count", -1}});
+    // The quit's analytics upload lasts past the regions answer.
+    control("POST", QStringLiteral("faults"),
+            {{"service", "api"}, {"path", "analytics"}, {"kind", "delay"}, {"delayMs", 6000}, {"count", -1}});
+    const auto driver = program();
+    ProgramDriver &bw = *driver;
+    ASSERT_TRUE(bw.start(60000)) << bw.diagnostics();
+    ASSERT_TRUE(bw.waitFor(byName(QStringLiteral("dashboard")), 60000)) << bw.diagnostics();
+    ASSERT_FALSE(bw.sawWindow(QStringLiteral("AlertWindow")));
+    ASSERT_TRUE(bw.terminate(60000)) << bw.diagnostics();
+    EXPECT_EQ(bw.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(bw.exitCode(), 0);
+    EXPECT_FALSE(bw.sawWindow(QStringLiteral("AlertWindow")));
+}
+
 TEST_F(ProgramDashboard, SignedInLinksOpenTheInstructorSiteTheResultsPageAndTheFeedbackMail)
 {
     control(
