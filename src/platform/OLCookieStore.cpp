@@ -85,7 +85,7 @@ void OLCookieStore::setCookies(const QList<QNetworkCookie> &cookies, const QUrl 
             c.setDomain(url.host());
         if (c.path().isEmpty()) {
             QString p = url.path();
-            int slash = p.lastIndexOf(QLatin1Char('/'));
+            const qsizetype slash = p.lastIndexOf(QLatin1Char('/'));
             c.setPath(slash > 0 ? p.left(slash) : QStringLiteral("/"));
         }
         insertLocked(c);

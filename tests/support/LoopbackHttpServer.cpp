@@ -20,7 +20,7 @@ struct LoopbackHttpServer::Impl {
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
             *buffer += socket->readAll();
             for (;;) {
-                int end = buffer->indexOf("\r\n\r\n");
+                const qsizetype end = buffer->indexOf("\r\n\r\n");
                 if (end < 0)
                     return;
                 QList<QByteArray> lines = buffer->left(end).split('\n');
@@ -31,7 +31,7 @@ struct LoopbackHttpServer::Impl {
                 qsizetype length = 0;
                 for (int i = 1; i < lines.size(); ++i) {
                     QByteArray line = lines[i].trimmed();
-                    int colon = line.indexOf(':');
+                    const qsizetype colon = line.indexOf(':');
                     if (colon <= 0)
                         continue;
                     QByteArray name = line.left(colon).trimmed();

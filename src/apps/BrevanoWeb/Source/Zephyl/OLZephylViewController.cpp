@@ -854,7 +854,7 @@ void OLZephylViewController::resizeWindow(int width, int height, bool animated, 
     auto *window = qobject_cast<OLZephylFloatingWindow *>(barWindow());
     if (!window)
         return;
-    const QRect current = m_animation ? window->geometry() : window->geometry();
+    const QRect current = window->geometry();
     if (current.width() == width && current.height() == height && !isAnimating())
         return;
     std::optional<QRect> visible;
