@@ -78,3 +78,16 @@ TEST(ModalSession, destroyedWindowEndsItsSession)
     EXPECT_FALSE(OLModalSession::run(nullptr));
     OLModalSession::stop(); // none running: nothing happens
 }
+
+TEST(ModalSession, RefusedWhileQuittingShowsNothingAndReturnsAtOnce)
+{
+    ModalWatchdog watchdog;
+    QWidget window;
+    OLModalSession::refuseNewSessions(true);
+    EXPECT_FALSE(OLModalSession::run(&window));
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(OLModalSession::depth(), 0);
+    OLModalSession::refuseNewSessions(false);
+    QTimer::singleShot(10, [] { OLModalSession::stop(); });
+    EXPECT_TRUE(OLModalSession::run(&window));
+}

@@ -429,17 +429,14 @@ TEST_F(ProgramDashboard, NoRegionListAndNoSavedRegionAlertsAndQuitsWithoutSignin
     EXPECT_FALSE(OLSettingsController::sharedInstance()->systemSettings()->selectedRegion());
 }
 
-// A termination signal while start-up still waits for the regions list: the quit goes
-// through, and the alert the failed list would show never holds it up.
+// A termination signal while start-up still waits for the regions list: the program
+// quits, and the alert of the failed list never shows.
 TEST_F(ProgramDashboard, ATerminationSignalDuringStartUpQuitsThoughAnAlertWouldFollow)
 {
     OLSettingsController::sharedInstance()->systemSettings()->setSelectedRegion(nullptr);
     control(
         "POST", QStringLiteral("faults"),
         {{"service", "regions"}, {"path", "api/region"}, {"kind", "status"}, {"status", 503}, {"delayMs", 1500}, {"count", -1}});
-    // The quit's analytics upload lasts past the regions answer.
-    control("POST", QStringLiteral("faults"),
-            {{"service", "api"}, {"path", "analytics"}, {"kind", "delay"}, {"delayMs", 6000}, {"count", -1}});
     const auto driver = program();
     ProgramDriver &bw = *driver;
     ASSERT_TRUE(bw.start(60000)) << bw.diagnostics();
@@ -449,6 +446,25 @@ TEST_F(ProgramDashboard, ATerminationSignalDuringStartUpQuitsThoughAnAlertWouldF
     EXPECT_EQ(bw.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(bw.exitCode(), 0);
     EXPECT_FALSE(bw.sawWindow(QStringLiteral("AlertWindow")));
+}
+
+// The quit turns the event loop while its analytics upload runs (until the upload's
+// time-out); a modal window asked for meanwhile, here the settings from their button,
+// must not hold the quit with nobody to answer it.
+TEST_F(ProgramDashboard, AWindowAskedForWhileTheQuitUploadsDoesNotHoldTheQuit)
+{
+    control("POST", QStringLiteral("faults"),
+            {{"service", "api"}, {"path", "analytics"}, {"kind", "delay"}, {"delayMs", 8000}, {"count", -1}});
+    const auto driver = program();
+    ProgramDriver &bw = *driver;
+    ASSERT_NO_FATAL_FAILURE(startUp(bw));
+    ::kill(pid_t(bw.processId()), SIGTERM);
+    ASSERT_TRUE(::waitFor([&] { return !requests(QStringLiteral("api"), QStringLiteral("analytics")).isEmpty(); }, 30000))
+        << bw.diagnostics();
+    ASSERT_TRUE(bw.click(byName(QStringLiteral("settingsButton")))) << bw.diagnostics();
+    ASSERT_TRUE(bw.waitForExit(60000)) << bw.diagnostics();
+    EXPECT_EQ(bw.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(bw.exitCode(), 0);
 }
 
 TEST_F(ProgramDashboard, SignedInLinksOpenTheInstructorSiteTheResultsPageAndTheFeedbackMail)

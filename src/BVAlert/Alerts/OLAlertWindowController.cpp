@@ -134,7 +134,7 @@ void OLAlertWindowController::setAlertTitle(const QString &alertTitle, const QSt
 
 void OLAlertWindowController::showModalAlert()
 {
-    if (!m_window || m_running)
+    if (!m_window || m_running || OLModalSession::refusesNewSessions())
         return;
     m_running = true;
     m_finishing = false;

@@ -20,6 +20,8 @@ std::vector<Session *> &sessions()
     static auto *stack = new std::vector<Session *>();
     return *stack;
 }
+
+bool g_refusing = false; // main thread only
 } // namespace
 
 namespace OLModalSession {
@@ -27,6 +29,8 @@ namespace OLModalSession {
 bool run(QWidget *window)
 {
     if (!window || !QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return false;
+    if (g_refusing)
         return false;
     QEventLoop loop;
     Session session{&loop, window, false};
@@ -82,5 +86,9 @@ QWidget *currentWindow()
     const auto &stack = sessions();
     return stack.empty() ? nullptr : stack.back()->window.data();
 }
+
+void refuseNewSessions(bool refuse) { g_refusing = refuse; }
+
+bool refusesNewSessions() { return g_refusing; }
 
 } // namespace OLModalSession

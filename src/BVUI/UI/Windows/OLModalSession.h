@@ -20,5 +20,9 @@ void stop(QWidget *window);
 int depth();
 // The window of the innermost running session, or null.
 QWidget *currentWindow();
+// While refusing, run() shows nothing and returns false at once: the application is
+// quitting, and a window opened now would hold the quit with nobody to answer it.
+void refuseNewSessions(bool refuse);
+bool refusesNewSessions();
 
 } // namespace OLModalSession

@@ -2,6 +2,8 @@
 
 #include "AppDelegate.h"
 
+#include "BVUI/UI/Windows/OLModalSession.h"
+
 #include <QApplication>
 #include <QWidget>
 
@@ -33,12 +35,20 @@ void OLWebApplication::terminate(QObject *sender)
     if (m_delegate && m_delegate->applicationShouldTerminate(sender) == AppDelegate::TerminateReply::terminateCancel)
         return;
     m_terminating = true;
+    // The quit's own work turns the event loop: nothing may open a modal window now.
+    OLModalSession::refuseNewSessions(true);
     if (m_delegate)
         m_delegate->applicationWillTerminate();
     if (exitSlot())
         exitSlot()(0);
     else
         QCoreApplication::exit(0);
+}
+
+void OLWebApplication::resetTermination()
+{
+    m_terminating = false;
+    OLModalSession::refuseNewSessions(false);
 }
 
 void OLWebApplication::setActivationPolicy(OLActivationPolicy policy)

@@ -35,7 +35,7 @@ public:
     using ExitFunction = std::function<void(int)>;
     static ExitFunction setExitFunction(ExitFunction exit);
     // Lets a new run start after a completed shut-down (tests only).
-    void resetTermination() { m_terminating = false; }
+    void resetTermination();
 
 signals:
     void activationPolicyChanged(OLActivationPolicy policy);
