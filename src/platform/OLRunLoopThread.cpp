@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <shared_mutex>
@@ -26,6 +28,12 @@ std::set<QThread *> &registry()
     static auto *threads = new std::set<QThread *>;
     return *threads;
 }
+
+// Threads that stopped themselves are joined from a detached helper; stopAll() waits
+// for those too, so that no thread outlives the shut-down (its objects with it).
+std::mutex g_joinMutex;
+std::condition_variable g_joinsDone;
+int g_pendingJoins = 0;
 
 void joinAndDelete(QThread *thread)
 {
@@ -105,7 +113,16 @@ void OLRunLoopThread::stop()
     if (QThread::currentThread() == thread) {
         // Cannot wait for ourselves: quit now, join from elsewhere.
         thread->quit();
-        std::thread([thread] { joinAndDelete(thread); }).detach();
+        {
+            std::lock_guard lock(g_joinMutex);
+            ++g_pendingJoins;
+        }
+        std::thread([thread] {
+            joinAndDelete(thread);
+            std::lock_guard lock(g_joinMutex);
+            if (--g_pendingJoins == 0)
+                g_joinsDone.notify_all();
+        }).detach();
         return;
     }
     joinAndDelete(thread);
@@ -124,6 +141,9 @@ void OLRunLoopThread::stopAll()
     }
     for (QThread *t : threads)
         joinAndDelete(t);
+    OLBlockingRegion region;
+    std::unique_lock lock(g_joinMutex);
+    g_joinsDone.wait_for(lock, std::chrono::seconds(10), [] { return g_pendingJoins == 0; });
 }
 
 std::shared_ptr<OLRunLoopThread::RepeatingTimer> OLRunLoopThread::startTimer(double seconds, std::function<void()> fn)
