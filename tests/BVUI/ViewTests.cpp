@@ -1,10 +1,12 @@
 #include "UITestHelpers.h"
+#include "support/TestSupport.h"
 
 #include "BVDataObjects/Extensions/OLColor.h"
 #include "BVUI/UI/Views/OLClickableView.h"
 #include "BVUI/UI/Views/OLCustomLineView.h"
 #include "BVUI/UI/Views/OLCustomView.h"
 #include "BVUI/UI/Views/OLHeaderMenuItem.h"
+#include "BVUI/UI/Views/OLMenu.h"
 #include "BVUI/UI/Windows/OLCustomSegue.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <QAccessible>
 
 #include <QApplication>
+#include <QDir>
 #include <QEnterEvent>
 #include <QMouseEvent>
 
@@ -185,4 +188,42 @@ TEST(CustomSegue, performTouchesNothing)
     EXPECT_FALSE(source.isVisible());
     EXPECT_FALSE(destination.isVisible());
     EXPECT_EQ(segue.destinationController(), &destination);
+}
+
+namespace {
+// The first column of an item's row, from the left, that differs clearly from the
+// row's background (taken near its right end): where the item's title starts.
+int firstInkColumn(const QImage &image, const QRect &row)
+{
+    const QRgb background = image.pixel(row.right() - 2, row.center().y());
+    for (int x = row.left() + 3; x < row.right(); ++x)
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            if (std::abs(qGray(image.pixel(x, y)) - qGray(background)) > 80)
+                return x;
+    return -1;
+}
+} // namespace
+
+TEST(Menu, IndentationLevelIndentsTheTitleAndWidensTheMenu)
+{
+    OLMenu menu;
+    menu.addAction(new OLHeaderMenuItem(QStringLiteral("Courses"), &menu));
+    QAction *course = menu.addAction(QStringLiteral("Biology 101 and Chemistry"));
+    QAction *flat = menu.addAction(QStringLiteral("Biology 101 and Chemistry"));
+    course->setProperty("indentationLevel", 1);
+    menu.popup(QPoint(10, 10));
+    ASSERT_TRUE(waitFor([&] { return menu.isVisible(); }, 5000));
+    const QImage picture = menu.grab().toImage();
+    const int header = firstInkColumn(picture, menu.actionGeometry(menu.actions().first()));
+    const int indented = firstInkColumn(picture, menu.actionGeometry(course));
+    const int unindented = firstInkColumn(picture, menu.actionGeometry(flat));
+    ASSERT_GE(header, 0);
+    EXPECT_EQ(unindented, header);
+    EXPECT_GT(indented, header + 8);
+    // The indent is room of its own: the title is not cut at the right.
+    QMenu plain;
+    plain.addAction(QStringLiteral("Biology 101 and Chemistry"));
+    EXPECT_GT(menu.width(), plain.sizeHint().width());
+    QDir().mkpath(QStringLiteral(BV_TEST_OUTPUT_DIR "/windows"));
+    EXPECT_TRUE(picture.save(QStringLiteral(BV_TEST_OUTPUT_DIR "/windows/OLMenu-indented.png")));
 }

@@ -29,6 +29,7 @@
 #include "BVUI/UI/Buttons/OLButton.h"
 #include "BVUI/UI/Buttons/OLImageThemeButtonCell.h"
 #include "BVUI/UI/Views/OLCustomView.h"
+#include "BVUI/UI/Views/OLMenu.h"
 #include "BVUI/UI/Windows/OLModalSession.h"
 #include "BVUI/UI/Windows/OLModalWindowController.h"
 #include "BVWebService/WebServices/AccountServer/OLAccountServerWebService.h"
@@ -236,7 +237,7 @@ void OLDashboardViewController::buildView()
     footer->addWidget(m_settingsButton);
     outer->addWidget(m_footerView);
 
-    m_resultsMenu = new QMenu(this);
+    m_resultsMenu = new OLMenu(this);
     m_resultsMenu->setObjectName(QStringLiteral("resultsMenu"));
 
     for (QPushButton *button :
