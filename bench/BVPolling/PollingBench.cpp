@@ -126,6 +126,7 @@ BENCHMARK(BM_IntakeWhileLiveResults10k)->UseManualTime()->Unit(benchmark::kMilli
 #include "BVWebService/WebServices/Regions/OLRegion.h"
 #include "BVWebService/WebServices/Regions/OLServerURLs.h"
 #include "platform/OLCookieStore.h"
+#include "support/HostedBenchSession.h"
 #include "support/StandinValues.h"
 #include "support/TestSupport.h"
 
@@ -161,20 +162,10 @@ void BM_HostedIntake10kWhileLiveResults(benchmark::State &state)
         state.SkipWithError(standin.output().toStdString().c_str());
         return;
     }
-    OLCookieStore::shared().deleteAllCookies();
-    OLServerURLs::setCurrentRegion(standinRegion(control));
-    control.signInAndStoreCookie();
-    auto client = OLMobileResponsesWebService::create(standin.baseUrl("polling"));
-    OLMobileResponsesWebService::setSharedInstance(client);
-    OLPollingService::setSharedService(nullptr);
-
-    std::atomic<int> step{0};
-    client->authenticate([&](bool ok) { step = ok ? 1 : -1; });
-    waitFor([&] { return step.load() != 0; }, 10000);
-    client->createSession("BENCH", std::nullopt,
-                          [&](OLPXCreateSessionResult r) { step = r == OLPXCreateSessionResult::success ? 2 : -1; });
-    if (!waitFor([&] { return step.load() == 2 || step.load() < 0; }, 10000) || step.load() != 2) {
-        state.SkipWithError("no session on the stand-in");
+    std::string error;
+    const auto client = openHostedBenchSession(standin, control, &error);
+    if (!client) {
+        state.SkipWithError(error.c_str());
         return;
     }
     control.call("POST", "polling/config", {{"bundleSize", 100}});

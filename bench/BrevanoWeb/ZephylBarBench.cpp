@@ -11,6 +11,7 @@
 #include "Zephyl/OLZephylViewController.h"
 #include "Zephyl/OLZephylWindowController.h"
 #include "platform/OLCookieStore.h"
+#include "support/HostedBenchSession.h"
 #include "support/StandinValues.h"
 #include "support/TestSupport.h"
 
@@ -64,19 +65,10 @@ void BM_ZephylBarCounter10k(benchmark::State &state)
         return;
     }
     OLSettingsController::sharedInstance()->registerDefaults();
-    OLCookieStore::shared().deleteAllCookies();
-    OLServerURLs::setCurrentRegion(standinRegion(control));
-    control.signInAndStoreCookie();
-    auto client = OLMobileResponsesWebService::create(standin.baseUrl("polling"));
-    OLMobileResponsesWebService::setSharedInstance(client);
-    OLPollingService::setSharedService(nullptr);
-    std::atomic<int> step{0};
-    client->authenticate([&](bool ok) { step = ok ? 1 : -1; });
-    waitFor([&] { return step.load() != 0; }, 10000);
-    client->createSession("BENCH", std::nullopt,
-                          [&](OLPXCreateSessionResult r) { step = r == OLPXCreateSessionResult::success ? 2 : -1; });
-    if (!waitFor([&] { return step.load() == 2 || step.load() < 0; }, 10000) || step.load() != 2) {
-        state.SkipWithError("no session on the stand-in");
+    std::string error;
+    const auto client = openHostedBenchSession(standin, control, &error);
+    if (!client) {
+        state.SkipWithError(error.c_str());
         return;
     }
 

@@ -5,6 +5,7 @@
 #include "MainWindow/OLPaths.h"
 
 #include "platform/OLPreferences.h"
+#include "support/ProgramDriver.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,31 +47,22 @@ TEST(WebApplicationInstall, InstallsTheBundleLauncherDesktopEntryMetainfoAndIcon
     // regions service is a closed loopback port: nothing leaves the machine.
     OLPreferences::shared()->setValue(QStringLiteral("Configuration/regionsProductionUrl"),
                                       QStringLiteral("http://127.0.0.1:9/api/"));
-    QProcess program;
-    QByteArray output;
-    QByteArray errors;
-    QObject::connect(&program, &QProcess::readyReadStandardOutput, [&] { output += program.readAllStandardOutput(); });
-    QObject::connect(&program, &QProcess::readyReadStandardError, [&] { errors += program.readAllStandardError(); });
+    ProgramDriver program(prefix + QStringLiteral("/bin/brevano-web"));
     // A sanitizer build prints the stack of a program that is made to abort.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString asanOptions = environment.value(QStringLiteral("ASAN_OPTIONS"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), asanOptions.isEmpty() ? QStringLiteral("handle_abort=1")
-                                                                             : asanOptions + QStringLiteral(":handle_abort=1"));
-    program.setProcessEnvironment(environment);
-    program.start(prefix + QStringLiteral("/bin/brevano-web"), QStringList());
-    ASSERT_TRUE(waitFor([&] { return output.contains("Dashboard: "); }, 30000)) << errors.toStdString();
-    ::kill(pid_t(program.processId()), SIGTERM);
+    const QString asanOptions = program.environment().value(QStringLiteral("ASAN_OPTIONS"));
+    program.environment().insert(QStringLiteral("ASAN_OPTIONS"), asanOptions.isEmpty()
+                                                                     ? QStringLiteral("handle_abort=1")
+                                                                     : asanOptions + QStringLiteral(":handle_abort=1"));
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    ASSERT_TRUE(waitFor([&] { return !dashboardLine(program).isEmpty(); }, 30000)) << program.diagnostics();
     // An upper bound only: a sanitizer build on a busy machine needs far longer than the usual second.
-    if (!waitFor([&] { return program.state() == QProcess::NotRunning; }, 60000)) {
+    if (!program.terminate(60000)) {
         // Where it hangs: the program's log, and its stack where the build can print one.
         ::kill(pid_t(program.processId()), SIGABRT);
-        waitFor([&] { return program.state() == QProcess::NotRunning; }, 15000);
+        program.waitForExit(15000);
         QFile log(QDir(OLPaths::appApplicationSupportDirectory()).filePath(QStringLiteral("BVWeb.log")));
         const QByteArray logText = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray("(no log)");
-        FAIL() << "no quit within 60 s of SIGTERM\nlog:\n"
-               << logText.toStdString() << "\nstdout:\n"
-               << output.toStdString() << "\nstderr:\n"
-               << errors.toStdString();
+        FAIL() << "no quit within 60 s of SIGTERM\nlog:\n" << logText.toStdString() << "\n" << program.diagnostics();
     }
     EXPECT_EQ(program.exitCode(), 0);
 }

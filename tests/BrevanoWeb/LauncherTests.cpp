@@ -76,24 +76,12 @@ protected:
         HostedWebFixture::TearDown();
     }
 
-    QStringList report() const
-    {
-        QFile file(reportPath);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
+    QStringList report() const { return addInReport(reportPath); }
     bool waitForReport(const QString &line, int timeoutMs = 20000)
     {
         return waitFor([&] { return report().contains(line); }, timeoutMs);
     }
-    int startedChildren() const
-    {
-        int n = 0;
-        for (const QString &line : report())
-            n += line.startsWith(QLatin1String("started ")) ? 1 : 0;
-        return n;
-    }
+    int startedChildren() const { return startedAddIns(reportPath); }
     qint64 childPid() const
     {
         const BWALauncher *launcher = dashboard->bwaLauncher();

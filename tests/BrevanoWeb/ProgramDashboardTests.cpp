@@ -131,19 +131,6 @@ protected:
         ASSERT_TRUE(driver.waitFor(byName(QStringLiteral("dashboard")), 60000)) << driver.diagnostics();
         ASSERT_TRUE(waitForDashboard(driver, page)) << driver.diagnostics();
     }
-    // The last "Dashboard: ..." line the program printed.
-    static QString dashboardLine(const ProgramDriver &driver)
-    {
-        const QStringList lines = driver.output().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (qsizetype i = lines.size() - 1; i >= 0; --i)
-            if (lines[i].startsWith(QLatin1String("Dashboard: ")))
-                return lines[i];
-        return QString();
-    }
-    static bool waitForDashboard(const ProgramDriver &driver, const QString &part, int timeoutMs = 60000)
-    {
-        return waitFor([&] { return dashboardLine(driver).contains(part); }, timeoutMs);
-    }
     static QString buttonText(ProgramDriver &driver, const QString &name)
     {
         return driver.widget(byName(name)).value("text").toString();
@@ -180,18 +167,12 @@ protected:
             << bw.diagnostics();
     }
 
-    QStringList report() const { return readFile(reportPath).split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+    QStringList report() const { return addInReport(reportPath); }
     bool waitForReport(const QString &line, int timeoutMs = 60000)
     {
         return waitFor([&] { return report().contains(line); }, timeoutMs);
     }
-    int startedChildren() const
-    {
-        int n = 0;
-        for (const QString &line : report())
-            n += line.startsWith(QLatin1String("started ")) ? 1 : 0;
-        return n;
-    }
+    int startedChildren() const { return startedAddIns(reportPath); }
     qint64 childPid() const
     {
         for (const QString &line : report())

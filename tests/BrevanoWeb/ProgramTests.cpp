@@ -5,68 +5,16 @@
 
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "platform/OLPreferences.h"
+#include "support/ProgramDriver.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
-#include <csignal>
-
 #ifdef BW_PROGRAM
 
 namespace {
-
-// One run of "Brevano web" on the offscreen platform; it prints "Dashboard: ..." each
-// time what the dashboard shows changes.
-class WebProgram {
-public:
-    WebProgram()
-    {
-        m_process.setProgram(QStringLiteral(BW_PROGRAM));
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput,
-                         [this] { m_output += m_process.readAllStandardOutput(); });
-        QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] { m_errors += m_process.readAllStandardError(); });
-        m_process.start();
-    }
-    ~WebProgram()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    bool started() { return m_process.waitForStarted(10000); }
-    QString output() const { return QString::fromUtf8(m_output); }
-    QString errors() const { return QString::fromUtf8(m_errors); }
-    // The last dashboard line printed.
-    QString dashboard() const
-    {
-        const QStringList lines = output().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (qsizetype i = lines.size() - 1; i >= 0; --i)
-            if (lines[i].startsWith(QLatin1String("Dashboard: ")))
-                return lines[i];
-        return QString();
-    }
-    bool waitForDashboard(const QString &part, int timeoutMs = 30000)
-    {
-        return waitFor([&] { return dashboard().contains(part); }, timeoutMs);
-    }
-    // SIGTERM asks the program to quit through its shut-down.
-    bool terminate(int timeoutMs = 30000)
-    {
-        ::kill(pid_t(m_process.processId()), SIGTERM);
-        return waitFor([&] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
-    }
-    int exitCode() const { return m_process.exitCode(); }
-    QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
-
-private:
-    QProcess m_process;
-    QByteArray m_output;
-    QByteArray m_errors;
-};
 
 void putFile(const QString &folder, const QString &name)
 {
@@ -94,15 +42,15 @@ TEST_F(WebProgramOnStandin, StartsOnTheSharedDomainCleansImageFoldersAndDropsOld
     putFile(OLPaths::zephylChartDirectory(), QStringLiteral("old-chart.png"));
     putFile(OLPaths::zephylHotspotImageDirectory(), QStringLiteral("old-image.png"));
 
-    WebProgram program;
-    ASSERT_TRUE(program.started());
+    ProgramDriver program(QStringLiteral(BW_PROGRAM));
+    ASSERT_TRUE(program.start()) << program.diagnostics();
     // Nothing saved to sign in with: the automatic sign-in is not attempted and the
     // dashboard shows its built-in page, signed out, in the saved region.
-    ASSERT_TRUE(program.waitForDashboard(QStringLiteral("page built-in")))
+    ASSERT_TRUE(waitForDashboard(program, QStringLiteral("page built-in")))
         << program.output().toStdString() << program.errors().toStdString();
-    EXPECT_TRUE(program.dashboard().contains(QStringLiteral("signed out"))) << program.dashboard().toStdString();
-    EXPECT_TRUE(program.dashboard().contains(QStringLiteral("region North America"))) << program.dashboard().toStdString();
-    EXPECT_TRUE(program.dashboard().contains(QStringLiteral("PowerPoint not found")));
+    EXPECT_TRUE(dashboardLine(program).contains(QStringLiteral("signed out"))) << dashboardLine(program).toStdString();
+    EXPECT_TRUE(dashboardLine(program).contains(QStringLiteral("region North America"))) << dashboardLine(program).toStdString();
+    EXPECT_TRUE(dashboardLine(program).contains(QStringLiteral("PowerPoint not found")));
 
     EXPECT_TRUE(entries(OLPaths::zephylChartDirectory()).isEmpty());
     EXPECT_TRUE(entries(OLPaths::zephylHotspotImageDirectory()).isEmpty());
@@ -134,13 +82,13 @@ TEST_F(WebProgramOnStandin, SignsInAutomaticallyWithRememberedCookies)
     settings->softwareSettings()->setRememberMe(true);
     settings->systemSettings()->setRememberedUserData(QList<QNetworkCookie>{signInCookie()});
 
-    WebProgram program;
-    ASSERT_TRUE(program.started());
-    ASSERT_TRUE(program.waitForDashboard(QStringLiteral("signed in as Ada Lovelace"))) << program.output().toStdString();
-    EXPECT_TRUE(program.dashboard().contains(QStringLiteral("button \"Sign Out\""))) << program.dashboard().toStdString();
-    EXPECT_TRUE(program.dashboard().contains(QStringLiteral("no session running")));
+    ProgramDriver program(QStringLiteral(BW_PROGRAM));
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    ASSERT_TRUE(waitForDashboard(program, QStringLiteral("signed in as Ada Lovelace"))) << program.output().toStdString();
+    EXPECT_TRUE(dashboardLine(program).contains(QStringLiteral("button \"Sign Out\""))) << dashboardLine(program).toStdString();
+    EXPECT_TRUE(dashboardLine(program).contains(QStringLiteral("no session running")));
     // The stand-in's content network has no hosted page: the built-in one stands in.
-    EXPECT_TRUE(program.waitForDashboard(QStringLiteral("page built-in"), 15000)) << program.dashboard().toStdString();
+    EXPECT_TRUE(waitForDashboard(program, QStringLiteral("page built-in"), 15000)) << dashboardLine(program).toStdString();
     EXPECT_FALSE(requests(QStringLiteral("storage"), QStringLiteral("cdn/*")).isEmpty());
     ASSERT_TRUE(program.terminate());
     EXPECT_EQ(program.exitCode(), 0);
@@ -152,10 +100,11 @@ TEST_F(WebProgramOnStandin, SignsInAutomaticallyWithRememberedCookies)
 TEST_F(WebProgramOnStandin, FirstRunWithoutASavedRegionStaysSignedOutWithoutARegion)
 {
     OLSettingsController::sharedInstance()->systemSettings()->setSelectedRegion(nullptr);
-    WebProgram program;
-    ASSERT_TRUE(program.started());
-    ASSERT_TRUE(program.waitForDashboard(QStringLiteral("page built-in"))) << program.output().toStdString();
-    EXPECT_TRUE(program.dashboard().contains(QStringLiteral("region none; signed out"))) << program.dashboard().toStdString();
+    ProgramDriver program(QStringLiteral(BW_PROGRAM));
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    ASSERT_TRUE(waitForDashboard(program, QStringLiteral("page built-in"))) << program.output().toStdString();
+    EXPECT_TRUE(dashboardLine(program).contains(QStringLiteral("region none; signed out")))
+        << dashboardLine(program).toStdString();
     // Nothing was tried with the account server.
     EXPECT_TRUE(requests(QStringLiteral("api"), QStringLiteral("account-api/users")).isEmpty());
     EXPECT_FALSE(OLSettingsController::sharedInstance()->systemSettings()->selectedRegion());
@@ -165,9 +114,6 @@ TEST_F(WebProgramOnStandin, FirstRunWithoutASavedRegionStaysSignedOutWithoutAReg
 #endif
 
 #ifdef BW_PROGRAM
-#include "support/ProgramDriver.h"
-
-#include <QJsonDocument>
 
 // The program's own windows, read and clicked from the test through the driver plugin.
 TEST_F(WebProgramOnStandin, SettingsOpenFromTheDashboardsButton)

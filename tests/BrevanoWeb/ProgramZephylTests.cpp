@@ -190,6 +190,13 @@ protected:
         ASSERT_TRUE(program.click(byName("startZephylButton", kDashboard))) << program.diagnostics();
         ASSERT_TRUE(program.waitFor(byWindow(kSessionWindow), kWaitMs)) << program.diagnostics();
         EXPECT_TRUE(program.waitForGone(byWindow(kDashboard), kWaitMs));
+        ASSERT_NO_FATAL_FAILURE(startSessionOnTheCourse(program, before, sessionId));
+    }
+
+    // In the session window: "Biology 101" and Start Session; the session is created,
+    // the window closes and the bar floats. The new session is the one not in `before`.
+    void startSessionOnTheCourse(ProgramDriver &program, const QStringList &before, QString *sessionId)
+    {
         const QJsonObject course = inSessionWindow("coursePopUpButton");
         ASSERT_TRUE(waitFor(
             [&] {
@@ -602,20 +609,9 @@ TEST_F(ZephylProgram, StartWhileSignedOutSignsInFirstAndThenEntersZephylMode)
     EXPECT_TRUE(program.find(byWindow(kDashboard)).isEmpty());
     EXPECT_TRUE(program.waitForGone(byWindow("signInWindow"), kWaitMs));
 
-    const QJsonObject course = inSessionWindow("coursePopUpButton");
-    ASSERT_TRUE(waitFor(
-        [&] {
-            const QJsonObject popUp = program.widget(course);
-            return popUp.value("enabled").toBool() && popUp.value("items").toArray().contains(QJsonValue("Biology 101"));
-        },
-        kWaitMs))
-        << describe(program.widget(course));
-    ASSERT_TRUE(program.choose(course, "Biology 101")) << program.diagnostics();
-    ASSERT_TRUE(waitForEnabled(program, inSessionWindow("startButton")));
-    ASSERT_TRUE(program.click(inSessionWindow("startButton")));
-    ASSERT_TRUE(program.waitFor(byWindow(kBar), kWaitMs)) << program.diagnostics();
-    ASSERT_TRUE(waitFor([&] { return sessionIds().size() == 1; }, kWaitMs));
-    const QString sessionId = sessionIds().first();
+    QString sessionId;
+    ASSERT_NO_FATAL_FAILURE(startSessionOnTheCourse(program, {}, &sessionId));
+    EXPECT_EQ(sessionIds().size(), 1);
     EXPECT_TRUE(waitForText(program, inBar("sessionIdLabel"), "Session ID: " + sessionId));
     ASSERT_NO_FATAL_FAILURE(exitWithEnd(program, sessionId, false));
     EXPECT_EQ(text(program, byName("signInButton", kDashboard)), "Sign Out");

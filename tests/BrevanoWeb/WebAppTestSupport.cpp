@@ -14,9 +14,11 @@
 #include "platform/OLCookieStore.h"
 #include "platform/OLNetwork.h"
 #include "platform/OLPreferences.h"
+#include "support/ProgramDriver.h"
 #include "support/StandinValues.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -122,4 +124,34 @@ bool HostedWebFixture::storedCookiesWork()
     const bool works = system->rememberedUserData().has_value();
     system->setRememberedUserData(before);
     return works;
+}
+
+QString dashboardLine(const ProgramDriver &program)
+{
+    const QStringList lines = program.output().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (qsizetype i = lines.size() - 1; i >= 0; --i)
+        if (lines[i].startsWith(QLatin1String("Dashboard: ")))
+            return lines[i];
+    return QString();
+}
+
+bool waitForDashboard(const ProgramDriver &program, const QString &part, int timeoutMs)
+{
+    return waitFor([&] { return dashboardLine(program).contains(part); }, timeoutMs);
+}
+
+QStringList addInReport(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+int startedAddIns(const QString &path)
+{
+    int n = 0;
+    for (const QString &line : addInReport(path))
+        n += line.startsWith(QLatin1String("started ")) ? 1 : 0;
+    return n;
 }

@@ -14,6 +14,7 @@
 #include <memory>
 
 class OLAlertWindowController;
+class ProgramDriver;
 class QWidget;
 
 // Renders a widget (a whole window) into build/tests/output/windows/<name>.png.
@@ -21,6 +22,16 @@ void webRender(QWidget *widget, const QString &name);
 
 // Acts on the innermost alert once it shows, from the main loop.
 void whenWebAlertShows(std::function<void(OLAlertWindowController &)> action);
+
+// The last "Dashboard: ..." line a program on the offscreen platform printed, and a
+// wait for one that contains `part`.
+QString dashboardLine(const ProgramDriver &program);
+bool waitForDashboard(const ProgramDriver &program, const QString &part, int timeoutMs = 60000);
+
+// The lines the add-in stand-in child writes into its report file (BWA_STANDIN_REPORT),
+// and how many of them say it started.
+QStringList addInReport(const QString &path);
+int startedAddIns(const QString &path);
 
 // The settings controller on the domain both applications share, with defaults.
 void useSharedSettingsDomain();
