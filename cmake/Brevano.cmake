@@ -117,12 +117,16 @@ function(bv_bench name)
   endforeach()
 endfunction()
 
-# bv_standin(<name> [LINKS <targets>...])
-# A stand-in program from standins/<name>/; links BVPlatform and Qt only.
+# bv_standin(<name> [LINKS <targets>...] [EXCLUDE <regex>])
+# A stand-in program from standins/<name>/ (sources matching EXCLUDE left out, for a second
+# program in the same folder); links BVPlatform and Qt only.
 function(bv_standin name)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "LINKS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/standins/${name}/*.cpp
                                               ${PROJECT_SOURCE_DIR}/standins/${name}/*.h)
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
   bv_require_targets("standin_${name}" ${ARG_LINKS})
   add_executable(standin_${name} ${sources})
   target_compile_options(standin_${name} PRIVATE ${BV_WARNINGS})

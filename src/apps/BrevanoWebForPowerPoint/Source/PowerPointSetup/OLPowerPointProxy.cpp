@@ -1,0 +1,208 @@
+#include "PowerPointSetup/OLPowerPointProxy.h"
+
+#include "PowerPointSetup/OLAddInMacro.h"
+#include "PowerPointSetup/OLPowerPointScripts.h"
+
+#include "BVDataObjects/DataObjects/QuestionOptions/OLMultipleChoiceQuestionOptions.h"
+#include "BVDataObjects/DataObjects/Questions/OLMultipleChoiceQuestion.h"
+#include "BVDataObjects/Logger/OLLogger.h"
+#include "BVPowerPoint/PowerPoint/OLPowerPointUtility.h"
+#include "BVSettings/Settings/OLSettingsController.h"
+#include "platform/OLSharedInstance.h"
+
+namespace {
+
+OLSharedInstance<OLPowerPointProxy> &sharedSlot()
+{
+    static auto *slot = new OLSharedInstance<OLPowerPointProxy>;
+    return *slot;
+}
+
+void logError(const QString &message)
+{
+    OLLogger::sharedLogger()->logMessage(message, OLPowerPointProxy::kLogComponent, OLLogLevel::error);
+}
+
+} // namespace
+
+std::shared_ptr<OLPowerPointProxy> OLPowerPointProxy::sharedProxy() { return sharedSlot().get(); }
+
+QString OLPowerPointProxy::powerPointPath() { return OLPowerPointUtility::sharedUtility()->currentPowerPointPath(); }
+
+OLAppleScript::Result OLPowerPointProxy::runScript(const QString &script)
+{
+    OLAppleScript::Result result = OLAppleScript::run(script);
+    if (!result.exited())
+        logError(result.failureDescription());
+    return result;
+}
+
+bool OLPowerPointProxy::runScriptText(const std::optional<QString> &script, const char *what)
+{
+    if (!script) {
+        logError(QStringLiteral("Refused to run %1: the PowerPoint or add-in path holds a line break").arg(QLatin1String(what)));
+        return false;
+    }
+    return runScript(*script).exited();
+}
+
+bool OLPowerPointProxy::runScript(const QString &macroName, const QStringList &parameters)
+{
+    const auto script = OLPowerPointScripts::macroCall(powerPointPath(), macroName, parameters);
+    return runScriptText(script, "the macro call");
+}
+
+bool OLPowerPointProxy::runMacro(const OLAddInMacro &macro) { return runScript(macro.name, macro.parameters); }
+
+void OLPowerPointProxy::getCurrentSlideInfo(const QString &action)
+{
+    runMacro(OLAddInMacro::sendCurrentSlideInfo(action));
+    runMacro(OLAddInMacro::sendSelectedSlides());
+}
+
+void OLPowerPointProxy::getPresentationInfo(const QString &action) { runMacro(OLAddInMacro::getPresentationInfo(action)); }
+void OLPowerPointProxy::refreshSlides(const QString &action) { runMacro(OLAddInMacro::refreshSlides(action)); }
+void OLPowerPointProxy::requestThemeColors(const QString &action) { runMacro(OLAddInMacro::sendThemeColors(action)); }
+
+void OLPowerPointProxy::updateQuestionData(const std::shared_ptr<OLQuestion> &question)
+{
+    if (question)
+        runMacro(OLAddInMacro::updateQuestionXML(question));
+}
+
+void OLPowerPointProxy::updateChartType(const std::shared_ptr<OLQuestion> &question)
+{
+    if (question)
+        runMacro(OLAddInMacro::updateChartType(*question));
+}
+
+void OLPowerPointProxy::updateShapeVisibility(const std::shared_ptr<OLQuestion> &question, bool chartVisible,
+                                              bool correctAnswerIndicatorVisible, bool countdownTimerVisible,
+                                              bool hotspotAreasVisible)
+{
+    if (question)
+        runMacro(OLAddInMacro::updateShapeVisibility(*question, chartVisible, correctAnswerIndicatorVisible,
+                                                     countdownTimerVisible, hotspotAreasVisible));
+}
+
+void OLPowerPointProxy::updateResultsIndex(const std::shared_ptr<OLQuestion> &question, qint64 resultsIndex)
+{
+    if (question)
+        runMacro(OLAddInMacro::updateResultsIndex(*question, resultsIndex));
+}
+
+void OLPowerPointProxy::updateCountdownTimer(const std::shared_ptr<OLQuestion> &question)
+{
+    if (!question)
+        return;
+    if (question->options()->hasCountdownTimer())
+        runMacro(OLAddInMacro::addCountdownTimer(*question));
+    else
+        runMacro(OLAddInMacro::removeCountdownTimer(*question));
+}
+
+void OLPowerPointProxy::sendCountdownTime(qint64 timeRemaining) { runMacro(OLAddInMacro::setCountdownTime(timeRemaining)); }
+
+void OLPowerPointProxy::updateCorrectAnswerIndicators(const std::shared_ptr<OLQuestion> &question)
+{
+    const auto multipleChoice = std::dynamic_pointer_cast<OLMultipleChoiceQuestion>(question);
+    if (!multipleChoice)
+        return;
+    const auto options = std::dynamic_pointer_cast<OLMultipleChoiceQuestionOptions>(multipleChoice->options());
+    if (!options)
+        return;
+    if (!options->correctAnswerIndicators()) {
+        runMacro(OLAddInMacro::removeCorrectAnswerIndicatorFromSlide(*multipleChoice));
+        return;
+    }
+    const bool blinking =
+        OLSettingsController::sharedInstance()->softwareSettings()->caiType() == OLCAIType::blinkingRectangle;
+    QString correct;
+    for (const auto &answer : multipleChoice->allAnswers())
+        correct += answer && answer->correct() ? QLatin1Char('1') : QLatin1Char('0');
+    runMacro(OLAddInMacro::addCorrectAnswerIndicatorToSlide(*multipleChoice, blinking ? QStringLiteral("5") : QStringLiteral("1"),
+                                                            correct));
+}
+
+void OLPowerPointProxy::advanceSlide(bool isForward, bool shouldEndPolling)
+{
+    runMacro(OLAddInMacro::advanceSlide(isForward, shouldEndPolling));
+}
+
+void OLPowerPointProxy::goToSlide(qint64 slideIndex) { runMacro(OLAddInMacro::goToSlide(slideIndex)); }
+
+void OLPowerPointProxy::addTable(const std::shared_ptr<OLQuestion> &question)
+{
+    if (question)
+        runMacro(OLAddInMacro::addTables(*question));
+}
+
+void OLPowerPointProxy::reAlignHorizontalChart(const std::shared_ptr<OLQuestion> &question)
+{
+    if (question)
+        runMacro(OLAddInMacro::reAlignHorizontalChartForSlide(*question));
+}
+
+void OLPowerPointProxy::insertResultSlide(const std::shared_ptr<OLQuestion> &question)
+{
+    if (question)
+        runMacro(OLAddInMacro::insertResultSlide(*question));
+}
+
+void OLPowerPointProxy::deleteResultSlides(const QStringList &guids) { runMacro(OLAddInMacro::deleteResultSlides(guids)); }
+void OLPowerPointProxy::clearCurrentLegacySlideTable() { runMacro(OLAddInMacro::clearCurrentSlideTable()); }
+void OLPowerPointProxy::resetAnimationTimeline() { runMacro(OLAddInMacro::resetAnimationTimelineForCurrentSlide()); }
+void OLPowerPointProxy::showHidePresentation() { runMacro(OLAddInMacro::showHidePresentation()); }
+
+void OLPowerPointProxy::insertHotSpotArea(const std::shared_ptr<OLQuestion> &question)
+{
+    if (question)
+        runMacro(OLAddInMacro::addHotSpotAreaToSlide(*question));
+}
+
+void OLPowerPointProxy::clearHotSpotAreas(const std::shared_ptr<OLQuestion> &question)
+{
+    if (question)
+        runMacro(OLAddInMacro::clearHotSpotAreasFromSlide(*question));
+}
+
+void OLPowerPointProxy::startBWABetaConversion() { runMacro(OLAddInMacro::sendBetaAddInSlideData()); }
+
+QRectF OLPowerPointProxy::getPresentationBounds()
+{
+    const auto script = OLPowerPointScripts::presentationBoundsReadBack(powerPointPath());
+    if (!script) {
+        logError(QStringLiteral("Refused to read the slide show bounds: the PowerPoint path holds a line break"));
+        return {};
+    }
+    const OLAppleScript::Result result = runScript(*script);
+    if (!result.exited() || result.exitCode != 0)
+        return {};
+    return OLPowerPointScripts::presentationBoundsFromOutput(result.output);
+}
+
+bool OLPowerPointProxy::registerAddIn(const QString &addInPath, bool powerPointRunning)
+{
+    return runScriptText(OLPowerPointScripts::registerAddIn(powerPointPath(), addInPath, powerPointRunning),
+                         "the add-in registration");
+}
+
+bool OLPowerPointProxy::runSlideShowScript(bool presenterView)
+{
+    return runScriptText(OLPowerPointScripts::runSlideShow(powerPointPath(), presenterView), "the slide show");
+}
+
+bool OLPowerPointProxy::selectLastDocumentWindow()
+{
+    return runScriptText(OLPowerPointScripts::selectLastDocumentWindow(powerPointPath()), "the document window selection");
+}
+
+bool OLPowerPointProxy::activatePowerPoint()
+{
+    return runScriptText(OLPowerPointScripts::activate(powerPointPath()), "the activation");
+}
+
+bool OLPowerPointProxy::setPresentationWindowBounds(const QRectF &bounds)
+{
+    return runScriptText(OLPowerPointScripts::setFrontDocumentWindowBounds(powerPointPath(), bounds), "the window placement");
+}

@@ -1,0 +1,37 @@
+#include "ScriptLink.h"
+
+#include "platform/OLMessagePortWire.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QJsonDocument>
+
+namespace ScriptLink {
+
+QString normalizedApplicationPath(const QString &applicationPath)
+{
+    QString path = QDir::cleanPath(QDir(applicationPath).absolutePath());
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+QString socketPath(const QString &applicationPath)
+{
+    const QByteArray digest =
+        QCryptographicHash::hash(normalizedApplicationPath(applicationPath).toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    const std::string name = "powerpoint-standin." + digest.toStdString();
+    const auto path = OLMessagePortWire::socketPath(name, true);
+    return path ? QString::fromStdString(*path) : QString();
+}
+
+QByteArray encode(const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n'; }
+
+QJsonObject decode(const QByteArray &line)
+{
+    const qsizetype end = line.indexOf('\n');
+    const QJsonDocument document = QJsonDocument::fromJson(end < 0 ? line : line.left(end));
+    return document.isObject() ? document.object() : QJsonObject();
+}
+
+} // namespace ScriptLink
