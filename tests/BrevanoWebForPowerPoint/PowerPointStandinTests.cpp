@@ -223,6 +223,44 @@ TEST_F(PowerPointLinkTest, ARefreshReturnsWhatTheMutatingMacrosStored)
     EXPECT_EQ(messages[3], (AddInMessage{1, QStringList{"RefreshTaskPane", "1", kWire1, "MultiChoiceSlide", "2"}.join(kSep)}));
 }
 
+TEST_F(PowerPointLinkTest, PowerPointsOwnMessagesComeInTheirOrder)
+{
+    startWithDeck(true);
+    ASSERT_TRUE(m_control.post(QStringLiteral("deck"),
+                               {{QStringLiteral("betaSlides"),
+                                 QJsonArray{QJsonObject{{QStringLiteral("guid"), QStringLiteral("beta-1")},
+                                                        {QStringLiteral("questionText"), QStringLiteral("Old")},
+                                                        {QStringLiteral("answerText"), QStringLiteral("a\nb")},
+                                                        {QStringLiteral("pollingType"), QStringLiteral("MC")},
+                                                        {QStringLiteral("chartType"), QStringLiteral("BAR")}}}},
+                                {QStringLiteral("resultSlides"), QJsonArray{QJsonObject{{QStringLiteral("guid"), kGuid1},
+                                                                                        {QStringLiteral("chartType"), 3}}}}})
+                    .value(QStringLiteral("ok"))
+                    .toBool());
+    for (const char *route : {"events", "show/start", "show/next", "show/end", "result-slides/report"})
+        ASSERT_TRUE(m_control.post(QString::fromLatin1(route), {{QStringLiteral("supported"), true}}).value(QStringLiteral("ok")).toBool())
+            << route;
+    ASSERT_TRUE(m_control.post(QStringLiteral("send"), {{QStringLiteral("id"), 21}, {QStringLiteral("payload"), QString()}})
+                    .value(QStringLiteral("ok"))
+                    .toBool());
+    OLPowerPointProxy::sharedProxy()->requestThemeColors(QStringLiteral("Initialize"));
+    OLPowerPointProxy::sharedProxy()->startBWABetaConversion();
+    ASSERT_TRUE(m_listener.waitForMessages(10));
+    QList<qint64> ids;
+    for (const AddInMessage &message : m_listener.messages())
+        ids << message.messageID;
+    EXPECT_EQ(ids, (QList<qint64>{15, 16, 19, 1, 5, 14, 21, 4, 11, 12}));
+    const auto messages = m_listener.messages();
+    EXPECT_EQ(messages[3].payload, QStringList({"PowerPointEvent", "3", "", "", "0"}).join(kSep));
+    EXPECT_EQ(messages[5].payload, kWire1 + QStringLiteral("|*.*|3|*#*|") + kWire1 + '|' + kWire2 + '|');
+    EXPECT_EQ(messages[7].payload.split(kSep).size(), 12);
+    EXPECT_TRUE(messages[7].payload.startsWith(QStringLiteral("Initialize|*#*|")));
+    const QStringList beta = messages[8].payload.split(kSep);
+    ASSERT_EQ(beta.size(), 7);
+    EXPECT_EQ(beta[0], QStringLiteral("beta-1"));
+    EXPECT_EQ(OLString::powerPointDecodedString(beta[4]), QStringLiteral("a\rb"));
+}
+
 TEST_F(PowerPointLinkTest, PresentationBoundsAreReadBackWhileAShowRuns)
 {
     startWithDeck(true);
