@@ -23,7 +23,8 @@ namespace {
 void roundTrip(benchmark::State &state, bool useSocket)
 {
     OLConfiguration::set(OLAppleScript::kRunnerPathKey, QStringLiteral(BV_OSASCRIPT_STANDIN));
-    OLConfiguration::set(OLPowerPointVersionsContainer::kPowerPointBundlePathsKey, QStringList{QStringLiteral(BV_POWERPOINT_BUNDLE)});
+    OLConfiguration::set(OLPowerPointVersionsContainer::kPowerPointBundlePathsKey,
+                         QStringList{QStringLiteral(BV_POWERPOINT_BUNDLE)});
     OLPowerPointUtility::setSharedUtility(std::make_shared<OLPowerPointUtility>());
     AddInMessageListener listener;
     StandinProcess powerPoint(QStringLiteral(BV_POWERPOINT_STANDIN),
@@ -34,8 +35,9 @@ void roundTrip(benchmark::State &state, bool useSocket)
     }
     const StandinControl control(powerPoint);
     control.post(QStringLiteral("deck"),
-                 {{QStringLiteral("slides"), QJsonArray{QJsonObject{{QStringLiteral("guid"), QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e")},
-                                                                  {QStringLiteral("type"), QStringLiteral("MultiChoiceSlide")}}}},
+                 {{QStringLiteral("slides"),
+                   QJsonArray{QJsonObject{{QStringLiteral("guid"), QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e")},
+                                          {QStringLiteral("type"), QStringLiteral("MultiChoiceSlide")}}}},
                   {QStringLiteral("selection"), QJsonArray{QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e")}}});
     auto &proxy = *OLPowerPointProxy::sharedProxy();
     proxy.runMacro(OLAddInMacro::setUseSocket(useSocket, listener.tcpPort()));

@@ -15,9 +15,9 @@ namespace {
 
 std::shared_ptr<OLRunLoopThread> runnerThread()
 {
-    static std::mutex mutex;
+    static auto *mutex = new std::mutex;
     static auto *thread = new std::shared_ptr<OLRunLoopThread>;
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(*mutex);
     if (!*thread || !(*thread)->isRunning())
         *thread = OLRunLoopThread::create(QStringLiteral("AppleScript runner"));
     return *thread;
@@ -135,8 +135,9 @@ OLAppleScript::Result OLAppleScript::run(const QString &script, double timeoutSe
     const QString program = runnerPath();
     auto run = std::make_shared<Run>();
     const auto thread = runnerThread();
-    if (thread->isCurrent()) {
-        // Never waits on its own thread: that would stall every other child too.
+    if (thread->isCurrent() || !thread->isRunning()) {
+        // Never waits on its own thread (that would stall every other child too), nor on
+        // one that shut-down has stopped.
         Result r;
         r.runnerPath = program;
         return r;

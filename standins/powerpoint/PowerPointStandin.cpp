@@ -370,14 +370,14 @@ PowerPointStandin::Reply PowerPointStandin::handleMacro(const QString &name, con
                 ranks.append(decodeText(rank));
             for (const QString &answer : p[2].split(QStringLiteral("|##|")))
                 answers.append(decodeText(answer));
-            slide->insert(QStringLiteral("table"),
-                          QJsonObject{{QStringLiteral("ranks"), ranks},
-                                      {QStringLiteral("answers"), answers},
-                                      {QStringLiteral("correctLine"), decodeText(p[3])},
-                                      {QStringLiteral("correctCountLine"), decodeText(p[6])}});
+            slide->insert(QStringLiteral("table"), QJsonObject{{QStringLiteral("ranks"), ranks},
+                                                               {QStringLiteral("answers"), answers},
+                                                               {QStringLiteral("correctLine"), decodeText(p[3])},
+                                                               {QStringLiteral("correctCountLine"), decodeText(p[6])}});
         }
     } else if (name == QLatin1String("ClearCurrentSlideTable")) {
-        if (m_currentSlide >= 1 && m_currentSlide <= m_slides.size() && m_slides[m_currentSlide - 1].contains(QStringLiteral("table")))
+        if (m_currentSlide >= 1 && m_currentSlide <= m_slides.size()
+            && m_slides[m_currentSlide - 1].contains(QStringLiteral("table")))
             m_slides[m_currentSlide - 1].insert(QStringLiteral("table"), QJsonObject{});
     } else if (name == QLatin1String("UpdateResultSlideChart")) {
         const QString guid = wireGuid(p[0]);
@@ -408,10 +408,11 @@ PowerPointStandin::Reply PowerPointStandin::handleMacro(const QString &name, con
         m_resultSlides = kept;
     } else if (name == QLatin1String("UpdateShapeVisibility")) {
         if (QJsonObject *slide = needSlide(p[0]))
-            slide->insert(QStringLiteral("visibility"), QJsonObject{{QStringLiteral("chart"), p[1] == QLatin1String("true")},
-                                                                    {QStringLiteral("correctAnswerIndicator"), p[2] == QLatin1String("true")},
-                                                                    {QStringLiteral("countdownTimer"), p[3] == QLatin1String("true")},
-                                                                    {QStringLiteral("hotSpotAreas"), p[4] == QLatin1String("true")}});
+            slide->insert(QStringLiteral("visibility"),
+                          QJsonObject{{QStringLiteral("chart"), p[1] == QLatin1String("true")},
+                                      {QStringLiteral("correctAnswerIndicator"), p[2] == QLatin1String("true")},
+                                      {QStringLiteral("countdownTimer"), p[3] == QLatin1String("true")},
+                                      {QStringLiteral("hotSpotAreas"), p[4] == QLatin1String("true")}});
     } else if (name == QLatin1String("AddCorrectAnswerIndicatorToSlide")) {
         if (QJsonObject *slide = needSlide(p[0])) {
             slide->insert(QStringLiteral("caiCount"), int(p[2].count(QLatin1Char('1'))));
@@ -558,8 +559,8 @@ void PowerPointStandin::sendSelectedSlides() { sendMessage(7, m_selection.join(k
 void PowerPointStandin::sendPresentationInfo(const QString &action)
 {
     const auto text = [&](const char *key) { return m_presentationInfo.value(QLatin1String(key)).toString(); };
-    const QStringList fields{action, encodeText(text("json")), text("bvVersion"), text("bvFullVersion"), text("bvOS"),
-                             text("lastSaveProduct")};
+    const QStringList fields{action,       encodeText(text("json")), text("bvVersion"), text("bvFullVersion"),
+                             text("bvOS"), text("lastSaveProduct")};
     sendMessage(8, fields.join(kFieldSeparator));
 }
 
@@ -620,8 +621,12 @@ void PowerPointStandin::sendBetaSlides()
         const auto text = [&](const char *key) { return s.value(QLatin1String(key)).toString(); };
         QString answers = text("answerText");
         answers.replace(QLatin1Char('\n'), QLatin1Char('\r'));
-        const QStringList fields{text("guid"),          encodeText(text("questionJson")), encodeText(text("optionsJson")),
-                                 encodeText(text("questionText")), encodeText(answers),   text("pollingType"),
+        const QStringList fields{text("guid"),
+                                 encodeText(text("questionJson")),
+                                 encodeText(text("optionsJson")),
+                                 encodeText(text("questionText")),
+                                 encodeText(answers),
+                                 text("pollingType"),
                                  text("chartType")};
         sendMessage(11, fields.join(kFieldSeparator));
     }
@@ -750,10 +755,9 @@ QJsonObject PowerPointStandin::state() const
         {QStringLiteral("labelColor"), double(m_labelColor)},
         {QStringLiteral("presentationInfo"), m_presentationInfo},
         {QStringLiteral("eventsSupported"), m_eventsSupported},
-        {QStringLiteral("channel"),
-         QJsonObject{{QStringLiteral("set"), m_channelSet},
-                     {QStringLiteral("useSocket"), m_useSocket},
-                     {QStringLiteral("port"), m_socketPort}}},
+        {QStringLiteral("channel"), QJsonObject{{QStringLiteral("set"), m_channelSet},
+                                                {QStringLiteral("useSocket"), m_useSocket},
+                                                {QStringLiteral("port"), m_socketPort}}},
         {QStringLiteral("relayPath"), m_relayPath},
         {QStringLiteral("hotSpotImagesPath"), m_hotSpotImagesPath},
         {QStringLiteral("shapeLabels"), QJsonArray::fromStringList(m_shapeLabels)},
@@ -877,7 +881,8 @@ QJsonObject PowerPointStandin::control(const QString &method, const QString &pat
         m_sent = {};
     } else if (path == QLatin1String("/quit")) {
         announceRunning(false);
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     } else {
         *status = 404;
         return {{QStringLiteral("error"), QStringLiteral("unknown route")}};
@@ -891,7 +896,8 @@ quint16 PowerPointStandin::startControl()
     m_control->route(QStringLiteral("/<arg>"), [this](const QUrl &, const QHttpServerRequest &request) {
         int status = 200;
         const QJsonDocument body = QJsonDocument::fromJson(request.body());
-        const QString method = request.method() == QHttpServerRequest::Method::Post ? QStringLiteral("POST") : QStringLiteral("GET");
+        const QString method =
+            request.method() == QHttpServerRequest::Method::Post ? QStringLiteral("POST") : QStringLiteral("GET");
         const QJsonObject reply = control(method, request.url().path(), body.object(), &status);
         return QHttpServerResponse(reply, QHttpServerResponder::StatusCode(status));
     });

@@ -19,7 +19,9 @@ QString normalizedApplicationPath(const QString &applicationPath)
 QString socketPath(const QString &applicationPath)
 {
     const QByteArray digest =
-        QCryptographicHash::hash(normalizedApplicationPath(applicationPath).toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+        QCryptographicHash::hash(normalizedApplicationPath(applicationPath).toUtf8(), QCryptographicHash::Sha256)
+            .toHex()
+            .left(16);
     const std::string name = "powerpoint-standin." + digest.toStdString();
     const auto path = OLMessagePortWire::socketPath(name, true);
     return path ? QString::fromStdString(*path) : QString();

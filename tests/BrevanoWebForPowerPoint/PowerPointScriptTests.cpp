@@ -57,11 +57,12 @@ TEST(PowerPointScriptsTest, MacroCallHasTheFiveLinesAndAParameterClauseOnlyWithP
               lines({QStringLiteral("tell application \"/Applications/Microsoft PowerPoint.app\""),
                      QStringLiteral("if it is running then"), QStringLiteral(" run VB macro macro name \"SendSelectedSlides\""),
                      QStringLiteral(" end if"), QStringLiteral(" end tell")}));
-    EXPECT_EQ(OLPowerPointScripts::macroCall(kPath, QStringLiteral("SetUseSocket"), {QStringLiteral("true"), QStringLiteral("14217")}),
-              lines({QStringLiteral("tell application \"/Applications/Microsoft PowerPoint.app\""),
-                     QStringLiteral("if it is running then"),
-                     QStringLiteral(" run VB macro macro name \"SetUseSocket\"  list of parameters {\"true\",\"14217\"}"),
-                     QStringLiteral(" end if"), QStringLiteral(" end tell")}));
+    EXPECT_EQ(
+        OLPowerPointScripts::macroCall(kPath, QStringLiteral("SetUseSocket"), {QStringLiteral("true"), QStringLiteral("14217")}),
+        lines({QStringLiteral("tell application \"/Applications/Microsoft PowerPoint.app\""),
+               QStringLiteral("if it is running then"),
+               QStringLiteral(" run VB macro macro name \"SetUseSocket\"  list of parameters {\"true\",\"14217\"}"),
+               QStringLiteral(" end if"), QStringLiteral(" end tell")}));
 }
 
 TEST(PowerPointScriptsTest, ParametersAndPathsAreEscapedAlike)
@@ -139,18 +140,17 @@ TEST(PowerPointScriptsTest, PlainScriptsOfLaunchAndSlideShow)
               lines({tell, QStringLiteral("if it is running then"), QStringLiteral(" if exists front document window then"),
                      QStringLiteral("set bounds of front document window to {0.0, 25.0, 1000.0, 800.0}"),
                      QStringLiteral("end if"), QStringLiteral("end if"), QStringLiteral("end tell")}));
-    EXPECT_EQ(OLPowerPointScripts::presentationBoundsReadBack(kPath),
-              lines({QStringLiteral("set presentationBounds to {}"), QLatin1Char(' ') + tell,
-                     QStringLiteral(" if it is running then"),
-                     QStringLiteral(" set slideShowWindow to slide show window of active presentation"),
-                     QStringLiteral(" if slideShowWindow is not equal to missing value then"),
-                     QStringLiteral(" set xPos to left position of slideShowWindow"),
-                     QStringLiteral(" set yPos to top of slideShowWindow"),
-                     QStringLiteral(" set slideWidth to width of slideShowWindow"),
-                     QStringLiteral(" set slideHeight to height of slideShowWindow"),
-                     QStringLiteral(" set presentationBounds to {xPos, yPos, slideWidth, slideHeight}"),
-                     QStringLiteral(" end if"), QStringLiteral(" end if"), QStringLiteral("end tell"),
-                     QStringLiteral(" return presentationBounds")}));
+    EXPECT_EQ(
+        OLPowerPointScripts::presentationBoundsReadBack(kPath),
+        lines({QStringLiteral("set presentationBounds to {}"), QLatin1Char(' ') + tell, QStringLiteral(" if it is running then"),
+               QStringLiteral(" set slideShowWindow to slide show window of active presentation"),
+               QStringLiteral(" if slideShowWindow is not equal to missing value then"),
+               QStringLiteral(" set xPos to left position of slideShowWindow"),
+               QStringLiteral(" set yPos to top of slideShowWindow"),
+               QStringLiteral(" set slideWidth to width of slideShowWindow"),
+               QStringLiteral(" set slideHeight to height of slideShowWindow"),
+               QStringLiteral(" set presentationBounds to {xPos, yPos, slideWidth, slideHeight}"), QStringLiteral(" end if"),
+               QStringLiteral(" end if"), QStringLiteral("end tell"), QStringLiteral(" return presentationBounds")}));
 }
 
 TEST(PowerPointScriptsTest, NumbersAndReadBack)
@@ -200,36 +200,45 @@ TEST(AddInMacroTest, EveryMacroHasItsParametersInOrder)
     const QString G = kWireGuid;
     const QList<Case> cases{
         {OLAddInMacro::addSlide(mc), "AddSlide", {"MultiChoiceSlide", G, E, yesNo, xml, "true"}},
-        {OLAddInMacro::addSlide(shortAnswer), "AddSlide",
+        {OLAddInMacro::addSlide(shortAnswer),
+         "AddSlide",
          {toRawValue(shortAnswer->slideType()), G, OLString::powerPointEncodedString("Why"), "",
           OLAddInMacro::encodedQuestionListXml(shortAnswer), "false"}},
         {OLAddInMacro::addHotSpotSlide(mc, "/i.png"), "AddHotSpotSlide", {"MultiChoiceSlide", G, E, xml, "true", "/i.png"}},
         {OLAddInMacro::addTables(*mc), "AddTables", {G}},
-        {OLAddInMacro::addChart(*mc, "/c.png", true), "AddChart",
+        {OLAddInMacro::addChart(*mc, "/c.png", true),
+         "AddChart",
          {G, "MULTIPLE_CHOICE", "/c.png", "5", "1", "1", "DEFINED", colors, "True"}},
-        {OLAddInMacro::addChart(*shortAnswer, "/c.png", false), "AddChart",
+        {OLAddInMacro::addChart(*shortAnswer, "/c.png", false),
+         "AddChart",
          {G, toRawValue(shortAnswer->type()), "/c.png", "0", QString::number(toRawValue(shortAnswer->numberFormatTag())), "0",
           "SCHEME", shortAnswer->chartColors()->definedColorTagString(), "False"}},
         {OLAddInMacro::addResponsesOnly(*mc, "50%\n50%"), "AddResponsesOnly", {G, "50%\n50%", "9", "1", "1", "DEFINED", colors}},
         {OLAddInMacro::reAlignHorizontalChartForSlide(*mc), "ReAlignHorizontalChartForSlide", {G}},
-        {OLAddInMacro::addWordCloudImageToSlidesWithGUID(*mc, "/w.png"), "AddWordCloudImageToSlidesWithGUID",
+        {OLAddInMacro::addWordCloudImageToSlidesWithGUID(*mc, "/w.png"),
+         "AddWordCloudImageToSlidesWithGUID",
          {G, "/w.png", "DEFINED", colors}},
         {OLAddInMacro::addHotSpotPlotImage(*mc, "/h.png"), "AddHotSpotPlotImage", {G, "/h.png"}},
         {OLAddInMacro::updateSlideTable(*mc, {"1", "2"}, {"a", "b"},
                                         OLAddInMacro::TableLine::labelled("Correct: Yes", "Correct:"), {}),
          "UpdateSlideTable",
          {G, enc1 + "|##|" + OLString::powerPointEncodedString("2"),
-          OLString::powerPointEncodedString("a") + "|##|" + OLString::powerPointEncodedString("b"), encAnswer, "0", "8", "",
-          "-1", "-1"}},
+          OLString::powerPointEncodedString("a") + "|##|" + OLString::powerPointEncodedString("b"), encAnswer, "0", "8", "", "-1",
+          "-1"}},
         {OLAddInMacro::clearCurrentSlideTable(), "ClearCurrentSlideTable", {}},
-        {OLAddInMacro::updateResultSlideChart(kGuid, OLResultsChartType::pie, "/r.png", *mc), "UpdateResultSlideChart",
+        {OLAddInMacro::updateResultSlideChart(kGuid, OLResultsChartType::pie, "/r.png", *mc),
+         "UpdateResultSlideChart",
          {G, "3", "/r.png", "0", "1", "DEFINED", colors}},
         {OLAddInMacro::insertResultSlide(*mc), "InsertResultSlide", {G, E}},
-        {OLAddInMacro::deleteResultSlides({kGuid, "11111111-2222-3333-4444-555555555555"}), "DeleteResultSlides",
+        {OLAddInMacro::deleteResultSlides({kGuid, "11111111-2222-3333-4444-555555555555"}),
+         "DeleteResultSlides",
          {G + "|11111111222233334444555555555555"}},
-        {OLAddInMacro::updateQuestionXML(mc), "UpdateQuestionXML", {G, xml, "1", "1", "True", "MultiChoiceSlide", "DEFINED", colors}},
+        {OLAddInMacro::updateQuestionXML(mc),
+         "UpdateQuestionXML",
+         {G, xml, "1", "1", "True", "MultiChoiceSlide", "DEFINED", colors}},
         {OLAddInMacro::updateChartType(*mc), "UpdateChartType", {G, "5"}},
-        {OLAddInMacro::updateShapeVisibility(*mc, true, false, true, false), "UpdateShapeVisibility",
+        {OLAddInMacro::updateShapeVisibility(*mc, true, false, true, false),
+         "UpdateShapeVisibility",
          {G, "true", "false", "true", "false"}},
         {OLAddInMacro::addCorrectAnswerIndicatorToSlide(*mc, "5", "01"), "AddCorrectAnswerIndicatorToSlide", {G, "5", "01"}},
         {OLAddInMacro::removeCorrectAnswerIndicatorFromSlide(*mc), "RemoveCorrectAnswerIndicatorFromSlide", {G}},
@@ -253,9 +262,11 @@ TEST(AddInMacroTest, EveryMacroHasItsParametersInOrder)
         {OLAddInMacro::clearHotSpotAreasFromSlide(*mc), "ClearHotSpotAreasFromSlide", {G}},
         {OLAddInMacro::setUseSocket(false, 14217), "SetUseSocket", {"false", "14217"}},
         {OLAddInMacro::setPaths("", "/H/HotSpotImages"), "SetPaths", {"", "/H/HotSpotImages"}},
-        {OLAddInMacro::setShapeDescriptionText({"A", "B", "C", "D", "E", "F", "G", "H", "I"}), "SetShapeDescriptionText",
+        {OLAddInMacro::setShapeDescriptionText({"A", "B", "C", "D", "E", "F", "G", "H", "I"}),
+         "SetShapeDescriptionText",
          {"&#65;", "&#66;", "&#67;", "&#68;", "&#69;", "&#70;", "&#71;", "&#72;", "&#73;"}},
-        {OLAddInMacro::setPresentationInfo("1.2.3", "Brevano web for PowerPoint"), "SetPresentationInfo",
+        {OLAddInMacro::setPresentationInfo("1.2.3", "Brevano web for PowerPoint"),
+         "SetPresentationInfo",
          {"8", "1.2.3", "Brevano web for PowerPoint"}},
     };
     QSet<QString> names;
@@ -269,8 +280,9 @@ TEST(AddInMacroTest, EveryMacroHasItsParametersInOrder)
         QStringList quoted;
         for (const QString &p : c.macro.parameters)
             quoted << OLPowerPointScripts::quoted(p);
-        const QString call = QStringLiteral(" run VB macro macro name \"") + c.name + QLatin1Char('"')
-                             + (c.macro.parameters.isEmpty() ? QString() : QStringLiteral("  list of parameters {") + quoted.join(',') + '}');
+        const QString call =
+            QStringLiteral(" run VB macro macro name \"") + c.name + QLatin1Char('"')
+            + (c.macro.parameters.isEmpty() ? QString() : QStringLiteral("  list of parameters {") + quoted.join(',') + '}');
         EXPECT_EQ(*script, QStringLiteral("tell application \"") + kPath + QStringLiteral("\"\nif it is running then\n") + call
                                + QStringLiteral("\n end if\n end tell"));
     }

@@ -21,19 +21,26 @@ bool makePowerPointBundle(const QString &bundlePath)
     if (!QDir().mkpath(bundlePath + QStringLiteral("/Contents")))
         return false;
     QFile::remove(bundlePath + QStringLiteral("/Contents/Info.plist"));
-    return QFile::copy(QStringLiteral(BV_POWERPOINT_BUNDLE "/Contents/Info.plist"), bundlePath + QStringLiteral("/Contents/Info.plist"));
+    return QFile::copy(QStringLiteral(BV_POWERPOINT_BUNDLE "/Contents/Info.plist"),
+                       bundlePath + QStringLiteral("/Contents/Info.plist"));
 }
 
 std::unique_ptr<StandinProcess> startPowerPoint(const QString &bundlePath, const QStringList &extraArguments)
 {
-    return std::make_unique<StandinProcess>(QStringLiteral(BV_POWERPOINT_STANDIN),
-                                            QStringList{QStringLiteral("--bundle"), bundlePath, QStringLiteral("--shared-lib"),
-                                                        QStringLiteral(BV_OLSHAREDLIB_COPY)}
-                                                + extraArguments);
+    return std::make_unique<StandinProcess>(
+        QStringLiteral(BV_POWERPOINT_STANDIN),
+        QStringList{QStringLiteral("--bundle"), bundlePath, QStringLiteral("--shared-lib"), QStringLiteral(BV_OLSHAREDLIB_COPY)}
+            + extraArguments);
 }
 
-QJsonArray scriptLog(const StandinControl &control) { return control.get(QStringLiteral("log")).value(QStringLiteral("entries")).toArray(); }
-QJsonArray sentMessages(const StandinControl &control) { return control.get(QStringLiteral("log")).value(QStringLiteral("sent")).toArray(); }
+QJsonArray scriptLog(const StandinControl &control)
+{
+    return control.get(QStringLiteral("log")).value(QStringLiteral("entries")).toArray();
+}
+QJsonArray sentMessages(const StandinControl &control)
+{
+    return control.get(QStringLiteral("log")).value(QStringLiteral("sent")).toArray();
+}
 
 bool writePng(const QString &path, int width, int height)
 {

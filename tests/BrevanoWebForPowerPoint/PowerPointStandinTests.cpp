@@ -46,15 +46,14 @@ std::shared_ptr<OLMultipleChoiceQuestion> question(const QString &guid, const QS
 
 QJsonObject twoSlideDeck()
 {
-    return {{QStringLiteral("slides"),
-             QJsonArray{QJsonObject{{QStringLiteral("guid"), kGuid1},
-                                    {QStringLiteral("type"), QStringLiteral("MultiChoiceSlide")},
-                                    {QStringLiteral("title"), QStringLiteral("First")},
-                                    {QStringLiteral("questionText"), QStringLiteral("Is it \"on\"?")}},
-                        QJsonObject{{QStringLiteral("guid"), kGuid2},
-                                    {QStringLiteral("type"), QStringLiteral("MultiChoiceSlide")},
-                                    {QStringLiteral("resultsIndex"), 3}},
-                        QJsonObject{{QStringLiteral("title"), QStringLiteral("No question here")}}}},
+    return {{QStringLiteral("slides"), QJsonArray{QJsonObject{{QStringLiteral("guid"), kGuid1},
+                                                              {QStringLiteral("type"), QStringLiteral("MultiChoiceSlide")},
+                                                              {QStringLiteral("title"), QStringLiteral("First")},
+                                                              {QStringLiteral("questionText"), QStringLiteral("Is it \"on\"?")}},
+                                                  QJsonObject{{QStringLiteral("guid"), kGuid2},
+                                                              {QStringLiteral("type"), QStringLiteral("MultiChoiceSlide")},
+                                                              {QStringLiteral("resultsIndex"), 3}},
+                                                  QJsonObject{{QStringLiteral("title"), QStringLiteral("No question here")}}}},
             {QStringLiteral("selection"), QJsonArray{kGuid1, kGuid2}},
             {QStringLiteral("currentSlide"), 2}};
 }
@@ -175,7 +174,8 @@ TEST_F(PowerPointLinkTest, EveryMacroReachesPowerPointAsItWasWritten)
     for (qsizetype i = 0; i < macros.size(); ++i) {
         const QJsonObject entry = log[i].toObject();
         EXPECT_EQ(entry[QStringLiteral("macro")].toString(), macros[i].name);
-        EXPECT_EQ(entry[QStringLiteral("parameters")].toVariant().toStringList(), macros[i].parameters) << macros[i].name.toStdString();
+        EXPECT_EQ(entry[QStringLiteral("parameters")].toVariant().toStringList(), macros[i].parameters)
+            << macros[i].name.toStdString();
         EXPECT_FALSE(entry.contains(QStringLiteral("error"))) << QJsonDocument(entry).toJson().toStdString();
     }
     // The encoded texts decode to what the question holds; pictures were read as PNGs.
@@ -185,8 +185,7 @@ TEST_F(PowerPointLinkTest, EveryMacroReachesPowerPointAsItWasWritten)
     const QJsonObject state = m_control.get(QStringLiteral("state"));
     EXPECT_EQ(state[QStringLiteral("hotSpotImagesPath")].toString(), QStringLiteral("/H \\ \"x\""));
     EXPECT_EQ(state[QStringLiteral("shapeLabels")][8].toString(), QStringLiteral("Responses"));
-    EXPECT_EQ(state[QStringLiteral("productInfo")].toArray(),
-              (QJsonArray{"8", "1.0.0", "Brevano web for PowerPoint"}));
+    EXPECT_EQ(state[QStringLiteral("productInfo")].toArray(), (QJsonArray{"8", "1.0.0", "Brevano web for PowerPoint"}));
     EXPECT_TRUE(state[QStringLiteral("resultSlides")].toArray().isEmpty());
     EXPECT_EQ(state[QStringLiteral("slides")].toArray().size(), 5);
 }
@@ -226,19 +225,22 @@ TEST_F(PowerPointLinkTest, ARefreshReturnsWhatTheMutatingMacrosStored)
 TEST_F(PowerPointLinkTest, PowerPointsOwnMessagesComeInTheirOrder)
 {
     startWithDeck(true);
-    ASSERT_TRUE(m_control.post(QStringLiteral("deck"),
-                               {{QStringLiteral("betaSlides"),
-                                 QJsonArray{QJsonObject{{QStringLiteral("guid"), QStringLiteral("beta-1")},
-                                                        {QStringLiteral("questionText"), QStringLiteral("Old")},
-                                                        {QStringLiteral("answerText"), QStringLiteral("a\nb")},
-                                                        {QStringLiteral("pollingType"), QStringLiteral("MC")},
-                                                        {QStringLiteral("chartType"), QStringLiteral("BAR")}}}},
-                                {QStringLiteral("resultSlides"), QJsonArray{QJsonObject{{QStringLiteral("guid"), kGuid1},
-                                                                                        {QStringLiteral("chartType"), 3}}}}})
-                    .value(QStringLiteral("ok"))
-                    .toBool());
+    ASSERT_TRUE(
+        m_control
+            .post(QStringLiteral("deck"),
+                  {{QStringLiteral("betaSlides"), QJsonArray{QJsonObject{{QStringLiteral("guid"), QStringLiteral("beta-1")},
+                                                                         {QStringLiteral("questionText"), QStringLiteral("Old")},
+                                                                         {QStringLiteral("answerText"), QStringLiteral("a\nb")},
+                                                                         {QStringLiteral("pollingType"), QStringLiteral("MC")},
+                                                                         {QStringLiteral("chartType"), QStringLiteral("BAR")}}}},
+                   {QStringLiteral("resultSlides"),
+                    QJsonArray{QJsonObject{{QStringLiteral("guid"), kGuid1}, {QStringLiteral("chartType"), 3}}}}})
+            .value(QStringLiteral("ok"))
+            .toBool());
     for (const char *route : {"events", "show/start", "show/next", "show/end", "result-slides/report"})
-        ASSERT_TRUE(m_control.post(QString::fromLatin1(route), {{QStringLiteral("supported"), true}}).value(QStringLiteral("ok")).toBool())
+        ASSERT_TRUE(m_control.post(QString::fromLatin1(route), {{QStringLiteral("supported"), true}})
+                        .value(QStringLiteral("ok"))
+                        .toBool())
             << route;
     ASSERT_TRUE(m_control.post(QStringLiteral("send"), {{QStringLiteral("id"), 21}, {QStringLiteral("payload"), QString()}})
                     .value(QStringLiteral("ok"))
@@ -353,7 +355,9 @@ TEST_F(PowerPointLinkTest, PathsAreQuotedAndAPathWithALineFeedIsRefused)
     EXPECT_EQ(scriptLog(m_control).size(), 1);
 
     // A line feed would end the script's line: nothing runs, and the refusal is logged.
-    const QString fed = testRoot() + QStringLiteral("/x\nend tell\ndo shell script \"touch owned\"\ntell application \"y/Microsoft PowerPoint.app");
+    const QString fed =
+        testRoot()
+        + QStringLiteral("/x\nend tell\ndo shell script \"touch owned\"\ntell application \"y/Microsoft PowerPoint.app");
     ASSERT_TRUE(makePowerPointBundle(fed));
     usePowerPointBundle(fed);
     ASSERT_EQ(OLPowerPointProxy::powerPointPath(), fed);
@@ -412,8 +416,10 @@ TEST_F(ScriptRunnerTest, AHungRunnerIsEndedAfterItsTimeOutWithoutHoldingItsCalle
     caller.join();
     ASSERT_TRUE(returned);
     EXPECT_EQ(result.load(), 0);
-    EXPECT_EQ(m_logger->leveledTexts(),
-              QStringList{QStringLiteral("error OLPowerPointProxy: The script runner %1 did not finish in time and was ended").arg(runner)});
+    EXPECT_EQ(
+        m_logger->leveledTexts(),
+        QStringList{
+            QStringLiteral("error OLPowerPointProxy: The script runner %1 did not finish in time and was ended").arg(runner)});
     QFile pid(pidFile);
     ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
     const pid_t child = pid_t(pid.readAll().trimmed().toLongLong());

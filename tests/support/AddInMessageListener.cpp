@@ -80,4 +80,3 @@ void AddInMessageListener::add(qint64 id, const QString &payload)
     std::lock_guard lock(m_mutex);
     m_messages.append({id, payload});
 }
-

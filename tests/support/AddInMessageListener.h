@@ -40,4 +40,3 @@ private:
     mutable std::mutex m_mutex;
     QList<AddInMessage> m_messages;
 };
-

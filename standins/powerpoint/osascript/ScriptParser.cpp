@@ -75,8 +75,8 @@ public:
             if (i > 0 && !literal(QStringLiteral(", ")))
                 return std::nullopt;
             const qsizetype start = m_pos;
-            while (m_pos < m_text.size() && (m_text[m_pos].isDigit() || m_text[m_pos] == QLatin1Char('.')
-                                             || m_text[m_pos] == QLatin1Char('-')))
+            while (m_pos < m_text.size()
+                   && (m_text[m_pos].isDigit() || m_text[m_pos] == QLatin1Char('.') || m_text[m_pos] == QLatin1Char('-')))
                 ++m_pos;
             bool ok = false;
             const double value = m_text.mid(start, m_pos - start).toDouble(&ok);
@@ -157,8 +157,8 @@ std::optional<Parsed> registerRunning(Cursor &c)
     if (!tellHead(c, p) || !c.literal(QStringLiteral("\nset myAddIn to register add in ")))
         return std::nullopt;
     const auto addIn = c.string();
-    if (!addIn
-        || !c.literal(QStringLiteral("\nset loaded of myAddIn to false\nset loaded of myAddIn to true\nend tell")) || !c.atEnd())
+    if (!addIn || !c.literal(QStringLiteral("\nset loaded of myAddIn to false\nset loaded of myAddIn to true\nend tell"))
+        || !c.atEnd())
         return std::nullopt;
     p.request.insert(QStringLiteral("op"), QStringLiteral("registerAddIn"));
     p.request.insert(QStringLiteral("addIn"), *addIn);
@@ -178,8 +178,7 @@ std::optional<Parsed> registerLaunching(Cursor &c)
                                      "end try\nend try\nset start up dialog to false\nset myAddIn to register add in ")))
         return std::nullopt;
     const auto addIn = c.string();
-    if (!addIn
-        || !c.literal(QStringLiteral("\nset loaded of myAddIn to true\nset start up dialog to false\nactivate\nend tell"))
+    if (!addIn || !c.literal(QStringLiteral("\nset loaded of myAddIn to true\nset start up dialog to false\nactivate\nend tell"))
         || !c.atEnd())
         return std::nullopt;
     p.request.insert(QStringLiteral("op"), QStringLiteral("registerAddIn"));
@@ -209,8 +208,8 @@ std::optional<Parsed> runSlideShow(Cursor &c)
 std::optional<Parsed> selectLastDocumentWindow(Cursor &c)
 {
     Parsed p;
-    if (!tellHead(c, p)
-        || !c.literal(QStringLiteral("\nif it is running then\n select last document window\n end if\n end tell")) || !c.atEnd())
+    if (!tellHead(c, p) || !c.literal(QStringLiteral("\nif it is running then\n select last document window\n end if\n end tell"))
+        || !c.atEnd())
         return std::nullopt;
     p.request.insert(QStringLiteral("op"), QStringLiteral("selectLastDocumentWindow"));
     return p;
@@ -261,7 +260,7 @@ std::optional<Parsed> readBounds(Cursor &c)
 Parsed parse(const QString &script)
 {
     const QList<Form> forms{macroCall, registerRunning, registerLaunching, runSlideShow, selectLastDocumentWindow,
-                            activate, setBounds, readBounds};
+                            activate,  setBounds,       readBounds};
     QString firstError;
     for (const Form &form : forms) {
         Cursor cursor(script);

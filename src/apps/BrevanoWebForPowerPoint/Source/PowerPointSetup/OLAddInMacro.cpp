@@ -131,9 +131,9 @@ OLAddInMacro OLAddInMacro::clearCurrentSlideTable() { return macro("ClearCurrent
 OLAddInMacro OLAddInMacro::updateResultSlideChart(const QString &resultSlideGuid, OLResultsChartType resultSlideChartType,
                                                   const QString &chartFilePath, const OLQuestion &question)
 {
-    return macro("UpdateResultSlideChart", {guid(resultSlideGuid), chartCode(resultSlideChartType), chartFilePath,
-                                            QStringLiteral("0"), numberFormat(question), colorType(question),
-                                            definedColors(question)});
+    return macro("UpdateResultSlideChart",
+                 {guid(resultSlideGuid), chartCode(resultSlideChartType), chartFilePath, QStringLiteral("0"),
+                  numberFormat(question), colorType(question), definedColors(question)});
 }
 
 OLAddInMacro OLAddInMacro::insertResultSlide(const OLQuestion &question)
@@ -151,9 +151,9 @@ OLAddInMacro OLAddInMacro::deleteResultSlides(const QStringList &guids)
 
 OLAddInMacro OLAddInMacro::updateQuestionXML(const std::shared_ptr<OLQuestion> &question)
 {
-    return macro("UpdateQuestionXML", {guid(question->guid()), encodedQuestionListXml(question), numberFormat(*question),
-                                       bullets(*question), truthValue(liveResults(*question)), slideType(*question),
-                                       colorType(*question), definedColors(*question)});
+    return macro("UpdateQuestionXML",
+                 {guid(question->guid()), encodedQuestionListXml(question), numberFormat(*question), bullets(*question),
+                  truthValue(liveResults(*question)), slideType(*question), colorType(*question), definedColors(*question)});
 }
 
 OLAddInMacro OLAddInMacro::updateChartType(const OLQuestion &question)
@@ -161,8 +161,9 @@ OLAddInMacro OLAddInMacro::updateChartType(const OLQuestion &question)
     return macro("UpdateChartType", {guid(question.guid()), chartCode(question.chartType())});
 }
 
-OLAddInMacro OLAddInMacro::updateShapeVisibility(const OLQuestion &question, bool chartVisible, bool correctAnswerIndicatorVisible,
-                                                 bool countdownTimerVisible, bool hotspotAreasVisible)
+OLAddInMacro OLAddInMacro::updateShapeVisibility(const OLQuestion &question, bool chartVisible,
+                                                 bool correctAnswerIndicatorVisible, bool countdownTimerVisible,
+                                                 bool hotspotAreasVisible)
 {
     return macro("UpdateShapeVisibility", {guid(question.guid()), flag(chartVisible), flag(correctAnswerIndicatorVisible),
                                            flag(countdownTimerVisible), flag(hotspotAreasVisible)});

@@ -115,8 +115,7 @@ void OLPowerPointProxy::updateCorrectAnswerIndicators(const std::shared_ptr<OLQu
         runMacro(OLAddInMacro::removeCorrectAnswerIndicatorFromSlide(*multipleChoice));
         return;
     }
-    const bool blinking =
-        OLSettingsController::sharedInstance()->softwareSettings()->caiType() == OLCAIType::blinkingRectangle;
+    const bool blinking = OLSettingsController::sharedInstance()->softwareSettings()->caiType() == OLCAIType::blinkingRectangle;
     QString correct;
     for (const auto &answer : multipleChoice->allAnswers())
         correct += answer && answer->correct() ? QLatin1Char('1') : QLatin1Char('0');

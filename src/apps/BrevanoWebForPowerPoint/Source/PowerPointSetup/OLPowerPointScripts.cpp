@@ -23,10 +23,7 @@ QString escaped(const QString &text)
 
 QString quoted(const QString &text) { return QLatin1Char('"') + escaped(text) + QLatin1Char('"'); }
 
-bool isAcceptablePath(const QString &path)
-{
-    return !path.contains(QLatin1Char('\n')) && !path.contains(QLatin1Char('\r'));
-}
+bool isAcceptablePath(const QString &path) { return !path.contains(QLatin1Char('\n')) && !path.contains(QLatin1Char('\r')); }
 
 std::optional<QString> macroCall(const QString &powerPointPath, const QString &macroName, const QStringList &parameters)
 {
@@ -92,10 +89,11 @@ std::optional<QString> setFrontDocumentWindowBounds(const QString &powerPointPat
         return std::nullopt;
     const QStringList numbers{decimalText(bounds.x()), decimalText(bounds.y()), decimalText(bounds.width()),
                               decimalText(bounds.height())};
-    return lines({tellApplication(powerPointPath), QStringLiteral("if it is running then"),
-                  QStringLiteral(" if exists front document window then"),
-                  QStringLiteral("set bounds of front document window to {") + numbers.join(QStringLiteral(", ")) + QLatin1Char('}'),
-                  QStringLiteral("end if"), QStringLiteral("end if"), QStringLiteral("end tell")});
+    return lines(
+        {tellApplication(powerPointPath), QStringLiteral("if it is running then"),
+         QStringLiteral(" if exists front document window then"),
+         QStringLiteral("set bounds of front document window to {") + numbers.join(QStringLiteral(", ")) + QLatin1Char('}'),
+         QStringLiteral("end if"), QStringLiteral("end if"), QStringLiteral("end tell")});
 }
 
 std::optional<QString> presentationBoundsReadBack(const QString &powerPointPath)
@@ -106,7 +104,8 @@ std::optional<QString> presentationBoundsReadBack(const QString &powerPointPath)
                   QStringLiteral(" if it is running then"),
                   QStringLiteral(" set slideShowWindow to slide show window of active presentation"),
                   QStringLiteral(" if slideShowWindow is not equal to missing value then"),
-                  QStringLiteral(" set xPos to left position of slideShowWindow"), QStringLiteral(" set yPos to top of slideShowWindow"),
+                  QStringLiteral(" set xPos to left position of slideShowWindow"),
+                  QStringLiteral(" set yPos to top of slideShowWindow"),
                   QStringLiteral(" set slideWidth to width of slideShowWindow"),
                   QStringLiteral(" set slideHeight to height of slideShowWindow"),
                   QStringLiteral(" set presentationBounds to {xPos, yPos, slideWidth, slideHeight}"), QStringLiteral(" end if"),
