@@ -876,6 +876,17 @@ QJsonObject PowerPointStandin::control(const QString &method, const QString &pat
         sendMessage(body.value(QStringLiteral("id")).toInt(), body.value(QStringLiteral("payload")).toString());
     } else if (path == QLatin1String("/result-slides/report")) {
         sendResultSlides();
+    } else if (path == QLatin1String("/show/picture")) {
+        // What the show window shows for the current slide, written where the test asks.
+        const QJsonObject slide = currentSlide();
+        QString title = slide.value(QStringLiteral("title")).toString();
+        if (title.isEmpty())
+            title = slide.value(QStringLiteral("questionText")).toString();
+        const QImage picture = SlideShowWindow::render(m_currentSlide, title, slideShowBounds().size());
+        if (!picture.save(body.value(QStringLiteral("path")).toString(), "PNG")) {
+            *status = 500;
+            return {{QStringLiteral("error"), QStringLiteral("cannot write the picture")}};
+        }
     } else if (path == QLatin1String("/log/clear")) {
         m_log = {};
         m_sent = {};

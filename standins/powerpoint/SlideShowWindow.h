@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QRasterWindow>
 #include <QString>
 
@@ -8,11 +9,14 @@
 class SlideShowWindow : public QRasterWindow {
 public:
     void showSlide(int index, const QString &title);
+    // What the window shows, drawn at the given size (for a test to look at).
+    static QImage render(int index, const QString &title, const QSize &size);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    static void paint(QPainter &painter, const QSize &size, int index, const QString &title);
     int m_index = 0;
     QString m_title;
 };

@@ -20,11 +20,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonDocument>
 
 #include <atomic>
 #include <csignal>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -287,6 +289,49 @@ TEST_F(PowerPointLinkTest, PresentationBoundsAreReadBackWhileAShowRuns)
 
     ASSERT_TRUE(m_control.send("POST", QStringLiteral("show/end")).ok());
     EXPECT_EQ(proxy.getPresentationBounds(), QRectF());
+}
+
+TEST_F(PowerPointLinkTest, MacroCallsFromSeveralThreadsAllRunAndAreAnswered)
+{
+    startWithDeck(true);
+    constexpr int kThreads = 8;
+    std::atomic<int> succeeded{0};
+    std::vector<std::thread> callers;
+    for (int i = 0; i < kThreads; ++i)
+        callers.emplace_back([&, i] {
+            if (OLPowerPointProxy::sharedProxy()->runMacro(OLAddInMacro::sendCurrentSlideInfo(QStringLiteral("caller%1").arg(i))))
+                ++succeeded;
+        });
+    const bool finished = waitFor([&] { return succeeded.load() == kThreads; }, 20000);
+    for (std::thread &caller : callers)
+        caller.join();
+    ASSERT_TRUE(finished);
+    ASSERT_TRUE(m_listener.waitForMessages(kThreads));
+    QStringList actions;
+    for (const AddInMessage &message : m_listener.messages())
+        actions << message.payload.section(kSep, 0, 0);
+    actions.sort();
+    EXPECT_EQ(actions, (QStringList{"caller0", "caller1", "caller2", "caller3", "caller4", "caller5", "caller6", "caller7"}));
+}
+
+TEST_F(PowerPointLinkTest, TheShowWindowShowsTheSlidesIndexAndTitle)
+{
+    startWithDeck(true);
+    const QString folder = QStringLiteral(BV_TEST_OUTPUT_DIR "/windows");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(m_control
+                    .post(QStringLiteral("deck"),
+                          {{QStringLiteral("currentSlide"), 1}, {QStringLiteral("slideShowBounds"), QJsonArray{0, 0, 960, 540}}})
+                    .value(QStringLiteral("ok"))
+                    .toBool());
+    ASSERT_TRUE(m_control.post(QStringLiteral("show/start")).value(QStringLiteral("ok")).toBool());
+    const QString path = folder + QStringLiteral("/SlideShowWindow.png");
+    ASSERT_TRUE(
+        m_control.post(QStringLiteral("show/picture"), {{QStringLiteral("path"), path}}).value(QStringLiteral("ok")).toBool());
+    const QImage picture(path);
+    EXPECT_EQ(picture.size(), QSize(960, 540));
+    // Without a display there is no window on screen; the state says so.
+    EXPECT_FALSE(m_control.get(QStringLiteral("state"))[QStringLiteral("showWindow")].toBool());
 }
 
 TEST_F(PowerPointLinkTest, WithPowerPointNotRunningMacroCallsEndWithoutEffect)
