@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
+#include <QProcess>
 
 #include <atomic>
 #include <csignal>
@@ -432,6 +433,32 @@ TEST_F(PowerPointLinkTest, APictureMacroNamingNoPngFailsInPowerPoint)
     for (const QJsonValue &entry : {log[log.size() - 2], log[log.size() - 1]}) {
         EXPECT_FALSE(entry[QStringLiteral("picture")][QStringLiteral("ok")].toBool());
         EXPECT_TRUE(entry[QStringLiteral("error")].toString().contains(QStringLiteral("not a PNG")));
+    }
+}
+
+TEST(OsascriptStandinTest, OnlyTheScriptsTheApplicationWritesAreAccepted)
+{
+    const QString good = QStringLiteral("tell application \"/nowhere/Microsoft PowerPoint.app\"\nif it is running then\n"
+                                        " run VB macro macro name \"GoToSlide\"  list of parameters {\"1\",\"a\\\"b\\\\\"}\n"
+                                        " end if\n end tell");
+    struct Case {
+        const char *what;
+        QStringList arguments;
+        int exitCode;
+    } cases[] = {
+        {"a macro call for a PowerPoint that is not running", {"-e", good}, 0},
+        {"a line without its leading blank", {"-e", QString(good).replace(" end tell", "end tell")}, 1},
+        {"a command after the call", {"-e", good + "\ndo shell script \"touch x\""}, 1},
+        {"a quote left unescaped", {"-e", QString(good).replace("a\\\"b", "a\"b")}, 1},
+        {"an escape AppleScript would read otherwise", {"-e", QString(good).replace("a\\\"b", "a\\nb")}, 1},
+        {"an empty parameter list", {"-e", QString(good).replace("{\"1\",\"a\\\"b\\\\\"}", "{}")}, 1},
+        {"no -e", {good}, 1},
+    };
+    for (const Case &c : cases) {
+        QProcess osascript;
+        osascript.start(QStringLiteral(BV_OSASCRIPT_STANDIN), c.arguments);
+        ASSERT_TRUE(waitFor([&] { return osascript.state() == QProcess::NotRunning; }, 10000)) << c.what;
+        EXPECT_EQ(osascript.exitCode(), c.exitCode) << c.what << ": " << osascript.readAllStandardError().toStdString();
     }
 }
 
