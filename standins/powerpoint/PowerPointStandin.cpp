@@ -171,8 +171,13 @@ void PowerPointStandin::scriptConnection()
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
             buffer->append(socket->readAll());
-            if (!buffer->contains('\n'))
+            if (!buffer->contains('\n')) {
+                // No script the application writes comes near this; a stream that never
+                // ends its line is dropped rather than buffered without bound.
+                if (buffer->size() > 64 * 1024 * 1024)
+                    socket->abort();
                 return;
+            }
             const QJsonObject request = ScriptLink::decode(*buffer);
             buffer->clear();
             const Reply reply = handleScript(request);
