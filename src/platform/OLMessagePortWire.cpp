@@ -4,8 +4,10 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -18,6 +20,14 @@ void putBigEndian(std::string &out, std::uint32_t value)
     out.push_back(char((value >> 16) & 0xFF));
     out.push_back(char((value >> 8) & 0xFF));
     out.push_back(char(value & 0xFF));
+}
+
+void setTimeout(int fd, int option, double seconds)
+{
+    timeval tv{};
+    tv.tv_sec = static_cast<time_t>(seconds);
+    tv.tv_usec = static_cast<suseconds_t>((seconds - double(tv.tv_sec)) * 1e6);
+    setsockopt(fd, SOL_SOCKET, option, &tv, sizeof tv);
 }
 
 std::uint32_t readBigEndian(std::string_view bytes, std::size_t at)
@@ -90,6 +100,42 @@ std::optional<std::string> socketPath(std::string_view portName, bool createFold
     if (path.size() >= sizeof(sockaddr_un::sun_path))
         return std::nullopt;
     return path;
+}
+
+bool sendRequest(const std::string &socketPath, std::int32_t messageID, std::string_view payload)
+{
+    if (socketPath.empty() || socketPath.size() >= sizeof(sockaddr_un::sun_path))
+        return false;
+    const auto request = encodeRequest(messageID, payload);
+    if (!request)
+        return false;
+
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    setTimeout(fd, SO_SNDTIMEO, kSendTimeoutSeconds);
+    setTimeout(fd, SO_RCVTIMEO, kReceiveTimeoutSeconds);
+
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    bool sent = false;
+    if (connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
+        const char *data = request->data();
+        size_t left = request->size();
+        while (left > 0) {
+            const ssize_t n = ::send(fd, data, left, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break; // time-out or a closed port: nothing more to do
+            data += n;
+            left -= size_t(n);
+        }
+        sent = left == 0;
+    }
+    close(fd);
+    return sent;
 }
 
 } // namespace OLMessagePortWire

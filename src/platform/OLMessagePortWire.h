@@ -51,6 +51,12 @@ struct DecodeResult {
 // Decodes the first request at the start of bytes.
 DecodeResult decodeRequest(std::string_view bytes);
 
+// Connects to the socket file, writes one request and closes the connection, with the
+// send time-out. True when the whole request was handed over; false when there is no
+// such socket, nobody listens, the payload is too large or the time-out passed.
+// Blocks the calling thread for at most the time-out.
+bool sendRequest(const std::string &socketPath, std::int32_t messageID, std::string_view payload);
+
 // The folder that holds message-port sockets: $XDG_RUNTIME_DIR when set, otherwise a
 // folder named after the user ID in the temporary folder ($TMPDIR or /tmp), which must
 // be a real folder of this user that nobody else may enter. With create, that fallback

@@ -3,17 +3,11 @@
 
 #include "platform/OLMessagePortWire.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace {
 
@@ -67,47 +61,12 @@ Message parseArgument(std::string_view argument)
     return message;
 }
 
-void setTimeout(int fd, int option, double seconds)
-{
-    timeval tv{};
-    tv.tv_sec = static_cast<time_t>(seconds);
-    tv.tv_usec = static_cast<suseconds_t>((seconds - double(tv.tv_sec)) * 1e6);
-    setsockopt(fd, SOL_SOCKET, option, &tv, sizeof tv);
-}
-
 void send(const Message &message)
 {
     // No folder or no socket file: the add-in application is not running.
     const auto path = OLMessagePortWire::socketPath(OLMessagePortWire::addInPortName(), false);
-    if (!path)
-        return;
-    const auto request = OLMessagePortWire::encodeRequest(message.messageID, message.payload);
-    if (!request)
-        return;
-
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return;
-    setTimeout(fd, SO_SNDTIMEO, OLMessagePortWire::kSendTimeoutSeconds);
-    setTimeout(fd, SO_RCVTIMEO, OLMessagePortWire::kReceiveTimeoutSeconds);
-
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path->c_str(), path->size() + 1); // length checked by socketPath()
-    if (connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
-        const char *data = request->data();
-        size_t left = request->size();
-        while (left > 0) {
-            const ssize_t n = ::send(fd, data, left, MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break; // time-out or a closed port: nothing more to do
-            data += n;
-            left -= size_t(n);
-        }
-    }
-    close(fd);
+    if (path)
+        OLMessagePortWire::sendRequest(*path, message.messageID, message.payload);
 }
 
 } // namespace

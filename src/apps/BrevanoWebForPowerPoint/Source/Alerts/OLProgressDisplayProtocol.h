@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// How a modal progress run ended.
+enum class OLModalProgressResult {
+    hidden, // hideModalProgress() ended it: the exchange finished
+    cancelled, // the presenter cancelled it (button, Escape, closing the window)
+    timedOut, // nobody ended it within the time-out
+    refused, // not run: another run was active, the application is quitting, or not on the main thread
+};
+
+// Shows a progress window while the application waits for an exchange with the
+// PowerPoint add-in.
+class OLProgressDisplayProtocol {
+public:
+    // A run that nobody ends gives up after this long.
+    static constexpr double kDefaultTimeoutSeconds = 60.0;
+
+    virtual ~OLProgressDisplayProtocol() = default;
+    // Main thread. Shows the window and runs it modally while the block runs on the
+    // global queue; returns when the run ends. The block is not run when the run is refused.
+    virtual OLModalProgressResult showModalProgress(const QString &text, std::function<void()> block,
+                                                    double timeoutSeconds = kDefaultTimeoutSeconds) = 0;
+    // Ends the run; from another thread the request is queued to the main queue.
+    virtual void hideModalProgress() = 0;
+};

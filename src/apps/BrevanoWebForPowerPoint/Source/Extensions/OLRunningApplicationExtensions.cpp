@@ -1,0 +1,24 @@
+#include "Extensions/OLRunningApplicationExtensions.h"
+
+#include "BVDataObjects/Extensions/OLUrl.h"
+#include "BVPowerPoint/PowerPoint/OLPowerPointUtility.h"
+
+namespace OLRunningApplicationExtensions {
+
+bool isCompatibleVersionOfPowerPoint(const OLRunningApplication &application)
+{
+    const auto utility = OLPowerPointUtility::sharedUtility();
+    const auto installation = utility ? utility->compatiblePowerPointVersion() : nullptr;
+    if (!installation)
+        return false;
+    const QString bundleIdentifier = installation->bundleIdentifier();
+    if (bundleIdentifier.isEmpty() || application.bundleIdentifier.isEmpty())
+        return false;
+    if (application.bundleIdentifier != bundleIdentifier)
+        return false;
+    if (application.bundleURL.isEmpty())
+        return false;
+    return OLUrl::isEqualTo(application.bundleURL, QUrl::fromLocalFile(installation->applicationPath()));
+}
+
+} // namespace OLRunningApplicationExtensions

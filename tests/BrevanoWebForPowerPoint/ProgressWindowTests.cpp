@@ -1,0 +1,210 @@
+// The modal progress window: its run while the block works, the ways a run ends (hide,
+// cancel, time-out), the refusal of a second run, and its clearing after a hide.
+#include "Alerts/OLProgressDisplayController.h"
+#include "WindowRender.h"
+
+#include "BVUI/UI/Windows/OLModalSession.h"
+#include "BVUI/UI/Windows/OLWindowLevel.h"
+#include "platform/OLQueue.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+// Runs fn on the main loop once the modal run has begun.
+void duringTheRun(std::function<void()> fn)
+{
+    auto *timer = new QTimer();
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, fn = std::move(fn)] {
+        if (OLModalSession::depth() == 0)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        fn();
+    });
+    timer->start();
+}
+
+struct Seen {
+    bool visible = false;
+    bool animating = false;
+    int level = 0;
+    int depth = 0;
+    QString text;
+    QString accessibleName;
+    QVariant hidesOnDeactivate;
+};
+
+Seen look(OLProgressDisplayController &controller)
+{
+    return {controller.window()->isVisible(),
+            controller.progressIndicator()->isAnimating(),
+            OLWindowLevel::level(controller.window()),
+            OLModalSession::depth(),
+            controller.progressText()->text(),
+            controller.progressText()->accessibleName(),
+            controller.window()->property("OLHidesOnDeactivate")};
+}
+} // namespace
+
+TEST(ProgressWindow, RunsModallyWhileTheBlockWorksAndEndsWhenTheExchangeHidesIt)
+{
+    OLProgressDisplayController controller;
+    std::atomic<bool> blockOnMain{true};
+    Seen seen;
+    const auto result = controller.showModalProgress(QStringLiteral("Refreshing Slides"), [&] {
+        blockOnMain = OLQueue::isMainThread();
+        // The exchange's answer arrives later, on another thread, and ends the run.
+        OLQueue::main()->async([&] {
+            seen = look(controller);
+            renderWindow(controller.window(), QStringLiteral("OLProgressDisplayController"));
+            std::thread([&controller] { controller.hideModalProgress(); }).detach();
+        });
+    });
+    EXPECT_EQ(result, OLModalProgressResult::hidden);
+    EXPECT_FALSE(blockOnMain);
+    EXPECT_TRUE(seen.visible);
+    EXPECT_TRUE(seen.animating);
+    EXPECT_EQ(seen.level, OLProgressDisplayController::kWindowLevel);
+    EXPECT_EQ(seen.depth, 1);
+    EXPECT_EQ(seen.text, "Refreshing Slides");
+    EXPECT_EQ(seen.accessibleName, "Refreshing Slides");
+    EXPECT_EQ(seen.hidesOnDeactivate, QVariant(false));
+    EXPECT_EQ(OLModalSession::depth(), 0);
+
+    // The window lingers a moment after the hide, then is cleared and leaves the screen.
+    ASSERT_TRUE(waitFor([&] { return !controller.window()->isVisible(); }));
+    EXPECT_FALSE(controller.progressIndicator()->isAnimating());
+    EXPECT_EQ(controller.progressText()->text(), "");
+    EXPECT_EQ(controller.progressText()->accessibleName(), "");
+}
+
+TEST(ProgressWindow, AnEmptyTextAndNoBlockWaitForSomeoneToHide)
+{
+    OLProgressDisplayController controller;
+    Seen seen;
+    duringTheRun([&] {
+        seen = look(controller);
+        renderWindow(controller.window(), QStringLiteral("OLProgressDisplayController-emptyText"));
+        QTimer::singleShot(50, [&] { controller.hideModalProgress(); });
+    });
+    EXPECT_EQ(controller.showModalProgress(QString(), {}), OLModalProgressResult::hidden);
+    EXPECT_TRUE(seen.animating);
+    EXPECT_EQ(seen.text, "");
+    EXPECT_EQ(seen.accessibleName, "");
+}
+
+TEST(ProgressWindow, ARunNobodyEndsTimesOutAndIsClearedAtOnce)
+{
+    OLProgressDisplayController controller;
+    std::atomic<bool> ran{false};
+    // The add-in never answers.
+    EXPECT_EQ(controller.showModalProgress(QStringLiteral("Refreshing Slides"), [&] { ran = true; }, 0.2),
+              OLModalProgressResult::timedOut);
+    EXPECT_TRUE(waitFor([&] { return ran.load(); }));
+    EXPECT_FALSE(controller.window()->isVisible());
+    EXPECT_FALSE(controller.progressIndicator()->isAnimating());
+    EXPECT_EQ(controller.progressText()->text(), "");
+    EXPECT_EQ(OLModalSession::depth(), 0);
+    EXPECT_FALSE(controller.isRunning());
+}
+
+TEST(ProgressWindow, ThePresenterCanCancelARun)
+{
+    struct Case {
+        const char *how;
+        std::function<void(OLProgressDisplayController &)> cancel;
+    };
+    const Case cases[] = {
+        {"button", [](OLProgressDisplayController &c) { c.cancelButton()->click(); }},
+        {"closing the window", [](OLProgressDisplayController &c) { c.window()->close(); }},
+    };
+    for (const Case &c : cases) {
+        OLProgressDisplayController controller;
+        duringTheRun([&] {
+            EXPECT_TRUE(controller.cancelButton()->isEnabled());
+            c.cancel(controller);
+        });
+        EXPECT_EQ(controller.showModalProgress(QStringLiteral("Refreshing Slides"), {}),
+                  OLModalProgressResult::cancelled)
+            << c.how;
+        EXPECT_FALSE(controller.window()->isVisible()) << c.how;
+        EXPECT_EQ(OLModalSession::depth(), 0) << c.how;
+    }
+}
+
+TEST(ProgressWindow, ASecondRunWhileOneIsActiveIsRefusedAndItsBlockNeverRuns)
+{
+    OLProgressDisplayController controller;
+    std::optional<OLModalProgressResult> second;
+    std::atomic<bool> secondBlockRan{false};
+    int depthInside = 0;
+    duringTheRun([&] {
+        second = controller.showModalProgress(QStringLiteral("Again"), [&] { secondBlockRan = true; });
+        depthInside = OLModalSession::depth();
+        EXPECT_EQ(controller.progressText()->text(), "First");
+        controller.hideModalProgress();
+    });
+    EXPECT_EQ(controller.showModalProgress(QStringLiteral("First"), {}), OLModalProgressResult::hidden);
+    EXPECT_EQ(second, OLModalProgressResult::refused);
+    EXPECT_EQ(depthInside, 1);
+
+    // Neither off the main thread nor while the application quits.
+    std::optional<OLModalProgressResult> offMain;
+    std::thread([&] { offMain = controller.showModalProgress(QStringLiteral("Worker"), {}); }).join();
+    EXPECT_EQ(offMain, OLModalProgressResult::refused);
+    OLModalSession::refuseNewSessions(true);
+    EXPECT_EQ(controller.showModalProgress(QStringLiteral("Quitting"), [&] { secondBlockRan = true; }),
+              OLModalProgressResult::refused);
+    OLModalSession::refuseNewSessions(false);
+    spinFor(50);
+    EXPECT_FALSE(secondBlockRan);
+}
+
+TEST(ProgressWindow, AHideWithoutARunOnlyClearsTheWindow)
+{
+    OLProgressDisplayController controller;
+    controller.window()->show();
+    controller.hideModalProgress();
+    EXPECT_TRUE(controller.window()->isVisible()); // still there for a moment
+    ASSERT_TRUE(waitFor([&] { return !controller.window()->isVisible(); }));
+    EXPECT_EQ(OLModalSession::depth(), 0);
+    EXPECT_EQ(controller.progressText()->text(), "");
+}
+
+TEST(ProgressWindow, ARunRightAfterAHideKeepsItsOwnTextAndSpinner)
+{
+    OLProgressDisplayController controller;
+    duringTheRun([&] { controller.hideModalProgress(); });
+    ASSERT_EQ(controller.showModalProgress(QStringLiteral("Refreshing Slides"), {}), OLModalProgressResult::hidden);
+
+    // The next run starts before the first run's window has been cleared away.
+    Seen seen;
+    duringTheRun([&] {
+        QTimer::singleShot(400, [&] {
+            seen = look(controller);
+            controller.hideModalProgress();
+        });
+    });
+    EXPECT_EQ(controller.showModalProgress(QStringLiteral("Starting Slide Show"), {}), OLModalProgressResult::hidden);
+    EXPECT_TRUE(seen.visible);
+    EXPECT_TRUE(seen.animating);
+    EXPECT_EQ(seen.text, "Starting Slide Show");
+}
+
+TEST(ProgressWindow, TheSharedControllerIsOneInstance)
+{
+    OLProgressDisplayController *fromWorker = nullptr;
+    std::thread worker([&] { fromWorker = OLProgressDisplayController::sharedController(); });
+    ASSERT_TRUE(waitFor([&] { return fromWorker != nullptr; }));
+    worker.join();
+    EXPECT_EQ(OLProgressDisplayController::sharedController(), fromWorker);
+    EXPECT_EQ(fromWorker->thread(), QCoreApplication::instance()->thread());
+}
