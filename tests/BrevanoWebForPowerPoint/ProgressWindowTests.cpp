@@ -5,12 +5,15 @@
 
 #include "BVUI/UI/Windows/OLModalSession.h"
 #include "BVUI/UI/Windows/OLWindowLevel.h"
+#include "platform/OLMessagePortServer.h"
+#include "platform/OLMessagePortWire.h"
 #include "platform/OLQueue.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QTimer>
 
 #include <atomic>
@@ -84,6 +87,29 @@ TEST(ProgressWindow, RunsModallyWhileTheBlockWorksAndEndsWhenTheExchangeHidesIt)
     EXPECT_FALSE(controller.progressIndicator()->isAnimating());
     EXPECT_EQ(controller.progressText()->text(), "");
     EXPECT_EQ(controller.progressText()->accessibleName(), "");
+}
+
+TEST(ProgressWindow, TheAddInsAnswerOverTheMessagePortEndsTheRun)
+{
+    OLProgressDisplayController controller;
+    // The add-in echoes the refresh's action when it has sent every slide; its handler
+    // runs on the port's thread and hides the window from there.
+    auto port = OLMessagePortServer::create(QString::fromStdString(OLMessagePortWire::addInPortName()),
+                                            [&controller](qint64 messageID, const QByteArray &data) {
+                                                if (messageID == 3 && data == "OLStartSlideShowRefreshAction")
+                                                    controller.hideModalProgress();
+                                            });
+    ASSERT_TRUE(port->start()) << port->lastError().toStdString();
+    QProcess addIn;
+    const auto result = controller.showModalProgress(QStringLiteral("Refreshing Slides"), [&addIn] {
+        // Asking PowerPoint for the refresh: its add-in answers through the relay program.
+        OLQueue::main()->async([&addIn] {
+            addIn.start(QStringLiteral(BV_SLIDEWIRE_PATH), {QStringLiteral("3_OLStartSlideShowRefreshAction")});
+        });
+    }, 10.0);
+    EXPECT_EQ(result, OLModalProgressResult::hidden);
+    addIn.waitForFinished(5000);
+    port->stop();
 }
 
 TEST(ProgressWindow, AnEmptyTextAndNoBlockWaitForSomeoneToHide)

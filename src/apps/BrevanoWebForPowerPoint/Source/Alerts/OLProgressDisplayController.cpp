@@ -48,7 +48,8 @@ QWidget *OLProgressDisplayController::window()
 
 void OLProgressDisplayController::loadWindow()
 {
-    m_window = std::make_unique<QWidget>(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    m_window = std::make_unique<QWidget>(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                                     | Qt::WindowCloseButtonHint);
     m_window->setObjectName(kWindowName);
     m_window->setWindowTitle(OLLocalizedString("Brevano", "progress window title"));
     QPalette palette = m_window->palette();

@@ -105,7 +105,6 @@ void OLUnsupportedFeatureHandler::replaceWindow(const QStringList &low, const QS
         m_window.reset();
     }
     m_window = std::make_shared<OLPresentationAnalysisWindowController>(low, high);
-    m_window->activateApplication();
     const std::weak_ptr<OLUnsupportedFeatureHandler> weak = weak_from_this();
     OLPresentationAnalysisWindowController *shown = m_window.get();
     m_window->show([weak, shown] {
@@ -117,4 +116,6 @@ void OLUnsupportedFeatureHandler::replaceWindow(const QStringList &low, const QS
                     handler->m_window.reset();
             });
     });
+    // Only a window on screen can be brought to the front.
+    m_window->activateApplication();
 }
