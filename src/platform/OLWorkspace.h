@@ -17,6 +17,8 @@ class OLNotificationCenter;
 // that take part keep one of their own, private to the user, that works across
 // processes and that any program can join by writing its documented form:
 //
+//   <socket folder>/com.osterlin.workspace/
+//       The registry: a real folder of this user's with mode 0700 (any other is not used).
 //   <socket folder>/com.osterlin.workspace/<pid>.json
 //       One running, activatable application: the JSON object of
 //       OLRunningApplication::toJson(), {"processIdentifier": <pid>, "bundleIdentifier":
@@ -24,8 +26,8 @@ class OLNotificationCenter;
 //       by the application itself (mode 0600, renamed into place) and removed when it
 //       quits. A record whose process no longer exists is ignored and cleared away.
 //   <socket folder>/com.osterlin.workspace.<pid>
-//       A local socket (user only) on which process <pid> hears activations, there
-//       while it has workspace observers. Each activation is one message-port request
+//       A local socket (user only) on which process <pid> hears activations, from its
+//       first use of notificationCenter() until it ends. Each activation is one message-port request
 //       (OLMessagePortWire: big-endian 32-bit ID, big-endian 32-bit length, payload) with
 //       the ID kActivationMessageID and the activated application's JSON object as the
 //       payload, one request per connection.
