@@ -125,10 +125,8 @@ TEST_F(PowerPointMonitorFixture, ActivationsFromOtherProcessesReachTheMonitor)
     ASSERT_TRUE(otherApp.isReady()) << otherApp.errors().toStdString();
 
     // The proxy's "is PowerPoint already running" question reads the same workspace.
-    int runningPowerPoints = 0;
-    for (const OLRunningApplication &app : OLWorkspace::runningApplications())
-        runningPowerPoints += OLRunningApplicationExtensions::isCompatibleVersionOfPowerPoint(app) ? 1 : 0;
-    EXPECT_EQ(runningPowerPoints, 1);
+    EXPECT_EQ(OLWorkspace::runningApplications().size(), 3);
+    EXPECT_TRUE(OLRunningApplicationExtensions::isCompatiblePowerPointRunning());
 
     EXPECT_EQ(otherApp.activate(), 1);
     EXPECT_EQ(otherCopy.activate(), 1);
@@ -141,6 +139,6 @@ TEST_F(PowerPointMonitorFixture, ActivationsFromOtherProcessesReachTheMonitor)
     EXPECT_EQ(posted, 2);
 
     powerPoint.quit();
-    for (const OLRunningApplication &app : OLWorkspace::runningApplications())
-        EXPECT_FALSE(OLRunningApplicationExtensions::isCompatibleVersionOfPowerPoint(app));
+    EXPECT_FALSE(OLRunningApplicationExtensions::isCompatiblePowerPointRunning());
+    EXPECT_EQ(OLWorkspace::runningApplications().size(), 2);
 }

@@ -2,6 +2,9 @@
 
 #include "BVDataObjects/Extensions/OLUrl.h"
 #include "BVPowerPoint/PowerPoint/OLPowerPointUtility.h"
+#include "platform/OLWorkspace.h"
+
+#include <algorithm>
 
 namespace OLRunningApplicationExtensions {
 
@@ -19,6 +22,12 @@ bool isCompatibleVersionOfPowerPoint(const OLRunningApplication &application)
     if (application.bundleURL.isEmpty())
         return false;
     return OLUrl::isEqualTo(application.bundleURL, QUrl::fromLocalFile(installation->applicationPath()));
+}
+
+bool isCompatiblePowerPointRunning()
+{
+    const QList<OLRunningApplication> running = OLWorkspace::runningApplications();
+    return std::any_of(running.begin(), running.end(), isCompatibleVersionOfPowerPoint);
 }
 
 } // namespace OLRunningApplicationExtensions

@@ -10,4 +10,7 @@ namespace OLRunningApplicationExtensions {
 // when no installation was chosen or either side lacks an identifier or location.
 bool isCompatibleVersionOfPowerPoint(const OLRunningApplication &application);
 
+// Whether that installation is among the workspace's running applications now.
+bool isCompatiblePowerPointRunning();
+
 } // namespace OLRunningApplicationExtensions
