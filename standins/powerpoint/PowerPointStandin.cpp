@@ -146,6 +146,13 @@ void PowerPointStandin::announceRunning(bool running)
         m_workspaceAnnouncer(running);
 }
 
+void PowerPointStandin::comeToFront()
+{
+    ++m_activations;
+    if (m_activationReporter)
+        m_activationReporter();
+}
+
 bool PowerPointStandin::startScripts(QString *error)
 {
     const QString path = ScriptLink::socketPath(m_options.bundlePath);
@@ -216,7 +223,7 @@ PowerPointStandin::Reply PowerPointStandin::handleScript(const QJsonObject &requ
         entry.insert(QStringLiteral("addIn"), m_addInPath);
         entry.insert(QStringLiteral("form"), m_registrationForm);
         if (m_registrationForm == QLatin1String("launching"))
-            ++m_activations;
+            comeToFront();
         if (m_eventsSupported)
             sendMessage(15, QString());
     } else if (op == QLatin1String("runSlideShow")) {
@@ -233,7 +240,9 @@ PowerPointStandin::Reply PowerPointStandin::handleScript(const QJsonObject &requ
             if (m_eventsSupported)
                 sendMessage(16, QString());
         }
-    } else if (op == QLatin1String("selectLastDocumentWindow") || op == QLatin1String("activate")) {
+    } else if (op == QLatin1String("activate")) {
+        comeToFront();
+    } else if (op == QLatin1String("selectLastDocumentWindow")) {
         ++m_activations;
     } else if (op == QLatin1String("setBounds")) {
         m_documentWindowBounds = request.value(QStringLiteral("bounds")).toArray();
@@ -892,6 +901,8 @@ QJsonObject PowerPointStandin::control(const QString &method, const QString &pat
             *status = 500;
             return {{QStringLiteral("error"), QStringLiteral("cannot write the picture")}};
         }
+    } else if (path == QLatin1String("/activate")) {
+        comeToFront();
     } else if (path == QLatin1String("/log/clear")) {
         m_log = {};
         m_sent = {};

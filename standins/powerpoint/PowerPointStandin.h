@@ -41,6 +41,9 @@ public:
     // application to the platform's workspace layer (running, activatable) plugs in here.
     void setWorkspaceAnnouncer(std::function<void(bool running)> announcer) { m_workspaceAnnouncer = std::move(announcer); }
     void announceRunning(bool running);
+    // Called whenever PowerPoint comes to the front: told to activate, launched by the
+    // registration, or clicked by the presenter (POST /activate).
+    void setActivationReporter(std::function<void()> reporter) { m_activationReporter = std::move(reporter); }
 
 private:
     struct Reply {
@@ -51,6 +54,7 @@ private:
     };
 
     void scriptConnection();
+    void comeToFront();
     Reply handleScript(const QJsonObject &request);
     Reply handleMacro(const QString &name, const QStringList &parameters, QJsonObject &entry);
 
@@ -89,6 +93,7 @@ private:
     QHttpServer *m_control = nullptr;
     SlideShowWindow *m_window = nullptr;
     std::function<void(bool)> m_workspaceAnnouncer;
+    std::function<void()> m_activationReporter;
     void *m_sharedLibrary = nullptr;
     using SendMessageSocketFunction = int (*)(qint32, int, const char *);
     SendMessageSocketFunction m_sendMessageSocket = nullptr;

@@ -4,8 +4,12 @@
 
 #include "PowerPointStandin.h"
 
+#include "platform/OLWorkspace.h"
+
 #include <QCommandLineParser>
+#include <QFile>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTimer>
 
@@ -16,6 +20,31 @@
 
 #include <sys/prctl.h>
 #include <unistd.h>
+
+namespace {
+// PowerPoint as the desktop's workspace knows it: the identifier its bundle's Info.plist
+// names, and the bundle folder's URL (ending with "/", as the desktop writes folders).
+OLRunningApplication runningApplication(const QString &bundlePath)
+{
+    OLRunningApplication application;
+    application.bundleIdentifier = QStringLiteral("com.microsoft.Powerpoint");
+    QFile plist(bundlePath + QStringLiteral("/Contents/Info.plist"));
+    if (plist.open(QIODevice::ReadOnly)) {
+        static const QRegularExpression identifier(
+            QStringLiteral("<key>CFBundleIdentifier</key>\\s*<string>([^<]*)</string>"));
+        const auto match = identifier.match(QString::fromUtf8(plist.read(64 * 1024)));
+        if (match.hasMatch())
+            application.bundleIdentifier = match.captured(1);
+    }
+    QString folder = bundlePath;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    application.bundleURL = QUrl::fromLocalFile(folder);
+    application.localizedName = QStringLiteral("Microsoft PowerPoint");
+    application.processIdentifier = QCoreApplication::applicationPid();
+    return application;
+}
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -58,6 +87,16 @@ int main(int argc, char *argv[])
         options.sharedLibraryPath = qEnvironmentVariable("BV_POWERPOINT_STANDIN_SHARED_LIB");
     options.eventsSupported = parser.isSet(events);
     PowerPointStandin standin(options);
+    // Running and activatable in the workspace, so the application sees PowerPoint run
+    // and come to the front.
+    const OLRunningApplication self = runningApplication(options.bundlePath);
+    standin.setWorkspaceAnnouncer([self](bool running) {
+        if (running)
+            OLWorkspace::announceApplication(self);
+        else
+            OLWorkspace::withdrawApplication();
+    });
+    standin.setActivationReporter([self] { OLWorkspace::reportActivation(self); });
 
     QString error;
     if (!standin.startScripts(&error)) {

@@ -3,6 +3,8 @@
 // from other processes through the workspace, as on the desktop.
 #include "Extensions/OLRunningApplicationExtensions.h"
 #include "PowerPointSetup/OLPowerPointMonitor.h"
+#include "PowerPointSetup/OLPowerPointProxy.h"
+#include "PowerPointStandinSupport.h"
 #include "WorkspaceApp.h"
 
 #include "BVPowerPoint/PowerPoint/OLPowerPointUtility.h"
@@ -141,4 +143,36 @@ TEST_F(PowerPointMonitorFixture, ActivationsFromOtherProcessesReachTheMonitor)
     powerPoint.quit();
     EXPECT_FALSE(OLRunningApplicationExtensions::isCompatiblePowerPointRunning());
     EXPECT_EQ(OLWorkspace::runningApplications().size(), 2);
+}
+
+TEST_F(PowerPointMonitorFixture, ThePowerPointStandInRunsAndComesToTheFrontThroughTheWorkspace)
+{
+    const QString bundle = testRoot() + QStringLiteral("/Stand-in/Microsoft PowerPoint.app");
+    const QString otherCopy = testRoot() + QStringLiteral("/Stand-in copy/Microsoft PowerPoint.app");
+    ASSERT_TRUE(makePowerPointBundle(bundle));
+    ASSERT_TRUE(makePowerPointBundle(otherCopy));
+    usePowerPointBundle(bundle); // discovery chooses it, with the identifier from its Info.plist
+    OLPowerPointMonitor monitor;
+    EXPECT_FALSE(OLRunningApplicationExtensions::isCompatiblePowerPointRunning());
+
+    auto powerPoint = startPowerPoint(bundle);
+    auto copy = startPowerPoint(otherCopy);
+    ASSERT_TRUE(powerPoint->isRunning()) << powerPoint->output().toStdString();
+    ASSERT_TRUE(copy->isRunning()) << copy->output().toStdString();
+    ASSERT_TRUE(waitFor([] { return OLWorkspace::runningApplications().size() == 2; }));
+    EXPECT_TRUE(OLRunningApplicationExtensions::isCompatiblePowerPointRunning());
+
+    // The presenter clicks PowerPoint, then the copy at the other path.
+    ASSERT_TRUE(StandinControl(*powerPoint).send("POST", QStringLiteral("activate")).ok());
+    EXPECT_TRUE(waitFor([&] { return posted == 1; }));
+    ASSERT_TRUE(StandinControl(*copy).send("POST", QStringLiteral("activate")).ok());
+    spinFor(100);
+    EXPECT_EQ(posted, 1);
+
+    // The application brings PowerPoint to the front with its script.
+    EXPECT_TRUE(OLPowerPointProxy::sharedProxy()->activatePowerPoint());
+    EXPECT_TRUE(waitFor([&] { return posted == 2; }));
+
+    powerPoint->stop();
+    EXPECT_TRUE(waitFor([] { return !OLRunningApplicationExtensions::isCompatiblePowerPointRunning(); }));
 }
