@@ -1,0 +1,211 @@
+#include "PowerPointSetup/OLPowerPointSocketServer.h"
+
+#include "BVDataObjects/Extensions/OLString.h"
+#include "BVDataObjects/Logger/OLLogger.h"
+#include "platform/OLMessagePortWire.h"
+#include "platform/OLTimer.h"
+
+namespace {
+const QString kComponent = QStringLiteral("OLPowerPointSocketServer");
+// The stop line has always carried this component.
+const QString kStopComponent = QStringLiteral("BVPowerPointSocketServer");
+} // namespace
+
+std::shared_ptr<OLPowerPointSocketServer> OLPowerPointSocketServer::create()
+{
+    return std::shared_ptr<OLPowerPointSocketServer>(new OLPowerPointSocketServer);
+}
+
+OLPowerPointSocketServer::OLPowerPointSocketServer()
+    : m_logger(OLLogger::sharedLogger()),
+      m_serverQueue(OLQueue::concurrent(QString::fromStdString(OLMessagePortWire::addInPortName()) + QStringLiteral(".socket.server")))
+{}
+
+OLPowerPointSocketServer::~OLPowerPointSocketServer()
+{
+    if (m_serverSocket) {
+        m_serverSocket->detach();
+        m_serverSocket->close();
+    }
+    for (const auto &client : std::as_const(m_socketLookup)) {
+        if (const auto socket = client->clientSocket())
+            socket->detach();
+        client->disconnect();
+    }
+}
+
+std::shared_ptr<OLPowerPointSocketServerDelegate> OLPowerPointSocketServer::delegate() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_delegate.lock();
+}
+
+void OLPowerPointSocketServer::setDelegate(std::weak_ptr<OLPowerPointSocketServerDelegate> delegate)
+{
+    std::lock_guard lock(m_mutex);
+    m_delegate = std::move(delegate);
+}
+
+std::shared_ptr<OLLoggerProtocol> OLPowerPointSocketServer::logger() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_logger;
+}
+
+void OLPowerPointSocketServer::setLogger(std::shared_ptr<OLLoggerProtocol> logger)
+{
+    std::lock_guard lock(m_mutex);
+    m_logger = std::move(logger);
+}
+
+void OLPowerPointSocketServer::log(const QString &message, const QString &component, OLLogLevel level) const
+{
+    if (const auto l = logger())
+        l->logMessage(message, component, level);
+}
+
+bool OLPowerPointSocketServer::isListening() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_serverSocket != nullptr;
+}
+
+quint16 OLPowerPointSocketServer::listeningPort() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_serverSocket ? m_serverSocket->port() : 0;
+}
+
+int OLPowerPointSocketServer::connectionCount() const
+{
+    std::lock_guard lock(m_threadLock);
+    return int(m_socketLookup.size());
+}
+
+bool OLPowerPointSocketServer::startServer(qint64 port)
+{
+    if (isListening())
+        stopServer();
+    log(QStringLiteral("Starting Server, listening on port ") + QString::number(port), kComponent, OLLogLevel::info);
+
+    auto server = OLTcpServer::create(m_serverQueue);
+    std::weak_ptr<OLPowerPointSocketServer> weak = weak_from_this();
+    server->setHandlers({[weak](const OLTcpSocketPtr &socket) {
+        if (auto self = weak.lock())
+            self->socketDidAcceptNewSocket(socket);
+        else
+            socket->disconnect();
+    }});
+    std::optional<OLError> error;
+    // The listening socket takes a 16-bit port; a wider number must not wrap into another.
+    if (port < 0 || port > 65535)
+        error = OLError(OLTcpServer::errorDomain, OLTcpServer::ListenFailed,
+                        QStringLiteral("The port %1 lies outside 0 to 65535").arg(port));
+    else
+        error = server->listen(QStringLiteral("127.0.0.1"), quint16(port));
+
+    if (error) {
+        log(QStringLiteral("Error starting server, ") + error->description, kComponent, OLLogLevel::error);
+        server->detach();
+        return false;
+    }
+    std::lock_guard lock(m_mutex);
+    m_serverSocket = server;
+    return true;
+}
+
+void OLPowerPointSocketServer::stopServer()
+{
+    log(QStringLiteral("Stopping Server"), kStopComponent, OLLogLevel::info);
+    OLTcpServerPtr server;
+    {
+        std::lock_guard lock(m_mutex);
+        server = std::move(m_serverSocket);
+    }
+    if (!server)
+        return;
+    server->detach();
+    server->close();
+}
+
+OLPowerPointSocketClientPtr OLPowerPointSocketServer::client(const QString &key) const
+{
+    std::lock_guard lock(m_threadLock);
+    return m_socketLookup.value(key);
+}
+
+void OLPowerPointSocketServer::socketDidAcceptNewSocket(const OLTcpSocketPtr &socket)
+{
+    const QString key = OLString::stringWithNewUUID();
+    auto client = std::make_shared<OLPowerPointSocketClient>(socket, delegate(), logger());
+    bool refused = false;
+    {
+        std::lock_guard lock(m_threadLock);
+        if (m_socketLookup.size() >= kMaximumConnections)
+            refused = true;
+        else
+            m_socketLookup.insert(key, client);
+    }
+    if (refused) {
+        // Nothing of it is read: a flood of connections must not hold unbounded buffers.
+        log(QStringLiteral("Refusing connection, %1 connections are open").arg(kMaximumConnections), kComponent,
+            OLLogLevel::warning);
+        socket->detach();
+        socket->disconnect();
+        return;
+    }
+
+    std::weak_ptr<OLPowerPointSocketServer> weak = weak_from_this();
+    OLTcpSocket::Handlers handlers;
+    handlers.dataRead = [weak, key](const QByteArray &data, long tag) {
+        if (auto self = weak.lock())
+            self->socketDidRead(key, data, tag);
+    };
+    handlers.disconnected = [weak, key](const std::optional<OLError> &error) {
+        if (auto self = weak.lock())
+            self->socketDidDisconnect(key, error);
+    };
+    startIdleTimer(key, client);
+    socket->setHandlers(std::move(handlers));
+    socket->readData(0);
+}
+
+void OLPowerPointSocketServer::startIdleTimer(const QString &key, const OLPowerPointSocketClientPtr &client)
+{
+    std::weak_ptr<OLPowerPointSocketServer> weak = weak_from_this();
+    std::weak_ptr<OLPowerPointSocketClient> weakClient = client;
+    client->setIdleTimer(OLTimer::schedule(kIdleTimeout, false, m_serverQueue, [weak, weakClient, key] {
+        const auto self = weak.lock();
+        const auto idle = weakClient.lock();
+        if (!self || !idle || idle->isClosed() || self->client(key) != idle)
+            return;
+        self->log(QStringLiteral("Closing connection, nothing received for %1 s").arg(kIdleTimeout), kComponent,
+                  OLLogLevel::warning);
+        idle->disconnect();
+    }));
+}
+
+void OLPowerPointSocketServer::socketDidRead(const QString &key, const QByteArray &data, long tag)
+{
+    Q_UNUSED(tag);
+    const auto found = client(key);
+    if (!found)
+        return;
+    startIdleTimer(key, found);
+    if (found->processData(data))
+        return;
+    if (const auto socket = found->clientSocket())
+        socket->readData(0);
+}
+
+void OLPowerPointSocketServer::socketDidDisconnect(const QString &key, const std::optional<OLError> &error)
+{
+    Q_UNUSED(error);
+    OLPowerPointSocketClientPtr removed;
+    {
+        std::lock_guard lock(m_threadLock);
+        removed = m_socketLookup.take(key);
+    }
+    if (removed)
+        removed->setIdleTimer(nullptr);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "BVDataObjects/Logger/OLLoggerProtocol.h"
+#include "PowerPointSetup/OLPowerPointSocketClient.h"
+#include "PowerPointSetup/OLPowerPointSocketServerDelegate.h"
+#include "platform/OLQueue.h"
+#include "platform/OLTcpServer.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+
+// The add-in's TCP channel: listens on 127.0.0.1 and hands each framed message
+// (0x02, decimal ID, "_", payload, 0x03) to the delegate. Every socket event runs on a
+// concurrent queue, so two connections' messages can be handled at the same time.
+//
+// A connection is closed after the first read that completes a frame, after
+// kIdleTimeout without a byte, or when an unfinished frame outgrows the parser's
+// bound; beyond kMaximumConnections open ones a new connection is closed at once.
+class OLPowerPointSocketServer : public std::enable_shared_from_this<OLPowerPointSocketServer> {
+public:
+    static constexpr double kIdleTimeout = 5.0;
+    static constexpr int kMaximumConnections = 64;
+
+    // Stopped; the logger is the shared one.
+    static std::shared_ptr<OLPowerPointSocketServer> create();
+    virtual ~OLPowerPointSocketServer();
+    OLPowerPointSocketServer(const OLPowerPointSocketServer &) = delete;
+    OLPowerPointSocketServer &operator=(const OLPowerPointSocketServer &) = delete;
+
+    std::shared_ptr<OLPowerPointSocketServerDelegate> delegate() const;
+    // Connections take the delegate that is set when they are accepted.
+    void setDelegate(std::weak_ptr<OLPowerPointSocketServerDelegate> delegate);
+    std::shared_ptr<OLLoggerProtocol> logger() const;
+    void setLogger(std::shared_ptr<OLLoggerProtocol> logger);
+    OLQueuePtr serverQueue() const { return m_serverQueue; }
+
+    // (Re)starts listening on 127.0.0.1; port 0 picks a free one. A running listener is
+    // stopped first; open connections stay. True when listening.
+    virtual bool startServer(qint64 port);
+    // Stops listening; open connections and their entries stay.
+    virtual void stopServer();
+    bool isListening() const;
+    // The port listened on, 0 when stopped.
+    quint16 listeningPort() const;
+    int connectionCount() const;
+
+    // Socket callbacks, on serverQueue().
+    void socketDidAcceptNewSocket(const OLTcpSocketPtr &socket);
+    void socketDidRead(const QString &key, const QByteArray &data, long tag);
+    void socketDidDisconnect(const QString &key, const std::optional<OLError> &error);
+
+private:
+    OLPowerPointSocketServer();
+    OLPowerPointSocketClientPtr client(const QString &key) const;
+    void startIdleTimer(const QString &key, const OLPowerPointSocketClientPtr &client);
+    void log(const QString &message, const QString &component, OLLogLevel level) const;
+
+    mutable std::mutex m_mutex; // guards the delegate, the logger and the listener
+    std::weak_ptr<OLPowerPointSocketServerDelegate> m_delegate;
+    std::shared_ptr<OLLoggerProtocol> m_logger;
+    OLTcpServerPtr m_serverSocket;
+    const OLQueuePtr m_serverQueue;
+
+    // Guards socketLookup only, held for one insert, look-up or removal.
+    mutable std::mutex m_threadLock;
+    QHash<QString, OLPowerPointSocketClientPtr> m_socketLookup;
+};
+
+using OLPowerPointSocketServerPtr = std::shared_ptr<OLPowerPointSocketServer>;
