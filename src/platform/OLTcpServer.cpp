@@ -54,37 +54,13 @@ std::optional<OLError> OLTcpServer::listen(const QString &host, quint16 port)
     };
     auto result = std::make_shared<Result>();
     auto self = shared_from_this();
-    OLNetwork::shared().runOnNetworkThread([self, result, address, port] {
+    const int backlog = m_listenBacklogSize.load();
+    OLNetwork::shared().runOnNetworkThread([self, result, address, port, backlog] {
         auto *server = new QTcpServer(OLNetwork::shared().context());
+        if (backlog > 0)
+            server->setListenBacklogSize(backlog);
         std::weak_ptr<OLTcpServer> weak = self;
-        QObject::connect(server, &QTcpServer::newConnection, server, [weak, server] {
-            while (QTcpSocket *socket = server->nextPendingConnection()) {
-                auto s = weak.lock();
-                std::shared_ptr<Handlers> handlers;
-                if (s) {
-                    std::lock_guard lock(s->m_mutex);
-                    handlers = s->m_handlers;
-                }
-                if (!s || !handlers) {
-                    socket->abort();
-                    socket->deleteLater();
-                    continue;
-                }
-                OLTcpSocketPtr accepted = OLTcpSocket::adopt(socket, s->m_queue);
-                std::weak_ptr<OLTcpServer> weakServer = s;
-                s->m_queue->async([weakServer, accepted] {
-                    std::shared_ptr<Handlers> h;
-                    if (auto srv = weakServer.lock()) {
-                        std::lock_guard lock(srv->m_mutex);
-                        h = srv->m_handlers;
-                    }
-                    if (h && h->accepted)
-                        h->accepted(accepted);
-                    else
-                        accepted->disconnect();
-                });
-            }
-        });
+        QObject::connect(server, &QTcpServer::newConnection, server, [weak, server] { acceptPending(weak, server); });
         if (server->listen(address, port)) {
             self->m_server = server;
             self->m_port = server->serverPort();
@@ -100,6 +76,55 @@ std::optional<OLError> OLTcpServer::listen(const QString &host, quint16 port)
     if (!result->done.wait(10.0))
         return OLError(errorDomain, NetworkStopped, QStringLiteral("The network layer did not answer"));
     return result->error;
+}
+
+void OLTcpServer::acceptPending(const std::weak_ptr<OLTcpServer> &weak, QTcpServer *server)
+{
+    for (;;) {
+        auto s = weak.lock();
+        // Connections left with Qt stop it accepting once it holds its maximum; the rest
+        // wait in the system's queue.
+        if (s && s->m_acceptingPaused.load())
+            return;
+        QTcpSocket *socket = server->nextPendingConnection();
+        if (!socket)
+            return;
+        std::shared_ptr<Handlers> handlers;
+        if (s) {
+            std::lock_guard lock(s->m_mutex);
+            handlers = s->m_handlers;
+        }
+        if (!s || !handlers) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        OLTcpSocketPtr accepted = OLTcpSocket::adopt(socket, s->m_queue);
+        std::weak_ptr<OLTcpServer> weakServer = s;
+        s->m_queue->async([weakServer, accepted] {
+            std::shared_ptr<Handlers> h;
+            if (auto srv = weakServer.lock()) {
+                std::lock_guard lock(srv->m_mutex);
+                h = srv->m_handlers;
+            }
+            if (h && h->accepted)
+                h->accepted(accepted);
+            else
+                accepted->disconnect();
+        });
+    }
+}
+
+void OLTcpServer::setAcceptingPaused(bool paused)
+{
+    if (m_acceptingPaused.exchange(paused) == paused || paused)
+        return;
+    std::weak_ptr<OLTcpServer> weak = weak_from_this();
+    OLNetwork::shared().runOnNetworkThread([weak] {
+        if (auto self = weak.lock())
+            if (QTcpServer *server = self->m_server)
+                acceptPending(weak, server);
+    });
 }
 
 void OLTcpServer::close()

@@ -36,6 +36,16 @@ public:
     // No further connections reach the handler; ones that arrive are closed.
     void detach();
 
+    // Connections the system queues for accepting (Qt's default: 50). Peers that connect
+    // faster than a burst is accepted have their attempt dropped and retried a second
+    // later once the queue is full. Takes effect at the next listen().
+    void setListenBacklogSize(int size) { m_listenBacklogSize.store(size); }
+
+    // While paused, new connections are left in the system's queue (and once that is
+    // full, to the peers' retries) instead of being accepted: a busy owner holds peers
+    // back rather than refusing them. Any thread.
+    void setAcceptingPaused(bool paused);
+
     // Listens on host ("127.0.0.1", "::1", ...); port 0 picks a free port. Waits for
     // the network thread (never for a peer). The error's description is Qt's text.
     std::optional<OLError> listen(const QString &host, quint16 port);
@@ -46,6 +56,8 @@ public:
 
 private:
     OLTcpServer() = default;
+    // Network thread: hands every connection Qt holds to the accepted handler.
+    static void acceptPending(const std::weak_ptr<OLTcpServer> &weak, QTcpServer *server);
 
     OLQueuePtr m_queue;
     std::mutex m_mutex;
@@ -53,6 +65,8 @@ private:
     bool m_detached = false;
     std::atomic<bool> m_listening{false};
     std::atomic<quint16> m_port{0};
+    std::atomic<int> m_listenBacklogSize{0}; // 0: Qt's default
+    std::atomic<bool> m_acceptingPaused{false};
     QTcpServer *m_server = nullptr; // network thread only
 };
 

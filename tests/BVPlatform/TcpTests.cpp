@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QTcpServer>
 #include <QThread>
@@ -271,6 +273,34 @@ TEST(TcpServer, ClosedServerAcceptsNoMoreButKeepsItsConnections)
     late->connectToHost(QStringLiteral("127.0.0.1"), port);
     EXPECT_TRUE(waitFor([&] { return lateLog->closeCount() == 1; }));
     EXPECT_EQ(pair.accepted->count(), 1);
+}
+
+TEST(TcpServer, APausedServerHoldsNewPeersBackAndAcceptsThemWhenResumed)
+{
+    TcpPair pair;
+    pair.server->setListenBacklogSize(256);
+    ASSERT_FALSE(pair.server->listen(QStringLiteral("127.0.0.1"), 0));
+    pair.server->setAcceptingPaused(true);
+    std::vector<OLTcpSocketPtr> clients;
+    std::vector<std::shared_ptr<SocketLog>> logs;
+    for (int i = 0; i < 40; ++i) {
+        clients.push_back(OLTcpSocket::create(pair.clientQueue));
+        logs.push_back(std::make_shared<SocketLog>());
+        clients.back()->setHandlers(recordingHandlers(logs.back(), clients.back(), true));
+        clients.back()->connectToHost(QStringLiteral("127.0.0.1"), pair.server->port());
+        clients.back()->writeData("hello " + QByteArray::number(i), 0);
+    }
+    // The system completes the connections; nothing is accepted, nothing is refused.
+    ASSERT_TRUE(waitFor([&] {
+        return std::all_of(clients.begin(), clients.end(), [](const OLTcpSocketPtr &c) { return c->isConnected(); });
+    }));
+    spinFor(100);
+    EXPECT_EQ(pair.accepted->count(), 0);
+    for (const auto &log : logs)
+        EXPECT_EQ(log->closeCount(), 0);
+
+    pair.server->setAcceptingPaused(false);
+    ASSERT_TRUE(waitFor([&] { return pair.accepted->count() == 40; }));
 }
 
 TEST(TcpSocket, AClosedSocketThatNobodyHoldsStillSendsItsDataAndReportsTheClose)
