@@ -64,6 +64,8 @@ public:
     // True once the server has closed its end (what it sent before is dropped).
     bool closedByPeer()
     {
+        if (m_fd < 0)
+            return true;
         char scratch[4096];
         for (;;) {
             const ssize_t n = ::recv(m_fd, scratch, sizeof scratch, MSG_DONTWAIT);

@@ -177,32 +177,49 @@ TEST_F(SocketServer, AConnectionThatSendsNothingForTheIdleTimeOutIsClosed)
     EXPECT_TRUE(delegate->received().empty());
 }
 
-TEST_F(SocketServer, ConnectionsBeyondTheCapAreClosedAndTheOthersServedIndependently)
+TEST_F(SocketServer, ConnectionsBeyondTheCapAreHeldBackUnreadAndServedWhenPlacesFree)
 {
+    const int served = OLPowerPointSocketServer::kMaximumConnections;
+    const int heldBack = 100;
     std::vector<std::unique_ptr<LoopbackConnection>> open;
-    for (int i = 0; i < OLPowerPointSocketServer::kMaximumConnections; ++i) {
+    for (int i = 0; i < served; ++i) {
         open.push_back(std::make_unique<LoopbackConnection>(port));
         ASSERT_TRUE(open.back()->isConnected());
+        // Each holds part of a frame of its own.
+        ASSERT_TRUE(open.back()->send("\x02" + QByteArray::number(i) + "_p"));
     }
-    ASSERT_TRUE(waitFor([&] { return server->connectionCount() == OLPowerPointSocketServer::kMaximumConnections; }, 10000));
-    // Each holds part of a frame of its own.
-    for (int i = 0; i < int(open.size()); ++i)
-        ASSERT_TRUE(open[size_t(i)]->send("\x02" + QByteArray::number(i) + "_p"));
+    ASSERT_TRUE(waitFor([&] { return server->connectionCount() == served; }, 10000));
+    for (int i = served; i < served + heldBack; ++i) {
+        open.push_back(std::make_unique<LoopbackConnection>(port));
+        ASSERT_TRUE(open.back()->isConnected());
+        ASSERT_TRUE(open.back()->send(frame(QByteArray::number(i) + "_w" + QByteArray::number(i))));
+    }
+    spinFor(200);
+    EXPECT_EQ(server->connectionCount(), served);
+    EXPECT_TRUE(delegate->received().empty()); // none is read while all places are taken
+    for (auto &connection : open)
+        EXPECT_FALSE(connection->closedByPeer()); // and none is refused
 
-    LoopbackConnection refused(port);
-    EXPECT_TRUE(waitFor([&] { return refused.closedByPeer(); }, 10000));
-    EXPECT_EQ(logger->texts(), QStringList{"OLPowerPointSocketServer: Refusing connection, 64 connections are open"});
-
-    // Finished in reverse order: the parts never mix.
-    for (int i = int(open.size()) - 1; i >= 0; --i)
+    // Finished in reverse order: the parts never mix, and each close lets another in.
+    for (int i = served - 1; i >= 0; --i)
         ASSERT_TRUE(open[size_t(i)]->send(QByteArray::number(i) + "\x03"));
-    ASSERT_TRUE(waitFor([&] { return delegate->received().size() == open.size(); }, 10000));
+    // A place is free once both ends have closed, as the add-in's library closes after its frame.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (auto &connection : open)
+                if (connection->closedByPeer())
+                    connection->close();
+            return delegate->received().size() == open.size();
+        },
+        20000))
+        << delegate->received().size();
     auto received = delegate->received();
     std::sort(received.begin(), received.end(), [](const Received &a, const Received &b) { return a.messageID < b.messageID; });
     for (int i = 0; i < int(received.size()); ++i)
-        EXPECT_EQ(received[size_t(i)], (Received{i, "p" + QString::number(i)}));
+        EXPECT_EQ(received[size_t(i)], (Received{i, (i < served ? "p" : "w") + QString::number(i)}));
     open.clear();
-    EXPECT_TRUE(waitFor([&] { return server->connectionCount() == 0; }, 10000));
+    EXPECT_TRUE(waitFor([&] { return server->connectionCount() == 0 && server->waitingConnectionCount() == 0; }, 10000));
+    EXPECT_TRUE(logger->lines().isEmpty()) << logger->texts().join('\n').toStdString();
 }
 
 TEST_F(SocketServer, RestartingStopsFirstAndKeepsOpenConnections)

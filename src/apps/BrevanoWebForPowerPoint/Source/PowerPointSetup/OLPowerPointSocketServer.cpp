@@ -27,11 +27,15 @@ OLPowerPointSocketServer::~OLPowerPointSocketServer()
         m_serverSocket->detach();
         m_serverSocket->close();
     }
-    for (const auto &client : std::as_const(m_socketLookup)) {
+    auto close = [](const OLPowerPointSocketClientPtr &client) {
         if (const auto socket = client->clientSocket())
             socket->detach();
         client->disconnect();
-    }
+    };
+    for (const auto &client : std::as_const(m_socketLookup))
+        close(client);
+    for (const auto &waiting : m_waiting)
+        close(waiting.second);
 }
 
 std::shared_ptr<OLPowerPointSocketServerDelegate> OLPowerPointSocketServer::delegate() const
@@ -82,6 +86,12 @@ int OLPowerPointSocketServer::connectionCount() const
     return int(m_socketLookup.size());
 }
 
+int OLPowerPointSocketServer::waitingConnectionCount() const
+{
+    std::lock_guard lock(m_threadLock);
+    return int(m_waiting.size());
+}
+
 bool OLPowerPointSocketServer::startServer(qint64 port)
 {
     if (isListening())
@@ -89,6 +99,7 @@ bool OLPowerPointSocketServer::startServer(qint64 port)
     log(QStringLiteral("Starting Server, listening on port ") + QString::number(port), kComponent, OLLogLevel::info);
 
     auto server = OLTcpServer::create(m_serverQueue);
+    server->setListenBacklogSize(kListenBacklog);
     std::weak_ptr<OLPowerPointSocketServer> weak = weak_from_this();
     server->setHandlers({[weak](const OLTcpSocketPtr &socket) {
         if (auto self = weak.lock())
@@ -138,23 +149,36 @@ void OLPowerPointSocketServer::socketDidAcceptNewSocket(const OLTcpSocketPtr &so
 {
     const QString key = OLString::stringWithNewUUID();
     auto client = std::make_shared<OLPowerPointSocketClient>(socket, delegate(), logger());
-    bool refused = false;
+    // A waiting connection is not read, so its bytes stay within the socket's read limit.
+    socket->setReadBufferLimit(kReadChunkSize);
+    enum { served, waiting, refused } outcome;
     {
         std::lock_guard lock(m_threadLock);
-        if (m_socketLookup.size() >= kMaximumConnections)
-            refused = true;
-        else
+        if (m_socketLookup.size() < kMaximumConnections) {
             m_socketLookup.insert(key, client);
+            outcome = served;
+        } else if (m_waiting.size() < size_t(kMaximumWaitingConnections)) {
+            m_waiting.emplace_back(key, client);
+            outcome = waiting;
+        } else {
+            outcome = refused;
+        }
     }
-    if (refused) {
-        // Nothing of it is read: a flood of connections must not hold unbounded buffers.
-        log(QStringLiteral("Refusing connection, %1 connections are open").arg(kMaximumConnections), kComponent,
-            OLLogLevel::warning);
+    if (outcome == served) {
+        serve(key, client);
+    } else if (outcome == waiting) {
+        setAcceptingPaused(true);
+    } else if (outcome == refused) {
+        log(QStringLiteral("Refusing connection, %1 connections are open").arg(kMaximumConnections + kMaximumWaitingConnections),
+            kComponent, OLLogLevel::warning);
         socket->detach();
         socket->disconnect();
-        return;
     }
+}
 
+void OLPowerPointSocketServer::serve(const QString &key, const OLPowerPointSocketClientPtr &client)
+{
+    const auto socket = client->clientSocket();
     std::weak_ptr<OLPowerPointSocketServer> weak = weak_from_this();
     OLTcpSocket::Handlers handlers;
     handlers.dataRead = [weak, key](const QByteArray &data, long tag) {
@@ -166,6 +190,7 @@ void OLPowerPointSocketServer::socketDidAcceptNewSocket(const OLTcpSocketPtr &so
             self->socketDidDisconnect(key, error);
     };
     startIdleTimer(key, client);
+    // What the socket held back while it waited (bytes, the peer's close) follows now.
     socket->setHandlers(std::move(handlers));
     socket->readData(0);
 }
@@ -202,10 +227,31 @@ void OLPowerPointSocketServer::socketDidDisconnect(const QString &key, const std
 {
     Q_UNUSED(error);
     OLPowerPointSocketClientPtr removed;
+    std::optional<std::pair<QString, OLPowerPointSocketClientPtr>> next;
     {
         std::lock_guard lock(m_threadLock);
         removed = m_socketLookup.take(key);
+        if (removed && !m_waiting.empty()) {
+            next = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            m_socketLookup.insert(next->first, next->second);
+        }
     }
     if (removed)
         removed->setIdleTimer(nullptr);
+    if (next)
+        serve(next->first, next->second);
+    else if (removed)
+        setAcceptingPaused(false);
+}
+
+void OLPowerPointSocketServer::setAcceptingPaused(bool paused)
+{
+    OLTcpServerPtr server;
+    {
+        std::lock_guard lock(m_mutex);
+        server = m_serverSocket;
+    }
+    if (server)
+        server->setAcceptingPaused(paused);
 }

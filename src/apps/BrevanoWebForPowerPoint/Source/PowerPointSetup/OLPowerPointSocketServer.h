@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 
+#include <deque>
 #include <memory>
 #include <mutex>
 
@@ -18,11 +19,19 @@
 //
 // A connection is closed after the first read that completes a frame, after
 // kIdleTimeout without a byte, or when an unfinished frame outgrows the parser's
-// bound; beyond kMaximumConnections open ones a new connection is closed at once.
+// bound. At most kMaximumConnections are read at a time; while they are all taken, no
+// more are accepted (peers wait in the system's queue), and the few accepted meanwhile
+// wait unread for a place. Beyond kMaximumWaitingConnections a new one is closed at once.
 class OLPowerPointSocketServer : public std::enable_shared_from_this<OLPowerPointSocketServer> {
 public:
     static constexpr double kIdleTimeout = 5.0;
     static constexpr int kMaximumConnections = 64;
+    static constexpr int kMaximumWaitingConnections = 192;
+    // What one read may take; the parser keeps an unfinished frame across reads.
+    static constexpr qint64 kReadChunkSize = 64 * 1024;
+    // Each message comes on a connection of its own: bursts of connects must not
+    // overflow the system's accept queue, whose dropped attempts wait a second.
+    static constexpr int kListenBacklog = 1024;
 
     // Stopped; the logger is the shared one.
     static std::shared_ptr<OLPowerPointSocketServer> create();
@@ -45,7 +54,9 @@ public:
     bool isListening() const;
     // The port listened on, 0 when stopped.
     quint16 listeningPort() const;
+    // Connections being read, and those waiting for a place.
     int connectionCount() const;
+    int waitingConnectionCount() const;
 
     // Socket callbacks, on serverQueue().
     void socketDidAcceptNewSocket(const OLTcpSocketPtr &socket);
@@ -55,6 +66,9 @@ public:
 private:
     OLPowerPointSocketServer();
     OLPowerPointSocketClientPtr client(const QString &key) const;
+    // Gives the connection its handlers and its first read.
+    void serve(const QString &key, const OLPowerPointSocketClientPtr &client);
+    void setAcceptingPaused(bool paused);
     void startIdleTimer(const QString &key, const OLPowerPointSocketClientPtr &client);
     void log(const QString &message, const QString &component, OLLogLevel level) const;
 
@@ -64,9 +78,11 @@ private:
     OLTcpServerPtr m_serverSocket;
     const OLQueuePtr m_serverQueue;
 
-    // Guards socketLookup only, held for one insert, look-up or removal.
+    // Guards socketLookup and the waiting connections, held for one insert, look-up or
+    // removal.
     mutable std::mutex m_threadLock;
     QHash<QString, OLPowerPointSocketClientPtr> m_socketLookup;
+    std::deque<std::pair<QString, OLPowerPointSocketClientPtr>> m_waiting;
 };
 
 using OLPowerPointSocketServerPtr = std::shared_ptr<OLPowerPointSocketServer>;
