@@ -1,5 +1,7 @@
 #include "AddInMessageTestSupport.h"
 
+#include "BVDataObjects/Extensions/OLString.h"
+#include "DataObjects/Polling/OLSlideData.h"
 #include "DataObjects/Polling/OLSlideInfo.h"
 #include "PowerPointSetup/OLPowerPointMessenger.h"
 #include "platform/OLMessagePortServer.h"
@@ -160,6 +162,26 @@ TEST_F(MessengerChannels, SharedLibraryMessagesArriveOverTcpOnTheServerQueue)
         }
     }
     EXPECT_EQ(logger->texts(), QStringList{"OLPowerPointMessenger: Received message with unknown id: 0"});
+
+    // A refresh's slide data with a large question list, encoded as the add-in sends it.
+    QString xml = QStringLiteral("<questionlist><questions>");
+    for (int i = 0; i < 2000; ++i)
+        xml += QStringLiteral("<answer>R\u00e9ponse %1 \U0001F600</answer>").arg(i);
+    xml += QStringLiteral("</questions></questionlist>");
+    QStringList fields(22, QStringLiteral("0"));
+    fields[0] = QStringLiteral("MultiChoiceSlide");
+    fields[1] = kGuid;
+    fields[4] = OLString::powerPointEncodedString(xml);
+    const QByteArray slideData = fields.join(QStringLiteral("|*#*|")).toUtf8();
+    ASSERT_GT(slideData.size(), 300000); // many reads, one frame
+    recorder.clear();
+    EXPECT_EQ(lib.sendMessageSocket(2, tcpPort, slideData.constData()), 0);
+    ASSERT_TRUE(waitFor([&] { return recorder.posted().size() == 1; }, 10000));
+    const auto data = recorder.only<OLSlideData>(kNotificationSlideData);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->guid, kHyphenated);
+    EXPECT_EQ(data->questionXML, xml);
+
     EXPECT_TRUE(waitFor([&] { return server->connectionCount() == 0; }, 10000));
     server->stopServer();
 }
