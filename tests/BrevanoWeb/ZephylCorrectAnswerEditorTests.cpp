@@ -10,6 +10,7 @@
 #include "Zephyl/CorrectAnswers/OLMultipleChoiceCorrectAnswerViewController.h"
 #include "BVUI/UI/Buttons/OLButton.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 namespace {
@@ -110,14 +111,33 @@ TEST_F(CorrectAnswerEditors, RangeTextThatIsNoNumberIsRefusedNotSentAsZero)
     c->controlTextDidEndEditing(c->maxTextField());
     EXPECT_TRUE(reports->numeric.isEmpty());
     EXPECT_TRUE(c->minTextField()->property("invalid").toBool());
+    // Nothing stood before: the note says so.
+    EXPECT_FALSE(c->refusalLabel()->isHidden());
+    EXPECT_EQ(c->refusalLabel()->text(), QStringLiteral("Not a number: no correct answer is set."));
+
+    // A range that was reported stands, and the note names it: that is what editing
+    // ends up sending, never silently.
+    c->minTextField()->setText("2");
+    c->maxTextField()->setText("5");
+    c->controlTextDidEndEditing(c->maxTextField());
+    ASSERT_EQ(reports->numeric.size(), 1);
+    EXPECT_TRUE(c->refusalLabel()->isHidden());
+    reports->numeric.clear();
+    c->minTextField()->setText("abc");
+    c->controlTextDidEndEditing(c->minTextField());
+    EXPECT_TRUE(reports->numeric.isEmpty());
+    EXPECT_EQ(c->refusalLabel()->text(), QStringLiteral("Not a number: the correct range stays 2 to 5."));
+    EXPECT_FALSE(c->refusalLabel()->isHidden());
+    container->resize(900, 60);
     container->show();
     zephylRender(container.get(), "OLNumericResponseCorrectAnswerControlsViewController-invalidRange");
     c->minTextField()->setText("1");
     c->controlTextDidEndEditing(c->minTextField());
     ASSERT_EQ(reports->numeric.size(), 1);
     EXPECT_EQ(reports->numeric.at(0).values->min, 1);
-    EXPECT_EQ(reports->numeric.at(0).values->max, 4);
+    EXPECT_EQ(reports->numeric.at(0).values->max, 5);
     EXPECT_FALSE(c->minTextField()->property("invalid").toBool());
+    EXPECT_TRUE(c->refusalLabel()->isHidden());
 }
 
 TEST_F(CorrectAnswerEditors, NumericEditorShowsTheQuestionsScoring)
