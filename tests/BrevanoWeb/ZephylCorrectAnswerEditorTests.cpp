@@ -284,6 +284,59 @@ TEST_F(HotspotEditor, QuestionAreasOfAnyKindAreShownAndWrittenBackAsCorrectRecta
     EXPECT_TRUE(editor->currentHotspotGroups().isEmpty());
 }
 
+// Stored areas that are tiny or reach past the picture are shown within it at a usable
+// size, but written back exactly as stored until the presenter changes that rectangle.
+TEST_F(HotspotEditor, UntouchedStoredAreasAreWrittenBackAsTheyWereStored)
+{
+    auto q = std::make_shared<OLHotSpotQuestion>();
+    q->setHotSpotAreas(std::make_shared<OLHotSpotAreas>());
+    const QRectF stored[] = {QRectF(100, 100, 4, 4), QRectF(-30, 460, 100, 80), QRectF(500, 200, 100, 100)};
+    for (const QRectF &rect : stored) {
+        auto shape = std::make_shared<OLHotSpotRectangleShape>();
+        shape->setRect(rect);
+        shape->updateFromRect(QSizeF(1000, 500));
+        auto group = std::make_shared<OLHotSpotGroup>();
+        group->setValueType(OLAnswerValueType::correct);
+        group->shapes().append(shape);
+        q->hotSpotAreas()->groups().append(group);
+    }
+    editor->setQuestion(q);
+    const auto views = editor->hotspotRectangles();
+    ASSERT_EQ(views.size(), 3);
+    // Shown grabbable and within the picture.
+    EXPECT_GE(views.at(0)->frame().width(), OLHotSpotRectangleView::kMinimumFrame);
+    EXPECT_GE(views.at(1)->frame().x(), -OLHotSpotRectangleView::kMargin);
+
+    // The presenter moves only the third rectangle.
+    const QRectF start = views.at(2)->frame();
+    views.at(2)->becomeFirstResponder(); // the click selects it
+    views.at(2)->mouseDownAt(start.topLeft() + QPointF(50, 50));
+    views.at(2)->mouseDraggedTo(start.topLeft() + QPointF(70, 50));
+    views.at(2)->mouseUpAt();
+    EXPECT_EQ(reports->hotspots, 1);
+    const auto groups = editor->currentHotspotGroups();
+    ASSERT_EQ(groups.size(), 3);
+    const auto rectOf = [&](int i) {
+        auto shape = std::dynamic_pointer_cast<OLHotSpotRectangleShape>(groups.at(i)->shapes().value(0));
+        EXPECT_NE(shape, nullptr);
+        if (!shape)
+            return QRectF();
+        shape->updateRect(QSizeF(1000, 500));
+        return shape->rect().value_or(QRectF());
+    };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const QRectF back = rectOf(i);
+        EXPECT_NEAR(back.x(), stored[i].x(), 1e-9);
+        EXPECT_NEAR(back.y(), stored[i].y(), 1e-9);
+        EXPECT_NEAR(back.width(), stored[i].width(), 1e-9);
+        EXPECT_NEAR(back.height(), stored[i].height(), 1e-9);
+    }
+    EXPECT_FALSE(views.at(0)->changed());
+    EXPECT_TRUE(views.at(2)->changed());
+    EXPECT_EQ(rectOf(2), QRectF(520, 200, 100, 100));
+}
+
 TEST_F(HotspotEditor, MouseMovesFromInsideAndResizesFromCornersWithinThePicture)
 {
     auto *r = editor->addRectangleView(QRectF(400, 200, 200, 100), true);
