@@ -5,32 +5,15 @@
 #include "platform/OLWorkspace.h"
 
 #include <QWebEngineNewWindowRequest>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 
 namespace {
 const QString kComponent = QStringLiteral("OLSignInViewController");
-
-// The engine tells of failed loads of the main frame only. A frame that failed shows the
-// engine's error page, where this script (run in every frame, apart from the page's own
-// scripts) reports it on the console.
-const QString kFrameProbe = QStringLiteral("OLSignInFrameProbe");
-const QString kFrameFailed = QStringLiteral("OLSignInFrameProbe: frame failed");
 } // namespace
 
-OLSignInWebPage::OLSignInWebPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
+OLSignInWebPage::OLSignInWebPage(QWebEngineProfile *profile, QObject *parent) : OLProbedWebPage(profile, false, parent)
 {
     connect(this, &QWebEnginePage::newWindowRequested, this,
             [this](QWebEngineNewWindowRequest &request) { newWindowRequested(request); });
-    QWebEngineScript probe;
-    probe.setName(kFrameProbe);
-    probe.setWorldId(QWebEngineScript::ApplicationWorld);
-    probe.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    probe.setRunsOnSubFrames(true);
-    probe.setSourceCode(QStringLiteral("if (window !== window.top && location.protocol === 'chrome-error:')"
-                                       " console.error('%1');")
-                            .arg(kFrameFailed));
-    scripts().insert(probe);
 }
 
 bool OLSignInWebPage::allowsNavigation(const QUrl &url)
@@ -39,15 +22,6 @@ bool OLSignInWebPage::allowsNavigation(const QUrl &url)
     if (url.scheme() == QLatin1String("about"))
         return true;
     return OLServerAddressPolicy::checkOnward(url, kComponent);
-}
-
-void OLSignInWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &message, int,
-                                               const QString &sourceId)
-{
-    // Everything else on the console can carry what the page knows of the sign-in: it is
-    // never printed.
-    if (sourceId == QStringLiteral("userscript:") + kFrameProbe && message == kFrameFailed)
-        emit subFrameLoadFailed();
 }
 
 bool OLSignInWebPage::openInBrowser(const QUrl &url)

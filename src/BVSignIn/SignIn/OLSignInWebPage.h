@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWebEnginePage>
+#include "BVUI/UI/Web/OLProbedWebPage.h"
 
 class QWebEngineNewWindowRequest;
 
@@ -9,7 +9,7 @@ class QWebEngineNewWindowRequest;
 // loopback (refused addresses are logged; a refused main-frame address is reported). A
 // frame inside the page that fails to load is reported. A link that asks for a new
 // window opens in the desktop's browser when it is http(s).
-class OLSignInWebPage : public QWebEnginePage {
+class OLSignInWebPage : public OLProbedWebPage {
     Q_OBJECT
 public:
     explicit OLSignInWebPage(QWebEngineProfile *profile, QObject *parent = nullptr);
@@ -21,12 +21,9 @@ public:
 
 signals:
     void mainFrameNavigationRefused(const QUrl &url);
-    void subFrameLoadFailed();
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
-                                  const QString &sourceId) override;
 
 private:
     void newWindowRequested(QWebEngineNewWindowRequest &request);
