@@ -8,6 +8,7 @@
 #include "MainWindow/OLWebApplication.h"
 
 #include "BVDataObjects/Account/OLAccountInfo.h"
+#include "BVMobileResponses/MobileResponses/OLMobileResponsesCourseSelectionViewController.h"
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "BVSignIn/Regions/OLRegionsController.h"
 #include "BVSignIn/SignIn/OLSignInController.h"
@@ -149,6 +150,60 @@ TEST_F(DashboardOnStandin, NewerVersionAfterASignInIsOfferedUnlessItWasSkipped)
     OLNotificationCenter::defaultCenter().post(kNotificationUserSignedIn, OLSignInInfo{});
     spinFor(300);
     EXPECT_EQ(dashboard->softwareUpdater(), updaterLast);
+}
+
+// Start Zephyl while signed out signs in first; the entry follows the interactive sign-in
+// once the update check is through, also when it ended in error, but not when an update
+// is offered instead, and never after an automatic sign-in.
+TEST_F(DashboardOnStandin, StartZephylEntersAfterTheSignInsUpdateCheckUnlessAnUpdateIsOffered)
+{
+    OLSettingsController::sharedInstance()->softwareSettings()->setAutoUpdateCheck(true);
+    int offers = 0;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *modal = OLModalSession::currentWindow();
+        if (!modal || !modal->isVisible() || !dashboard->updateWindowController())
+            return;
+        ++offers;
+        modal->close();
+    });
+    poll.start();
+    const auto signOut = [&] {
+        dashboard->buttonClicked(dashboard->signInButton());
+        return waitFor([&] { return dashboard->signInButton()->text() == QStringLiteral("Sign In"); }, 20000);
+    };
+
+    // The check fails: treated as no update, Zephyl mode is entered (its session window).
+    control("POST", QStringLiteral("faults"),
+            {{"service", "api"}, {"path", "account-api/users/productUpdates"}, {"kind", "status"}, {"status", 500}});
+    dashboard->buttonClicked(dashboard->startZephylButton());
+    EXPECT_TRUE(dashboard->launchZephylAfterSignIn());
+    ASSERT_TRUE(waitFor([&] { return dashboard->mobileResponsesWindowController() != nullptr; }, 60000));
+    EXPECT_FALSE(requests(QStringLiteral("api"), QStringLiteral("account-api/users/productUpdates")).isEmpty());
+    EXPECT_EQ(offers, 0);
+    OLNotificationCenter::defaultCenter().post(kMobileResponseConnectionCancelled);
+    ASSERT_TRUE(waitFor([&] { return dashboard->mobileResponsesWindowController() == nullptr; }));
+    ASSERT_TRUE(signOut());
+
+    // An automatic sign-in never enters Zephyl mode, whatever was pressed before.
+    ASSERT_TRUE(signInAutomatically());
+    spinFor(1500);
+    EXPECT_EQ(dashboard->mobileResponsesWindowController(), nullptr);
+    EXPECT_EQ(dashboard->zephylWindowController(), nullptr);
+    ASSERT_TRUE(signOut());
+
+    // An offered update stops the entry.
+    control("POST", QStringLiteral("catalogue"),
+            QJsonDocument::fromJson(R"({"catalogue": {"products": [
+        {"product": "BREVANO_WEB_ADD_IN_MAC", "name": "Brevano web", "version": {"major": 9, "minor": 1, "patch": 0},
+         "updateFileUrl": "http://127.0.0.1:1/updates/u.sh", "updateCommand": "b3Blbg=="}]}})")
+                .object());
+    dashboard->buttonClicked(dashboard->startZephylButton());
+    ASSERT_TRUE(waitFor([&] { return offers == 1 && OLModalSession::depth() == 0; }, 60000));
+    spinFor(500);
+    EXPECT_EQ(dashboard->mobileResponsesWindowController(), nullptr);
+    EXPECT_EQ(dashboard->zephylWindowController(), nullptr);
 }
 
 TEST_F(DashboardOnStandin, InstructorSiteAndResultsPagesOpenSignedInInTheBrowser)
