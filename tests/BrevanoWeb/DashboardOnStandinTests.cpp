@@ -13,6 +13,7 @@
 #include "BVSignIn/Regions/OLRegionsController.h"
 #include "BVSignIn/SignIn/OLSignInController.h"
 #include "BVUI/UI/Windows/OLModalSession.h"
+#include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
 #include "BVWebService/WebServices/OLGatewayAPIWebService.h"
 #include "BVWebService/WebServices/Regions/OLServerURLs.h"
 #include "platform/OLBundle.h"
@@ -206,7 +207,7 @@ TEST_F(DashboardOnStandin, StartZephylEntersAfterTheSignInsUpdateCheckUnlessAnUp
     EXPECT_EQ(dashboard->zephylWindowController(), nullptr);
 }
 
-TEST_F(DashboardOnStandin, InstructorSiteAndResultsPagesOpenSignedInInTheBrowser)
+TEST_F(DashboardOnStandin, InstructorSiteResultsAndRecentSessionPagesOpenSignedInInTheBrowser)
 {
     ASSERT_TRUE(signInAutomatically());
     dashboard->buttonClicked(dashboard->userButton());
@@ -227,6 +228,37 @@ TEST_F(DashboardOnStandin, InstructorSiteAndResultsPagesOpenSignedInInTheBrowser
     item->trigger();
     ASSERT_TRUE(waitFor([&] { return opened.size() == 2; }, 10000));
     EXPECT_EQ(nextOf(opened[1]), OLServerURLs::instructorServerURL() + QStringLiteral("#/courseId/c-17/results"));
+
+    // The recent session opens its results page in its course; without a course it is
+    // listed, and choosing it does nothing.
+    const auto service = OLMobileResponsesWebService::sharedInstance();
+    OLPXSession session;
+    session.sessionName = QStringLiteral("Monday lecture");
+    session.pollingSessionId = QStringLiteral("ps-9");
+    session.course = course;
+    const auto recentItem = [&] {
+        dashboard->updateResultsMenu();
+        for (QAction *candidate : dashboard->resultsMenu()->actions())
+            if (candidate->text() == session.sessionName)
+                return candidate;
+        return static_cast<QAction *>(nullptr);
+    };
+    service->setLastRunSession(session);
+    QAction *recent = recentItem();
+    ASSERT_NE(recent, nullptr);
+    recent->trigger();
+    ASSERT_TRUE(waitFor([&] { return opened.size() == 3; }, 10000));
+    EXPECT_EQ(nextOf(opened[2]),
+              OLServerURLs::instructorServerURL() + QStringLiteral("#/courseId/c-17/results/gradebookSessionId/ps-9"));
+    session.course.reset();
+    service->setLastRunSession(session);
+    recent = recentItem();
+    ASSERT_NE(recent, nullptr);
+    EXPECT_TRUE(recent->isEnabled());
+    recent->trigger();
+    spinFor(1000);
+    EXPECT_EQ(opened.size(), 3u);
+    service->setLastRunSession(std::nullopt);
     OLGatewayAPIWebService::sharedInstance()->setCourses({});
 }
 
