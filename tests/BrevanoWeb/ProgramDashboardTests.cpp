@@ -448,6 +448,77 @@ TEST_F(ProgramDashboard, AWindowAskedForWhileTheQuitUploadsDoesNotHoldTheQuit)
     EXPECT_EQ(bw.exitCode(), 0);
 }
 
+// The account server as real ones answer, through the program's sign-in window: a wrong
+// password typed into the page comes back as a 401 page and the sign-in goes on, a frame
+// that loads is fine, a frame that fails ends the sign-in with the alert, and a redirect
+// through another host still signs in.
+TEST_F(ProgramDashboard, SignInPagePassesErrorPagesFramesAndOtherHosts)
+{
+    const auto driver = program();
+    ProgramDriver &bw = *driver;
+    ASSERT_NO_FATAL_FAILURE(startUp(bw));
+    const QString window = QStringLiteral("signInWindow");
+    const QJsonObject page = byName(QStringLiteral("webView"), window);
+    const QJsonObject no{{"window", "AlertWindow"}, {"text", "No"}};
+    const auto loginStatuses = [&] {
+        QList<int> statuses;
+        for (const QJsonValue entry : requests(QStringLiteral("account"), QStringLiteral("authenticate/login")))
+            statuses << entry.toObject().value("status").toInt();
+        return statuses;
+    };
+    const auto signedIn = [&] {
+        return waitFor([&] { return buttonText(bw, QStringLiteral("signInButton")) == QStringLiteral("Sign Out"); }, 60000);
+    };
+    const auto signOut = [&] {
+        bw.click(byName(QStringLiteral("signInButton")));
+        return waitFor([&] { return buttonText(bw, QStringLiteral("signInButton")) == QStringLiteral("Sign In"); }, 60000);
+    };
+
+    // A wrong password, typed, then the right one.
+    control("POST", QStringLiteral("config"), {{"autoSubmitSignIn", false}});
+    ASSERT_TRUE(bw.click(byName(QStringLiteral("signInButton")))) << bw.diagnostics();
+    ASSERT_TRUE(bw.waitFor(page, 60000)) << bw.diagnostics();
+    spinFor(500); // the page's own script focuses the password field once it has loaded
+    ASSERT_TRUE(bw.type(page, QStringLiteral("wrong\r"))) << bw.diagnostics();
+    ASSERT_TRUE(waitFor([&] { return loginStatuses() == QList<int>{401}; }, 30000)) << bw.diagnostics();
+    spinFor(1000);
+    EXPECT_FALSE(bw.sawWindow(QStringLiteral("AlertWindow")));
+    ASSERT_TRUE(bw.waitFor(page, 5000)) << "the 401 page ended the sign-in";
+    if (!bw.render(byWindow(window), QStringLiteral("Program-SignInWindow-wrongPassword")))
+        std::fprintf(stderr, "note: no render of the 401 page: %s\n", qPrintable(bw.lastError()));
+    ASSERT_TRUE(bw.type(page, QStringLiteral("stand-in\r"))) << bw.diagnostics();
+    ASSERT_TRUE(bw.waitFor(no, 60000)) << bw.diagnostics();
+    ASSERT_TRUE(bw.click(no));
+    ASSERT_TRUE(signedIn()) << bw.diagnostics();
+    EXPECT_EQ(loginStatuses(), (QList<int>{401, 302}));
+    ASSERT_TRUE(signOut());
+
+    // A frame that loads, and a redirect through another host: both sign in.
+    for (const QJsonObject &config : {QJsonObject{{"autoSubmitSignIn", true}, {"signInFrame", "page"}},
+                                      QJsonObject{{"signInFrame", "none"}, {"signInViaHost", "localhost"}}}) {
+        SCOPED_TRACE(QJsonDocument(config).toJson(QJsonDocument::Compact).toStdString());
+        control("POST", QStringLiteral("config"), config);
+        ASSERT_TRUE(bw.click(byName(QStringLiteral("signInButton")))) << bw.diagnostics();
+        ASSERT_TRUE(bw.waitFor(no, 60000)) << bw.diagnostics();
+        ASSERT_TRUE(bw.click(no));
+        ASSERT_TRUE(signedIn()) << bw.diagnostics();
+        ASSERT_TRUE(signOut());
+    }
+
+    // A frame that fails: the alert, and the window goes.
+    control("POST", QStringLiteral("config"), {{"signInViaHost", ""}, {"signInFrame", "failing"}, {"autoSubmitSignIn", false}});
+    ASSERT_TRUE(bw.click(byName(QStringLiteral("signInButton")))) << bw.diagnostics();
+    const QJsonObject ok{{"window", "AlertWindow"}, {"text", "Ok"}};
+    ASSERT_TRUE(bw.waitFor(ok, 60000)) << bw.diagnostics();
+    EXPECT_TRUE(alertTexts(bw).contains(QStringLiteral("Unable to login, please try again later")))
+        << alertTexts(bw).join(" | ").toStdString();
+    ASSERT_TRUE(bw.click(ok));
+    EXPECT_TRUE(bw.waitForGone(byWindow(window), 30000));
+    EXPECT_EQ(buttonText(bw, QStringLiteral("signInButton")), QStringLiteral("Sign In"));
+    ASSERT_TRUE(bw.terminate());
+    EXPECT_EQ(bw.exitCode(), 0);
+}
+
 // From the start of the quit nothing new is started or opened: Start PowerPoint pressed
 // while the analytics upload runs launches no add-in application, About opens nothing.
 TEST_F(ProgramDashboard, NothingIsLaunchedOrOpenedOnceTheQuitHasBegun)
