@@ -602,7 +602,19 @@ namespace {
 void typeInto(QWebEngineView *view, const QString &text)
 {
     QWidget *target = view->focusProxy() ? view->focusProxy() : view;
+    view->window()->activateWindow();
     target->setFocus();
+    // Keys go where the page has its focus: wait until the page's password field has it.
+    auto focused = std::make_shared<QString>();
+    waitFor(
+        [view, focused] {
+            // The answer may come after this check: it is held where it outlives the check.
+            view->page()->runJavaScript(QStringLiteral("document.hasFocus() && document.activeElement"
+                                                       " ? document.activeElement.name || '' : ''"),
+                                        [focused](const QVariant &value) { *focused = value.toString(); });
+            return *focused == QLatin1String("password");
+        },
+        10000);
     for (const QChar ch : text) {
         const int key = ch == QLatin1Char('\r') ? int(Qt::Key_Return) : int(ch.toUpper().unicode());
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
@@ -646,15 +658,11 @@ TEST_F(SignInWindowOnStandin, ErrorPagesFramesAndOtherHostsOnTheWayToTheSuccessP
         if (c.typesPasswords) {
             ASSERT_TRUE(waitFor([&] { return container->displayedController() == container->signInController(); }, 60000));
             QWebEngineView *view = container->signInController()->webView();
-            const auto pageText = [view] {
-                QString text;
-                bool done = false;
-                view->page()->toPlainText([&](const QString &t) {
-                    text = t;
-                    done = true;
-                });
-                waitFor([&] { return done; }, 5000);
-                return text;
+            // The page's text as last read; each call asks again (the answer may come later).
+            auto text = std::make_shared<QString>();
+            const auto pageText = [view, text] {
+                view->page()->toPlainText([text](const QString &t) { *text = t; });
+                return *text;
             };
             ASSERT_TRUE(waitFor([&] { return pageText().contains(QStringLiteral("Sign in to Brevano")); }, 10000));
             typeInto(view, QStringLiteral("wrong\r"));

@@ -24,6 +24,7 @@
 #include <QUrlQuery>
 
 #include <csignal>
+#include <functional>
 
 #ifdef BW_PROGRAM
 
@@ -478,19 +479,30 @@ TEST_F(ProgramDashboard, SignInPagePassesErrorPagesFramesAndOtherHosts)
     control("POST", QStringLiteral("config"), {{"autoSubmitSignIn", false}});
     ASSERT_TRUE(bw.click(byName(QStringLiteral("signInButton")))) << bw.diagnostics();
     ASSERT_TRUE(bw.waitFor(page, 60000)) << bw.diagnostics();
-    spinFor(500); // the page's own script focuses the password field once it has loaded
-    ASSERT_TRUE(bw.type(page, QStringLiteral("wrong\r"))) << bw.diagnostics();
-    ASSERT_TRUE(waitFor([&] { return loginStatuses() == QList<int>{401}; }, 30000)) << bw.diagnostics();
+    // Keys typed before the page has focused its password field are lost: typed again then.
+    const auto typeUntil = [&](const QString &text, const std::function<bool()> &arrived) {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            spinFor(500);
+            if (!bw.type(page, text))
+                return false;
+            if (waitFor(arrived, 5000))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(typeUntil(QStringLiteral("wrong\r"), [&] { return !loginStatuses().isEmpty(); })) << bw.diagnostics();
+    EXPECT_FALSE(loginStatuses().contains(302));
     spinFor(1000);
     EXPECT_FALSE(bw.sawWindow(QStringLiteral("AlertWindow")));
     ASSERT_TRUE(bw.waitFor(page, 5000)) << "the 401 page ended the sign-in";
     if (!bw.render(byWindow(window), QStringLiteral("Program-SignInWindow-wrongPassword")))
         std::fprintf(stderr, "note: no render of the 401 page: %s\n", qPrintable(bw.lastError()));
-    ASSERT_TRUE(bw.type(page, QStringLiteral("stand-in\r"))) << bw.diagnostics();
+    ASSERT_TRUE(typeUntil(QStringLiteral("stand-in\r"), [&] { return loginStatuses().contains(302); })) << bw.diagnostics();
     ASSERT_TRUE(bw.waitFor(no, 60000)) << bw.diagnostics();
     ASSERT_TRUE(bw.click(no));
     ASSERT_TRUE(signedIn()) << bw.diagnostics();
-    EXPECT_EQ(loginStatuses(), (QList<int>{401, 302}));
+    EXPECT_EQ(loginStatuses().first(), 401);
+    EXPECT_EQ(loginStatuses().last(), 302);
     ASSERT_TRUE(signOut());
 
     // A frame that loads, and a redirect through another host: both sign in.
