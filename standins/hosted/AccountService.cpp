@@ -64,6 +64,8 @@ HttpResponse AccountService::requestSignedUrl(const Router::Context &context)
     const auto callback = body ? JsonBody::text(*body, QStringLiteral("callback"), &error) : std::nullopt;
     if (!callback)
         return HttpResponse::error(400, error);
+    if (!m_state.config.signedUrl.isEmpty())
+        return HttpResponse::json(200, QJsonObject{{QStringLiteral("callback"), m_state.config.signedUrl}});
     const QString token = StandinState::newId();
     m_state.signInTokens.insert(token, context.userId);
     const QString signedUrl = m_state.baseUrl(QStringLiteral("account")) + QStringLiteral("authenticate/token?token=") + token

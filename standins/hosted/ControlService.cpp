@@ -211,6 +211,8 @@ QJsonObject ControlService::configJson() const
         {QStringLiteral("checkHeaders"), c.checkHeaders},   {QStringLiteral("omitUploadUrl"), c.omitUploadUrl},
         {QStringLiteral("signInUser"), c.signInUser},       {QStringLiteral("autoSubmitSignIn"), c.autoSubmitSignIn},
         {QStringLiteral("signInPage"), c.signInPage},       {QStringLiteral("signInRedirectHops"), c.signInRedirectHops},
+        {QStringLiteral("signInPassword"), c.signInPassword}, {QStringLiteral("signInFrame"), c.signInFrame},
+        {QStringLiteral("signInViaHost"), c.signInViaHost}, {QStringLiteral("signedUrl"), c.signedUrl},
     };
 }
 
@@ -218,13 +220,25 @@ HttpResponse ControlService::setConfig(const QJsonObject &body)
 {
     StandinConfig next = m_state.config;
     QString error;
-    for (const char *key : {"applicationId", "signInUser"}) {
+    const std::pair<const char *, QString *> texts[] = {{"applicationId", &next.applicationId},
+                                                        {"signInUser", &next.signInUser},
+                                                        {"signInPassword", &next.signInPassword},
+                                                        {"signInViaHost", &next.signInViaHost},
+                                                        {"signedUrl", &next.signedUrl}};
+    for (const auto &[key, field] : texts) {
         const QJsonValue value = body.value(QLatin1String(key));
         if (value.isUndefined())
             continue;
         if (!value.isString())
             return HttpResponse::error(400, QStringLiteral("\"%1\" must be a text").arg(QLatin1String(key)));
-        (QLatin1String(key) == QLatin1String("applicationId") ? next.applicationId : next.signInUser) = value.toString();
+        *field = value.toString();
+    }
+    const QJsonValue signInFrame = body.value(QStringLiteral("signInFrame"));
+    if (!signInFrame.isUndefined()) {
+        const QString mode = signInFrame.toString();
+        if (mode != QLatin1String("none") && mode != QLatin1String("page") && mode != QLatin1String("failing"))
+            return HttpResponse::error(400, QStringLiteral("\"signInFrame\" must be \"none\", \"page\" or \"failing\""));
+        next.signInFrame = mode;
     }
     const auto pageSize = optionalInt(body, QStringLiteral("pageSize"), next.pageSize, 1, 1000000, &error);
     const auto checkHeaders = optionalBool(body, QStringLiteral("checkHeaders"), next.checkHeaders, &error);

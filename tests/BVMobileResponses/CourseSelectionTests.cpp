@@ -227,40 +227,34 @@ TEST_F(CourseSelection, ARefusedIdShowsTheNotAvailableTextAndGivesTheControlsBac
     EXPECT_TRUE(pane->coursePopUpButton()->isEnabled());
 }
 
-// Neither a refused device authentication nor a course that could not be made leads
-// to a session.
-TEST_F(CourseSelection, FailedAuthenticationOrCourseCreationStopsWithAnAlert)
+// A course that could not be made stops with an alert (the presenter asked for it: no
+// session lands outside it unannounced); a refused device authentication does not stop
+// the start, the service decides on the session itself.
+TEST_F(CourseSelection, FailedCourseCreationStopsWithAnAlertARefusedAuthenticationDoesNot)
 {
-    struct Case {
-        const char *name;
-        QJsonObject rule;
-        QString courseName;
-        QString message;
-    };
-    const Case cases[] = {
-        {"authentication",
-         {{"service", "account"}, {"path", "authenticate/device"}, {"kind", "status"}, {"status", 500}, {"count", -1}},
-         QString(),
-         QStringLiteral("There was an error connecting to Mobile Responses.")},
-        {"course",
-         {{"service", "api"}, {"path", "courses/manual"}, {"kind", "status"}, {"status", 500}, {"count", -1}},
-         QStringLiteral("Astronomy"),
-         QStringLiteral("The course could not be created.")},
-    };
     Pane *pane = openPane();
     ASSERT_TRUE(pane);
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        post(QStringLiteral("faults"), c.rule);
+    {
+        post(QStringLiteral("faults"),
+             {{"service", "api"}, {"path", "courses/manual"}, {"kind", "status"}, {"status", 500}, {"count", -1}});
         AlertResponder alerts;
-        pane->createMobileResponseSession(std::nullopt, c.courseName, QString());
+        pane->createMobileResponseSession(std::nullopt, QStringLiteral("Astronomy"), QString());
         ASSERT_TRUE(waitFor([&] { return alerts.count() == 1; }, 15000));
-        EXPECT_EQ(alerts.seen()[0].message, c.message);
+        EXPECT_EQ(alerts.seen()[0].message, QStringLiteral("The course could not be created."));
         ASSERT_TRUE(waitFor([pane] { return !pane->isBusy(); }));
         EXPECT_EQ(requests(QStringLiteral("api"), QStringLiteral("results/sessions")).size(), 0);
         EXPECT_EQ(sessionCreates().size(), 0);
         call("DELETE", QStringLiteral("faults"));
     }
+    NotificationRecorder created({kMobileResponseSessionCreated});
+    post(QStringLiteral("faults"),
+         {{"service", "account"}, {"path", "authenticate/device"}, {"kind", "status"}, {"status", 500}, {"count", -1}});
+    AlertResponder alerts;
+    pane->createMobileResponseSession(std::nullopt, QString(), QString());
+    ASSERT_TRUE(waitFor([&] { return sessionCreates().size() == 1; }, 15000));
+    ASSERT_TRUE(waitFor([&] { return created.count(kMobileResponseSessionCreated) == 1; }, 15000));
+    EXPECT_EQ(alerts.count(), 0);
+    EXPECT_FALSE(requests(QStringLiteral("account"), QStringLiteral("authenticate/device")).isEmpty());
 }
 
 TEST_F(CourseSelection, CancelClosesTheWindowAndAnnouncesIt)

@@ -131,6 +131,8 @@ TEST_F(ReserveSession, EachRefusalShowsItsOwnAlertAndKeepsThePaneOpen)
         EXPECT_EQ(alerts.seen().back().message, c.message);
         EXPECT_TRUE(pane->window()->isVisible());
         EXPECT_EQ(pane->sessionIdTextField()->text(), c.id);
+        // Refused: ready for another try.
+        EXPECT_TRUE(pane->reserveButton()->isEnabled());
     }
     EXPECT_EQ(get(QStringLiteral("polling/state")).value(QStringLiteral("reserved")).toArray().size(), 2); // nothing new
 }
@@ -147,8 +149,15 @@ TEST_F(ReserveSession, ASuccessAnnouncesTheSentIdClosesAndTheNewIdIsSelected)
     QPointer<QWidget> window = pane->window();
     pane->sessionIdTextField()->setText(QStringLiteral("ROOM77"));
     pane->reserveButton()->click();
+    // While the request runs Reserve is disabled: a second press reserves nothing more.
+    EXPECT_FALSE(pane->reserveButton()->isEnabled());
+    pane->reserveButton()->click();
     pane->sessionIdTextField()->setText(QStringLiteral("EDITED")); // typed while the request runs
+    EXPECT_FALSE(pane->reserveButton()->isEnabled());
     ASSERT_TRUE(waitFor([&] { return reserved.count(kNotificationSessionReserved) == 1; }, 10000));
+    spinFor(200);
+    EXPECT_EQ(reserved.count(kNotificationSessionReserved), 1);
+    EXPECT_EQ(reservations().size(), 1);
     const std::any object = reserved.object(0);
     ASSERT_TRUE(std::any_cast<QString>(&object));
     EXPECT_EQ(*std::any_cast<QString>(&object), QStringLiteral("ROOM77"));

@@ -32,6 +32,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QKeyEvent>
 #include <QWebEngineView>
 
 #include <mutex>
@@ -150,7 +153,18 @@ TEST(SignInCookieCaptureTest, CopiesPageCookiesIntoTheSharedStore)
         names << QString::fromUtf8(cookie.name());
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("osterlin_device"), QStringLiteral("osterlin_session")}));
-    EXPECT_EQ(OLCookieStore::shared().cookies(QUrl(QStringLiteral("https://ads.example.net/"))).size(), 1);
+    // Cookies of hosts outside the region, by domain or by the page that set them, stay out.
+    EXPECT_TRUE(OLCookieStore::shared().cookies(QUrl(QStringLiteral("https://ads.example.net/"))).isEmpty());
+    QNetworkCookie providers("idp", "i1");
+    providers.setPath(QStringLiteral("/"));
+    OLSignInCookieCapture::cookieAdded(providers, QUrl(QStringLiteral("https://login.identity.example/sso")));
+    EXPECT_TRUE(OLCookieStore::shared().cookies(QUrl(QStringLiteral("https://login.identity.example/"))).isEmpty());
+    // A domain cookie of the account server's parent domain is the region's.
+    QNetworkCookie parent("osterlin_pref", "p1");
+    parent.setDomain(QStringLiteral(".example.com"));
+    parent.setPath(QStringLiteral("/"));
+    OLSignInCookieCapture::cookieAdded(parent);
+    EXPECT_EQ(OLSignInCookieCapture::accountServerCookies().size(), 3);
 
     // A host-only cookie without a page address belongs to the account server.
     OLCookieStore::shared().deleteAllCookies();
@@ -198,6 +212,42 @@ TEST(ServerAddressPolicyTest, AllowsOnlyTheRegionsHttpsHostsAndLoopbackHttp)
     ASSERT_EQ(logs.logger->leveledTexts().size(), 1);
     EXPECT_EQ(logs.logger->leveledTexts().first(),
               QStringLiteral("warning Probe: Refused an address outside the hosted services: https://evil.net"));
+
+    // Onward from an allowed page: any https host, http only on loopback, nothing else.
+    const Case onward[] = {
+        {"https://login.identity.example/sso?x=1", true},
+        {"https://accounts.example.com/authenticate/success", true},
+        {"http://127.0.0.1:4321/authenticate/continue", true},
+        {"http://127.0.0.2:4321/", true},
+        {"http://localhost:4321/authenticate/continue", true},
+        {"http://[::1]:4321/", true},
+        {"http://login.identity.example/", false},
+        {"https://user:pw@login.identity.example/", false},
+        {"file:///etc/passwd", false},
+        {"smb://10.0.0.1/share", false},
+        {"javascript:alert(1)", false},
+        {"data:text/html,hi", false},
+    };
+    for (const auto &c : onward) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(OLServerAddressPolicy::isAllowedOnward(QUrl(QString::fromLatin1(c.url))), c.allowed);
+    }
+    EXPECT_FALSE(OLServerAddressPolicy::checkOnward(QUrl(QStringLiteral("smb://10.0.0.1/share")), QStringLiteral("Probe")));
+    EXPECT_EQ(logs.logger->leveledTexts().last(),
+              QStringLiteral("warning Probe: Refused an address outside the hosted services: smb://10.0.0.1"));
+
+    // Cookie domains: the region's hosts and their parent domains; addresses only exactly.
+    const OLRegionPtr loopback = regionWithAccount(QStringLiteral("http://127.0.0.1:4321/"));
+    EXPECT_TRUE(OLServerAddressPolicy::isRegionCookieDomain(QStringLiteral("accounts.example.com"), region));
+    EXPECT_TRUE(OLServerAddressPolicy::isRegionCookieDomain(QStringLiteral(".example.com"), region));
+    EXPECT_TRUE(OLServerAddressPolicy::isRegionCookieDomain(QStringLiteral("API.example.com"), region));
+    EXPECT_FALSE(OLServerAddressPolicy::isRegionCookieDomain(QStringLiteral("example.com.evil.net"), region));
+    EXPECT_FALSE(OLServerAddressPolicy::isRegionCookieDomain(QStringLiteral("other.example.com"), region));
+    EXPECT_FALSE(OLServerAddressPolicy::isRegionCookieDomain(QStringLiteral(""), region));
+    EXPECT_FALSE(OLServerAddressPolicy::isRegionCookieDomain(QStringLiteral("example.com"), nullptr));
+    EXPECT_TRUE(OLServerAddressPolicy::isRegionCookieDomain(QStringLiteral("127.0.0.1"), loopback));
+    EXPECT_FALSE(OLServerAddressPolicy::isRegionCookieDomain(QStringLiteral("0.0.1"), loopback));
+    EXPECT_FALSE(OLServerAddressPolicy::isRegionCookieDomain(QStringLiteral("localhost"), loopback));
 }
 
 TEST(SignInWebPageTest, NewWindowLinksOpenOnlyHttpAddressesInTheBrowser)
@@ -534,14 +584,128 @@ TEST_F(SignInWindowOnStandin, NewWindowsGoToTheBrowserAndRefusedAddressesEndTheS
     spinFor(300);
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:9/help"))});
 
-    // An address outside the hosted services is never loaded: the sign-in ends instead.
-    page->load(QUrl(QStringLiteral("https://outside.example/path?token=x")));
+    // Past the first address the page may go to other https hosts, but plain http
+    // elsewhere is never loaded: the sign-in ends instead.
+    page->load(QUrl(QStringLiteral("http://outside.example/path?token=x")));
     ASSERT_TRUE(waitFor([&] { return m_closed; }, 20000));
     ASSERT_EQ(alerts.messages().size(), 1);
     EXPECT_TRUE(alerts.messages().first().contains(QStringLiteral("Unable to login, please try again later")));
     EXPECT_TRUE(logs.logger->leveledTexts().contains(QStringLiteral(
-        "warning OLSignInViewController: Refused an address outside the hosted services: https://outside.example")));
+        "warning OLSignInViewController: Refused an address outside the hosted services: http://outside.example")));
     OLWorkspace::setUrlOpener(previousOpener);
+}
+
+namespace {
+
+// Types text into the page as a user would: key presses that carry their characters,
+// sent where the view takes its keys.
+void typeInto(QWebEngineView *view, const QString &text)
+{
+    QWidget *target = view->focusProxy() ? view->focusProxy() : view;
+    view->window()->activateWindow();
+    target->setFocus();
+    // Keys go where the page has its focus: wait until the page's password field has it.
+    auto focused = std::make_shared<QString>();
+    waitFor(
+        [view, focused] {
+            // The answer may come after this check: it is held where it outlives the check.
+            view->page()->runJavaScript(QStringLiteral("document.hasFocus() && document.activeElement"
+                                                       " ? document.activeElement.name || '' : ''"),
+                                        [focused](const QVariant &value) { *focused = value.toString(); });
+            return *focused == QLatin1String("password");
+        },
+        10000);
+    for (const QChar ch : text) {
+        const int key = ch == QLatin1Char('\r') ? int(Qt::Key_Return) : int(ch.toUpper().unicode());
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(target, &release);
+    }
+}
+
+} // namespace
+
+// The account server as real ones answer: a wrong password comes back as a 401 page, a
+// frame of the page may fail, and the sign-in may pass through another host.
+TEST_F(SignInWindowOnStandin, ErrorPagesFramesAndOtherHostsOnTheWayToTheSuccessPage)
+{
+    struct Case {
+        const char *name;
+        const char *config;
+        bool typesPasswords; // first a wrong one, then the right one
+        bool signsIn;
+    } cases[] = {
+        {"wrong password, then the right one", R"({"autoSubmitSignIn": false})", true, true},
+        {"a frame that loads", R"({"signInFrame": "page"})", false, true},
+        {"a frame that fails", R"({"signInFrame": "failing", "autoSubmitSignIn": false})", false, false},
+        {"through another host", R"({"signInViaHost": "localhost"})", false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(control("POST", QStringLiteral("reset")));
+        ASSERT_TRUE(control("POST", QStringLiteral("config"), c.config));
+        OLCookieStore::shared().deleteAllCookies();
+        OLAccountInfo::sharedInfo()->setAccount(nullptr);
+        LoggerScope logs;
+        AlertResponder alerts;
+        alerts.setRememberMeAnswer(QStringLiteral("No"));
+        Notifications notifications;
+        OLSignInWindowController *window = openWindow();
+        ASSERT_TRUE(window);
+        OLSignInContainerViewController *container = window->contentViewController();
+
+        if (c.typesPasswords) {
+            ASSERT_TRUE(waitFor([&] { return container->displayedController() == container->signInController(); }, 60000));
+            QWebEngineView *view = container->signInController()->webView();
+            // The page's text as last read; each call asks again (the answer may come later).
+            auto text = std::make_shared<QString>();
+            const auto pageText = [view, text] {
+                view->page()->toPlainText([text](const QString &t) { *text = t; });
+                return *text;
+            };
+            ASSERT_TRUE(waitFor([&] { return pageText().contains(QStringLiteral("Sign in to Brevano")); }, 10000));
+            typeInto(view, QStringLiteral("wrong\r"));
+            ASSERT_TRUE(waitFor([&] { return pageText().contains(QStringLiteral("Wrong password")); }, 20000))
+                << pageText().toStdString();
+            spinFor(300);
+            // The 401 page is a page like any other: the sign-in goes on.
+            EXPECT_TRUE(alerts.messages().isEmpty()) << alerts.messages().join(QLatin1Char('\n')).toStdString();
+            EXPECT_FALSE(m_closed);
+            EXPECT_EQ(container->displayedController(), container->signInController());
+            typeInto(view, QStringLiteral("stand-in\r"));
+        }
+        if (c.signsIn) {
+            ASSERT_TRUE(waitFor([&] { return notifications.names().contains(kNotificationUserSignedIn); }, 60000))
+                << alerts.messages().join(QLatin1Char('\n')).toStdString();
+            EXPECT_FALSE(sessionCookieValue().isEmpty());
+            ASSERT_EQ(alerts.messages().size(), 1);
+            EXPECT_TRUE(alerts.messages().first().contains(QStringLiteral("remember my login credentials")));
+            // Only the region's hosts sign in: the other host's cookie stayed in the page.
+            for (const QNetworkCookie &cookie : OLCookieStore::shared().allCookies())
+                EXPECT_NE(cookie.name(), QByteArray("idp_session")) << cookie.domain().toStdString();
+        } else {
+            ASSERT_TRUE(waitFor([&] { return m_closed; }, 60000));
+            ASSERT_EQ(alerts.messages().size(), 1);
+            EXPECT_TRUE(alerts.messages().first().contains(QStringLiteral("Unable to login, please try again later")));
+            EXPECT_TRUE(logs.logger->leveledTexts().contains(
+                QStringLiteral("error OLSignInViewController: Sign in web view load failed: A frame of the page could not be loaded.")));
+            EXPECT_FALSE(OLAccountInfo::sharedInfo()->account());
+        }
+        if (QLatin1String(c.name) == QLatin1String("through another host")) {
+            bool viaOther = false;
+            for (const QJsonValue entry : StandinControl(m_standin).requests(QStringLiteral("account")))
+                for (const QJsonValue header : entry.toObject().value("headers").toArray())
+                    viaOther = viaOther
+                               || (header.toArray().at(0).toString().compare(QStringLiteral("Host"), Qt::CaseInsensitive) == 0
+                                   && header.toArray().at(1).toString().startsWith(QStringLiteral("localhost:")));
+            EXPECT_TRUE(viaOther);
+        }
+        window->close();
+        waitFor([&] { return m_closed; });
+        m_window.reset();
+        m_closed = false;
+    }
 }
 
 TEST_F(SignInWindowOnStandin, APageThatNeverArrivesTimesOut)

@@ -409,7 +409,7 @@ TEST_F(UpdateWindowTest, DownloadShowsProgressAndCancelReturnsToTheOffer)
     EXPECT_FALSE(QFileInfo::exists(OLGlobalPaths::softwareUpdatePath() + QStringLiteral("/update.sh")));
 }
 
-TEST_F(UpdateWindowTest, VerifiedDownloadInstallsAndABadSignatureEndsInTheErrorState)
+TEST_F(UpdateWindowTest, VerifiedDownloadInstallsAndABadSignatureIsOnlyLoggedUntilCancel)
 {
     const QByteArray script = markerScript(m_marker);
     SigningKey otherKey;
@@ -435,20 +435,27 @@ TEST_F(UpdateWindowTest, VerifiedDownloadInstallsAndABadSignatureEndsInTheErrorS
         m_window->window()->show();
         view->showUpdateAvailable();
         view->updateButton()->click();
-        ASSERT_TRUE(waitFor([&] { return view->updateStatus() != Status::downloadingUpdate; }, 15000));
-
         if (!c.installs) {
-            // Not left on "Downloading update..." for good.
-            EXPECT_EQ(view->updateStatus(), Status::error);
-            expectShown(view, {false, false, false, "An error occured while checking for a software update.", "Close"});
-            EXPECT_TRUE(
-                m_logger->leveledTexts().contains(QStringLiteral("error OLUpdateViewController: Error downloading update")));
+            // Only logged: the window stays on the download until Cancel goes back to the offer.
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    return m_logger->leveledTexts().contains(
+                        QStringLiteral("error OLUpdateViewController: Error downloading update"));
+                },
+                15000));
             spinFor(300);
+            EXPECT_EQ(view->updateStatus(), Status::downloadingUpdate);
+            expectShown(view, {true, false, false, "Downloading update...", "Cancel"});
             EXPECT_FALSE(QFileInfo::exists(m_marker));
             EXPECT_EQ(m_terminations.load(), 0);
+            view->cancelButton()->click();
+            EXPECT_EQ(view->updateStatus(), Status::updateAvailable);
+            expectShown(view, {false, true, true, "Do you want to download and install the update?", "Close"});
+            EXPECT_TRUE(m_window->window()->isVisible());
             m_window.reset();
             continue;
         }
+        ASSERT_TRUE(waitFor([&] { return view->updateStatus() != Status::downloadingUpdate; }, 15000));
         EXPECT_EQ(view->updateStatus(), Status::updateDownloaded);
         if (c.mode == OLUpdateMode::powerPoint) {
             EXPECT_EQ(view->messageLabel()->text(),

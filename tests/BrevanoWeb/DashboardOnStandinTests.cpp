@@ -8,10 +8,12 @@
 #include "MainWindow/OLWebApplication.h"
 
 #include "BVDataObjects/Account/OLAccountInfo.h"
+#include "BVMobileResponses/MobileResponses/OLMobileResponsesCourseSelectionViewController.h"
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "BVSignIn/Regions/OLRegionsController.h"
 #include "BVSignIn/SignIn/OLSignInController.h"
 #include "BVUI/UI/Windows/OLModalSession.h"
+#include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
 #include "BVWebService/WebServices/OLGatewayAPIWebService.h"
 #include "BVWebService/WebServices/Regions/OLServerURLs.h"
 #include "platform/OLBundle.h"
@@ -151,7 +153,61 @@ TEST_F(DashboardOnStandin, NewerVersionAfterASignInIsOfferedUnlessItWasSkipped)
     EXPECT_EQ(dashboard->softwareUpdater(), updaterLast);
 }
 
-TEST_F(DashboardOnStandin, InstructorSiteAndResultsPagesOpenSignedInInTheBrowser)
+// Start Zephyl while signed out signs in first; the entry follows the interactive sign-in
+// once the update check is through, also when it ended in error, but not when an update
+// is offered instead, and never after an automatic sign-in.
+TEST_F(DashboardOnStandin, StartZephylEntersAfterTheSignInsUpdateCheckUnlessAnUpdateIsOffered)
+{
+    OLSettingsController::sharedInstance()->softwareSettings()->setAutoUpdateCheck(true);
+    int offers = 0;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *modal = OLModalSession::currentWindow();
+        if (!modal || !modal->isVisible() || !dashboard->updateWindowController())
+            return;
+        ++offers;
+        modal->close();
+    });
+    poll.start();
+    const auto signOut = [&] {
+        dashboard->buttonClicked(dashboard->signInButton());
+        return waitFor([&] { return dashboard->signInButton()->text() == QStringLiteral("Sign In"); }, 20000);
+    };
+
+    // The check fails: treated as no update, Zephyl mode is entered (its session window).
+    control("POST", QStringLiteral("faults"),
+            {{"service", "api"}, {"path", "account-api/users/productUpdates"}, {"kind", "status"}, {"status", 500}});
+    dashboard->buttonClicked(dashboard->startZephylButton());
+    EXPECT_TRUE(dashboard->launchZephylAfterSignIn());
+    ASSERT_TRUE(waitFor([&] { return dashboard->mobileResponsesWindowController() != nullptr; }, 60000));
+    EXPECT_FALSE(requests(QStringLiteral("api"), QStringLiteral("account-api/users/productUpdates")).isEmpty());
+    EXPECT_EQ(offers, 0);
+    OLNotificationCenter::defaultCenter().post(kMobileResponseConnectionCancelled);
+    ASSERT_TRUE(waitFor([&] { return dashboard->mobileResponsesWindowController() == nullptr; }));
+    ASSERT_TRUE(signOut());
+
+    // An automatic sign-in never enters Zephyl mode, whatever was pressed before.
+    ASSERT_TRUE(signInAutomatically());
+    spinFor(1500);
+    EXPECT_EQ(dashboard->mobileResponsesWindowController(), nullptr);
+    EXPECT_EQ(dashboard->zephylWindowController(), nullptr);
+    ASSERT_TRUE(signOut());
+
+    // An offered update stops the entry.
+    control("POST", QStringLiteral("catalogue"),
+            QJsonDocument::fromJson(R"({"catalogue": {"products": [
+        {"product": "BREVANO_WEB_ADD_IN_MAC", "name": "Brevano web", "version": {"major": 9, "minor": 1, "patch": 0},
+         "updateFileUrl": "http://127.0.0.1:1/updates/u.sh", "updateCommand": "b3Blbg=="}]}})")
+                .object());
+    dashboard->buttonClicked(dashboard->startZephylButton());
+    ASSERT_TRUE(waitFor([&] { return offers == 1 && OLModalSession::depth() == 0; }, 60000));
+    spinFor(500);
+    EXPECT_EQ(dashboard->mobileResponsesWindowController(), nullptr);
+    EXPECT_EQ(dashboard->zephylWindowController(), nullptr);
+}
+
+TEST_F(DashboardOnStandin, InstructorSiteResultsAndRecentSessionPagesOpenSignedInInTheBrowser)
 {
     ASSERT_TRUE(signInAutomatically());
     dashboard->buttonClicked(dashboard->userButton());
@@ -172,6 +228,37 @@ TEST_F(DashboardOnStandin, InstructorSiteAndResultsPagesOpenSignedInInTheBrowser
     item->trigger();
     ASSERT_TRUE(waitFor([&] { return opened.size() == 2; }, 10000));
     EXPECT_EQ(nextOf(opened[1]), OLServerURLs::instructorServerURL() + QStringLiteral("#/courseId/c-17/results"));
+
+    // The recent session opens its results page in its course; without a course it is
+    // listed, and choosing it does nothing.
+    const auto service = OLMobileResponsesWebService::sharedInstance();
+    OLPXSession session;
+    session.sessionName = QStringLiteral("Monday lecture");
+    session.pollingSessionId = QStringLiteral("ps-9");
+    session.course = course;
+    const auto recentItem = [&] {
+        dashboard->updateResultsMenu();
+        for (QAction *candidate : dashboard->resultsMenu()->actions())
+            if (candidate->text() == session.sessionName)
+                return candidate;
+        return static_cast<QAction *>(nullptr);
+    };
+    service->setLastRunSession(session);
+    QAction *recent = recentItem();
+    ASSERT_NE(recent, nullptr);
+    recent->trigger();
+    ASSERT_TRUE(waitFor([&] { return opened.size() == 3; }, 10000));
+    EXPECT_EQ(nextOf(opened[2]),
+              OLServerURLs::instructorServerURL() + QStringLiteral("#/courseId/c-17/results/gradebookSessionId/ps-9"));
+    session.course.reset();
+    service->setLastRunSession(session);
+    recent = recentItem();
+    ASSERT_NE(recent, nullptr);
+    EXPECT_TRUE(recent->isEnabled());
+    recent->trigger();
+    spinFor(1000);
+    EXPECT_EQ(opened.size(), 3u);
+    service->setLastRunSession(std::nullopt);
     OLGatewayAPIWebService::sharedInstance()->setCourses({});
 }
 

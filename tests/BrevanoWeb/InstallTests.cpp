@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <csignal>
 
@@ -42,6 +43,27 @@ TEST(WebApplicationInstall, InstallsTheBundleLauncherDesktopEntryMetainfoAndIcon
     const QByteArray entry = desktop.readAll();
     EXPECT_TRUE(entry.contains("Exec=brevano-web"));
     EXPECT_TRUE(entry.contains("Icon=com.osterlin.Brevano-Web"));
+
+    // What software centres read must pass their validators (scripts/install-deps installs them).
+    const struct {
+        QString program;
+        QStringList arguments;
+    } validators[] = {
+        {QStringLiteral("desktop-file-validate"), {prefix + QStringLiteral("/share/applications/com.osterlin.Brevano-Web.desktop")}},
+        {QStringLiteral("appstreamcli"),
+         {QStringLiteral("validate"), QStringLiteral("--no-net"), QStringLiteral("--pedantic"),
+          prefix + QStringLiteral("/share/metainfo/com.osterlin.Brevano-Web.metainfo.xml")}},
+    };
+    for (const auto &v : validators) {
+        SCOPED_TRACE(v.program.toStdString());
+        ASSERT_FALSE(QStandardPaths::findExecutable(v.program).isEmpty()) << "run scripts/install-deps";
+        QProcess validate;
+        validate.setProcessChannelMode(QProcess::MergedChannels);
+        validate.start(v.program, v.arguments);
+        ASSERT_TRUE(waitFor([&] { return validate.state() == QProcess::NotRunning; }, 60000));
+        EXPECT_EQ(validate.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(validate.exitCode(), 0) << validate.readAll().toStdString();
+    }
 
     // The installed launcher finds its bundle and libraries wherever the prefix is. Its
     // regions service is a closed loopback port: nothing leaves the machine.

@@ -10,6 +10,8 @@
 
 #include "BVAlert/Alerts/OLAlertWindow.h"
 #include "BVAlert/Alerts/OLAlertWindowController.h"
+#include "BVClikra/Clikra/OLClikraController.h"
+#include "BVClikra/Clikra/IP/OLClikraServer.h"
 #include "BVDataObjects/Logger/OLLogger.h"
 #include "BVDataObjects/Utilities/OLModuleConstants.h"
 #include "BVSettings/Settings/OLSettingsController.h"
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QTcpServer>
 
 #include <csignal>
 #include <mutex>
@@ -212,6 +215,58 @@ TEST_F(LauncherOnStandin, AddInBundleWithoutItsProgramIsReportedAndTheLauncherSt
     EXPECT_EQ(launcher.bwaProcess(), nullptr);
     EXPECT_TRUE(exits.empty());
     EXPECT_EQ(OLWebApplication::shared().activationPolicy(), OLActivationPolicy::regular);
+}
+
+// The add-in application runs its own clicker link: the web application's link stops
+// for the launch, stays when there is nothing to launch, and comes back when the launch
+// fails.
+TEST_F(LauncherOnStandin, TheClickerLinkStopsForTheLaunchStaysWithoutTheAddInAndReturnsAfterAFailedStart)
+{
+    OLSettingsController::sharedInstance()->softwareSettings()->setSupportsClickers(true);
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    OLClikraController::standardPreferences()->setValue(OLClikraController::kClikraPortKey, port);
+    const auto clikra = OLClikraController::sharedController();
+    const auto listening = [&] { return clikra->clikraServer()->isListening(); };
+    clikra->startClikra();
+    ASSERT_TRUE(waitFor(listening, 5000));
+
+    // Nothing to launch: the link is left alone.
+    const QString bare = QDir(testRoot()).filePath(QStringLiteral("Bare.app"));
+    QDir().mkpath(bare + QStringLiteral("/Contents/Resources"));
+    OLBundle::setMain(OLBundle::fromPath(bare));
+    int alerts = 0;
+    whenWebAlertShows([&](OLAlertWindowController &alert) {
+        ++alerts;
+        alert.button1()->click();
+    });
+    BWALauncher missing(QString{});
+    missing.launchBWA();
+    ASSERT_TRUE(waitFor([&] { return alerts == 1; }, 10000));
+    EXPECT_TRUE(listening());
+
+    // A launch that fails to start gives the link back.
+    const QString broken =
+        QDir(testRoot()).filePath(QStringLiteral("Broken.app/Contents/Resources/Brevano web for PowerPoint.app"));
+    QDir().mkpath(broken + QStringLiteral("/Contents/MacOS"));
+    whenWebAlertShows([&](OLAlertWindowController &alert) {
+        ++alerts;
+        alert.button1()->click();
+    });
+    BWALauncher failing(broken);
+    failing.launchBWA();
+    ASSERT_TRUE(waitFor([&] { return alerts == 2; }, 10000));
+    EXPECT_TRUE(waitFor(listening, 5000));
+
+    // A launch that starts stops the link for the child.
+    OLBundle::setMain(OLBundle::fromPath(QStringLiteral(BW_BUNDLE)));
+    press();
+    ASSERT_TRUE(waitFor([&] { return startedChildren() == 1; }, 20000));
+    EXPECT_FALSE(listening());
+    EXPECT_EQ(clikra->state(), OLClikraState::disconnected);
+    OLSettingsController::sharedInstance()->softwareSettings()->setSupportsClickers(false);
 }
 
 #endif

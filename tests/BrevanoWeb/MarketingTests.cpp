@@ -11,6 +11,8 @@
 #include "platform/OLBundle.h"
 #include "platform/OLNotificationCenter.h"
 #include "platform/OLWorkspace.h"
+#include "support/RecordingLogger.h"
+#include "support/StandinControl.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -183,15 +185,91 @@ TEST_F(MarketingPageOnStandin, HostedPageSlowerThanTheLimitIsReplacedByTheBundle
     EXPECT_TRUE(shown.back());
 }
 
-TEST_F(MarketingPageOnStandin, ClickedLinksForANewWindowOpenOnlyWebAddressesInTheBrowser)
+// A frame inside the hosted page that answers an error or fails replaces the whole page.
+TEST_F(MarketingPageOnStandin, AFrameThatAnswers404OrFailsReplacesTheWholePage)
 {
+    struct Case {
+        const char *name;
+        QJsonObject frameFault; // on "cdn/frame.html"; none: the content network's own 404
+        const char *logLine;
+    };
+    const Case cases[] = {
+        {"404", {}, "Marketing page failed to load: a frame answered 404"},
+        {"reset", {{"kind", "reset"}}, "Marketing page failed to load: a frame could not be loaded"},
+    };
+    signInAda();
+    bool first = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(StandinControl(*standin).reset());
+        control("POST", QStringLiteral("faults"),
+                {{"service", "storage"},
+                 {"path", expectedPath().mid(1)},
+                 {"kind", "status"},
+                 {"status", 200},
+                 {"count", -1},
+                 {"contentType", "text/html; charset=utf-8"},
+                 {"body", "<html><body><h1>Hosted marketing page</h1><iframe src='/cdn/frame.html'></iframe></body></html>"}});
+        if (!c.frameFault.isEmpty()) {
+            QJsonObject fault = c.frameFault;
+            fault.insert("service", "storage");
+            fault.insert("path", "cdn/frame.html");
+            fault.insert("count", -1);
+            control("POST", QStringLiteral("faults"), fault);
+        }
+        auto logger = std::make_shared<RecordingLogger>();
+        const auto previousLogger = OLLogger::sharedLogger();
+        OLLogger::setSharedLogger(logger);
+        shown.clear();
+        if (first)
+            OLNotificationCenter::defaultCenter().post(kNotificationUserAutoSignedIn);
+        else
+            page->updateWebView();
+        first = false;
+        const bool replaced = waitFor([&] { return page->showingFallback(); }, 15000);
+        OLLogger::setSharedLogger(previousLogger);
+        ASSERT_TRUE(replaced);
+        EXPECT_TRUE(logger->texts().contains(QStringLiteral("OLMarketingViewController: ") + QString::fromLatin1(c.logLine)))
+            << logger->texts().join('\n').toStdString();
+        ASSERT_TRUE(waitFor([&] { return !shown.empty() && shown.back(); }, 15000));
+    }
+}
+
+// The limit is for the request: a hosted page whose picture is slow stays.
+TEST_F(MarketingPageOnStandin, AHostedPageWithASlowPictureIsKept)
+{
+    control("POST", QStringLiteral("faults"),
+            {{"service", "storage"},
+             {"path", expectedPath().mid(1)},
+             {"kind", "status"},
+             {"status", 200},
+             {"count", -1},
+             {"contentType", "text/html; charset=utf-8"},
+             {"body", "<html><body><h1>Hosted marketing page</h1><img src='/cdn/slow.png'></body></html>"}});
+    control("POST", QStringLiteral("faults"),
+            {{"service", "storage"}, {"path", "cdn/slow.png"}, {"kind", "delay"}, {"delayMs", 5000}, {"count", -1}});
+    signInAda();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    OLNotificationCenter::defaultCenter().post(kNotificationUserAutoSignedIn);
+    ASSERT_TRUE(waitFor([&] { return !shown.empty(); }, 20000));
+    EXPECT_FALSE(shown.front());
+    EXPECT_FALSE(page->showingFallback());
+    EXPECT_GE(elapsed.elapsed(), qint64(OLMarketingViewController::kLoadTimeoutSeconds * 1000));
+    EXPECT_EQ(page->requestedUrl().path(), expectedPath());
+}
+
+TEST_F(MarketingPageOnStandin, ClickedLinksForANewWindowOpenWebAndMailAddressesOnly)
+{
+    EXPECT_TRUE(page->handleNewWindowRequest(QUrl(QStringLiteral("mailto:sales@example.com?subject=Brevano")), true));
     EXPECT_TRUE(page->handleNewWindowRequest(QUrl(QStringLiteral("https://www.example.com/offer")), true));
     EXPECT_TRUE(page->handleNewWindowRequest(QUrl(QStringLiteral("javascript:alert(1)")), true));
     EXPECT_TRUE(page->handleNewWindowRequest(QUrl(QStringLiteral("file:///etc/passwd")), true));
     // A window the page opens by itself is not the presenter's click.
     EXPECT_FALSE(page->handleNewWindowRequest(QUrl(QStringLiteral("https://ads.example.com/")), false));
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], QUrl(QStringLiteral("https://www.example.com/offer")));
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], QUrl(QStringLiteral("mailto:sales@example.com?subject=Brevano")));
+    EXPECT_EQ(opened[1], QUrl(QStringLiteral("https://www.example.com/offer")));
     EXPECT_EQ(page->webView()->contextMenuPolicy(), Qt::NoContextMenu);
     EXPECT_FALSE(page->webView()->acceptDrops());
 }

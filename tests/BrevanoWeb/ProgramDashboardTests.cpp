@@ -24,6 +24,7 @@
 #include <QUrlQuery>
 
 #include <csignal>
+#include <functional>
 
 #ifdef BW_PROGRAM
 
@@ -445,6 +446,215 @@ TEST_F(ProgramDashboard, AWindowAskedForWhileTheQuitUploadsDoesNotHoldTheQuit)
     ASSERT_TRUE(bw.click(byName(QStringLiteral("settingsButton")))) << bw.diagnostics();
     ASSERT_TRUE(bw.waitForExit(60000)) << bw.diagnostics();
     EXPECT_EQ(bw.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(bw.exitCode(), 0);
+}
+
+// The account server as real ones answer, through the program's sign-in window: a wrong
+// password typed into the page comes back as a 401 page and the sign-in goes on, a frame
+// that loads is fine, a frame that fails ends the sign-in with the alert, and a redirect
+// through another host still signs in.
+TEST_F(ProgramDashboard, SignInPagePassesErrorPagesFramesAndOtherHosts)
+{
+    const auto driver = program();
+    ProgramDriver &bw = *driver;
+    ASSERT_NO_FATAL_FAILURE(startUp(bw));
+    const QString window = QStringLiteral("signInWindow");
+    const QJsonObject page = byName(QStringLiteral("webView"), window);
+    const QJsonObject no{{"window", "AlertWindow"}, {"text", "No"}};
+    const auto loginStatuses = [&] {
+        QList<int> statuses;
+        for (const QJsonValue entry : requests(QStringLiteral("account"), QStringLiteral("authenticate/login")))
+            statuses << entry.toObject().value("status").toInt();
+        return statuses;
+    };
+    const auto signedIn = [&] {
+        return waitFor([&] { return buttonText(bw, QStringLiteral("signInButton")) == QStringLiteral("Sign Out"); }, 60000);
+    };
+    const auto signOut = [&] {
+        bw.click(byName(QStringLiteral("signInButton")));
+        return waitFor([&] { return buttonText(bw, QStringLiteral("signInButton")) == QStringLiteral("Sign In"); }, 60000);
+    };
+
+    // A wrong password, typed, then the right one.
+    control("POST", QStringLiteral("config"), {{"autoSubmitSignIn", false}});
+    ASSERT_TRUE(bw.click(byName(QStringLiteral("signInButton")))) << bw.diagnostics();
+    ASSERT_TRUE(bw.waitFor(page, 60000)) << bw.diagnostics();
+    // Keys typed before the page has focused its password field are lost: typed again then.
+    const auto typeUntil = [&](const QString &text, const std::function<bool()> &arrived) {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            spinFor(500);
+            if (!bw.type(page, text))
+                return false;
+            if (waitFor(arrived, 5000))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(typeUntil(QStringLiteral("wrong\r"), [&] { return !loginStatuses().isEmpty(); })) << bw.diagnostics();
+    EXPECT_FALSE(loginStatuses().contains(302));
+    spinFor(1000);
+    EXPECT_FALSE(bw.sawWindow(QStringLiteral("AlertWindow")));
+    ASSERT_TRUE(bw.waitFor(page, 5000)) << "the 401 page ended the sign-in";
+    if (!bw.render(byWindow(window), QStringLiteral("Program-SignInWindow-wrongPassword")))
+        std::fprintf(stderr, "note: no render of the 401 page: %s\n", qPrintable(bw.lastError()));
+    ASSERT_TRUE(typeUntil(QStringLiteral("stand-in\r"), [&] { return loginStatuses().contains(302); })) << bw.diagnostics();
+    ASSERT_TRUE(bw.waitFor(no, 60000)) << bw.diagnostics();
+    ASSERT_TRUE(bw.click(no));
+    ASSERT_TRUE(signedIn()) << bw.diagnostics();
+    EXPECT_EQ(loginStatuses().first(), 401);
+    EXPECT_EQ(loginStatuses().last(), 302);
+    ASSERT_TRUE(signOut());
+
+    // A frame that loads, and a redirect through another host: both sign in.
+    for (const QJsonObject &config : {QJsonObject{{"autoSubmitSignIn", true}, {"signInFrame", "page"}},
+                                      QJsonObject{{"signInFrame", "none"}, {"signInViaHost", "localhost"}}}) {
+        SCOPED_TRACE(QJsonDocument(config).toJson(QJsonDocument::Compact).toStdString());
+        control("POST", QStringLiteral("config"), config);
+        ASSERT_TRUE(bw.click(byName(QStringLiteral("signInButton")))) << bw.diagnostics();
+        ASSERT_TRUE(bw.waitFor(no, 60000)) << bw.diagnostics();
+        ASSERT_TRUE(bw.click(no));
+        ASSERT_TRUE(signedIn()) << bw.diagnostics();
+        ASSERT_TRUE(signOut());
+    }
+
+    // A frame that fails: the alert, and the window goes.
+    control("POST", QStringLiteral("config"), {{"signInViaHost", ""}, {"signInFrame", "failing"}, {"autoSubmitSignIn", false}});
+    ASSERT_TRUE(bw.click(byName(QStringLiteral("signInButton")))) << bw.diagnostics();
+    const QJsonObject ok{{"window", "AlertWindow"}, {"text", "Ok"}};
+    ASSERT_TRUE(bw.waitFor(ok, 60000)) << bw.diagnostics();
+    EXPECT_TRUE(alertTexts(bw).contains(QStringLiteral("Unable to login, please try again later")))
+        << alertTexts(bw).join(" | ").toStdString();
+    ASSERT_TRUE(bw.click(ok));
+    EXPECT_TRUE(bw.waitForGone(byWindow(window), 30000));
+    EXPECT_EQ(buttonText(bw, QStringLiteral("signInButton")), QStringLiteral("Sign In"));
+    ASSERT_TRUE(bw.terminate());
+    EXPECT_EQ(bw.exitCode(), 0);
+}
+
+// From the start of the quit nothing new is started or opened: Start PowerPoint pressed
+// while the analytics upload runs launches no add-in application, About opens nothing.
+TEST_F(ProgramDashboard, NothingIsLaunchedOrOpenedOnceTheQuitHasBegun)
+{
+    installPowerPoint();
+    control("POST", QStringLiteral("faults"),
+            {{"service", "api"}, {"path", "analytics"}, {"kind", "delay"}, {"delayMs", 8000}, {"count", -1}});
+    const auto driver = program();
+    ProgramDriver &bw = *driver;
+    ASSERT_NO_FATAL_FAILURE(startUp(bw));
+    ASSERT_TRUE(bw.widget(byName(QStringLiteral("startPowerPointButton"))).value("enabled").toBool());
+    ::kill(pid_t(bw.processId()), SIGTERM);
+    ASSERT_TRUE(::waitFor([&] { return !requests(QStringLiteral("api"), QStringLiteral("analytics")).isEmpty(); }, 30000))
+        << bw.diagnostics();
+    bw.click(byName(QStringLiteral("startPowerPointButton")));
+    bw.trigger(QStringLiteral("About Brevano web"), QJsonObject{{"name", "applicationMenu"}, {"hidden", true}});
+    ASSERT_TRUE(bw.waitForExit(60000)) << bw.diagnostics();
+    EXPECT_EQ(bw.exitCode(), 0);
+    EXPECT_EQ(startedChildren(), 0) << report().join(" | ").toStdString();
+    EXPECT_FALSE(bw.sawWindow(QStringLiteral("aboutWindow")));
+}
+
+// Until the add-in application's About page exists, About shows the same facts plainly.
+TEST_F(ProgramDashboard, AboutShowsTheVersionLanguageAndRegion)
+{
+    const auto driver = program();
+    ProgramDriver &bw = *driver;
+    ASSERT_NO_FATAL_FAILURE(startUp(bw));
+    const QJsonObject appMenu{{"name", "applicationMenu"}, {"hidden", true}};
+    ASSERT_TRUE(bw.trigger(QStringLiteral("About Brevano web"), appMenu)) << bw.diagnostics();
+    ASSERT_TRUE(bw.waitFor(byWindow(QStringLiteral("aboutWindow")), 30000)) << bw.diagnostics();
+    const QString version =
+        OLBundle::fromPath(QStringLiteral(BW_BUNDLE))->infoValue(QStringLiteral("CFBundleVersion")).toString();
+    const QString window = QStringLiteral("aboutWindow");
+    EXPECT_EQ(bw.widget(byName(QStringLiteral("versionLabel"), window)).value("text").toString(),
+              QStringLiteral("Version: ") + version);
+    EXPECT_EQ(bw.widget(byName(QStringLiteral("languageLabel"), window)).value("text").toString(),
+              QStringLiteral("Language: English"));
+    const auto region = OLSettingsController::sharedInstance()->systemSettings()->selectedRegion();
+    ASSERT_TRUE(region);
+    EXPECT_EQ(bw.widget(byName(QStringLiteral("regionLabel"), window)).value("text").toString(),
+              QStringLiteral("Region: ") + region->displayName());
+    EXPECT_TRUE(bw.render(byWindow(window), QStringLiteral("OLAboutWindow"))) << bw.diagnostics();
+    // A second choice raises the same window.
+    ASSERT_TRUE(bw.trigger(QStringLiteral("About Brevano web"), appMenu)) << bw.diagnostics();
+    spinFor(300);
+    EXPECT_EQ(bw.find(byWindow(window)).size(), 1);
+    ASSERT_TRUE(bw.terminate());
+    EXPECT_EQ(bw.exitCode(), 0);
+}
+
+// What the account server answers for a signed-in page is opened only when it is one of
+// the region's addresses (https on its hosts, http on loopback for the stand-in).
+TEST_F(ProgramDashboard, SignedInAddressesOpenOnlyWhenTheyAreTheRegionsOwn)
+{
+    control(
+        "POST", QStringLiteral("courses"),
+        {{"userId", "instructor-1"},
+         {"courses", QJsonArray{QJsonObject{{"id", "c-17"}, {"name", "Biology 101"}, {"isFavorite", false}, {"lmsType", ""}}}}});
+    const auto driver = program();
+    ProgramDriver &bw = *driver;
+    startUp(bw);
+    ASSERT_TRUE(bw.catchUrls({QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file"), QStringLiteral("smb"),
+                              QStringLiteral("ftp"), QStringLiteral("mailto")}))
+        << bw.diagnostics();
+    signInFromTheDashboard(bw);
+    if (HasFatalFailure())
+        return;
+    const QString account = standin->baseUrl(QStringLiteral("account"));
+    QUrl https(account);
+    https.setScheme(QStringLiteral("https"));
+    struct Case {
+        QString address;
+        bool opens;
+        QString refused; // the log's scheme and host
+    };
+    const Case cases[] = {
+        {account + QStringLiteral("instructor/"), true, {}},
+        {https.toString() + QStringLiteral("instructor/"), true, {}},
+        {QStringLiteral("file:///etc/passwd"), false, QStringLiteral("file://")},
+        {QStringLiteral("smb://10.0.0.1/share"), false, QStringLiteral("smb://10.0.0.1")},
+        {QStringLiteral("https://evil.example.com/phish"), false, QStringLiteral("https://evil.example.com")},
+        {QStringLiteral("http://10.0.0.1/instructor/"), false, QStringLiteral("http://10.0.0.1")},
+        {QStringLiteral("ftp://127.0.0.1/instructor/"), false, QStringLiteral("ftp://127.0.0.1")},
+    };
+    const auto refusals = [&](const QString &what) {
+        return logLines(QStringLiteral("Refused an address outside the hosted services: ") + what);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        control("POST", QStringLiteral("config"), {{"signedUrl", c.address}});
+        const qsizetype opened = bw.openedUrls().size();
+        const int refusedBefore = c.opens ? 0 : refusals(c.refused);
+        ASSERT_TRUE(bw.click(byName(QStringLiteral("userButton")))) << bw.diagnostics();
+        if (c.opens) {
+            ASSERT_TRUE(waitFor([&] { return bw.openedUrls().size() == opened + 1; }, 30000)) << bw.diagnostics();
+            EXPECT_EQ(bw.openedUrls().last(), c.address);
+        } else {
+            ASSERT_TRUE(waitFor([&] { return refusals(c.refused) == refusedBefore + 1; }, 30000)) << bw.diagnostics();
+            spinFor(200);
+            EXPECT_EQ(bw.openedUrls().size(), opened) << bw.openedUrls().join(" ").toStdString();
+        }
+    }
+
+    // The results menu takes the same way.
+    control("POST", QStringLiteral("config"), {{"signedUrl", "https://evil.example.com/results"}});
+    const QJsonObject menu{{"name", "resultsMenu"}, {"hidden", true}};
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const QJsonValue action : bw.menu(menu).value("actions").toArray())
+                if (action.toObject().value("text") == QStringLiteral("Biology 101"))
+                    return true;
+            return false;
+        },
+        60000));
+    const int refusedBefore = refusals(QStringLiteral("https://evil.example.com"));
+    const qsizetype opened = bw.openedUrls().size();
+    ASSERT_TRUE(bw.click(byName(QStringLiteral("resultsButton")))) << bw.diagnostics();
+    ASSERT_TRUE(bw.waitFor(byWindow(QStringLiteral("resultsMenu")), 30000)) << bw.diagnostics();
+    ASSERT_TRUE(bw.trigger(QStringLiteral("Biology 101"))) << bw.diagnostics();
+    ASSERT_TRUE(waitFor([&] { return refusals(QStringLiteral("https://evil.example.com")) == refusedBefore + 1; }, 30000))
+        << bw.diagnostics();
+    EXPECT_EQ(bw.openedUrls().size(), opened);
+    ASSERT_TRUE(bw.terminate());
     EXPECT_EQ(bw.exitCode(), 0);
 }
 

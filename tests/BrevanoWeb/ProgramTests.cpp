@@ -4,13 +4,19 @@
 #include "MainWindow/OLPaths.h"
 
 #include "BVSettings/Settings/OLSettingsController.h"
+#include "BVDataObjects/Utilities/OLGlobalPaths.h"
+#include "platform/OLBundle.h"
 #include "platform/OLPreferences.h"
 #include "support/ProgramDriver.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+
+#include <csignal>
 
 #ifdef BW_PROGRAM
 
@@ -72,6 +78,30 @@ TEST_F(WebProgramOnStandin, StartsOnTheSharedDomainCleansImageFoldersAndDropsOld
     EXPECT_TRUE(entries(OLPaths::zephylChartDirectory()).isEmpty());
     EXPECT_TRUE(entries(OLPaths::zephylHotspotImageDirectory()).isEmpty());
     EXPECT_FALSE(control("GET", QStringLiteral("analytics")).value("posts").toArray().isEmpty());
+}
+
+// A crash report names the release it comes from: the bundle's version.
+TEST_F(WebProgramOnStandin, ACrashReportCarriesTheApplicationsVersion)
+{
+    // A closed loopback port: the report is only written, never sent anywhere.
+    OLPreferences::shared()->setValue(QStringLiteral("Configuration/webCrashReportDsn"),
+                                      QStringLiteral("http://key@127.0.0.1:9/7"));
+    ProgramDriver program(QStringLiteral(BW_PROGRAM));
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    ASSERT_TRUE(waitForDashboard(program, QStringLiteral("page built-in"))) << program.diagnostics();
+    ::kill(pid_t(program.processId()), SIGABRT);
+    ASSERT_TRUE(program.waitForExit(30000)) << program.diagnostics();
+    const QString folder = QDir(OLGlobalPaths::userApplicationSupportDirectory()).filePath(QStringLiteral("Osterlin/Brevano web/Crash Reports"));
+    const QStringList reports = QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files);
+    ASSERT_EQ(reports.size(), 1) << folder.toStdString();
+    QFile file(QDir(folder).filePath(reports.first()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject event = QJsonDocument::fromJson(file.readAll()).object();
+    const QString version =
+        OLBundle::fromPath(QStringLiteral(BW_BUNDLE))->infoValue(QStringLiteral("CFBundleVersion")).toString();
+    EXPECT_FALSE(version.isEmpty());
+    EXPECT_EQ(event.value(QStringLiteral("release")).toString(), version);
+    EXPECT_EQ(event.value(QStringLiteral("signal")).toInt(), SIGABRT);
 }
 
 TEST_F(WebProgramOnStandin, SignsInAutomaticallyWithRememberedCookies)

@@ -263,18 +263,24 @@ TEST_F(ZephylBar, FooterStepsStayWithinTheRangeWhileIdle)
     EXPECT_EQ(footer->countdownTimeLabel()->text(), "0:07");
 }
 
-TEST_F(ZephylBar, OpenWithoutAHostedSessionAlertsAndChangesNothing)
+// As when the service refuses the question: the alert, the bar back to idle, and the
+// question stays in the session's table, so the next one is numbered after it.
+TEST_F(ZephylBar, OpenWithoutAHostedSessionAlertsAndKeepsTheQuestionInTheTable)
 {
     AlertResponder responder;
     show();
     auto session = OLZephylPollingSession::sharedSession();
-    bar->buttonClicked(bar->pollingButton());
-    ASSERT_TRUE(waitFor([&] { return !responder.messages().isEmpty(); }, 5000));
-    EXPECT_EQ(responder.messages().first(), "Unable to open polling.");
-    ASSERT_TRUE(waitFor([&] { return bar->pollingButton()->isEnabled(); }, 3000));
-    EXPECT_TRUE(bar->collapsedPollingButton()->isEnabled());
-    EXPECT_TRUE(bar->dropDownButton()->isEnabled());
-    EXPECT_EQ(session->questionCount(), 0);
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        bar->buttonClicked(bar->pollingButton());
+        ASSERT_TRUE(waitFor([&] { return responder.messages().size() == press; }, 5000));
+        EXPECT_EQ(responder.messages().last(), "Unable to open polling.");
+        ASSERT_TRUE(waitFor([&] { return bar->pollingButton()->isEnabled(); }, 3000));
+        EXPECT_TRUE(bar->collapsedPollingButton()->isEnabled());
+        EXPECT_TRUE(bar->dropDownButton()->isEnabled());
+        ASSERT_EQ(session->questionCount(), press);
+        EXPECT_EQ(session->questions().last()->text(), QStringLiteral("Question %1").arg(press));
+    }
     EXPECT_EQ(bar->pollingTimersStarted(), 0);
     EXPECT_FALSE(bar->pollingTimerRunning());
 }

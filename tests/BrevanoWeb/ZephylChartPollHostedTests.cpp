@@ -3,7 +3,12 @@
 // answer of the last polled question afterwards.
 #include "ZephylChartTestSupport.h"
 
+#include "BVAnalytics/Analytics/OLAnalyticsContainer.h"
+#include "BVAnalytics/Analytics/OLAnalyticsPolledSlideInfoRecord.h"
+#include "BVAnalytics/Analytics/OLAnalyticsPollingSessionRecord.h"
+#include "BVAnalytics/Analytics/OLAnalyticsReporter.h"
 #include "BVDataObjects/DataObjects/Answers/OLAnswer.h"
+#include "BVDataObjects/DataObjects/Questions/OLShortAnswerQuestion.h"
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "BVUI/UI/Buttons/OLButton.h"
 #include "BVUI/UI/Views/OLClickableView.h"
@@ -11,10 +16,14 @@
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
 #include "Zephyl/OLChartViewController.h"
 #include "Zephyl/OLRedozivContentContainerViewController.h"
+#include "Zephyl/OLResultTableViewController.h"
 #include "Zephyl/OLZephylPollingSession.h"
 #include "Zephyl/OLZephylViewController.h"
 #include "Zephyl/OLZephylWindowController.h"
 #include "Zephyl/OLZephylFloatingWindow.h"
+
+#include <QDir>
+#include <QStandardPaths>
 
 namespace {
 
@@ -137,3 +146,81 @@ TEST_F(ZephylChartPoll, LiveChartThenCorrectAnswerMarkedAfterTheClose)
     bar->buttonClicked(bar->pollingButton());
     ASSERT_TRUE(waitFor([&] { return !session->polling(); }, 10000));
 }
+
+// What the analytics record of a Zephyl poll holds: the poll from its open (a Zephyl
+// poll, in the polling session), its end from the close hooks with paging available for
+// a long short-answer table, paging used counted for every page button (Previous on page
+// 1 too), and the chart-generation time only of charts drawn after polling.
+TEST_F(ZephylChartPoll, AnalyticsRecordTheZephylPollItsCloseThePagingAndTheChartAfterIt)
+{
+    const auto previous = OLAnalyticsReporter::sharedReporter();
+    auto reporter = std::make_shared<OLAnalyticsReporter>();
+    reporter->setPath(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                          .filePath(QStringLiteral("Analytics-ZephylPoll")));
+    OLAnalyticsReporter::setSharedReporter(reporter);
+    reporter->startPollingSession(); // as the dashboard does when Zephyl mode opens
+    const auto container = reporter->currentAnalyticsContainer();
+    ASSERT_EQ(container->pollingSessions().size(), 1);
+
+    auto session = OLZephylPollingSession::sharedSession();
+    auto question = std::make_shared<OLShortAnswerQuestion>();
+    question->setText(QStringLiteral("Question 1"));
+    bar->openPollingForQuestion(question);
+    ASSERT_TRUE(waitFor([&] { return session->polling(); }, 10000));
+    // Recorded by the bar's polling-opened step.
+    ASSERT_TRUE(waitFor([&] { return container->polledSlides().size() == 1; }, 5000));
+    const auto record = container->polledSlides().first();
+    EXPECT_EQ(record->questionId(), question->guid());
+    EXPECT_EQ(record->bvSessionId(), std::optional<QString>(container->pollingSessions().first()->bvSessionId()));
+    EXPECT_FALSE(record->pollingEndTime().has_value());
+    EXPECT_EQ(record->pagingUsed(), -1);
+
+    control("POST", "polling/simulate",
+            {{"sessionId", sessionId},
+             {"devices", 120},
+             {"join", true},
+             {"kind", "text"},
+             {"texts", QJsonArray{"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta", "iota", "kappa",
+                                  "lambda", "mu"}},
+             {"seed", 7}});
+    ASSERT_TRUE(waitFor([&] { return session->responseCountForCurrentlyPolledQuestion() == 120; }, 15000));
+
+    // The close hooks end the record; twelve rows, more than a page: paging available.
+    bar->buttonClicked(bar->pollingButton());
+    ASSERT_TRUE(waitFor([&] { return !session->polling(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return record->pollingEndTime().has_value(); }, 5000));
+    EXPECT_EQ(record->pagingUsed(), 0);
+
+    // Every press of a page button counts, Previous on page 1 included.
+    ASSERT_TRUE(waitFor([&] { return chart() && chart()->resultTableViewController(); }, 5000));
+    OLResultTableViewController *table = chart()->resultTableViewController();
+    ASSERT_TRUE(waitFor([&] { return table->previousButton()->isEnabled(); }, 5000));
+    table->buttonClicked(table->previousButton());
+    EXPECT_EQ(record->pagingUsed(), 1);
+    table->buttonClicked(table->nextButton());
+    EXPECT_EQ(record->pagingUsed(), 2);
+
+    // A multiple-choice poll: its live charts leave the chart-generation time alone, a
+    // chart drawn after polling reports its time.
+    ASSERT_TRUE(waitFor([&] { return bar->pollingButton()->isEnabled(); }, 5000));
+    bar->buttonClicked(bar->pollingButton());
+    ASSERT_TRUE(waitFor([&] { return container->polledSlides().size() == 2; }, 10000));
+    const auto chartRecord = container->polledSlides().last();
+    EXPECT_TRUE(record->pollingEndTime().has_value());
+    EXPECT_EQ(chartRecord->pagingUsed(), -1);
+    chartRecord->setChartGenerationTime(12345);
+    control("POST", "polling/simulate", {{"sessionId", sessionId}, {"devices", 20}, {"join", true}});
+    ASSERT_TRUE(waitFor([&] { return session->responseCountForCurrentlyPolledQuestion() == 20; }, 15000));
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(chartRecord->chartGenerationTime(), 12345);
+    bar->buttonClicked(bar->pollingButton());
+    ASSERT_TRUE(waitFor([&] { return !session->polling() && chartRecord->pollingEndTime().has_value(); }, 10000));
+    EXPECT_EQ(chartRecord->pagingUsed(), -1); // no paging for multiple choice
+    ASSERT_TRUE(shown());
+    chartRecord->setChartGenerationTime(-7);
+    chart()->chartFormatToggleButton()->click();
+    ASSERT_TRUE(waitFor([&] { return chartRecord->chartGenerationTime() != -7; }, 10000));
+    EXPECT_GE(chartRecord->chartGenerationTime(), 0);
+    OLAnalyticsReporter::setSharedReporter(previous);
+}
+

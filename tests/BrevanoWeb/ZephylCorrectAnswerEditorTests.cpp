@@ -10,6 +10,7 @@
 #include "Zephyl/CorrectAnswers/OLMultipleChoiceCorrectAnswerViewController.h"
 #include "BVUI/UI/Buttons/OLButton.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 namespace {
@@ -110,14 +111,33 @@ TEST_F(CorrectAnswerEditors, RangeTextThatIsNoNumberIsRefusedNotSentAsZero)
     c->controlTextDidEndEditing(c->maxTextField());
     EXPECT_TRUE(reports->numeric.isEmpty());
     EXPECT_TRUE(c->minTextField()->property("invalid").toBool());
+    // Nothing stood before: the note says so.
+    EXPECT_FALSE(c->refusalLabel()->isHidden());
+    EXPECT_EQ(c->refusalLabel()->text(), QStringLiteral("Not a number: no correct answer is set."));
+
+    // A range that was reported stands, and the note names it: that is what editing
+    // ends up sending, never silently.
+    c->minTextField()->setText("2");
+    c->maxTextField()->setText("5");
+    c->controlTextDidEndEditing(c->maxTextField());
+    ASSERT_EQ(reports->numeric.size(), 1);
+    EXPECT_TRUE(c->refusalLabel()->isHidden());
+    reports->numeric.clear();
+    c->minTextField()->setText("abc");
+    c->controlTextDidEndEditing(c->minTextField());
+    EXPECT_TRUE(reports->numeric.isEmpty());
+    EXPECT_EQ(c->refusalLabel()->text(), QStringLiteral("Not a number: the correct range stays 2 to 5."));
+    EXPECT_FALSE(c->refusalLabel()->isHidden());
+    container->resize(900, 60);
     container->show();
     zephylRender(container.get(), "OLNumericResponseCorrectAnswerControlsViewController-invalidRange");
     c->minTextField()->setText("1");
     c->controlTextDidEndEditing(c->minTextField());
     ASSERT_EQ(reports->numeric.size(), 1);
     EXPECT_EQ(reports->numeric.at(0).values->min, 1);
-    EXPECT_EQ(reports->numeric.at(0).values->max, 4);
+    EXPECT_EQ(reports->numeric.at(0).values->max, 5);
     EXPECT_FALSE(c->minTextField()->property("invalid").toBool());
+    EXPECT_TRUE(c->refusalLabel()->isHidden());
 }
 
 TEST_F(CorrectAnswerEditors, NumericEditorShowsTheQuestionsScoring)
@@ -262,6 +282,59 @@ TEST_F(HotspotEditor, QuestionAreasOfAnyKindAreShownAndWrittenBackAsCorrectRecta
     editor->setQuestion(std::make_shared<OLHotSpotQuestion>());
     EXPECT_TRUE(editor->hotspotRectangles().isEmpty());
     EXPECT_TRUE(editor->currentHotspotGroups().isEmpty());
+}
+
+// Stored areas that are tiny or reach past the picture are shown within it at a usable
+// size, but written back exactly as stored until the presenter changes that rectangle.
+TEST_F(HotspotEditor, UntouchedStoredAreasAreWrittenBackAsTheyWereStored)
+{
+    auto q = std::make_shared<OLHotSpotQuestion>();
+    q->setHotSpotAreas(std::make_shared<OLHotSpotAreas>());
+    const QRectF stored[] = {QRectF(100, 100, 4, 4), QRectF(-30, 460, 100, 80), QRectF(500, 200, 100, 100)};
+    for (const QRectF &rect : stored) {
+        auto shape = std::make_shared<OLHotSpotRectangleShape>();
+        shape->setRect(rect);
+        shape->updateFromRect(QSizeF(1000, 500));
+        auto group = std::make_shared<OLHotSpotGroup>();
+        group->setValueType(OLAnswerValueType::correct);
+        group->shapes().append(shape);
+        q->hotSpotAreas()->groups().append(group);
+    }
+    editor->setQuestion(q);
+    const auto views = editor->hotspotRectangles();
+    ASSERT_EQ(views.size(), 3);
+    // Shown grabbable and within the picture.
+    EXPECT_GE(views.at(0)->frame().width(), OLHotSpotRectangleView::kMinimumFrame);
+    EXPECT_GE(views.at(1)->frame().x(), -OLHotSpotRectangleView::kMargin);
+
+    // The presenter moves only the third rectangle.
+    const QRectF start = views.at(2)->frame();
+    views.at(2)->becomeFirstResponder(); // the click selects it
+    views.at(2)->mouseDownAt(start.topLeft() + QPointF(50, 50));
+    views.at(2)->mouseDraggedTo(start.topLeft() + QPointF(70, 50));
+    views.at(2)->mouseUpAt();
+    EXPECT_EQ(reports->hotspots, 1);
+    const auto groups = editor->currentHotspotGroups();
+    ASSERT_EQ(groups.size(), 3);
+    const auto rectOf = [&](int i) {
+        auto shape = std::dynamic_pointer_cast<OLHotSpotRectangleShape>(groups.at(i)->shapes().value(0));
+        EXPECT_NE(shape, nullptr);
+        if (!shape)
+            return QRectF();
+        shape->updateRect(QSizeF(1000, 500));
+        return shape->rect().value_or(QRectF());
+    };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const QRectF back = rectOf(i);
+        EXPECT_NEAR(back.x(), stored[i].x(), 1e-9);
+        EXPECT_NEAR(back.y(), stored[i].y(), 1e-9);
+        EXPECT_NEAR(back.width(), stored[i].width(), 1e-9);
+        EXPECT_NEAR(back.height(), stored[i].height(), 1e-9);
+    }
+    EXPECT_FALSE(views.at(0)->changed());
+    EXPECT_TRUE(views.at(2)->changed());
+    EXPECT_EQ(rectOf(2), QRectF(520, 200, 100, 100));
 }
 
 TEST_F(HotspotEditor, MouseMovesFromInsideAndResizesFromCornersWithinThePicture)

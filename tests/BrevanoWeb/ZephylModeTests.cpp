@@ -135,6 +135,23 @@ protected:
 
 } // namespace
 
+// The session must be ended first, from the session window: Sign Out while it runs does nothing.
+TEST_F(ZephylMode, SignOutWhileASessionRunsDoesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(enterZephyl());
+    const auto service = OLMobileResponsesWebService::sharedInstance();
+    ASSERT_TRUE(service->currentSession().has_value());
+    const auto account = OLAccountInfo::sharedInfo()->account();
+    ASSERT_NE(account, nullptr);
+    dashboard->buttonClicked(dashboard->signInButton());
+    spinFor(500);
+    EXPECT_EQ(OLAccountInfo::sharedInfo()->account(), account);
+    EXPECT_TRUE(service->currentSession().has_value());
+    EXPECT_EQ(dashboard->signInWindowController(), nullptr);
+    EXPECT_TRUE(m_control.requests(QStringLiteral("api"), QStringLiteral("authentication/signOut")).isEmpty());
+    EXPECT_TRUE(bar() && bar()->window()->isVisible());
+}
+
 TEST_F(ZephylMode, StartPollExitAndTheNextRunNumbersFromOne)
 {
     ASSERT_NO_FATAL_FAILURE(enterZephyl());

@@ -209,6 +209,11 @@ bool ProgramDriver::key(const QJsonObject &selector, const QString &key)
     return act(QJsonObject{{"op", "key"}, {"target", selector}, {"key", key}});
 }
 
+bool ProgramDriver::type(const QJsonObject &selector, const QString &text)
+{
+    return act(QJsonObject{{"op", "type"}, {"target", selector}, {"text", text}});
+}
+
 bool ProgramDriver::clickLink(const QJsonObject &selector, const QString &linkText, QString *hrefOut)
 {
     const QJsonObject reply = request(QJsonObject{{"op", "link"}, {"target", selector}, {"text", linkText}});

@@ -56,6 +56,8 @@ public:
     bool setText(const QJsonObject &selector, const QString &text);
     bool choose(const QJsonObject &selector, const QString &item);
     bool key(const QJsonObject &selector, const QString &key);
+    // Types the text into the widget (into a web view's page too); "\r" presses Return.
+    bool type(const QJsonObject &selector, const QString &text);
     // Clicks the link drawn as linkText in a text view; hrefOut gets its address.
     bool clickLink(const QJsonObject &selector, const QString &linkText, QString *hrefOut = nullptr);
     // Addresses of these schemes that the program asks the desktop to open are

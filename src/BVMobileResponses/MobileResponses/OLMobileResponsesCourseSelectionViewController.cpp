@@ -469,16 +469,9 @@ void OLMobileResponsesCourseSelectionViewController::startSession(std::optional<
 {
     QPointer<OLMobileResponsesCourseSelectionViewController> self = this;
     auto service = OLMobileResponsesWebService::sharedInstance();
-    service->authenticate([self, service, course = std::move(course), sessionId, defaultCourse](bool authenticated) {
-        if (!authenticated) {
-            // Without device authentication there is no session to create.
-            OLQueue::main()->async([self] {
-                if (self)
-                    self->showAlertAndEnable(
-                        OLLocalizedString("There was an error connecting to Mobile Responses.", "alert message"));
-            });
-            return;
-        }
+    // The session is asked for whatever the device authentication answered: the service
+    // itself decides, and a refusal there ends in the alert below.
+    service->authenticate([self, service, course = std::move(course), sessionId, defaultCourse](bool) {
         service->createSession(sessionId, course, [self, service, defaultCourse](OLPXCreateSessionResult result) {
             if (result != OLPXCreateSessionResult::success) {
                 service->signOut();

@@ -40,7 +40,8 @@ void OLMobileResponsesReserveSessionViewController::viewDidLoad()
 
 void OLMobileResponsesReserveSessionViewController::updateButtonState()
 {
-    m_reserveButton->setEnabled(!m_sessionIdTextField->text().isEmpty());
+    // One reservation at a time: a second press while the first runs would reserve twice.
+    m_reserveButton->setEnabled(!m_sessionIdTextField->text().isEmpty() && !m_reserving);
 }
 
 void OLMobileResponsesReserveSessionViewController::controlTextDidChange(QObject *sender)
@@ -86,13 +87,19 @@ void OLMobileResponsesReserveSessionViewController::buttonClicked(QObject *sende
             window()->close();
         return;
     }
-    if (sender != m_reserveButton || m_sessionIdTextField->text().isEmpty())
+    if (sender != m_reserveButton || m_sessionIdTextField->text().isEmpty() || m_reserving)
         return;
+    m_reserving = true;
+    updateButtonState();
     // The announcement names the ID that was reserved, whatever the field holds later.
     const QString sentId = m_sessionIdTextField->text();
     QPointer<OLMobileResponsesReserveSessionViewController> self = this;
     OLMobileResponsesWebService::sharedInstance()->createReservedSession(sentId, [self, sentId](const QString &result) {
         OLQueue::main()->async([self, sentId, result] {
+            if (self) {
+                self->m_reserving = false;
+                self->updateButtonState();
+            }
             if (result.isEmpty()) {
                 OLNotificationCenter::defaultCenter().post(kNotificationSessionReserved, sentId);
                 if (self && self->window() != self)

@@ -39,4 +39,5 @@ private:
     QPushButton *m_cancelButton = nullptr;
     QPushButton *m_reserveButton = nullptr;
     QLineEdit *m_sessionIdTextField = nullptr;
+    bool m_reserving = false;
 };

@@ -1,5 +1,6 @@
 #include "BVSignIn/SignIn/OLSignInCookieCapture.h"
 
+#include "BVWebService/WebServices/Regions/OLServerAddressPolicy.h"
 #include "BVWebService/WebServices/Regions/OLServerURLs.h"
 #include "platform/OLCookieStore.h"
 
@@ -9,12 +10,15 @@ void cookieAdded(const QNetworkCookie &cookie, const QUrl &pageUrl)
 {
     if (cookie.name().isEmpty())
         return;
+    // Only the region's own hosts sign in: what an identity provider or anyone else on
+    // the way sets stays in the page.
     if (!cookie.domain().isEmpty()) {
-        OLCookieStore::shared().setCookie(cookie);
+        if (OLServerAddressPolicy::isRegionCookieDomain(cookie.domain()))
+            OLCookieStore::shared().setCookie(cookie);
         return;
     }
     const QUrl origin = pageUrl.isEmpty() ? QUrl(OLServerURLs::accountServerURL()) : pageUrl;
-    if (origin.isValid() && !origin.host().isEmpty())
+    if (origin.isValid() && OLServerAddressPolicy::isRegionCookieDomain(origin.host()))
         OLCookieStore::shared().setCookies({cookie}, origin);
 }
 

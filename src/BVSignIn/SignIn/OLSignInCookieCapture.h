@@ -8,8 +8,8 @@
 // cookie store that the REST clients send from, and reads back the account server's.
 namespace OLSignInCookieCapture {
 
-// A cookie without a domain is the host's own: it gets pageUrl's host (the account
-// server's when pageUrl is empty).
+// Only cookies of the current region's hosts are taken. A cookie without a domain is the
+// host's own: it gets pageUrl's host (the account server's when pageUrl is empty).
 void cookieAdded(const QNetworkCookie &cookie, const QUrl &pageUrl = QUrl());
 // The shared store's cookies for the account server; empty without a valid address.
 QList<QNetworkCookie> accountServerCookies();

@@ -40,6 +40,8 @@ OLSignInViewController::OLSignInViewController(QWidget *parent) : QWidget(parent
     connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) { loadingChanged(info); });
     connect(m_page, &OLSignInWebPage::mainFrameNavigationRefused, this,
             [this](const QUrl &) { loadFailed(QStringLiteral("The address is not one of the hosted services."), true); });
+    connect(m_page, &OLSignInWebPage::subFrameLoadFailed, this,
+            [this] { loadFailed(QStringLiteral("A frame of the page could not be loaded."), false); });
 
     m_webView = new QWebEngineView(this);
     m_webView->setObjectName(QStringLiteral("webView"));
@@ -94,8 +96,14 @@ void OLSignInViewController::loadingChanged(const QWebEngineLoadingInfo &info)
             loadFinished(info.url());
         return;
     case QWebEngineLoadingInfo::LoadFailedStatus:
-        // An error status came with a page; anything else failed before one arrived.
-        loadFailed(info.errorString(), info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain);
+        // An HTTP error status that came with a page (a wrong password's 401) is a page
+        // like any other; only a load that brought no page fails.
+        if (info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain)
+            loadFailed(info.errorString(), true);
+        else if (info.isErrorPage())
+            loadFailed(info.errorString(), false);
+        else
+            loadFinished(info.url());
         return;
     }
 }

@@ -10,7 +10,7 @@ namespace {
 const QString kComponent = QStringLiteral("OLSignInViewController");
 } // namespace
 
-OLSignInWebPage::OLSignInWebPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
+OLSignInWebPage::OLSignInWebPage(QWebEngineProfile *profile, QObject *parent) : OLProbedWebPage(profile, false, parent)
 {
     connect(this, &QWebEnginePage::newWindowRequested, this,
             [this](QWebEngineNewWindowRequest &request) { newWindowRequested(request); });
@@ -21,7 +21,7 @@ bool OLSignInWebPage::allowsNavigation(const QUrl &url)
     // Empty frames (about:blank, about:srcdoc) load nothing from anywhere.
     if (url.scheme() == QLatin1String("about"))
         return true;
-    return OLServerAddressPolicy::check(url, kComponent);
+    return OLServerAddressPolicy::checkOnward(url, kComponent);
 }
 
 bool OLSignInWebPage::openInBrowser(const QUrl &url)

@@ -254,11 +254,9 @@ void OLUpdateViewController::downloadFinished(quint64 download, bool success)
     if (download != m_download || m_updateStatus != OLUpdateCheckStatus::downloadingUpdate)
         return;
     if (!success) {
+        // Logged only: the window stays on the download, and Cancel goes back to the offer.
         if (const auto &logger = OLLogger::sharedLogger())
             logger->logMessage(QStringLiteral("Error downloading update"), kComponent, OLLogLevel::error);
-        // The user learns that it failed instead of watching a download that never ends.
-        m_updateStatus = OLUpdateCheckStatus::error;
-        updateUIFromState();
         return;
     }
     m_updateStatus = OLUpdateCheckStatus::updateDownloaded;

@@ -470,6 +470,30 @@ private:
             });
             return QJsonObject{{"ok", true}};
         }
+        if (op == "type") {
+            // Characters as typed: a press and a release that carry the text, sent where
+            // the widget takes its keys (a web view's page, for one); "\r" is Return.
+            QWidget *widget = single(target, &error);
+            if (!widget)
+                return failure(error);
+            const QString text = request.value("text").toString();
+            later(widget, [text](QWidget *w) {
+                QPointer<QWidget> receiver(w->focusProxy() ? w->focusProxy() : w);
+                w->activateWindow();
+                receiver->setFocus(Qt::OtherFocusReason);
+                for (const QChar ch : text) {
+                    if (!receiver)
+                        return;
+                    const bool enter = ch == QLatin1Char('\r');
+                    const int key = enter ? int(Qt::Key_Return) : int(ch.toUpper().unicode());
+                    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+                    QCoreApplication::sendEvent(receiver, &press);
+                    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
+                    QCoreApplication::sendEvent(receiver, &release);
+                }
+            });
+            return QJsonObject{{"ok", true}};
+        }
         if (op == "property") {
             QWidget *widget = single(target, &error);
             if (!widget)

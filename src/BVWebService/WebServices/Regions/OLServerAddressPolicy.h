@@ -17,4 +17,15 @@ bool isAllowed(const QUrl &url, const OLRegionPtr &region);
 // isAllowed(); a refusal is logged with the component given.
 bool check(const QUrl &url, const QString &component);
 
+// Where a page first loaded from an allowed address may lead on to: any https host (an
+// identity provider's redirects) and http only on this machine's loopback addresses.
+bool isAllowedOnward(const QUrl &url);
+// isAllowedOnward(); a refusal is logged with the component given.
+bool checkOnward(const QUrl &url, const QString &component);
+
+// Whether a cookie of this domain (a host, or ".parent" for a domain cookie) belongs to a
+// host of the region's URLs: the only cookies a sign-in takes.
+bool isRegionCookieDomain(const QString &domain, const OLRegionPtr &region);
+bool isRegionCookieDomain(const QString &domain);
+
 } // namespace OLServerAddressPolicy

@@ -176,7 +176,7 @@ void AppDelegate::applicationWillTerminate()
 
 void AppDelegate::menuClicked(QObject *sender)
 {
-    if (!sender)
+    if (!sender || OLWebApplication::shared().isTerminating())
         return;
     if (sender == m_aboutMenuItem) {
         if (m_mainWindowController) {

@@ -3,6 +3,7 @@
 #include "MainWindow/OLWebApplication.h"
 #include "MainWindow/OLDashboardReport.h"
 
+#include "BVDataObjects/Extensions/OLBundleVersion.h"
 #include "BVUI/UI/Web/OLWebEngineEnvironment.h"
 #include "platform/OLPlatform.h"
 
@@ -73,6 +74,8 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brevano web"));
+    // Crash reports name the release they come from.
+    QApplication::setApplicationVersion(OLBundleVersion::fullVersion());
     QGuiApplication::setDesktopFileName(QStringLiteral("com.osterlin.Brevano-Web"));
     // Closing the dashboard asks to quit; a hidden dashboard in Zephyl mode does not.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -36,6 +36,12 @@ BWALauncher::~BWALauncher()
 
 void BWALauncher::launchBWA()
 {
+    // A child started now would outlive the quit that is under way.
+    if (OLWebApplication::shared().isTerminating()) {
+        m_logger->logMessage(QStringLiteral("Not launching Brevano web for PowerPoint during the quit"), kComponent,
+                             OLLogLevel::info);
+        return;
+    }
     if (m_bwaProcess) {
         m_logger->logMessage(QStringLiteral("Brevano web for PowerPoint already running"), kComponent, OLLogLevel::info);
         return;

@@ -5,6 +5,7 @@
 #include "Dashboard/OLDashboardImages.h"
 #include "Dashboard/OLMarketingViewController.h"
 #include "Dashboard/OLPowerPointDisabledViewController.h"
+#include "MainWindow/OLAboutWindow.h"
 #include "MainWindow/OLWebApplication.h"
 #include "UI/OLWebScenes.h"
 
@@ -36,6 +37,7 @@
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesNotifications.h"
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
 #include "BVWebService/WebServices/OLGatewayAPIWebService.h"
+#include "BVWebService/WebServices/Regions/OLServerAddressPolicy.h"
 #include "BVWebService/WebServices/Regions/OLServerURLs.h"
 #include "BVWebService/WebServices/SoftwareUpdates/OLSoftwareUpdater.h"
 #include "BVWebService/WebServices/Updates/OLServerProductVersion.h"
@@ -295,7 +297,8 @@ void OLDashboardViewController::updatePowerPointLabel()
 
 void OLDashboardViewController::buttonClicked(QObject *sender)
 {
-    if (!sender)
+    // Once the quit has begun nothing new is started or opened.
+    if (!sender || OLWebApplication::shared().isTerminating())
         return;
     if (sender == m_signInButton) {
         m_launchZephylAfterSignIn = false;
@@ -333,7 +336,16 @@ void OLDashboardViewController::performSegue(const QString &identifier, QObject 
         if (QWidget *window = OLWebScenes::windowOf(about.get())) {
             about.release()->setParent(this);
             window->show();
+            return;
         }
+        // Until that page exists: the same facts in a plain window, one at a time.
+        if (!m_aboutWindow) {
+            m_aboutWindow = new OLAboutWindow(this);
+            m_aboutWindow->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        m_aboutWindow->show();
+        m_aboutWindow->raise();
+        m_aboutWindow->activateWindow();
         Q_UNUSED(sender)
     }
 }
@@ -346,10 +358,14 @@ void OLDashboardViewController::openSignedIn(const QString &address)
         const std::optional<QString> signedIn = OLAccountServerWebService::sharedInstance()->authenticatedRequestURL(address);
         if (!signedIn)
             return;
+        // The account server's answer goes to the desktop only when it is one of the
+        // region's own addresses.
         const QUrl url(*signedIn, QUrl::StrictMode);
-        if (!url.isValid() || url.isRelative())
+        if (!url.isValid() || url.isRelative() || !OLServerAddressPolicy::check(url, kComponent))
             return;
         OLQueue::main()->async([self, url] {
+            if (OLWebApplication::shared().isTerminating())
+                return;
             OLWorkspace::openUrl(url);
             if (*self)
                 emit(*self)->openedSignedInPage(url);

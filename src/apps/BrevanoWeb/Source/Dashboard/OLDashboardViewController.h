@@ -143,6 +143,7 @@ private:
 
     std::optional<QList<QNetworkCookie>> m_handOverCookies;
     QPointer<OLPowerPointDisabledViewController> m_powerPointDisabled;
+    QPointer<QWidget> m_aboutWindow;
     std::vector<OLObserverGuard> m_observers;
     // Cross-thread observers reach the view only while it lives.
     std::shared_ptr<QPointer<OLDashboardViewController>> m_self;

@@ -6,6 +6,7 @@
 #include "BVDataObjects/Extensions/OLBundleVersion.h"
 #include "BVDataObjects/Logger/OLLogger.h"
 #include "BVSignIn/SignIn/OLSignInController.h"
+#include "BVUI/UI/Web/OLProbedWebPage.h"
 #include "BVUI/UI/Web/OLWebEngineEnvironment.h"
 #include "BVWebService/WebServices/Regions/OLServerAddressPolicy.h"
 #include "BVWebService/WebServices/Regions/OLServerURLs.h"
@@ -21,6 +22,7 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 namespace {
@@ -36,6 +38,18 @@ OLMarketingViewController::OLMarketingViewController(QWidget *parent)
     OLWebEngineEnvironment::prepare();
     m_webView = new QWebEngineView(this);
     m_webView->setObjectName(QStringLiteral("webView"));
+    auto *page = new OLProbedWebPage(QWebEngineProfile::defaultProfile(), true, m_webView);
+    m_webView->setPage(page);
+    // The limit is for the request: once the document is here, slow pictures may follow.
+    connect(page, &OLProbedWebPage::mainDocumentArrived, this, [this] {
+        if (m_loadingHosted)
+            m_loadTimer.stop();
+    });
+    // A frame of the hosted page that fails takes the whole page with it.
+    connect(page, &OLProbedWebPage::subFrameLoadFailed, this,
+            [this] { hostedFrameFailed(QStringLiteral("a frame could not be loaded")); });
+    connect(page, &OLProbedWebPage::subFrameHttpError, this,
+            [this](int status) { hostedFrameFailed(QStringLiteral("a frame answered %1").arg(status)); });
     // No context menu, and nothing can be dropped on the page.
     m_webView->setContextMenuPolicy(Qt::NoContextMenu);
     m_webView->setAcceptDrops(false);
@@ -176,11 +190,21 @@ void OLMarketingViewController::loadingChanged(const QWebEngineLoadingInfo &info
     handlePageLoadError();
 }
 
+void OLMarketingViewController::hostedFrameFailed(const QString &what)
+{
+    if (m_showingFallback || m_requestedUrl.isEmpty())
+        return;
+    OLLogger::sharedLogger()->logMessage(QStringLiteral("Marketing page failed to load: ") + what, kComponent,
+                                         OLLogLevel::info);
+    handlePageLoadError();
+}
+
 bool OLMarketingViewController::handleNewWindowRequest(const QUrl &url, bool userInitiated)
 {
     if (!userInitiated)
         return false;
-    if (OLServerAddress::isWebAddress(url))
+    // Web links go to the browser, mail links to the mail program.
+    if (OLServerAddress::isWebAddress(url) || (url.isValid() && url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0))
         OLWorkspace::openUrl(url);
     else if (!url.isEmpty())
         OLLogger::sharedLogger()->logMessage(QStringLiteral("Refused to open link ") + url.scheme() + QStringLiteral(": address"),

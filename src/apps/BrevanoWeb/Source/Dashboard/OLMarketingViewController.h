@@ -17,11 +17,12 @@ class QWebEngineView;
 // The dashboard's content page: the hosted marketing page of the current region,
 // chosen by version and market segment, loaded once per run after the automatic
 // sign-in at start; the page from the application's resources whenever the hosted
-// one cannot be shown. Links that ask for a new window go to the browser.
+// one cannot be shown, also when a frame inside it fails or answers an error. Links
+// that ask for a new window go to the browser.
 class OLMarketingViewController : public QWidget {
     Q_OBJECT
 public:
-    // The hosted page's load limit.
+    // The limit for the hosted page's request (its pictures may take longer).
     static constexpr double kLoadTimeoutSeconds = 3.0;
 
     explicit OLMarketingViewController(QWidget *parent = nullptr);
@@ -46,8 +47,8 @@ public:
     bool showingFallback() const { return m_showingFallback; }
     // A hosted page is on its way (not yet shown or replaced).
     bool loadingHostedPage() const { return m_loadingHosted; }
-    // Answers a new-window request: a clicked link opens in the browser (web
-    // addresses only) and the page stays; true when it was answered that way.
+    // Answers a new-window request: a clicked web link opens in the browser, a mail
+    // link in the mail program, and the page stays; true when it was answered that way.
     bool handleNewWindowRequest(const QUrl &url, bool userInitiated);
 
 signals:
@@ -56,6 +57,7 @@ signals:
 
 private:
     void loadingChanged(const QWebEngineLoadingInfo &info);
+    void hostedFrameFailed(const QString &what);
 
     QWebEngineView *m_webView = nullptr;
     QTimer m_loadTimer;

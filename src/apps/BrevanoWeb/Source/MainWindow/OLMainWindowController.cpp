@@ -20,6 +20,7 @@ OLMainWindowController::OLMainWindowController() : m_window(std::make_unique<QMa
     // The main menu: the application's items and Quit, and Help.
     QMenuBar *bar = m_window->menuBar();
     QMenu *appMenu = bar->addMenu(QStringLiteral("Brevano web"));
+    appMenu->setObjectName(QStringLiteral("applicationMenu"));
     QAction *about = appMenu->addAction(OLLocalizedString("About Brevano web", "menu item"));
     QAction *preferences = appMenu->addAction(OLLocalizedString("Preferences…", "menu item"));
     preferences->setShortcut(QKeySequence::Preferences);

@@ -11,7 +11,6 @@
 #include "BVDataObjects/Other/OLScreenshotGenerator.h"
 #include "BVDataObjects/Utilities/OLModuleConstants.h"
 #include "BVMobileResponses/MobileResponses/OLEndMobileResponsesAction.h"
-#include "BVPolling/Polling/OLPollingService.h"
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "BVSettings/Settings/ViewControllers/OLSettingsViewController.h"
 #include "BVSettings/Settings/ViewControllers/OLSettingsWindowController.h"
@@ -501,12 +500,6 @@ void OLZephylViewController::pollQuestion(const std::shared_ptr<OLQuestion> &que
 {
     if (!question) {
         setButtonsEnabled(true);
-        return;
-    }
-    // Without a hosted session the open would fail at once: say so and leave the
-    // table, the numbering and the content server alone.
-    if (!m_session->allowSimulated() && !OLPollingService::sharedService()->isConnected()) {
-        openCompleted(false, m_chartVisible->load(), question);
         return;
     }
     question->setHasCountdownTimer(m_footerViewController && m_footerViewController->countdownTimerVisible());

@@ -24,20 +24,25 @@ OLHotSpotRectangleView::OLHotSpotRectangleView(const QRectF &rect, const QSizeF 
     setMouseTracking(true);
     setAttribute(Qt::WA_TranslucentBackground);
     // A stored area may lie partly outside the picture or be degenerate: it is shown
-    // within the picture at a usable size.
+    // within the picture at a usable size, but stays as it was stored until it is changed.
     const QRectF frame(rect.x() - kMargin, imageSize.height() - rect.y() - rect.height() - kMargin, rect.width() + 2 * kMargin,
                        rect.height() + 2 * kMargin);
     setFrame(limited(frame));
+    m_storedRect = rect;
 }
 
 QRectF OLHotSpotRectangleView::hotspotRect() const
 {
+    if (m_storedRect)
+        return *m_storedRect;
     return QRectF(m_frame.x() + kMargin, m_imageSize.height() - m_frame.y() - m_frame.height() + kMargin,
                   m_frame.width() - 2 * kMargin, m_frame.height() - 2 * kMargin);
 }
 
 void OLHotSpotRectangleView::setFrame(const QRectF &frame)
 {
+    if (frame != m_frame)
+        m_storedRect.reset();
     m_frame = frame;
     // Widget coordinates run from the top left.
     const double top = m_imageSize.height() - frame.y() - frame.height();

@@ -4,6 +4,8 @@
 #include <QSizeF>
 #include <QWidget>
 
+#include <optional>
+
 #include <memory>
 
 class OLHotSpotRectangleView;
@@ -39,8 +41,10 @@ public:
     MouseDragMode mouseDragMode() const { return m_mouseDragMode; }
     double acceleration() const { return m_acceleration; }
 
-    // The area of the current frame.
+    // The area as stored until the presenter changes this rectangle, then the area of
+    // the current frame.
     QRectF hotspotRect() const;
+    bool changed() const { return !m_storedRect.has_value(); }
     QRectF frame() const { return m_frame; }
     void setFrame(const QRectF &frame);
 
@@ -78,4 +82,6 @@ private:
     MouseDragMode m_mouseDragMode = MouseDragMode::none;
     double m_acceleration = 1.0;
     QRectF m_frame;
+    // The area it was made with, while the frame only shows it within the picture.
+    std::optional<QRectF> m_storedRect;
 };

@@ -78,13 +78,20 @@ OLNumericResponseCorrectAnswerControlsViewController::OLNumericResponseCorrectAn
     rangeLayout->addWidget(new QLabel(OLLocalizedString("To:", "numeric correct range maximum label"), m_rangeView));
     m_maxTextField = makeField(m_rangeView, QStringLiteral("maxTextField"), validator);
     rangeLayout->addWidget(m_maxTextField);
+    m_refusalLabel = new QLabel(m_rangeView);
+    m_refusalLabel->setObjectName(QStringLiteral("refusalLabel"));
+    m_refusalLabel->hide();
+    rangeLayout->addWidget(m_refusalLabel);
     layout->addWidget(m_rangeView);
     layout->addStretch(1);
 
     connect(m_segmented, &OLSegmentedControl::segmentSelected, this, [this](int s) { segmentedControlChanged(s); });
     for (QLineEdit *field : {m_valueTextField, m_minTextField, m_maxTextField}) {
         connect(field, &QLineEdit::editingFinished, this, [this, field] { controlTextDidEndEditing(field); });
-        connect(field, &QLineEdit::textEdited, this, [this, field] { markInvalid(field, false); });
+        connect(field, &QLineEdit::textEdited, this, [this, field] {
+            markInvalid(field, false);
+            m_refusalLabel->hide();
+        });
     }
     updateFromQuestion();
 }
@@ -98,6 +105,13 @@ void OLNumericResponseCorrectAnswerControlsViewController::showSegment(int segme
 void OLNumericResponseCorrectAnswerControlsViewController::updateFromQuestion()
 {
     const auto method = m_question ? m_question->numericScoringMethod() : std::nullopt;
+    m_standingMethod = method;
+    m_standingValues.reset();
+    if (method == OLNumericScoringMethod::range)
+        m_standingValues = OLPXCorrectValue(m_question->minValue(), m_question->maxValue());
+    else if (method == OLNumericScoringMethod::value)
+        m_standingValues = OLPXCorrectValue(m_question->correctValue(), m_question->correctValue());
+    m_refusalLabel->hide();
     if (method == OLNumericScoringMethod::range) {
         m_segmented->cell().setSelectedSegment(1);
         m_minTextField->setText(pointsText(m_question->minValue()));
@@ -139,7 +153,6 @@ void OLNumericResponseCorrectAnswerControlsViewController::markInvalid(QLineEdit
 
 void OLNumericResponseCorrectAnswerControlsViewController::sendCorrectValues()
 {
-    auto delegate = m_delegate.lock();
     std::optional<OLPXCorrectValue> values;
     std::optional<OLNumericScoringMethod> method;
     const int segment = m_segmented->cell().selectedSegment();
@@ -159,16 +172,45 @@ void OLNumericResponseCorrectAnswerControlsViewController::sendCorrectValues()
             markInvalid(m_minTextField, !a);
             markInvalid(m_maxTextField, !b);
             // Text that is no number is refused rather than stored as 0.
-            if (!a || !b)
+            if (!a || !b) {
+                showRefusal();
                 return;
+            }
             values = OLPXCorrectValue(std::min(*a, *b), std::max(*a, *b));
             method = *a == *b ? OLNumericScoringMethod::value : OLNumericScoringMethod::range;
         }
     } else {
         return;
     }
-    if (delegate)
+    report(values, method);
+}
+
+void OLNumericResponseCorrectAnswerControlsViewController::report(const std::optional<OLPXCorrectValue> &values,
+                                                                  const std::optional<OLNumericScoringMethod> &method)
+{
+    m_standingValues = values;
+    m_standingMethod = method;
+    m_refusalLabel->hide();
+    if (auto delegate = m_delegate.lock())
         delegate->numericResponseCorrectAnswerChanged(values, method);
+}
+
+void OLNumericResponseCorrectAnswerControlsViewController::showRefusal()
+{
+    // The refused text changes nothing: say what stands instead, so nothing is sent unseen.
+    QString note;
+    if (!m_standingValues || !m_standingMethod)
+        note = OLLocalizedString("Not a number: no correct answer is set.", "numeric correct range refused, none stands");
+    else if (*m_standingMethod == OLNumericScoringMethod::range)
+        note = OLLocalizedString("Not a number: the correct range stays %1 to %2.",
+                                 "numeric correct range refused, parameters are the range that stands")
+                   .arg(pointsText(m_standingValues->min), pointsText(m_standingValues->max));
+    else
+        note = OLLocalizedString("Not a number: the correct value stays %1.",
+                                 "numeric correct range refused, parameter is the value that stands")
+                   .arg(pointsText(m_standingValues->min));
+    m_refusalLabel->setText(note);
+    m_refusalLabel->show();
 }
 
 void OLNumericResponseCorrectAnswerControlsViewController::endEditing()

@@ -21,7 +21,8 @@ public:
 };
 
 // The correct value or range of a numeric question. A range whose text does not
-// read as a number is refused: nothing is reported and the field is marked.
+// read as a number is refused: nothing is reported, the field is marked and a note
+// beside the fields says which answer stands (what editing ends up sending).
 class OLNumericResponseCorrectAnswerControlsViewController : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +34,7 @@ public:
     QLineEdit *valueTextField() const { return m_valueTextField; }
     QLineEdit *minTextField() const { return m_minTextField; }
     QLineEdit *maxTextField() const { return m_maxTextField; }
+    QLabel *refusalLabel() const { return m_refusalLabel; }
     std::weak_ptr<OLNumericResponseCorrectAnswerControlsDelegate> delegate() const { return m_delegate; }
     void setDelegate(const std::weak_ptr<OLNumericResponseCorrectAnswerControlsDelegate> &d) { m_delegate = d; }
     std::shared_ptr<OLNumericResponseQuestion> numericResponseQuestion() const { return m_question; }
@@ -50,6 +52,8 @@ protected:
 private:
     void showSegment(int segment);
     void markInvalid(QLineEdit *field, bool invalid);
+    void report(const std::optional<OLPXCorrectValue> &values, const std::optional<OLNumericScoringMethod> &method);
+    void showRefusal();
 
     OLSegmentedControl *m_segmented = nullptr;
     QWidget *m_valueView = nullptr;
@@ -58,5 +62,9 @@ private:
     QLineEdit *m_minTextField = nullptr;
     QLineEdit *m_maxTextField = nullptr;
     std::weak_ptr<OLNumericResponseCorrectAnswerControlsDelegate> m_delegate;
+    QLabel *m_refusalLabel = nullptr;
     std::shared_ptr<OLNumericResponseQuestion> m_question;
+    // The answer that stands: the question's, then the last one reported.
+    std::optional<OLPXCorrectValue> m_standingValues;
+    std::optional<OLNumericScoringMethod> m_standingMethod;
 };
