@@ -264,18 +264,22 @@ PowerPointStandin::Reply PowerPointStandin::handleScript(const QJsonObject &requ
     return reply;
 }
 
-void PowerPointStandin::checkPicture(const QString &path, QJsonObject &entry, Reply &reply)
+void PowerPointStandin::checkPicture(const QString &path, bool anyImage, QJsonObject &entry, Reply &reply)
 {
     QJsonObject picture{{QStringLiteral("path"), path}};
-    QImageReader reader(path, "png");
-    const QImage image = QFileInfo(path).isFile() ? reader.read() : QImage();
+    QImageReader reader(path, anyImage ? QByteArray() : QByteArray("png"));
+    static const QList<QByteArray> imageFormats{"png", "jpeg", "bmp", "gif"};
+    const bool readable = QFileInfo(path).isFile() && (!anyImage || imageFormats.contains(reader.format()));
+    const QImage image = readable ? reader.read() : QImage();
     picture.insert(QStringLiteral("ok"), !image.isNull());
     if (!image.isNull()) {
         picture.insert(QStringLiteral("width"), image.width());
         picture.insert(QStringLiteral("height"), image.height());
+        picture.insert(QStringLiteral("format"), QString::fromLatin1(anyImage ? reader.format() : QByteArray("png")));
     } else {
         reply.ok = false;
-        reply.error = QStringLiteral("The picture %1 is missing or is not a PNG file").arg(path);
+        reply.error = anyImage ? QStringLiteral("The image %1 is missing or is not an image file").arg(path)
+                               : QStringLiteral("The picture %1 is missing or is not a PNG file").arg(path);
     }
     entry.insert(QStringLiteral("picture"), picture);
 }
@@ -295,7 +299,7 @@ PowerPointStandin::Reply PowerPointStandin::handleMacro(const QString &name, con
         return reply;
     }
     if (const int picture = pictureParameter(name); picture >= 0) {
-        checkPicture(p[picture], entry, reply);
+        checkPicture(p[picture], name == QLatin1String("AddHotSpotSlide"), entry, reply);
         if (!reply.ok)
             return reply;
     }

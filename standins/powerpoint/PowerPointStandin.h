@@ -84,7 +84,9 @@ private:
     void updateShowWindow();
     QRect slideShowBounds() const;
 
-    void checkPicture(const QString &path, QJsonObject &entry, Reply &reply);
+    // A picture the add-in draws is a PNG; the image of a new hot-spot slide may be any
+    // image file PowerPoint inserts (anyImage).
+    void checkPicture(const QString &path, bool anyImage, QJsonObject &entry, Reply &reply);
 
     QJsonObject control(const QString &method, const QString &path, const QJsonObject &body, int *status);
 

@@ -51,6 +51,17 @@ QString OLAddInMacro::encodedQuestionListXml(const std::shared_ptr<OLQuestion> &
     return encoded(list.xmlString());
 }
 
+QString OLAddInMacro::tableText(const QStringList &pieces)
+{
+    QString text;
+    for (const QString &piece : pieces) {
+        if (!text.isEmpty())
+            text += kTableSeparator;
+        text += encoded(piece);
+    }
+    return text;
+}
+
 OLAddInMacro::TableLine OLAddInMacro::TableLine::labelled(const QString &text, const QString &label)
 {
     if (text.isEmpty())
@@ -115,13 +126,8 @@ OLAddInMacro OLAddInMacro::addHotSpotPlotImage(const OLQuestion &question, const
 OLAddInMacro OLAddInMacro::updateSlideTable(const OLQuestion &question, const QStringList &ranks, const QStringList &answers,
                                             const TableLine &correctAnswerLine, const TableLine &correctCountLine)
 {
-    QStringList encodedRanks, encodedAnswers;
-    for (const QString &rank : ranks)
-        encodedRanks << encoded(rank);
-    for (const QString &answer : answers)
-        encodedAnswers << encoded(answer);
     return macro("UpdateSlideTable",
-                 {guid(question.guid()), encodedRanks.join(kTableSeparator), encodedAnswers.join(kTableSeparator),
+                 {guid(question.guid()), tableText(ranks), tableText(answers),
                   encoded(correctAnswerLine.text), number(correctAnswerLine.labelStart), number(correctAnswerLine.labelLength),
                   encoded(correctCountLine.text), number(correctCountLine.labelStart), number(correctCountLine.labelLength)});
 }

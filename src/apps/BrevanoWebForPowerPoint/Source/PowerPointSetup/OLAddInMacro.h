@@ -38,6 +38,9 @@ struct OLAddInMacro {
     // Separators inside parameters.
     static inline const QString kTableSeparator = QStringLiteral("|##|");
     static inline const QString kGuidSeparator = QStringLiteral("|");
+    // The pieces encoded, each after the table separator once the text is not empty (so
+    // leading empty pieces leave no separator behind).
+    static QString tableText(const QStringList &pieces);
 
     // The macros, by name; parameters as the add-in expects them.
     static OLAddInMacro addSlide(const std::shared_ptr<OLQuestion> &question);

@@ -3,8 +3,11 @@
 #include "PowerPointSetup/OLAddInMacro.h"
 #include "PowerPointSetup/OLPowerPointScripts.h"
 
+#include "BVCharts/Charts/OLChartGenerator.h"
+#include "BVCharts/WordCloud/OLWordCloudGenerator.h"
 #include "BVDataObjects/DataObjects/QuestionOptions/OLMultipleChoiceQuestionOptions.h"
 #include "BVDataObjects/DataObjects/Questions/OLMultipleChoiceQuestion.h"
+#include "BVDataObjects/FileSystem/OLFileSystem.h"
 #include "BVDataObjects/Logger/OLLogger.h"
 #include "BVPowerPoint/PowerPoint/OLPowerPointUtility.h"
 #include "BVSettings/Settings/OLSettingsController.h"
@@ -26,6 +29,51 @@ void logError(const QString &message)
 } // namespace
 
 std::shared_ptr<OLPowerPointProxy> OLPowerPointProxy::sharedProxy() { return sharedSlot().get(); }
+
+OLPowerPointProxy::OLPowerPointProxy() : m_fileSystem(OLFileSystem::sharedFileSystem()) {}
+
+std::shared_ptr<OLFileSystemProtocol> OLPowerPointProxy::fileSystem() const
+{
+    std::lock_guard lock(m_lock);
+    return m_fileSystem;
+}
+
+void OLPowerPointProxy::setFileSystem(const std::shared_ptr<OLFileSystemProtocol> &fileSystem)
+{
+    std::lock_guard lock(m_lock);
+    m_fileSystem = fileSystem;
+}
+
+QList<QColor> OLPowerPointProxy::chartColors() const
+{
+    std::lock_guard lock(m_lock);
+    return m_chartColors;
+}
+
+void OLPowerPointProxy::setChartColors(const QList<QColor> &colors)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_chartColors = colors;
+    }
+    OLChartGenerator::sharedGenerator()->setSchemeChartColors(colors);
+    OLWordCloudGenerator::sharedGenerator()->setSchemeChartColors(colors);
+}
+
+QColor OLPowerPointProxy::labelColor() const
+{
+    std::lock_guard lock(m_lock);
+    return m_labelColor;
+}
+
+void OLPowerPointProxy::setLabelColor(const QColor &color)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_labelColor = color;
+    }
+    OLChartGenerator::sharedGenerator()->setLabelColor(color);
+}
 
 QString OLPowerPointProxy::powerPointPath() { return OLPowerPointUtility::sharedUtility()->currentPowerPointPath(); }
 

@@ -2,13 +2,24 @@
 
 #include "PowerPointSetup/OLPowerPointProxyProtocol.h"
 
+#include "BVCharts/Charts/OLChartType.h"
+#include "BVDataObjects/DataObjects/Questions/OLQuestionEnumerations.h"
 #include "platform/OLAppleScript.h"
 
+#include <QColor>
+#include <QImage>
+#include <QList>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
+
+class OLFileSystemProtocol;
+class OLResults;
 
 // Drives PowerPoint through AppleScript: add-in macros, the add-in's registration and
 // the few plain scripts (activate, slide show, window bounds and their read-back).
@@ -19,7 +30,7 @@ public:
 
     static std::shared_ptr<OLPowerPointProxy> sharedProxy();
 
-    OLPowerPointProxy() = default;
+    OLPowerPointProxy();
     OLPowerPointProxy(const OLPowerPointProxy &) = delete;
     OLPowerPointProxy &operator=(const OLPowerPointProxy &) = delete;
 
@@ -70,6 +81,74 @@ public:
     // PowerPoint reads the numbers as left, top, right and bottom.
     bool setPresentationWindowBounds(const QRectF &bounds);
 
+    // Drawing operations.
+    void insertSlide(const std::shared_ptr<OLQuestion> &question, bool addChart) override;
+    // The image goes to PowerPoint only when the image validator accepts the file.
+    void insertHotSpotSlide(const std::shared_ptr<OLQuestion> &question, const QString &imageFile) override;
+    qint64 updateWordCloud(const std::shared_ptr<OLQuestion> &question, bool showInitialResults) override;
+    void addInitialChart(const std::shared_ptr<OLQuestion> &question, bool resetPosition) override;
+    qint64 updateChart(const std::shared_ptr<OLQuestion> &question, const std::shared_ptr<OLResults> &results,
+                       double maxValue, qint64 startingRank) override;
+    void addResponsesOnly(const std::shared_ptr<OLQuestion> &question, const std::shared_ptr<OLResults> &results) override;
+    void updateTable(const std::shared_ptr<OLQuestion> &question, const std::shared_ptr<OLResults> &results,
+                     qint64 startingRank, bool showCorrect) override;
+    void addHotSpotPlotImage(const std::shared_ptr<OLQuestion> &question, bool showCorrectIncorrect,
+                             bool includeHotSpotAreas) override;
+
+    // Picture sizes; other charts take the chart generator's default size.
+    static constexpr double kWordCloudWidth = 2048.0;
+    static constexpr double kWordCloudHeight = 1024.0;
+    static constexpr double kResultSlideChartWidth = 2048.0;
+    static constexpr double kResultSlideChartHeight = 880.0;
+    // Rows of a responses-only text, whatever the question's page size.
+    static constexpr qint64 kResponsesOnlyRowLimit = 10;
+    // Word-cloud pictures go into this folder inside the charts folder.
+    static inline const QString kWordCloudImagesFolderName = QStringLiteral("WordCloudImages");
+
+    // The chart generator's kind for a chart type: bar charts are drawn as cylinders.
+    static OLChartType chartKind(OLResultsChartType chartType);
+    // Moves a file written whole to "<stem>.png" in the folder, or to "<stem>_1.png",
+    // "<stem>_2.png" ... when that name is taken; never replaces a file. The new path, or
+    // "" when the move failed (the temporary file is then removed).
+    static QString moveToNewName(OLFileSystemProtocol &files, const QString &temporary, const QString &folder,
+                                 const QString &stem);
+
+    // Presentation state the drawing reads; the slide-show start sets and clears it.
+    bool slideShowStarting() const { return m_slideShowStarting.load(); }
+    void setSlideShowStarting(bool starting) { m_slideShowStarting.store(starting); }
+    std::shared_ptr<OLFileSystemProtocol> fileSystem() const;
+    void setFileSystem(const std::shared_ptr<OLFileSystemProtocol> &fileSystem);
+    // The presentation's theme: the chart colours go to the chart and word-cloud
+    // generators, the label colour to the chart generator. Empty and black until the
+    // add-in reports the theme.
+    QList<QColor> chartColors() const;
+    void setChartColors(const QList<QColor> &colors);
+    QColor labelColor() const;
+    void setLabelColor(const QColor &color);
+
 private:
     bool runScriptText(const std::optional<QString> &script, const char *what);
+
+    struct DrawnPicture {
+        QString path;
+        qint64 milliseconds = 0; // around the generator call only
+    };
+    // Sets the chart generator's kind and draws at the size (an empty size: its default).
+    DrawnPicture drawChart(OLChartType kind, const std::shared_ptr<OLResults> &results,
+                           const std::shared_ptr<OLQuestion> &question, bool useBullets, double maxValue, const QSizeF &size);
+
+    // Writes the picture under a new name in the word-cloud folder and gives its path;
+    // "" when the folder cannot be made.
+    QString wordCloudFile(const QImage &image);
+    // Names tried for one picture before the write counts as failed.
+    static constexpr int kMaxWordCloudNameAttempts = 1000;
+
+    std::atomic<bool> m_slideShowStarting{false};
+    mutable std::mutex m_lock; // guards the three below; held for single reads and writes only
+    std::shared_ptr<OLFileSystemProtocol> m_fileSystem;
+    QList<QColor> m_chartColors;
+    QColor m_labelColor = QColor(0, 0, 0);
+    // The chart generator's kind is shared state: setting it and drawing with it go
+    // together, so that a chart drawn on another thread meanwhile cannot change it.
+    std::mutex m_chartKindLock;
 };

@@ -7,6 +7,7 @@
 #include <memory>
 
 class OLQuestion;
+class OLResults;
 struct OLAddInMacro;
 
 // The one way to PowerPoint, as the task pane, the polling session and the converters
@@ -46,4 +47,20 @@ public:
     virtual void startBWABetaConversion() = 0;
     // The slide-show window's frame; the zero rectangle when there is none.
     virtual QRectF getPresentationBounds() = 0;
+
+    // Question slides and the pictures, tables and texts of their results. Pictures are
+    // PNG files in PowerPoint's charts folder, handed over by path once written whole.
+    virtual void insertSlide(const std::shared_ptr<OLQuestion> &question, bool addChart) = 0;
+    virtual void insertHotSpotSlide(const std::shared_ptr<OLQuestion> &question, const QString &imageFile) = 0;
+    // The time spent drawing the picture, in whole milliseconds (0 when nothing was drawn).
+    virtual qint64 updateWordCloud(const std::shared_ptr<OLQuestion> &question, bool showInitialResults) = 0;
+    virtual void addInitialChart(const std::shared_ptr<OLQuestion> &question, bool resetPosition) = 0;
+    // results none: the question's own. The drawing time as for updateWordCloud.
+    virtual qint64 updateChart(const std::shared_ptr<OLQuestion> &question, const std::shared_ptr<OLResults> &results,
+                               double maxValue, qint64 startingRank) = 0;
+    virtual void addResponsesOnly(const std::shared_ptr<OLQuestion> &question, const std::shared_ptr<OLResults> &results) = 0;
+    virtual void updateTable(const std::shared_ptr<OLQuestion> &question, const std::shared_ptr<OLResults> &results,
+                             qint64 startingRank, bool showCorrect) = 0;
+    virtual void addHotSpotPlotImage(const std::shared_ptr<OLQuestion> &question, bool showCorrectIncorrect,
+                                     bool includeHotSpotAreas) = 0;
 };
