@@ -40,6 +40,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -53,17 +55,25 @@ QString wire(const QString &guid) { return OLString::unhyphenatedUUIDRepresentat
 class RecordingChartGenerator : public OLChartGenerator {
 public:
     struct Drawing {
+        QString guid;
         OLChartType kind;
         QStringList names;
         double maxValue;
         QSizeF size;
     };
     using OLChartGenerator::chartFile;
+    // Leaves room between setting the kind and drawing, where another thread could step in.
+    void setChartType(OLChartType type) override
+    {
+        OLChartGenerator::setChartType(type);
+        if (m_pauseAfterKind)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     OLChartFileData chartFile(const std::shared_ptr<OLResults> &results, const std::shared_ptr<OLQuestion> &question,
                               bool useBullets, OLChartValueFormatType chartValueFormat, double maxValue,
                               const QSizeF &overriddenSize, bool includeCorrectImage) override
     {
-        Drawing drawing{chartType(), {}, maxValue, overriddenSize};
+        Drawing drawing{question ? question->guid() : QString(), chartType(), {}, maxValue, overriddenSize};
         if (results)
             for (const auto &row : results->results())
                 drawing.names << row->name();
@@ -87,6 +97,7 @@ public:
         m_drawings.clear();
     }
     double m_drawingSeconds = 0;
+    std::atomic<bool> m_pauseAfterKind{false};
 
 private:
     mutable std::mutex m_mutex;
@@ -389,6 +400,36 @@ TEST_F(PowerPointDrawingTest, EachChartTypeDrawsItsKindAndSendsItsCode)
     clearLog();
     proxy().updateChart(q, results, 0.0, 1);
     EXPECT_EQ(names(checkedLog()), QStringList{"AddChart"});
+}
+
+TEST_F(PowerPointDrawingTest, ChartsDrawnOnSeveralThreadsAtOnceKeepTheirOwnKind)
+{
+    // Live charts come from the engine's thread while the task pane redraws on the main one;
+    // the generator's kind is shared, so each chart must be drawn with the kind it set.
+    const auto pie = multipleChoice(QStringLiteral("10000000-0000-0000-0000-0000000000f1"), OLResultsChartType::pie);
+    const auto bars = multipleChoice(QStringLiteral("10000000-0000-0000-0000-0000000000f2"), OLResultsChartType::vertical);
+    const auto ring = multipleChoice(QStringLiteral("10000000-0000-0000-0000-0000000000f3"), OLResultsChartType::doughnut);
+    deckWith({pie, bars, ring});
+    const auto results = resultsOf({{"Jupiter", 3}, {"Saturn", 2}});
+    m_charts->m_pauseAfterKind = true; // on the drawing threads only
+    std::vector<std::thread> threads;
+    for (const auto &q : {pie, bars, ring})
+        threads.emplace_back([&, q] {
+            for (int i = 0; i < 8; ++i)
+                proxy().updateChart(q, results, results->maxValue(), 1);
+        });
+    for (auto &thread : threads)
+        thread.join();
+
+    const QList<RecordingChartGenerator::Drawing> drawings = m_charts->drawings();
+    ASSERT_EQ(drawings.size(), 24);
+    for (const auto &drawing : drawings) {
+        const OLChartType expected = drawing.guid == pie->guid()    ? OLChartType::pie
+                                     : drawing.guid == ring->guid() ? OLChartType::doughnut
+                                                                    : OLChartType::cylinder;
+        EXPECT_EQ(drawing.kind, expected) << drawing.guid.toStdString();
+    }
+    EXPECT_EQ(checkedLog().size(), 24);
 }
 
 TEST_F(PowerPointDrawingTest, UnknownAndResultsOnlyChartsAreHandledWithoutAPicture)
