@@ -400,6 +400,16 @@ TEST_F(PowerPointDrawingTest, EachChartTypeDrawsItsKindAndSendsItsCode)
     clearLog();
     proxy().updateChart(q, results, 0.0, 1);
     EXPECT_EQ(names(checkedLog()), QStringList{"AddChart"});
+
+    // The initial chart re-aligns a horizontal one only when its position is reset.
+    clearLog();
+    proxy().addInitialChart(q, true);
+    const QJsonArray log = checkedLog();
+    EXPECT_EQ(names(log), (QStringList{"AddChart", "ReAlignHorizontalChartForSlide"}));
+    EXPECT_EQ(parameters(log[0]).value(8), QStringLiteral("True"));
+    clearLog();
+    proxy().addInitialChart(q, false);
+    EXPECT_EQ(names(checkedLog()), QStringList{"AddChart"});
 }
 
 TEST_F(PowerPointDrawingTest, ChartsDrawnOnSeveralThreadsAtOnceKeepTheirOwnKind)
