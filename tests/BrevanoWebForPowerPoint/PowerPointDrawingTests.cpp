@@ -3,6 +3,7 @@
 
 #include "PowerPointStandinSupport.h"
 
+#include "DataObjects/Polling/OLResultSlideData.h"
 #include "PowerPointSetup/OLAddInMacro.h"
 #include "PowerPointSetup/OLPowerPointProxy.h"
 
@@ -662,6 +663,48 @@ TEST_F(PowerPointDrawingTest, TheDrawingTimeIsTheGeneratorsOwnInWholeMillisecond
     m_wordClouds->m_drawingSeconds = 0;
     m_charts->m_drawingSeconds = 0;
     EXPECT_LT(proxy().updateChart(chart, resultsOf({{"Jupiter", 1}}), 0.0, 1), 1500);
+}
+
+TEST_F(PowerPointDrawingTest, ResultSlideChartsAreWideUnrankedAndWaitForTheShowToStart)
+{
+    auto q = shortAnswer(QStringLiteral("20000000-0000-0000-0000-0000000000dd"));
+    deckWith({q}, QJsonArray{QJsonObject{{QStringLiteral("guid"), q->guid()}}});
+    OLResultSlideData record{q->guid(), OLResultsChartTypeTag::vertical, OLResultsChartType::pie};
+    const auto page = resultsOf({{"argon", 9}, {"neon", 7}, {"xenon", 5}, {"helium", 4}, {"radon", 3}, {"krypton", 2}, {"oxygen", 1}});
+
+    proxy().updateResultSlideChart(q, record, page);
+    QJsonArray log = checkedLog();
+    ASSERT_EQ(names(log), QStringList{"UpdateResultSlideChart"});
+    const QStringList p = parameters(log[0]);
+    EXPECT_EQ(p, (QStringList{wire(q->guid()), "3", p.value(2), "0", OLAddInMacro::numberFormat(*q), OLAddInMacro::colorType(*q),
+                              OLAddInMacro::definedColors(*q)}));
+    EXPECT_EQ(pictureSize(log[0]), QSize(2048, 880));
+    ASSERT_EQ(m_charts->drawings().size(), 1);
+    // The record's chart type, not the question's; the answers' own names, one page of them.
+    EXPECT_EQ(m_charts->drawings()[0].kind, OLChartType::pie);
+    EXPECT_EQ(m_charts->drawings()[0].names, (QStringList{"argon", "neon", "xenon", "helium", "radon", "krypton"}));
+    EXPECT_EQ(m_charts->drawings()[0].maxValue, 0.0);
+    keepRender(p.value(2), QStringLiteral("result-slide-chart.png"));
+
+    // Without results the slide shows the initial chart.
+    clearLog();
+    record.chartType = OLResultsChartType::vertical;
+    proxy().updateResultSlideChart(q, record, nullptr);
+    log = checkedLog();
+    ASSERT_EQ(names(log), QStringList{"UpdateResultSlideChart"});
+    EXPECT_EQ(parameters(log[0]).value(1), QStringLiteral("0"));
+    ASSERT_EQ(m_charts->drawings().size(), 1);
+    EXPECT_EQ(m_charts->drawings()[0].kind, OLChartType::cylinder);
+
+    // Nothing while a slide show is starting, and nothing for a results-only slide.
+    clearLog();
+    proxy().setSlideShowStarting(true);
+    proxy().updateResultSlideChart(q, record, page);
+    proxy().setSlideShowStarting(false);
+    record.chartType = OLResultsChartType::resultsOnly;
+    proxy().updateResultSlideChart(q, record, page);
+    EXPECT_TRUE(scriptLog(m_control).isEmpty());
+    EXPECT_TRUE(m_charts->drawings().isEmpty());
 }
 
 TEST_F(PowerPointDrawingTest, HotSpotSlidesTakeOnlyValidatedImagesAndPlotsHaveTheImagesSize)

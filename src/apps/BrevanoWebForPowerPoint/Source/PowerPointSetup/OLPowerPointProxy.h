@@ -92,6 +92,8 @@ public:
     void addResponsesOnly(const std::shared_ptr<OLQuestion> &question, const std::shared_ptr<OLResults> &results) override;
     void updateTable(const std::shared_ptr<OLQuestion> &question, const std::shared_ptr<OLResults> &results,
                      qint64 startingRank, bool showCorrect) override;
+    void updateResultSlideChart(const std::shared_ptr<OLQuestion> &question, const OLResultSlideData &resultSlideData,
+                                const std::shared_ptr<OLResults> &results) override;
     void addHotSpotPlotImage(const std::shared_ptr<OLQuestion> &question, bool showCorrectIncorrect,
                              bool includeHotSpotAreas) override;
 

@@ -4,6 +4,7 @@
 
 #include "PowerPointSetup/OLPowerPointProxy.h"
 
+#include "DataObjects/Polling/OLResultSlideData.h"
 #include "PowerPointSetup/OLAddInMacro.h"
 
 #include "BVAnalytics/Analytics/OLAnalyticsReporter.h"
@@ -362,6 +363,21 @@ void OLPowerPointProxy::updateTable(const std::shared_ptr<OLQuestion> &question,
     }
     const CorrectLines lines = showCorrect ? correctLines(*question) : CorrectLines{};
     runMacro(OLAddInMacro::updateSlideTable(*question, ranks, answers, lines.correctAnswer, lines.correctCount));
+}
+
+void OLPowerPointProxy::updateResultSlideChart(const std::shared_ptr<OLQuestion> &question,
+                                               const OLResultSlideData &resultSlideData,
+                                               const std::shared_ptr<OLResults> &results)
+{
+    if (!question || slideShowStarting())
+        return;
+    // Result slides chart the question's own rows, unranked whatever its kind.
+    const auto rows = trimmedOrInitial(results, *question, question->maxResultsPerPage());
+    if (resultSlideData.chartType == OLResultsChartType::resultsOnly)
+        return;
+    const DrawnPicture chart = drawChart(chartKind(resultSlideData.chartType), rows, question, false, 0.0,
+                                         QSizeF(kResultSlideChartWidth, kResultSlideChartHeight));
+    runMacro(OLAddInMacro::updateResultSlideChart(resultSlideData.guid, resultSlideData.chartType, chart.path, *question));
 }
 
 void OLPowerPointProxy::addHotSpotPlotImage(const std::shared_ptr<OLQuestion> &question, bool showCorrectIncorrect,

@@ -9,6 +9,7 @@
 class OLQuestion;
 class OLResults;
 struct OLAddInMacro;
+struct OLResultSlideData;
 
 // The one way to PowerPoint, as the task pane, the polling session and the converters
 // hold it. Every operation runs on the caller's thread and returns once its scripts
@@ -61,6 +62,9 @@ public:
     virtual void addResponsesOnly(const std::shared_ptr<OLQuestion> &question, const std::shared_ptr<OLResults> &results) = 0;
     virtual void updateTable(const std::shared_ptr<OLQuestion> &question, const std::shared_ptr<OLResults> &results,
                              qint64 startingRank, bool showCorrect) = 0;
+    // The chart of a result slide, of the record's chart type; nothing while a slide show starts.
+    virtual void updateResultSlideChart(const std::shared_ptr<OLQuestion> &question, const OLResultSlideData &resultSlideData,
+                                        const std::shared_ptr<OLResults> &results) = 0;
     virtual void addHotSpotPlotImage(const std::shared_ptr<OLQuestion> &question, bool showCorrectIncorrect,
                                      bool includeHotSpotAreas) = 0;
 };
