@@ -7,6 +7,7 @@
 #include "BVUI/UI/Views/OLCustomView.h"
 #include "BVUI/UI/Views/OLHeaderMenuItem.h"
 #include "BVUI/UI/Views/OLMenu.h"
+#include "BVUI/UI/Views/OLSpinningIndicator.h"
 #include "BVUI/UI/Windows/OLCustomSegue.h"
 
 #include <gtest/gtest.h>
@@ -226,4 +227,29 @@ TEST(Menu, IndentationLevelIndentsTheTitleAndWidensTheMenu)
     EXPECT_GT(menu.width(), plain.sizeHint().width());
     QDir().mkpath(QStringLiteral(BV_TEST_OUTPUT_DIR "/windows"));
     EXPECT_TRUE(picture.save(QStringLiteral(BV_TEST_OUTPUT_DIR "/windows/OLMenu-indented.png")));
+}
+
+TEST(SpinningIndicator, TurnsWhileAnimatingAndHidesWhenStopped)
+{
+    QWidget window;
+    window.resize(60, 60);
+    auto *spinner = new OLSpinningIndicator(&window, 24);
+    window.show();
+    EXPECT_TRUE(spinner->isHidden()) << "a stopped indicator is hidden";
+    spinner->startAnimation();
+    EXPECT_TRUE(spinner->isVisible());
+    const int first = spinner->phase();
+    ASSERT_TRUE(waitFor([&] { return spinner->phase() != first; }, 5000)) << "the spokes turn";
+    // A ring of spokes, not a bar: the drawing is as tall as it is wide.
+    const QImage picture = renderWidget(*spinner);
+    QRect drawn;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (pixel(picture, x, y).alpha() > 40)
+                drawn = drawn.united(QRect(x, y, 1, 1));
+    EXPECT_GT(drawn.height(), 16);
+    EXPECT_NEAR(drawn.width(), drawn.height(), 3);
+    spinner->stopAnimation();
+    EXPECT_TRUE(spinner->isHidden());
+    EXPECT_FALSE(spinner->isAnimating());
 }
