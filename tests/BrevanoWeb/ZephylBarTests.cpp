@@ -2,6 +2,8 @@
 // notifications, the window, and a render of each state.
 #include "ZephylTestSupport.h"
 
+#include "BVDataObjects/Extensions/OLColor.h"
+
 #include "BVAlert/Alerts/OLAlertNotifications.h"
 #include "BVDataObjects/DataObjects/Questions/OLMultipleChoiceQuestion.h"
 #include "BVDataObjects/DataObjects/Questions/OLNumericResponseQuestion.h"
@@ -110,6 +112,24 @@ TEST_F(ZephylBar, StartsExpandedWithTheStripAtTheMainScreensTopRight)
     EXPECT_FALSE(bar->expandedLogoView()->roundBottomLeft());
     zephylRender(window, "OLZephylViewController-idle");
     zephylRender(bar->sessionInfoViewController(), "OLSessionInformationViewController-notConnected");
+}
+
+TEST_F(ZephylBar, ThePanelsOutlineRunsOverItsTiles)
+{
+    show();
+    QImage image(window->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    window->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    // Along the top edge above the polling button, and along the left edge
+    // beside the logo tile, the outline's grey shows, not the tile.
+    const QPoint button = bar->pollingButton()->mapTo(window, QPoint(bar->pollingButton()->width() / 2, 0));
+    const QPoint logo = bar->expandedLogoView()->mapTo(window, QPoint(0, bar->expandedLogoView()->height() / 2));
+    for (const QPoint &edge : {QPoint(button.x(), 1), QPoint(1, logo.y())}) {
+        const QColor seen = image.pixelColor(edge);
+        const QColor grey = OLColor::customGray2();
+        EXPECT_LT(std::abs(seen.red() - grey.red()) + std::abs(seen.green() - grey.green()) + std::abs(seen.blue() - grey.blue()), 60)
+            << edge.x() << "," << edge.y() << " is " << seen.name().toStdString();
+    }
 }
 
 TEST_F(ZephylBar, CollapseHidesTheStripAndExpandBringsItBack)
