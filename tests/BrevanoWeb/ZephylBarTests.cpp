@@ -13,6 +13,7 @@
 #include "BVSettings/Settings/ViewControllers/OLSettingsWindowController.h"
 #include "BVUI/UI/Buttons/OLButton.h"
 #include "BVUI/UI/Buttons/OLRoundedButtonCell.h"
+#include "BVUI/UI/Buttons/OLThemeButtonCell.h"
 #include "BVUI/UI/Views/OLCustomView.h"
 #include "BVUI/UI/Windows/OLStoryboard.h"
 #include "BVUI/UI/Windows/OLWindowLevel.h"
@@ -251,6 +252,9 @@ TEST_F(ZephylBar, FooterShowsWhileTheCountdownOrAnonymityIsOn)
 TEST_F(ZephylBar, FooterStepsStayWithinTheRangeWhileIdle)
 {
     auto *footer = bar->footerViewController();
+    // Flat theme buttons like the rest of the bar, not the platform's bevel.
+    for (OLButton *step : {footer->subtractTimeButton(), footer->addTimeButton()})
+        EXPECT_TRUE(std::dynamic_pointer_cast<OLThemeButtonCell>(step->cell())) << step->objectName().toStdString();
     struct Case {
         qint64 stored;
         bool add;

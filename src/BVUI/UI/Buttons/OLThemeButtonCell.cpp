@@ -20,6 +20,11 @@ QFont OLThemeButtonCell::titleFont() const
     const auto own = font();
     if (own && own->pointSizeF() > 0)
         return OLCellDrawing::systemFont(own->pointSizeF(), m_drawsBackground);
+    if (own && own->pixelSize() > 0) {
+        QFont sized = OLCellDrawing::bodyFont(m_drawsBackground);
+        sized.setPixelSize(own->pixelSize());
+        return sized;
+    }
     return OLCellDrawing::bodyFont(m_drawsBackground);
 }
 
