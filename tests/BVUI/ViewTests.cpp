@@ -19,6 +19,7 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 
+#include <cmath>
 #include <vector>
 
 TEST(CustomView, roundsOnlyFlaggedCorners)
@@ -227,6 +228,30 @@ TEST(Menu, IndentationLevelIndentsTheTitleAndWidensTheMenu)
     EXPECT_GT(menu.width(), plain.sizeHint().width());
     QDir().mkpath(QStringLiteral(BV_TEST_OUTPUT_DIR "/windows"));
     EXPECT_TRUE(picture.save(QStringLiteral(BV_TEST_OUTPUT_DIR "/windows/OLMenu-indented.png")));
+}
+
+TEST(Menu, SectionHeadersAreReadableAndStayDisabled)
+{
+    OLMenu menu;
+    auto *header = new OLHeaderMenuItem(QStringLiteral("Courses"), &menu);
+    menu.addAction(header);
+    menu.addAction(QStringLiteral("Biology 101"));
+    menu.popup(QPoint(10, 10));
+    ASSERT_TRUE(waitFor([&] { return menu.isVisible(); }, 5000));
+    EXPECT_FALSE(header->isEnabled());
+    const QImage picture = menu.grab().toImage();
+    const QRect row = menu.actionGeometry(header);
+    const QColor background = picture.pixelColor(row.right() - 2, row.center().y());
+    // WCAG contrast of the darkest ink of the header against its row.
+    auto luminance = [](const QColor &c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    double darkest = luminance(background);
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.left(); x < row.right(); ++x)
+            darkest = std::min(darkest, luminance(picture.pixelColor(x, y)));
+    EXPECT_GE((luminance(background) + 0.05) / (darkest + 0.05), 4.5);
 }
 
 TEST(SpinningIndicator, TurnsWhileAnimatingAndHidesWhenStopped)
