@@ -10,6 +10,7 @@
 #include "Zephyl/CorrectAnswers/OLCorrectAnswerControlContainerViewController.h"
 #include "Zephyl/CorrectAnswers/OLHotspotCorrectAnswerControlsViewController.h"
 #include "Zephyl/CorrectAnswers/OLCorrectAnswerTexts.h"
+#include "DataObjects/OLZephylQuestionDefaults.h"
 #include "Zephyl/OLChartViewController.h"
 #include "Zephyl/OLNoResultsViewController.h"
 #include "Zephyl/OLRedozivContentContainerViewController.h"
@@ -166,6 +167,20 @@ TEST_F(ZephylChartView, HotSpotOverlayTakesTheSizeOfThePictureAsShown)
     EXPECT_EQ(chart()->hotspotCorrectAnswerContainerView()->geometry(), shown);
     EXPECT_NE(shown.size(), chart()->chartImageView()->size());
     zephylRender(window.get(), "OLChartViewController-hotSpot");
+}
+
+TEST_F(ZephylChartView, ChartsAreDrawnInTheZephylColoursAsInTheProgram)
+{
+    const auto drawing =
+        OLChartViewController::draw(ZephylChartQuestions::multipleChoice(), false, false, false, OLChartValueFormatType::percent);
+    ASSERT_EQ(drawing.answerLocations.size(), 4);
+    const QList<QColor> zephyl = OLZephylQuestionDefaults().definedColors();
+    for (int i = 0; i < 4; ++i) {
+        const QRectF bar = drawing.answerLocations[i];
+        const QColor seen = drawing.image.pixelColor(int(bar.center().x()), drawing.image.height() - 1 - int(bar.center().y()));
+        EXPECT_GT(seen.hsvSaturationF(), 0.25) << "bar " << i << " is coloured, not black or grey";
+        EXPECT_NEAR(seen.hsvHue(), zephyl[i].hsvHue(), 12) << "bar " << i;
+    }
 }
 
 TEST_F(ZephylChartView, TheHotSpotPictureStaysInPlaceWhenEditingBegins)
