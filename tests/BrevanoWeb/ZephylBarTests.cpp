@@ -185,6 +185,14 @@ TEST_F(ZephylBar, ChartPaneWidensTheBarAndCollapseClearsIt)
     // The bar sits at the right edge of an 800-wide screen at most: pushed to stay on it.
     EXPECT_LE(window->geometry().right(), screen().right());
     zephylRender(window, "OLZephylViewController-chart");
+    // With the footer too: the pane's full 800 by 670.
+    bar->countdownTimerClicked();
+    settle();
+    EXPECT_TRUE(bar->footerVisible());
+    EXPECT_EQ(size(), QSize(800, 670));
+    zephylRender(window, "OLZephylViewController-chartFooter");
+    bar->countdownTimerClicked();
+    settle();
     bar->collapse();
     settle();
     EXPECT_FALSE(bar->chartVisible());
