@@ -375,7 +375,7 @@ TEST(ChartGenerator, PieSlicesReadClockwiseFromTwelve)
     EXPECT_GT(wholeRed, int(0.7 * M_PI / 4 * redBox.width() * redBox.height()));
 }
 
-TEST(ChartGenerator, LegendFillsRowsFromTheTopAndLeavesOutWhatDoesNotFit)
+TEST(ChartGenerator, LegendFillsRowsFromTheTopAndShrinksToListEveryItem)
 {
     auto generator = newGenerator(OLChartType::pie);
     QList<QColor> colours;
@@ -413,14 +413,127 @@ TEST(ChartGenerator, LegendFillsRowsFromTheTopAndLeavesOutWhatDoesNotFit)
     EXPECT_NEAR(at[6].x(), at[0].x(), 1.0) << "the seventh starts the third row at the left";
     EXPECT_LT(at[0].x(), at[1].x());
 
-    // When only two rows fit in half the picture, the seventh item is left out.
+    // When only two rows fit in half the picture, the legend's type shrinks so
+    // that the seventh item is still listed, smaller than the others were.
     const double rowHeight = answer.height() + p;
     const double height = std::floor(2 * (2.5 * rowHeight + p));
     const auto shortData =
         generator->chartImageData(results, question, false, OLChartValueFormatType::percent, 0, QSizeF(width, height), false);
+    ASSERT_EQ(shortData.legendLocations.size(), 7);
+    ASSERT_EQ(data.legendLocations.size(), 7);
+    EXPECT_LT(shortData.legendLocations[6].height(), data.legendLocations[6].height());
     const QRect shortLower(0, int(height / 2), int(width), int(height / 2));
-    EXPECT_GT(countColor(shortData.image, colours[5], shortLower, 0), 0);
-    EXPECT_EQ(countColor(shortData.image, colours[6], shortLower, 0), 0);
+    EXPECT_GT(countColor(shortData.image, colours[6], shortLower, 0), 0);
+}
+
+namespace {
+
+// Ten answers with long texts: one large share, thin slices and a 2 % slice.
+std::shared_ptr<OLResults> tenThinAnswers()
+{
+    const qint64 counts[] = {30, 3, 2, 3, 1, 2, 3, 2, 2, 2};
+    std::vector<Row> rows;
+    for (int i = 0; i < 10; ++i)
+        rows.push_back({QStringLiteral("Answer number %1 of ten").arg(i + 1), counts[i]});
+    return makeResults(rows, 50);
+}
+
+QList<QColor> tenColours()
+{
+    QList<QColor> colours;
+    for (int i = 0; i < 10; ++i)
+        colours << QColor::fromHsv(i * 25, 255, 160 + (i % 3) * 40); // no purples near the label colour
+    return colours;
+}
+
+// The image pixels of a y-up rectangle.
+QRect imageRect(const QImage &image, const QRectF &yUp)
+{
+    return QRect(int(std::floor(yUp.left())), rowOf(image, yUp.bottom()), int(std::ceil(yUp.width())),
+                 int(std::ceil(yUp.height())));
+}
+
+bool overlap(const QRectF &a, const QRectF &b)
+{
+    const QRectF both = a.intersected(b);
+    return both.width() > 0.5 && both.height() > 0.5;
+}
+
+const QColor kLabelColour(255, 0, 255);
+
+} // namespace
+
+TEST(ChartGenerator, CircularLegendsListEveryDrawnSlice)
+{
+    const QSizeF sizes[] = {QSizeF(2048, 880), QSizeF(), QSizeF(700, 500)};
+    for (const OLChartType type : {OLChartType::doughnut, OLChartType::pie}) {
+        for (const QSizeF &size : sizes) {
+            SCOPED_TRACE(testing::Message() << (type == OLChartType::pie ? "pie " : "doughnut ") << size.width() << "x"
+                                            << size.height());
+            auto generator = newGenerator(type);
+            const QList<QColor> colours = tenColours();
+            generator->setSchemeChartColors(colours);
+            auto question = makeQuestion(OLChartColorType::scheme);
+            const auto data = generator->chartImageData(tenThinAnswers(), question, false, OLChartValueFormatType::percent, 0,
+                                                        size, false);
+            ASSERT_EQ(data.legendLocations.size(), 10) << "every slice, the 2 % one too, has its entry";
+            for (int i = 0; i < 10; ++i) {
+                const QRectF square = data.legendLocations[i];
+                EXPECT_GE(square.height(), 8.0) << "entry " << i << " stays readable";
+                const QPoint centre = imageRect(data.image, square).center();
+                EXPECT_EQ(pixel(data.image, centre.x(), centre.y()).rgb(), colours[i].rgb()) << "entry " << i;
+                for (int j = 0; j < i; ++j)
+                    EXPECT_FALSE(overlap(square, data.legendLocations[j])) << i << " and " << j;
+            }
+        }
+    }
+}
+
+TEST(ChartGenerator, ValueLabelsStandApartFromEachOtherTheLegendAndTheBars)
+{
+    struct Case {
+        OLChartType type;
+        QSizeF size;
+        bool top;
+    };
+    const Case cases[] = {
+        {OLChartType::doughnut, QSizeF(2048, 880), false}, {OLChartType::doughnut, QSizeF(), false},
+        {OLChartType::pie, QSizeF(2048, 880), false},      {OLChartType::pie, QSizeF(), false},
+        {OLChartType::rectangular, QSizeF(1592, 972), false}, {OLChartType::rectangular, QSizeF(), false},
+        {OLChartType::rectangular, QSizeF(1592, 972), true},  {OLChartType::cylinder, QSizeF(1592, 972), false},
+        {OLChartType::cylinder, QSizeF(), false},             {OLChartType::cylinder, QSizeF(1592, 972), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.type) << " " << c.size.width() << "x" << c.size.height()
+                                        << (c.top ? " top row" : ""));
+        auto generator = newGenerator(c.type);
+        generator->setSchemeChartColors(tenColours());
+        generator->setLabelColor(kLabelColour);
+        generator->setAlignsDataLabelsAtTop(c.top);
+        auto question = makeQuestion(OLChartColorType::scheme);
+        const auto data =
+            generator->chartImageData(tenThinAnswers(), question, false, OLChartValueFormatType::percent, 0, c.size, false);
+        const QRectF picture = QRectF(QPointF(0, 0), QSizeF(data.image.size())).adjusted(-0.5, -0.5, 0.5, 0.5);
+        ASSERT_EQ(data.valueLabelLocations.size(), 10);
+        for (qsizetype i = 0; i < data.valueLabelLocations.size(); ++i) {
+            const QRectF label = data.valueLabelLocations[i];
+            EXPECT_TRUE(picture.contains(label)) << "label " << i << " inside the picture: " << label.x() << "," << label.y() << " " << label.width() << "x" << label.height();
+            EXPECT_GT(countColor(data.image, kLabelColour, imageRect(data.image, label), 60), 0) << "label " << i << " drawn there";
+            for (qsizetype j = 0; j < i; ++j)
+                EXPECT_FALSE(overlap(label, data.valueLabelLocations[j])) << "labels " << i << " and " << j;
+            for (qsizetype j = 0; j < data.answerLocations.size(); ++j)
+                EXPECT_FALSE(overlap(label, data.answerLocations[j])) << "label " << i << " and bar " << j;
+            for (qsizetype j = 0; j < data.legendLocations.size(); ++j)
+                EXPECT_FALSE(overlap(label, data.legendLocations[j])) << "label " << i << " and legend entry " << j;
+        }
+        // No label colour is drawn on the bars' faces.
+        for (const QRectF &bar : data.answerLocations)
+            EXPECT_EQ(countColor(data.image, kLabelColour, imageRect(data.image, bar.adjusted(2, 2, -2, -2)), 60), 0);
+        data.image.save(outputFolder() + QStringLiteral("/labels-%1-%2%3.png")
+                                              .arg(int(c.type))
+                                              .arg(int(c.size.width()))
+                                              .arg(c.top ? "-top" : ""));
+    }
 }
 
 TEST(ChartGenerator, DoughnutRingHoldsTheSlicesAroundAnEmptyCentre)

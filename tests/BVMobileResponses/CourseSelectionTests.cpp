@@ -2,6 +2,7 @@
 
 #include "BVMobileResponses/MobileResponses/OLMobileResponsesCourseSelectionViewController.h"
 #include "BVMobileResponses/MobileResponses/OLMobileResponsesStatusViewController.h"
+#include "BVUI/UI/Views/OLSpinningIndicator.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,6 +65,33 @@ TEST_F(CourseSelection, CoursesFromEveryPageWithTheLastDefaultCoursePreselected)
     EXPECT_TRUE(pane->startButton()->isEnabled());
     EXPECT_GE(requests(QStringLiteral("api"), QStringLiteral("courses")).size(), 3); // three pages of two
     renderWindow(m_window->window(), QStringLiteral("OLMobileResponsesCourseSelectionViewController"));
+}
+
+TEST_F(CourseSelection, WhileTheReservedIdsLoadTheSessionListSaysSoAndStartWaits)
+{
+    seedCourses({course("c1", "Biology 101")});
+    OLSettingsController::sharedInstance()->softwareSettings()->setDefaultCourse(QStringLiteral("c1"));
+    fault({{"service", "polling"},
+           {"path", "instructor-polling/legacy/participantApi/reservedSessionIds"},
+           {"kind", "delay"},
+           {"delayMs", 1500}});
+    auto *container = openWindow();
+    ASSERT_TRUE(container);
+    Pane *pane = container->courseSelectionViewController();
+    ASSERT_TRUE(pane);
+    // The courses are in, the reserved IDs not yet.
+    ASSERT_TRUE(waitFor([pane] { return pane->coursePopUpButton()->count() > 2; }, 10000));
+    EXPECT_TRUE(pane->isBusy());
+    EXPECT_FALSE(pane->startButton()->isEnabled());
+    EXPECT_FALSE(pane->sessionPopUpButton()->isEnabled());
+    EXPECT_EQ(pane->sessionPopUpButton()->currentText(), QStringLiteral("Loading..."));
+    EXPECT_TRUE(pane->progressIndicator()->isAnimating());
+    EXPECT_FALSE(pane->progressIndicator()->isHidden());
+    renderWindow(m_window->window(), QStringLiteral("OLMobileResponsesCourseSelectionViewController-loadingSessionIds"));
+
+    ASSERT_TRUE(waitFor([pane] { return !pane->isBusy(); }, 10000));
+    EXPECT_EQ(items(pane->sessionPopUpButton()).join(QLatin1Char('|')).toStdString(), "Random");
+    EXPECT_TRUE(pane->startButton()->isEnabled());
 }
 
 TEST_F(CourseSelection, WithoutCoursesStartWaitsForACourseNameAndTheNameRowFollowsTheChoice)

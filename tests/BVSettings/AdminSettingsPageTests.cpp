@@ -6,8 +6,10 @@
 #include "BVSettings/Settings/ViewControllers/OLSettingsNotifications.h"
 #include "BVWebService/WebServices/Regions/OLRegionsWebService.h"
 #include "BVWebService/WebServices/Regions/OLServerURLs.h"
+#include "support/TestSupport.h"
 
 #include <QComboBox>
+#include <QDir>
 
 namespace {
 
@@ -102,6 +104,13 @@ TEST_F(AdminSettingsPage, RegionListSelectsTheLastMatchAndIsLockedWhileSignedIn)
     page->viewWillAppear();
     EXPECT_FALSE(page->regionPopUp()->isEnabled());
     EXPECT_FALSE(page->regionWarningView()->isHidden());
+    page->resize(560, 260);
+    page->show();
+    spinFor(20);
+    const QString folder = QStringLiteral(BV_TEST_OUTPUT_DIR) + QStringLiteral("/windows");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(page->grab().save(folder + QStringLiteral("/OLAdminSettingsViewController-regionWarning.png")));
+    page->hide();
 
     OLAccountInfo::sharedInfo()->setAccount(nullptr);
     regions->setLoadedRegions(false);

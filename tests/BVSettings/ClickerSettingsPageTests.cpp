@@ -17,6 +17,8 @@
 #include <QTableWidget>
 #include <QTcpServer>
 
+#include <QDir>
+
 #include <thread>
 
 namespace {
@@ -109,6 +111,18 @@ TEST_F(ClickerSettingsPage, ShowsHowTheLinkStands)
         EXPECT_EQ(shownTexts(*page), c.texts);
         EXPECT_EQ(!page->receiverScrollView()->isHidden(), c.listShown);
         EXPECT_EQ(!page->receiverHeaderView()->isHidden(), c.listShown);
+        if (c.listShown) {
+            EXPECT_GT(page->receiverHeaderView()->sizeHint().height(), 16) << "the column titles take room";
+        }
+        if (c.supportsClickers && (c.state == OLClikraState::connecting || c.state == OLClikraState::connected)) {
+            page->resize(560, 320);
+            page->show();
+            spinFor(20);
+            const char *state = c.state == OLClikraState::connecting ? "connecting" : (c.receivers ? "receivers" : "noReceivers");
+            const QString folder = QStringLiteral(BV_TEST_OUTPUT_DIR) + QStringLiteral("/windows");
+            QDir().mkpath(folder);
+            EXPECT_TRUE(page->grab().save(folder + QStringLiteral("/OLClickerSettingsViewController-%1.png").arg(QLatin1String(state))));
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QThread>
 #include <QTimer>
 
@@ -248,6 +249,15 @@ TEST_F(RegionSetup, WithoutListAndSavedRegionItAlertsThenQuitsWithoutCompleting)
     EXPECT_TRUE(savedId().isEmpty());
 }
 
+namespace {
+void saveRegionRender(QWidget *window, const QString &name)
+{
+    const QString folder = QStringLiteral(BV_TEST_OUTPUT_DIR) + QStringLiteral("/windows");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+} // namespace
+
 TEST_F(RegionSetup, RegionWindowStoresTheChoiceBeforeTheModalRunReturns)
 {
     const struct {
@@ -282,8 +292,12 @@ TEST_F(RegionSetup, RegionWindowStoresTheChoiceBeforeTheModalRunReturns)
         bool shownModally = false;
         QTimer::singleShot(0, &controller, [&] {
             shownModally = controller.window()->isVisible();
+            if (!c.emptyList && c.choose == 1)
+                saveRegionRender(controller.window(), QStringLiteral("OLSelectRegionWindowController"));
             if (c.choose >= 0)
                 controller.regionPopUp()->setCurrentIndex(c.choose);
+            if (c.choose == 1)
+                saveRegionRender(controller.window(), QStringLiteral("OLSelectRegionWindowController-chosen"));
             controller.buttonClicked(nullptr); // other senders are ignored
             if (c.titleBarClose)
                 controller.window()->close();

@@ -196,7 +196,7 @@ protected:
 };
 
 struct Shown {
-    bool progress, updateButton, heading;
+    bool progress, updateButton, heading, note;
     const char *message;
     const char *cancel;
 };
@@ -206,6 +206,7 @@ void expectShown(OLUpdateViewController *view, const Shown &shown)
     EXPECT_EQ(!view->progressIndicator()->isHidden(), shown.progress);
     EXPECT_EQ(!view->updateButton()->isHidden(), shown.updateButton);
     EXPECT_EQ(!view->updateAvailableLabel()->isHidden(), shown.heading);
+    EXPECT_EQ(!view->organizationLabel()->isHidden(), shown.note) << "the organisation note goes with the offer only";
     EXPECT_EQ(view->messageLabel()->text(), QString::fromUtf8(shown.message));
     EXPECT_EQ(view->cancelButton()->text(), QString::fromUtf8(shown.cancel));
 }
@@ -222,27 +223,29 @@ TEST_F(UpdateWindowTest, EachStateShowsItsControlsAndTexts)
     } cases[] = {
         {Status::checkingForUpdates,
          OLUpdateMode::powerPoint,
-         {true, false, false, "Checking for updates...", "Cancel"},
+         {true, false, false, false, "Checking for updates...", "Cancel"},
          "checking"},
-        {Status::noUpdateAvailable, OLUpdateMode::powerPoint, {false, false, false, "You're up to date!", "Close"}, "upToDate"},
+        {Status::noUpdateAvailable, OLUpdateMode::powerPoint, {false, false, false, false, "You're up to date!", "Close"}, "upToDate"},
         {Status::updateAvailable,
          OLUpdateMode::powerPoint,
-         {false, true, true, "Do you want to download and install the update?", "Close"},
+         {false, true, true, true, "Do you want to download and install the update?", "Close"},
          "updateAvailable"},
         {Status::downloadingUpdate,
          OLUpdateMode::powerPoint,
-         {true, false, false, "Downloading update...", "Cancel"},
+         {true, false, false, false, "Downloading update...", "Cancel"},
          "downloading"},
         {Status::updateDownloaded,
          OLUpdateMode::powerPoint,
-         {false, true, false, "Your update has been downloaded. Please exit PowerPoint to update Brevano web.", "Close"},
+         {false, true, false, false, "Your update has been downloaded. Please exit PowerPoint to update Brevano web.", "Close"},
          "downloaded"},
-        {Status::updateDownloaded, OLUpdateMode::dashboard, {false, true, false, "", "Close"}, "downloaded-dashboard"},
+        {Status::updateDownloaded, OLUpdateMode::dashboard, {false, true, false, false, "", "Close"}, "downloaded-dashboard"},
         {Status::error,
          OLUpdateMode::powerPoint,
-         {false, false, false, "An error occured while checking for a software update.", "Close"},
+         {false, false, false, false, "An error occured while checking for a software update.", "Close"},
          "error"},
     };
+    // A member of an organisation, who may see the organisation note.
+    OLAccountInfo::sharedInfo()->setAccount(std::make_shared<Account>(QStringLiteral("Northfield College")));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.render);
         OLUpdateViewController::setUpdateMode(c.mode);
@@ -281,10 +284,10 @@ TEST_F(UpdateWindowTest, OrganizationNoteOnlyForMembersOfAnOrganization)
             std::make_shared<Account>(member ? QStringLiteral("Northfield College") : QString()));
         OLUpdateViewController *view = openWindow();
         ASSERT_TRUE(view);
+        view->setAutoUpdateAvailable(entry(QStringLiteral("2.2.0"), QStringLiteral("http://127.0.0.1:1/u.sh")));
+        view->showUpdateAvailable();
         EXPECT_EQ(view->organizationLabel()->isHidden(), !member);
         if (!member) {
-            view->setAutoUpdateAvailable(entry(QStringLiteral("2.2.0"), QStringLiteral("http://127.0.0.1:1/u.sh")));
-            view->showUpdateAvailable();
             m_window->window()->show();
             saveRender(m_window->window(), QStringLiteral("OLUpdateViewController-updateAvailable-noOrganization"));
         }
@@ -390,7 +393,7 @@ TEST_F(UpdateWindowTest, DownloadShowsProgressAndCancelReturnsToTheOffer)
     saveRender(m_window->window(), QStringLiteral("OLUpdateViewController-downloading-progress"));
 
     view->cancelButton()->click();
-    expectShown(view, {false, true, true, "Do you want to download and install the update?", "Close"});
+    expectShown(view, {false, true, true, true, "Do you want to download and install the update?", "Close"});
     EXPECT_EQ(view->updateStatus(), Status::updateAvailable);
     EXPECT_TRUE(m_window->window()->isVisible());
     // Opened with an entry: cancelling the download also skips that version.
@@ -445,12 +448,12 @@ TEST_F(UpdateWindowTest, VerifiedDownloadInstallsAndABadSignatureIsOnlyLoggedUnt
                 15000));
             spinFor(300);
             EXPECT_EQ(view->updateStatus(), Status::downloadingUpdate);
-            expectShown(view, {true, false, false, "Downloading update...", "Cancel"});
+            expectShown(view, {true, false, false, false, "Downloading update...", "Cancel"});
             EXPECT_FALSE(QFileInfo::exists(m_marker));
             EXPECT_EQ(m_terminations.load(), 0);
             view->cancelButton()->click();
             EXPECT_EQ(view->updateStatus(), Status::updateAvailable);
-            expectShown(view, {false, true, true, "Do you want to download and install the update?", "Close"});
+            expectShown(view, {false, true, true, true, "Do you want to download and install the update?", "Close"});
             EXPECT_TRUE(m_window->window()->isVisible());
             m_window.reset();
             continue;

@@ -1,5 +1,6 @@
 #include "UITestHelpers.h"
 
+#include "BVDataObjects/Extensions/OLButtonExtensions.h"
 #include "BVDataObjects/Extensions/OLColor.h"
 #include "BVUI/UI/Buttons/OLButton.h"
 #include "BVUI/UI/Buttons/OLCheckBoxButtonCell.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QEnterEvent>
 #include <QMouseEvent>
 
@@ -24,8 +26,8 @@ TEST(ThemeButtonCell, fillFollowsHoverAndEnabledState)
     } cases[] = {
         {true, false, OLColor::primaryButton()},
         {true, true, OLColor::secondary()},
-        {false, true, OLColor::customGray()}, // a disabled cell never looks hovered
-        {false, false, OLColor::customGray()},
+        {false, true, OLColor::customGray1()}, // a disabled cell never looks hovered
+        {false, false, OLColor::customGray1()},
     };
     for (const Case &c : cases) {
         OLThemeButtonCell cell;
@@ -38,16 +40,64 @@ TEST(ThemeButtonCell, fillFollowsHoverAndEnabledState)
     }
 }
 
-TEST(ThemeButtonCell, titleIsBoldAtCellFontSizeOr13)
+TEST(ThemeButtonCell, titleIsAtTheBodySizeAndBoldOnlyWhenFilled)
 {
     OLThemeButtonCell cell;
     EXPECT_TRUE(cell.titleFont().bold());
-    EXPECT_DOUBLE_EQ(cell.titleFont().pointSizeF(), 13.0);
+    EXPECT_DOUBLE_EQ(cell.titleFont().pointSizeF(), QApplication::font().pointSizeF());
+    cell.setDrawsBackground(false);
+    EXPECT_FALSE(cell.titleFont().bold()) << "a secondary action is not bold";
+    EXPECT_DOUBLE_EQ(cell.titleFont().pointSizeF(), QApplication::font().pointSizeF());
+    cell.setDrawsBackground(true);
     QFont font = QApplication::font();
     font.setPointSizeF(17);
     cell.setFont(font);
     EXPECT_TRUE(cell.titleFont().bold());
     EXPECT_DOUBLE_EQ(cell.titleFont().pointSizeF(), 17.0);
+}
+
+// Perceived lightness: a disabled control is drawn lighter than body text.
+static double lightness(const QColor &c) { return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF(); }
+
+TEST(ThemeButtonCell, disabledButtonsLookDisabledWithAndWithoutBackground)
+{
+    for (const bool filled : {true, false}) {
+        OLThemeButtonCell cell(QStringLiteral("MMMMMM"));
+        cell.setDrawsBackground(filled);
+        cell.setEnabled(false);
+        const QImage image = renderCell(cell, 160, 30);
+        // The darkest pixel drawn (title or fill) is lighter than body text and
+        // nowhere near the theme's primary colours.
+        QColor darkest(255, 255, 255);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = pixel(image, x, y);
+                if (c.alpha() > 250 && lightness(c) < lightness(darkest))
+                    darkest = c;
+            }
+        EXPECT_GT(lightness(darkest), lightness(OLColor::customTextColor()) + 0.1) << filled;
+        for (const QColor &theme : {OLColor::primaryButton(), OLColor::secondary(), OLColor::primary()})
+            EXPECT_FALSE(sameColor(darkest, theme, 40)) << filled;
+    }
+}
+
+TEST(ButtonExtensions, aDisabledCheckBoxTitleIsLighterThanAnEnabledOne)
+{
+    QCheckBox box(QStringLiteral("Make this my default course"));
+    OLButtonExtensions::setTitleColor(&box, OLColor::customTextColor());
+    box.resize(box.sizeHint());
+    const QImage enabled = renderWidget(box);
+    box.setEnabled(false);
+    const QImage disabled = renderWidget(box);
+    auto darkestText = [](const QImage &image) {
+        double darkest = 1.0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = image.width() / 3; x < image.width(); ++x) // the title, right of the box
+                if (pixel(image, x, y).alpha() > 250)
+                    darkest = std::min(darkest, lightness(pixel(image, x, y)));
+        return darkest;
+    };
+    EXPECT_GT(darkestText(disabled), darkestText(enabled) + 0.15);
 }
 
 TEST(ThemeButtonCell, titlePlacementWithoutBackground)

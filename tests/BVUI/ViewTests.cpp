@@ -7,6 +7,7 @@
 #include "BVUI/UI/Views/OLCustomView.h"
 #include "BVUI/UI/Views/OLHeaderMenuItem.h"
 #include "BVUI/UI/Views/OLMenu.h"
+#include "BVUI/UI/Views/OLSpinningIndicator.h"
 #include "BVUI/UI/Windows/OLCustomSegue.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 
+#include <cmath>
 #include <vector>
 
 TEST(CustomView, roundsOnlyFlaggedCorners)
@@ -226,4 +228,53 @@ TEST(Menu, IndentationLevelIndentsTheTitleAndWidensTheMenu)
     EXPECT_GT(menu.width(), plain.sizeHint().width());
     QDir().mkpath(QStringLiteral(BV_TEST_OUTPUT_DIR "/windows"));
     EXPECT_TRUE(picture.save(QStringLiteral(BV_TEST_OUTPUT_DIR "/windows/OLMenu-indented.png")));
+}
+
+TEST(Menu, SectionHeadersAreReadableAndStayDisabled)
+{
+    OLMenu menu;
+    auto *header = new OLHeaderMenuItem(QStringLiteral("Courses"), &menu);
+    menu.addAction(header);
+    menu.addAction(QStringLiteral("Biology 101"));
+    menu.popup(QPoint(10, 10));
+    ASSERT_TRUE(waitFor([&] { return menu.isVisible(); }, 5000));
+    EXPECT_FALSE(header->isEnabled());
+    const QImage picture = menu.grab().toImage();
+    const QRect row = menu.actionGeometry(header);
+    const QColor background = picture.pixelColor(row.right() - 2, row.center().y());
+    // WCAG contrast of the darkest ink of the header against its row.
+    auto luminance = [](const QColor &c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    double darkest = luminance(background);
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.left(); x < row.right(); ++x)
+            darkest = std::min(darkest, luminance(picture.pixelColor(x, y)));
+    EXPECT_GE((luminance(background) + 0.05) / (darkest + 0.05), 4.5);
+}
+
+TEST(SpinningIndicator, TurnsWhileAnimatingAndHidesWhenStopped)
+{
+    QWidget window;
+    window.resize(60, 60);
+    auto *spinner = new OLSpinningIndicator(&window, 24);
+    window.show();
+    EXPECT_TRUE(spinner->isHidden()) << "a stopped indicator is hidden";
+    spinner->startAnimation();
+    EXPECT_TRUE(spinner->isVisible());
+    const int first = spinner->phase();
+    ASSERT_TRUE(waitFor([&] { return spinner->phase() != first; }, 5000)) << "the spokes turn";
+    // A ring of spokes, not a bar: the drawing is as tall as it is wide.
+    const QImage picture = renderWidget(*spinner);
+    QRect drawn;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (pixel(picture, x, y).alpha() > 40)
+                drawn = drawn.united(QRect(x, y, 1, 1));
+    EXPECT_GT(drawn.height(), 16);
+    EXPECT_NEAR(drawn.width(), drawn.height(), 3);
+    spinner->stopAnimation();
+    EXPECT_TRUE(spinner->isHidden());
+    EXPECT_FALSE(spinner->isAnimating());
 }

@@ -12,6 +12,7 @@
 #include "BVClikra/Clikra/OLClikraController.h"
 #include "BVClikra/Clikra/OLClikraNotifications.h"
 #include "BVDataObjects/Account/OLAccountInfo.h"
+#include "BVDataObjects/Extensions/OLColor.h"
 #include "BVDataObjects/Utilities/OLJsonReader.h"
 #include "BVPowerPoint/PowerPoint/OLPowerPointUtility.h"
 #include "BVPowerPoint/PowerPoint/OLPowerPointVersionWrapper.h"
@@ -20,6 +21,8 @@
 #include "BVSettings/Settings/ViewControllers/OLSettingsViewController.h"
 #include "BVSignIn/SignIn/OLSignInController.h"
 #include "BVSignIn/SignIn/OLSignInInfo.h"
+#include "BVUI/UI/Buttons/OLButton.h"
+#include "BVUI/UI/Buttons/OLThemeButtonCell.h"
 #include "BVUI/UI/Windows/OLModalSession.h"
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
 #include "BVWebService/WebServices/OLGatewayAPIWebService.h"
@@ -138,6 +141,39 @@ TEST_F(DashboardFixture, SignedOutWithoutPowerPointShowsTheNoticeButtonAndTheTra
     QPointer<OLPowerPointDisabledViewController> guard(notice);
     notice->okButton()->click();
     EXPECT_TRUE(waitFor([&] { return !guard || !guard->isVisible(); }));
+}
+
+TEST_F(DashboardFixture, TilesStandLevelAndTheNoticeIsALinkWithAFlatOK)
+{
+    OLDashboardViewController *dashboard = openDashboard();
+    ASSERT_NE(dashboard, nullptr);
+    spinFor(50);
+    auto top = [&](QWidget *w) { return w->mapTo(dashboard, QPoint(0, 0)).y(); };
+    EXPECT_EQ(top(dashboard->startPowerPointButton()), top(dashboard->startZephylButton())) << "the Start buttons stand level";
+    EXPECT_EQ(top(dashboard->powerPointLabel()), top(dashboard->zephylLabel()));
+
+    // The notice's opener reads as a link: underlined, in the theme's link colour.
+    QPushButton *why = dashboard->powerPointDisabledButton();
+    QImage picture(why->size(), QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    why->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    int linkPixels = 0;
+    const QColor link = OLColor::primary();
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (std::abs(c.red() - link.red()) + std::abs(c.green() - link.green()) + std::abs(c.blue() - link.blue()) < 40)
+                ++linkPixels;
+        }
+    EXPECT_GT(linkPixels, 40);
+
+    dashboard->buttonClicked(why);
+    OLPowerPointDisabledViewController *notice = dashboard->powerPointDisabledViewController();
+    ASSERT_NE(notice, nullptr);
+    auto *ok = qobject_cast<OLButton *>(notice->findChild<QPushButton *>(QStringLiteral("okButton")));
+    ASSERT_NE(ok, nullptr) << "a flat theme button, not the platform's bevel";
+    EXPECT_TRUE(std::dynamic_pointer_cast<OLThemeButtonCell>(ok->cell()));
+    notice->close();
 }
 
 TEST_F(DashboardFixture, PowerPointFoundEnablesTheStartButtonAndHidesTheNotice)

@@ -105,3 +105,19 @@ TEST_F(ResultTable, ThePageSurvivesNewRowsUntilItNoLongerExists)
     EXPECT_EQ(table->countPercentColumnTitle(), "Count");
     zephylRender(table.get(), "OLResultTableViewController-empty");
 }
+
+TEST_F(ResultTable, HeadersAreLabelsAtTheRowsSizeAlignedAsTheirValues)
+{
+    table->setChartQuestion(ZephylChartQuestions::shortAnswer(3));
+    QTableWidget *view = table->tableView();
+    const QFont header = view->horizontalHeader()->font();
+    EXPECT_EQ(header.pixelSize(), view->font().pixelSize()) << "one type scale";
+    for (int column : {0, 2}) {
+        SCOPED_TRACE(column);
+        const auto valueAlignment = Qt::Alignment(view->item(0, column)->textAlignment()) & Qt::AlignHorizontal_Mask;
+        const auto titleAlignment =
+            Qt::Alignment(view->horizontalHeaderItem(column)->textAlignment()) & Qt::AlignHorizontal_Mask;
+        EXPECT_EQ(titleAlignment, valueAlignment);
+        EXPECT_EQ(titleAlignment, Qt::AlignHCenter);
+    }
+}

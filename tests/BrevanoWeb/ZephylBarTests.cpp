@@ -2,6 +2,8 @@
 // notifications, the window, and a render of each state.
 #include "ZephylTestSupport.h"
 
+#include "BVDataObjects/Extensions/OLColor.h"
+
 #include "BVAlert/Alerts/OLAlertNotifications.h"
 #include "BVDataObjects/DataObjects/Questions/OLMultipleChoiceQuestion.h"
 #include "BVDataObjects/DataObjects/Questions/OLNumericResponseQuestion.h"
@@ -11,6 +13,7 @@
 #include "BVSettings/Settings/ViewControllers/OLSettingsWindowController.h"
 #include "BVUI/UI/Buttons/OLButton.h"
 #include "BVUI/UI/Buttons/OLRoundedButtonCell.h"
+#include "BVUI/UI/Buttons/OLThemeButtonCell.h"
 #include "BVUI/UI/Views/OLCustomView.h"
 #include "BVUI/UI/Windows/OLStoryboard.h"
 #include "BVUI/UI/Windows/OLWindowLevel.h"
@@ -112,6 +115,24 @@ TEST_F(ZephylBar, StartsExpandedWithTheStripAtTheMainScreensTopRight)
     zephylRender(bar->sessionInfoViewController(), "OLSessionInformationViewController-notConnected");
 }
 
+TEST_F(ZephylBar, ThePanelsOutlineRunsOverItsTiles)
+{
+    show();
+    QImage image(window->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    window->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    // Along the top edge above the polling button, and along the left edge
+    // beside the logo tile, the outline's grey shows, not the tile.
+    const QPoint button = bar->pollingButton()->mapTo(window, QPoint(bar->pollingButton()->width() / 2, 0));
+    const QPoint logo = bar->expandedLogoView()->mapTo(window, QPoint(0, bar->expandedLogoView()->height() / 2));
+    for (const QPoint &edge : {QPoint(button.x(), 1), QPoint(1, logo.y())}) {
+        const QColor seen = image.pixelColor(edge);
+        const QColor grey = OLColor::customGray2();
+        EXPECT_LT(std::abs(seen.red() - grey.red()) + std::abs(seen.green() - grey.green()) + std::abs(seen.blue() - grey.blue()), 60)
+            << edge.x() << "," << edge.y() << " is " << seen.name().toStdString();
+    }
+}
+
 TEST_F(ZephylBar, CollapseHidesTheStripAndExpandBringsItBack)
 {
     show();
@@ -164,6 +185,14 @@ TEST_F(ZephylBar, ChartPaneWidensTheBarAndCollapseClearsIt)
     // The bar sits at the right edge of an 800-wide screen at most: pushed to stay on it.
     EXPECT_LE(window->geometry().right(), screen().right());
     zephylRender(window, "OLZephylViewController-chart");
+    // With the footer too: the pane's full 800 by 670.
+    bar->countdownTimerClicked();
+    settle();
+    EXPECT_TRUE(bar->footerVisible());
+    EXPECT_EQ(size(), QSize(800, 670));
+    zephylRender(window, "OLZephylViewController-chartFooter");
+    bar->countdownTimerClicked();
+    settle();
     bar->collapse();
     settle();
     EXPECT_FALSE(bar->chartVisible());
@@ -231,6 +260,9 @@ TEST_F(ZephylBar, FooterShowsWhileTheCountdownOrAnonymityIsOn)
 TEST_F(ZephylBar, FooterStepsStayWithinTheRangeWhileIdle)
 {
     auto *footer = bar->footerViewController();
+    // Flat theme buttons like the rest of the bar, not the platform's bevel.
+    for (OLButton *step : {footer->subtractTimeButton(), footer->addTimeButton()})
+        EXPECT_TRUE(std::dynamic_pointer_cast<OLThemeButtonCell>(step->cell())) << step->objectName().toStdString();
     struct Case {
         qint64 stored;
         bool add;

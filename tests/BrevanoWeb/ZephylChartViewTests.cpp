@@ -7,7 +7,10 @@
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "BVUI/UI/Buttons/OLButton.h"
 #include "Zephyl/CorrectAnswers/OLCorrectAnswerContainerViewController.h"
+#include "Zephyl/CorrectAnswers/OLCorrectAnswerControlContainerViewController.h"
+#include "Zephyl/CorrectAnswers/OLHotspotCorrectAnswerControlsViewController.h"
 #include "Zephyl/CorrectAnswers/OLCorrectAnswerTexts.h"
+#include "DataObjects/OLZephylQuestionDefaults.h"
 #include "Zephyl/OLChartViewController.h"
 #include "Zephyl/OLNoResultsViewController.h"
 #include "Zephyl/OLRedozivContentContainerViewController.h"
@@ -164,6 +167,50 @@ TEST_F(ZephylChartView, HotSpotOverlayTakesTheSizeOfThePictureAsShown)
     EXPECT_EQ(chart()->hotspotCorrectAnswerContainerView()->geometry(), shown);
     EXPECT_NE(shown.size(), chart()->chartImageView()->size());
     zephylRender(window.get(), "OLChartViewController-hotSpot");
+}
+
+TEST_F(ZephylChartView, ChartsAreDrawnInTheZephylColoursAsInTheProgram)
+{
+    const auto drawing =
+        OLChartViewController::draw(ZephylChartQuestions::multipleChoice(), false, false, false, OLChartValueFormatType::percent);
+    ASSERT_EQ(drawing.answerLocations.size(), 4);
+    const QList<QColor> zephyl = OLZephylQuestionDefaults().definedColors();
+    for (int i = 0; i < 4; ++i) {
+        const QRectF bar = drawing.answerLocations[i];
+        const QColor seen = drawing.image.pixelColor(int(bar.center().x()), drawing.image.height() - 1 - int(bar.center().y()));
+        EXPECT_GT(seen.hsvSaturationF(), 0.25) << "bar " << i << " is coloured, not black or grey";
+        EXPECT_NEAR(seen.hsvHue(), zephyl[i].hsvHue(), 12) << "bar " << i;
+    }
+}
+
+TEST_F(ZephylChartView, TheHotSpotPictureStaysInPlaceWhenEditingBegins)
+{
+    auto q = ZephylChartQuestions::hotSpot(QSize(600, 400), true);
+    container->showChart(q);
+    ASSERT_TRUE(drawn());
+    spinFor(30);
+    const QPoint before = chart()->chartImageView()->mapTo(window.get(), chart()->chartImageView()->imageRect().topLeft());
+    chart()->setEditMode(true);
+    spinFor(30);
+    ASSERT_TRUE(chart()->correctAnswerControlsViewController()->isVisible());
+    const QPoint editing = chart()->chartImageView()->mapTo(window.get(), chart()->chartImageView()->imageRect().topLeft());
+    EXPECT_EQ(editing, before) << "the picture does not jump";
+    // "Add Hot Spot" keeps padding around its title inside its fill.
+    OLButton *add = chart()->correctAnswerControlsViewController()->hotspotCorrectAnswerControlsViewController()->addHotspotButton();
+    const QImage button = add->renderImage();
+    int left = button.width(), right = -1;
+    for (int y = 0; y < button.height(); ++y)
+        for (int x = 0; x < button.width(); ++x)
+            if (button.pixelColor(x, y).lightness() > 200 && button.pixelColor(x, y).alpha() > 200) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(right, 0) << "a white title";
+    EXPECT_GE(left, 10);
+    EXPECT_GE(button.width() - 1 - right, 10);
+    chart()->setEditMode(false);
+    spinFor(30);
+    EXPECT_EQ(chart()->chartImageView()->mapTo(window.get(), chart()->chartImageView()->imageRect().topLeft()), before);
 }
 
 TEST_F(ZephylChartView, ReadOnlyCorrectAnswersUnderTheChartAfterPolling)

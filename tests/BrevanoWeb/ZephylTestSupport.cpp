@@ -1,12 +1,16 @@
 #include "ZephylTestSupport.h"
 
+#include "BVCharts/Charts/OLChartGenerator.h"
+#include "BVDataObjects/DataObjects/Questions/OLQuestionDefaults.h"
 #include "BVDataObjects/Utilities/OLJsonReader.h"
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "BVWebService/WebServices/ContentServer/OLContentServerWebService.h"
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
 #include "BVWebService/WebServices/Regions/OLRegion.h"
 #include "BVWebService/WebServices/Regions/OLServerURLs.h"
+#include "DataObjects/OLZephylQuestionDefaults.h"
 #include "Zephyl/OLZephylPollingSession.h"
+#include "platform/OLBundle.h"
 #include "platform/OLCookieStore.h"
 #include "platform/OLNetwork.h"
 #include "support/StandinValues.h"
@@ -63,6 +67,11 @@ AlertResponder::~AlertResponder() = default;
 
 void resetZephylState()
 {
+    // Charts are drawn as the program draws them: with the Zephyl question
+    // defaults (colours, format) and the bundle's correct-answer image.
+    OLQuestionDefaults::setSharedDefaults(std::make_shared<OLZephylQuestionDefaults>());
+    const QString correctImage = OLBundle::main()->pathForResource(QStringLiteral("correct"), QStringLiteral("png"));
+    OLChartGenerator::sharedGenerator()->setCorrectIndicatorImage(correctImage.isEmpty() ? QImage() : QImage(correctImage));
     auto controller = OLSettingsController::sharedInstance();
     controller->registerDefaults();
     if (auto settings = controller->softwareSettings()) {

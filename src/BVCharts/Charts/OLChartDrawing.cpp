@@ -119,17 +119,34 @@ QSizeF OLChartDrawing::measure(const QString &text, const QFont &font)
     return {metrics.horizontalAdvance(singleLine(text)), metrics.height()};
 }
 
-void OLChartDrawing::drawText(QPainter &painter, const QString &text, const QRectF &rect, const OLTextAttributes &attributes)
+QFont OLChartDrawing::fittingFont(const QFont &font, const QString &text, double width, double smallest)
+{
+    QFont fitted = font;
+    const double size = font.pointSizeF();
+    const double wide = measure(text, font).width();
+    if (!(size > 0.0) || !(wide > width) || !(width > 0.0))
+        return fitted;
+    // Widths grow about linearly with the size; one more step absorbs hinting.
+    double next = std::max(smallest, std::floor(size * width / wide * 2.0) / 2.0);
+    fitted.setPointSizeF(next);
+    while (next > smallest && measure(text, fitted).width() > width) {
+        next = std::max(smallest, next - 0.5);
+        fitted.setPointSizeF(next);
+    }
+    return fitted;
+}
+
+QRectF OLChartDrawing::drawText(QPainter &painter, const QString &text, const QRectF &rect, const OLTextAttributes &attributes)
 {
     if (text.isEmpty() || !(rect.width() > 0.0) || !std::isfinite(rect.x()) || !std::isfinite(rect.y())
         || !std::isfinite(rect.width()) || !std::isfinite(rect.height()))
-        return;
+        return {};
     const QFontMetricsF metrics(attributes.font, painter.device());
     QString line = singleLine(text);
     if (attributes.truncatesTail)
         line = metrics.elidedText(line, Qt::ElideRight, rect.width());
     if (line.isEmpty())
-        return;
+        return {};
     painter.save();
     painter.translate(rect.x(), rect.y() + rect.height());
     painter.scale(1.0, -1.0);
@@ -143,6 +160,7 @@ void OLChartDrawing::drawText(QPainter &painter, const QString &text, const QRec
         x = rect.width() - width;
     painter.drawText(QPointF(x, metrics.ascent()), line);
     painter.restore();
+    return QRectF(rect.x() + x, rect.y() + rect.height() - metrics.height(), width, metrics.height());
 }
 
 void OLChartDrawing::drawTextAtPoint(QPainter &painter, const QString &text, const QPointF &point, const QFont &font,

@@ -42,9 +42,13 @@ public:
     static QString singleLine(const QString &text);
     // Width and height of the text on one line (0 by 0 for an empty text).
     static QSizeF measure(const QString &text, const QFont &font);
+    // The font at the largest point size, at most its own and not below
+    // `smallest`, at which the text is at most `width` wide.
+    static QFont fittingFont(const QFont &font, const QString &text, double width, double smallest);
     // Draws the text on one line at the top of a y-up rectangle, aligned and cut
-    // at the tail as the attributes say.
-    static void drawText(QPainter &painter, const QString &text, const QRectF &rect, const OLTextAttributes &attributes);
+    // at the tail as the attributes say; gives the line box drawn (empty when
+    // nothing was drawn).
+    static QRectF drawText(QPainter &painter, const QString &text, const QRectF &rect, const OLTextAttributes &attributes);
     // Draws the text on one line with the lower-left corner of its line box at
     // the y-up point.
     static void drawTextAtPoint(QPainter &painter, const QString &text, const QPointF &point, const QFont &font,

@@ -4,6 +4,7 @@
 #include "BVCharts/Charts/OLChartFileData.h"
 #include "BVCharts/Charts/OLChartImageData.h"
 #include "BVCharts/Charts/OLChartType.h"
+#include "BVCharts/Charts/OLPlacedLabel.h"
 #include "BVCharts/Charts/OLRectEdge.h"
 #include "BVCharts/Charts/OLTextAttributes.h"
 #include "BVDataObjects/DataObjects/Questions/OLQuestionEnumerations.h"
@@ -103,11 +104,15 @@ public:
 
     // Pie or doughnut above a legend; no rectangles.
     virtual OLChartImageData circularChartImage(const QList<OLChartElement> &chartElements, const QSizeF &overriddenSize);
-    // Draws the legend into the painter (y-up) and gives its rectangle.
+    // Draws the legend into the painter (y-up) and gives its rectangle; each
+    // entry's colour square is appended to `itemLocations` when given.
     virtual QRectF drawCircularChartLegend(QPainter &painter, const QRectF &rect, const QList<OLChartElement> &chartElements,
-                                           double maxLabelWidth, double maxLabelHeight, double labelPadding);
+                                           double maxLabelWidth, double maxLabelHeight, double labelPadding,
+                                           QList<QRectF> *itemLocations = nullptr);
+    // The value labels drawn are appended to `labelLocations` when given.
     virtual void drawPieChart(QPainter &painter, const QRectF &rect, const QList<OLChartElement> &chartElements,
-                              double labelWidth, double labelHeight, double labelPadding, double arcStartAngle);
+                              double labelWidth, double labelHeight, double labelPadding, double arcStartAngle,
+                              QList<QRectF> *labelLocations = nullptr);
     // Bars on the slide's geometry (its defaults when there is none); no rectangles.
     virtual OLChartImageData horizontalChartImage(const QList<OLChartElement> &chartElements,
                                                   const std::shared_ptr<OLHorizontalChartData> &horizontalChartData);
@@ -154,14 +159,15 @@ private:
     QRectF drawChartBar(QPainter &painter, const DrawState &state, double height, double width, const QColor &color,
                         const QPointF &point, double angle, double distance) const;
 
-    void drawDoughnutChart(QPainter &painter, const QRectF &rect, const QList<OLChartElement> &chartElements, double labelWidth,
-                           double labelHeight, double arcStartAngle) const;
+    void drawDoughnutChart(QPainter &painter, const QRectF &rect, const QList<OLChartElement> &chartElements,
+                           double arcStartAngle, QList<QRectF> *labelLocations) const;
     void drawPieSliceHeight(QPainter &painter, const QRectF &rect, const QRectF &topEllipseRect, const QRectF &bottomEllipseRect,
                             double circleStartAngle, double circleEndAngle, const QColor &sliceColor) const;
     void drawPieSlice(QPainter &painter, const QRectF &rect, double startAngle, double endAngle, bool strokeStartingEdge,
                       bool strokeEndingEdge, const QColor &color) const;
-    void drawPieChartDataLabel(QPainter &painter, const DrawState &state, const OLChartPieSliceData &slice,
-                               const QRectF &ellipseRect, const QSizeF &labelSize, double horizontalLabelPadding) const;
+    std::optional<OLPlacedLabel> pieChartDataLabel(const DrawState &state, const OLChartPieSliceData &slice,
+                                                 const QRectF &ellipseRect, const QSizeF &labelSize,
+                                                 double horizontalLabelPadding) const;
     static OLRectEdge edgeOfIntersectionOfLineSegmentFromRectCenter(double angle, double diagonalAngle1, double diagonalAngle2);
     static QPointF intersectionOfLineAtAngleFromCenter(double angle, const QRectF &rect, OLRectEdge edge);
     void drawHorizontalBar(QPainter &painter, const DrawState &state, double width, double height, const QColor &color,

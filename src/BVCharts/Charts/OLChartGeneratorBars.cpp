@@ -136,6 +136,11 @@ OLChartImageData OLChartGenerator::barChartImage(const QList<OLChartElement> &ch
     auto barX = [&](qsizetype i) { return x0 + gap + double(i) * (bw + 2.0 * gap); };
 
     QList<QRectF> locations;
+    QList<QRectF> labelLocations;
+    auto keepLabel = [&](const QRectF &drawn) {
+        if (!drawn.isEmpty())
+            labelLocations.append(drawn);
+    };
     auto drawAll = [&](QPainter &p) {
         // Floor.
         if (state.drawsHorizontalAxis) {
@@ -197,20 +202,35 @@ OLChartImageData OLChartGenerator::barChartImage(const QList<OLChartElement> &ch
             const float shrunk = float(state.displayFont.pointSizeF()) - 1.75f * float(n);
             valueAttributes.font.setPointSizeF(std::max(1.0f, shrunk));
         }
+        // Neighbouring labels never touch: the widest fits one bar's slot.
+        QString widest;
+        double widestWidth = -1.0;
+        for (const OLChartElement &element : chartElements) {
+            const double width = OLChartDrawing::measure(element.dataLabel, valueAttributes.font).width();
+            if (width > widestWidth) {
+                widestWidth = width;
+                widest = element.dataLabel;
+            }
+        }
+        valueAttributes.font = OLChartDrawing::fittingFont(valueAttributes.font, widest, bw + 2.0 * gap - 4.0, 1.0);
+        // A smaller type sits on its bar rather than at the top of the tallest line.
+        const double labelH = std::min(maxDataH, OLChartDrawing::measure(widest, valueAttributes.font).height());
         for (qsizetype i = 0; i < n; ++i) {
             const OLChartElement &element = chartElements.at(i);
             const double labelX = barX(i) + o;
             if (state.alignsDataLabelsAtTop) {
-                OLChartDrawing::drawText(p, element.dataLabel, QRectF(labelX, yAxis + plotH, maxDataW, maxDataH),
-                                         valueAttributes);
+                // Above the top face of the tallest bar.
+                keepLabel(OLChartDrawing::drawText(
+                    p, element.dataLabel, QRectF(labelX, yAxis + 1.0 + plotH + dyp, maxDataW, labelH), valueAttributes));
                 continue;
             }
             const double h = element.value * scale;
-            double yOff = h;
-            if (cylinders)
-                yOff = h == 0.0 ? 0.32 * bw : h + dyp;
-            OLChartDrawing::drawText(p, element.dataLabel, QRectF(labelX, yAxis + 1.0 + yOff, maxDataW, maxDataH),
-                                     valueAttributes);
+            // Boxes too keep their label above the top face, which rises by the depth.
+            double yOff = h + dyp;
+            if (cylinders && h == 0.0)
+                yOff = 0.32 * bw;
+            keepLabel(OLChartDrawing::drawText(p, element.dataLabel, QRectF(labelX, yAxis + 1.0 + yOff, maxDataW, labelH),
+                                               valueAttributes));
             if (includeCorrectImage && element.correct && hasCorrectImage)
                 OLChartDrawing::drawImage(p, state.correctIndicatorImage, QRectF(labelX + (maxDataW - c) / 2.0, 0.0, c, c));
         }
@@ -227,6 +247,7 @@ OLChartImageData OLChartGenerator::barChartImage(const QList<OLChartElement> &ch
         drawAll(painter);
     painter.end();
     result.answerLocations = locations;
+    result.valueLabelLocations = labelLocations;
     return result;
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -55,6 +56,113 @@ QColor darkerHalf(const QColor &color)
 }
 
 QPen thinBlackPen(double width = 0.5) { return QPen(QColor(0, 0, 0), width); }
+
+// Legend and value labels never shrink below this size.
+constexpr double kSmallestLegendPoints = 8.0;
+
+
+using PlacedLabel = OLPlacedLabel;
+
+// Moves the labels of one side apart vertically, keeping their order, within
+// the band from `low` to `high` (y up).
+void spreadVertically(std::vector<PlacedLabel *> side, double low, double high, double gap)
+{
+    if (side.empty())
+        return;
+    std::stable_sort(side.begin(), side.end(),
+                     [](const PlacedLabel *a, const PlacedLabel *b) { return a->box.center().y() > b->box.center().y(); });
+    auto moveTo = [](PlacedLabel *label, double bottom) {
+        if (std::fabs(label->box.y() - bottom) > 0.01) {
+            label->box.moveTop(bottom); // QRectF's top is the lower edge in y-up space
+            label->moved = true;
+        }
+    };
+    // Downwards from the highest, then back up from the floor.
+    double ceiling = high;
+    for (PlacedLabel *label : side) {
+        const double bottom = std::min(label->box.y(), ceiling - label->box.height());
+        moveTo(label, bottom);
+        ceiling = bottom - gap;
+    }
+    double floor = low;
+    for (auto it = side.rbegin(); it != side.rend(); ++it) {
+        PlacedLabel *label = *it;
+        if (label->box.y() < floor)
+            moveTo(label, floor);
+        floor = label->box.y() + label->box.height() + gap;
+    }
+}
+
+// Gives the x at which a label of that box stands clear of the chart's shape
+// on its side, once its height is settled.
+using LabelColumn = std::function<double(const QRectF &box, bool left)>;
+
+// Spreads the labels of each side within `bounds`, first shrinking the type of
+// a side whose labels cannot all stand there one above the other, then moves
+// each beside the chart's shape.
+void separateLabels(std::vector<PlacedLabel> &labels, const QRectF &bounds, OLTextAttributes &leftType,
+                    OLTextAttributes &rightType, const LabelColumn &column)
+{
+    const double gap = 2.0;
+    for (const bool left : {true, false}) {
+        OLTextAttributes &type = left ? leftType : rightType;
+        std::vector<PlacedLabel *> side;
+        double needed = 0.0;
+        for (PlacedLabel &label : labels) {
+            if (label.left == left) {
+                side.push_back(&label);
+                needed += label.box.height() + gap;
+            }
+        }
+        if (needed > bounds.height() && type.font.pointSizeF() > 0.0) {
+            // Line heights do not shrink quite in step with the size; keep a margin.
+            const double size = std::max(kSmallestLegendPoints, type.font.pointSizeF() * 0.92 * bounds.height() / needed);
+            type.font.setPointSizeF(size);
+            for (PlacedLabel *label : side) {
+                const QSizeF text = OLChartDrawing::measure(label->text, type.font);
+                const QPointF centre = label->box.center();
+                const double x = label->left ? label->box.right() - text.width() : label->box.left();
+                label->box = QRectF(x, centre.y() - 0.5 * text.height(), text.width(), text.height());
+            }
+        }
+        spreadVertically(side, bounds.top(), bounds.bottom(), gap);
+        for (PlacedLabel *label : side) {
+            // Beside the shape, and inside the picture sideways too.
+            const double beside = label->moved ? column(label->box, label->left) : label->box.x();
+            const double x = std::clamp(beside, bounds.left(), std::max(bounds.left(), bounds.right() - label->box.width()));
+            if (std::fabs(x - label->box.x()) > 0.01) {
+                label->box.moveLeft(x);
+                label->moved = true;
+            }
+        }
+    }
+}
+
+bool boxesOverlap(const QRectF &a, const QRectF &b)
+{
+    const QRectF both = a.intersected(b);
+    return both.width() > 0.0 && both.height() > 0.0;
+}
+
+// Draws the labels; one that moved from its slice gets a leader line to it.
+void drawPlacedLabels(QPainter &painter, const std::vector<PlacedLabel> &labels, const OLTextAttributes &leftType,
+                      const OLTextAttributes &rightType, QList<QRectF> *locations)
+{
+    for (const PlacedLabel &label : labels) {
+        const OLTextAttributes &type = label.left ? leftType : rightType;
+        if (label.moved) {
+            const QPointF end(label.left ? label.box.right() + 2.0 : label.box.left() - 2.0, label.box.center().y());
+            painter.setPen(QPen(type.color, 1.0));
+            painter.drawLine(label.anchor, end);
+        }
+        OLTextAttributes exact = type;
+        exact.alignment = Qt::AlignLeft;
+        exact.truncatesTail = false;
+        const QRectF drawn = OLChartDrawing::drawText(painter, label.text, label.box, exact);
+        if (locations && !drawn.isEmpty())
+            locations->append(drawn);
+    }
+}
 } // namespace
 
 OLChartImageData OLChartGenerator::circularChartImage(const QList<OLChartElement> &chartElements, const QSizeF &overriddenSize)
@@ -86,19 +194,20 @@ OLChartImageData OLChartGenerator::circularChartImage(const QList<OLChartElement
     painter.setRenderHint(QPainter::TextAntialiasing);
     OLChartDrawing::beginYUp(painter, result.image.height());
 
-    const QRectF legend = drawCircularChartLegend(painter, QRectF(0.0, 0.0, W, 0.5 * H), chartElements, aw, ah, p);
+    const QRectF legend =
+        drawCircularChartLegend(painter, QRectF(0.0, 0.0, W, 0.5 * H), chartElements, aw, ah, p, &result.legendLocations);
     const QRectF chartRect(0.0, legend.height() + 20.0, W, H - (legend.height() + 20.0));
     if (state.chartType == OLChartType::doughnut)
-        drawDoughnutChart(painter, chartRect, chartElements, lw, lh, 90.0);
+        drawDoughnutChart(painter, chartRect, chartElements, 90.0, &result.valueLabelLocations);
     else
-        drawPieChart(painter, chartRect, chartElements, lw, lh, p, 90.0);
+        drawPieChart(painter, chartRect, chartElements, lw, lh, p, 90.0, &result.valueLabelLocations);
     painter.end();
     return result;
 }
 
 QRectF OLChartGenerator::drawCircularChartLegend(QPainter &painter, const QRectF &rect,
                                                  const QList<OLChartElement> &chartElements, double maxLabelWidth,
-                                                 double maxLabelHeight, double labelPadding)
+                                                 double maxLabelHeight, double labelPadding, QList<QRectF> *itemLocations)
 {
     const DrawState state = drawState();
     const qsizetype n = chartElements.size();
@@ -107,25 +216,49 @@ QRectF OLChartGenerator::drawCircularChartLegend(QPainter &painter, const QRectF
     const double rw = rect.width();
     const double rh = rect.height();
     double m = maxLabelWidth;
-    const double h = maxLabelHeight;
-    const double p = labelPadding;
     // Without elements there is nothing to pair; no box is drawn.
     if (n == 0 || !std::isfinite(rw) || !std::isfinite(rh))
         return QRectF(rx + rw * 0.5, ry, 0.0, 0.0);
 
-    double iw = m + h + 3.0 * p;
-    const double fitting = iw > 0.0 ? std::floor((rw - p) / iw) : double(n);
-    qsizetype columns;
-    if (!(fitting >= 1.0)) {
-        m = std::max(0.0, (rw - p) - h - 3.0 * p);
+    // The legend pairs every slice with its answer: when the entries do not all
+    // fit at the labels' size, the legend's type shrinks until they do (down to
+    // a smallest readable size, below which the last entries are left out).
+    OLTextAttributes attributes = state.leftAttributes;
+    const double fullSize = attributes.font.pointSizeF();
+    double scale = 1.0;
+    double h = maxLabelHeight;
+    double p = labelPadding;
+    double iw = 0.0;
+    qsizetype columns = 1;
+    qsizetype rows = 0;
+    double rowH = 0.0;
+    for (;;) {
         iw = m + h + 3.0 * p;
-        columns = 1;
-    } else {
-        columns = qsizetype(std::min(fitting, double(n)));
+        const double fitting = iw > 0.0 ? std::floor((rw - p) / iw) : double(n);
+        if (!(fitting >= 1.0)) {
+            m = std::max(0.0, (rw - p) - h - 3.0 * p);
+            iw = m + h + 3.0 * p;
+            columns = 1;
+        } else {
+            columns = qsizetype(std::min(fitting, double(n)));
+        }
+        rows = (n + columns - 1) / columns;
+        rowH = h + p;
+        const bool fits = !(double(rows) * rowH > rh - p);
+        const double nextSize = fullSize * scale * 0.9;
+        if (fits || !(fullSize > 0.0) || nextSize < kSmallestLegendPoints)
+            break;
+        scale *= 0.9;
+        attributes.font.setPointSizeF(nextSize);
+        m = 0.0;
+        h = 0.0;
+        for (const OLChartElement &element : chartElements) {
+            const QSizeF size = OLChartDrawing::measure(element.axisLabel, attributes.font);
+            m = std::max(m, size.width());
+            h = std::max(h, size.height());
+        }
+        p = labelPadding * scale;
     }
-
-    qsizetype rows = (n + columns - 1) / columns;
-    const double rowH = h + p;
     while (rows > 0 && double(rows) * rowH > rh - p)
         --rows;
 
@@ -152,13 +285,16 @@ QRectF OLChartGenerator::drawCircularChartLegend(QPainter &painter, const QRectF
         painter.setPen(QPen(QColor(0, 0, 0), 1.0));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(square);
-        OLChartDrawing::drawText(painter, element.axisLabel, QRectF(itemX + h + p, rowY, m, h), state.leftAttributes);
+        if (itemLocations)
+            itemLocations->append(square);
+        OLChartDrawing::drawText(painter, element.axisLabel, QRectF(itemX + h + p, rowY, m, h), attributes);
     }
     return QRectF(x, y, boxW, boxH);
 }
 
 void OLChartGenerator::drawPieChart(QPainter &painter, const QRectF &rect, const QList<OLChartElement> &chartElements,
-                                    double labelWidth, double labelHeight, double labelPadding, double arcStartAngle)
+                                    double labelWidth, double labelHeight, double labelPadding, double arcStartAngle,
+                                    QList<QRectF> *labelLocations)
 {
     const DrawState state = drawState();
     const double cx0 = rect.x();
@@ -252,10 +388,32 @@ void OLChartGenerator::drawPieChart(QPainter &painter, const QRectF &rect, const
         painter.drawEllipse(top);
     }
 
+    // Labels stand where the slices put them unless two would overlap (thin
+    // slices side by side); then each side's labels spread apart, with leader
+    // lines to their slices.
+    std::vector<PlacedLabel> labels;
     for (const auto &slice : slices) {
-        if (!slice->shouldHideLabels())
-            drawPieChartDataLabel(painter, state, *slice, top, QSizeF(labelWidth, labelHeight), labelPadding);
+        if (slice->shouldHideLabels())
+            continue;
+        if (auto label = pieChartDataLabel(state, *slice, top, QSizeF(labelWidth, labelHeight), labelPadding))
+            labels.push_back(*label);
     }
+    bool crowded = false;
+    for (size_t i = 0; i < labels.size() && !crowded; ++i)
+        for (size_t j = 0; j < i && !crowded; ++j)
+            crowded = boxesOverlap(labels[i].box, labels[j].box);
+    OLTextAttributes leftType = state.centerAttributes;
+    OLTextAttributes rightType = state.centerAttributes;
+    if (crowded) {
+        // Spread labels stand in a column beside the pie.
+        for (PlacedLabel &label : labels)
+            label.moved = true;
+        const auto column = [&](const QRectF &box, bool left) {
+            return left ? ex - labelPadding - box.width() : ex + ew + labelPadding;
+        };
+        separateLabels(labels, rect, leftType, rightType, column);
+    }
+    drawPlacedLabels(painter, labels, leftType, rightType, labelLocations);
 }
 
 void OLChartGenerator::drawPieSliceHeight(QPainter &painter, const QRectF &rect, const QRectF &topEllipseRect,
@@ -401,9 +559,11 @@ QPointF OLChartGenerator::intersectionOfLineAtAngleFromCenter(double angle, cons
     return {mx, my};
 }
 
-void OLChartGenerator::drawPieChartDataLabel(QPainter &painter, const DrawState &state, const OLChartPieSliceData &slice,
-                                             const QRectF &ellipseRect, const QSizeF &labelSize,
-                                             double horizontalLabelPadding) const
+// Where a slice's value label stands: at the slice's middle on the rim, below
+// the wall for the front half, beside the point on the side it faces.
+std::optional<OLPlacedLabel> OLChartGenerator::pieChartDataLabel(const DrawState &state, const OLChartPieSliceData &slice,
+                                                                const QRectF &ellipseRect, const QSizeF &labelSize,
+                                                                double horizontalLabelPadding) const
 {
     const double x = ellipseRect.x();
     const double y = ellipseRect.y();
@@ -418,6 +578,7 @@ void OLChartGenerator::drawPieChartDataLabel(QPainter &painter, const DrawState 
     const double my = y + 0.5 * h;
     const double px = mx + cosDegrees(mid) * 0.5 * w;
     double py = my + sinDegrees(mid) * 0.5 * h;
+    const QPointF rim(px, py);
 
     double ly;
     if (std::fabs(py - my) < 0.01) {
@@ -430,24 +591,38 @@ void OLChartGenerator::drawPieChartDataLabel(QPainter &painter, const DrawState 
     }
 
     double lx;
-    const OLTextAttributes *attributes;
+    Qt::Alignment alignment;
     if (std::fabs(px - mx) < 0.01) {
         lx = mx - 0.5 * lw;
-        attributes = &state.centerAttributes;
+        alignment = Qt::AlignHCenter;
     } else if (px > mx) {
         lx = px + (py == my ? p : 0.0);
-        attributes = &state.leftAttributes;
+        alignment = Qt::AlignLeft;
     } else if (px < mx) {
         lx = px - lw - (py == my ? p : 0.0);
-        attributes = &state.rightAttributes;
+        alignment = Qt::AlignRight;
     } else {
-        return; // not a number
+        return std::nullopt; // not a number
     }
-    OLChartDrawing::drawText(painter, slice.dataLabel(), QRectF(lx, ly, lw, lh), *attributes);
+    const QSizeF text = OLChartDrawing::measure(slice.dataLabel(), state.centerAttributes.font);
+    if (text.isEmpty())
+        return std::nullopt;
+    const double width = std::min(text.width(), lw);
+    double textX = lx;
+    if (alignment & Qt::AlignHCenter)
+        textX = lx + (lw - width) * 0.5;
+    else if (alignment & Qt::AlignRight)
+        textX = lx + lw - width;
+    PlacedLabel label;
+    label.text = slice.dataLabel();
+    label.box = QRectF(textX, ly + lh - text.height(), width, text.height());
+    label.anchor = rim;
+    label.left = alignment & Qt::AlignRight;
+    return label;
 }
 
 void OLChartGenerator::drawDoughnutChart(QPainter &painter, const QRectF &rect, const QList<OLChartElement> &chartElements,
-                                         double labelWidth, double labelHeight, double arcStartAngle) const
+                                         double arcStartAngle, QList<QRectF> *labelLocations) const
 {
     const DrawState state = drawState();
     const double cx0 = rect.x();
@@ -529,14 +704,59 @@ void OLChartGenerator::drawDoughnutChart(QPainter &painter, const QRectF &rect, 
     }
     painter.restore();
 
+    // Value labels stand on the ring where they fit their wedge and clear the
+    // others; the rest stand outside the ring, spread apart, with a leader line.
     const double labelRadius = (r - ri) * 0.5 + ri;
-    for (const Wedge &wedge : wedges) {
-        const double mid = (wedge.end - wedge.start) * 0.5 + wedge.start;
+    std::vector<const Wedge *> bySize;
+    for (const Wedge &wedge : wedges)
+        bySize.push_back(&wedge);
+    std::stable_sort(bySize.begin(), bySize.end(),
+                     [](const Wedge *a, const Wedge *b) { return a->end - a->start > b->end - b->start; });
+    std::vector<QRectF> inside;
+    std::vector<PlacedLabel> outside;
+    OLTextAttributes leftType = state.centerAttributes;
+    OLTextAttributes rightType = state.centerAttributes;
+    for (const Wedge *wedge : bySize) {
+        const QString &text = chartElements.at(wedge->index).dataLabel;
+        const QSizeF size = OLChartDrawing::measure(text, state.centerAttributes.font);
+        if (size.isEmpty())
+            continue;
+        const double mid = (wedge->end - wedge->start) * 0.5 + wedge->start;
         const QPointF at = centre + QPointF(labelRadius * cosDegrees(mid), labelRadius * sinDegrees(mid));
-        OLChartDrawing::drawText(painter, chartElements.at(wedge.index).dataLabel,
-                                 QRectF(at.x() - labelWidth * 0.5, at.y() - labelHeight * 0.5, labelWidth, labelHeight),
-                                 state.centerAttributes);
+        const QRectF box(at.x() - 0.5 * size.width(), at.y() - 0.5 * size.height(), size.width(), size.height());
+        // The label's extent across the wedge against the wedge's width there.
+        const double across = std::fabs(size.width() * sinDegrees(mid)) + std::fabs(size.height() * cosDegrees(mid));
+        const double room = labelRadius * radians(wedge->end - wedge->start);
+        const bool clear = std::none_of(inside.begin(), inside.end(), [&](const QRectF &other) { return boxesOverlap(box, other); });
+        if (across <= room && clear) {
+            inside.push_back(box);
+            OLTextAttributes exact = state.centerAttributes;
+            exact.truncatesTail = false;
+            const QRectF drawn = OLChartDrawing::drawText(painter, text, box.adjusted(0.0, 0.0, 0.5, 0.0), exact);
+            if (labelLocations && !drawn.isEmpty())
+                labelLocations->append(drawn);
+            continue;
+        }
+        PlacedLabel label;
+        label.text = text;
+        label.left = cosDegrees(mid) < 0.0;
+        label.anchor = centre + QPointF(r * cosDegrees(mid), r * sinDegrees(mid));
+        // Just outside the ring, the near side of the label towards its wedge.
+        const QPointF out = centre + QPointF((r + 6.0) * cosDegrees(mid), (r + 6.0) * sinDegrees(mid));
+        const double lift = 0.5 * size.height() * (sinDegrees(mid) - 1.0);
+        label.box = QRectF(label.left ? out.x() - size.width() : out.x(), out.y() + lift, size.width(), size.height());
+        label.moved = true; // always tied to its wedge
+        outside.push_back(label);
     }
+    // Outside labels keep clear of the ring at whatever height they end up.
+    const double clearance = r + 6.0;
+    const auto hugRing = [&](const QRectF &box, bool left) {
+        const double nearest = std::clamp(centre.y(), box.top(), box.bottom()) - centre.y();
+        const double dx = std::fabs(nearest) < clearance ? std::sqrt(clearance * clearance - nearest * nearest) : 0.0;
+        return left ? centre.x() - dx - box.width() : centre.x() + dx;
+    };
+    separateLabels(outside, rect, leftType, rightType, hugRing);
+    drawPlacedLabels(painter, outside, leftType, rightType, labelLocations);
 
     if (positive.count > 0)
         strokeRing(painter);

@@ -10,6 +10,7 @@
 #include "BVMobileResponses/MobileResponses/OLMobileResponsesStoryboard.h"
 #include "BVSettings/Settings/DataObjects/OLSoftwareSettings.h"
 #include "BVSettings/Settings/OLSettingsController.h"
+#include "BVUI/UI/Views/OLSpinningIndicator.h"
 #include "BVUI/UI/Buttons/OLButton.h"
 #include "BVUI/UI/Buttons/OLThemeButtonCell.h"
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
@@ -23,7 +24,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -88,17 +88,12 @@ OLMobileResponsesCourseSelectionViewController::OLMobileResponsesCourseSelection
     layout->addSpacing(16);
 
     auto *buttons = new QHBoxLayout();
-    m_progressIndicator = new QProgressBar(this);
+    m_progressIndicator = new OLSpinningIndicator(this);
     m_progressIndicator->setObjectName(QStringLiteral("progressIndicator"));
-    m_progressIndicator->setRange(0, 0);
-    m_progressIndicator->setTextVisible(false);
-    m_progressIndicator->setFixedWidth(80);
-    m_progressIndicator->setFixedHeight(8);
     // Keeps its place while hidden, so the buttons do not move when it spins.
     QSizePolicy keep = m_progressIndicator->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     m_progressIndicator->setSizePolicy(keep);
-    m_progressIndicator->hide();
     buttons->addWidget(m_progressIndicator);
     buttons->addStretch(1);
     m_cancelButton = makeButton(OLLocalizedString("Cancel", "cancel button"), this);
@@ -191,8 +186,13 @@ std::optional<OLServerCourse> OLMobileResponsesCourseSelectionViewController::co
 
 void OLMobileResponsesCourseSelectionViewController::loadCoursesAndSessions(const QString &withDefaultSessionId)
 {
-    updateControlState(false);
+    // Until both lists are in, nothing can be chosen or started; the lists say why.
+    m_loadingLists = true;
     m_coursePopUpButton->clear();
+    m_coursePopUpButton->addItem(OLLocalizedString("Loading...", "list loading placeholder"));
+    m_sessionPopUpButton->clear();
+    m_sessionPopUpButton->addItem(OLLocalizedString("Loading...", "list loading placeholder"));
+    updateControlState(false);
     m_courses.clear();
     m_currentDefaultCourse = OLSettingsController::sharedInstance()->softwareSettings()->defaultCourse();
     QPointer<OLMobileResponsesCourseSelectionViewController> self = this;
@@ -251,6 +251,7 @@ void OLMobileResponsesCourseSelectionViewController::loadReservedSessions(const 
                     }
                 }
                 popUp->setCurrentIndex(chosen);
+                self->m_loadingLists = false;
                 self->updateControlState(true);
             });
         });
@@ -259,10 +260,14 @@ void OLMobileResponsesCourseSelectionViewController::loadReservedSessions(const 
 
 // ---------------------------------------------------------------- control state
 
-void OLMobileResponsesCourseSelectionViewController::updateControlState(bool enable)
+void OLMobileResponsesCourseSelectionViewController::updateControlState(bool requested)
 {
+    const bool enable = requested && !m_loadingLists;
     m_busy = !enable;
-    m_progressIndicator->setVisible(!enable);
+    if (enable)
+        m_progressIndicator->stopAnimation();
+    else
+        m_progressIndicator->startAnimation();
     for (QWidget *control :
          std::initializer_list<QWidget *>{m_coursePopUpButton, m_sessionPopUpButton, m_cancelButton, m_courseNameTextField,
                                           m_reserveSessionIdButton, m_defaultCourseCheckBox})

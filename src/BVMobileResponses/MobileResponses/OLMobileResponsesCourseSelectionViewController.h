@@ -13,7 +13,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class QProgressBar;
+class OLSpinningIndicator;
 class QPushButton;
 class QSpacerItem;
 
@@ -36,7 +36,7 @@ public:
     QComboBox *coursePopUpButton() const { return m_coursePopUpButton; }
     QPushButton *cancelButton() const { return m_cancelButton; }
     QPushButton *startButton() const { return m_startButton; }
-    QProgressBar *progressIndicator() const { return m_progressIndicator; }
+    OLSpinningIndicator *progressIndicator() const { return m_progressIndicator; }
     QCheckBox *defaultCourseCheckBox() const { return m_defaultCourseCheckBox; }
     QLineEdit *courseNameTextField() const { return m_courseNameTextField; }
     qreal courseNameHeightConstraint() const { return m_courseNameHeight; }
@@ -83,7 +83,8 @@ private:
     QComboBox *m_coursePopUpButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
     QPushButton *m_startButton = nullptr;
-    QProgressBar *m_progressIndicator = nullptr;
+    OLSpinningIndicator *m_progressIndicator = nullptr;
+    bool m_loadingLists = false; // the course or reserved-ID list is still on its way
     QCheckBox *m_defaultCourseCheckBox = nullptr;
     QLineEdit *m_courseNameTextField = nullptr;
     QSpacerItem *m_courseNameTopSpacer = nullptr; // owned by the layout

@@ -8,6 +8,7 @@
 #include "BVMobileResponses/MobileResponses/OLMobileResponsesCourseSelectionViewController.h"
 #include "BVSettings/Settings/DataObjects/OLSoftwareSettings.h"
 #include "BVSettings/Settings/OLSettingsController.h"
+#include "BVUI/UI/Views/OLSpinningIndicator.h"
 #include "BVUI/UI/Buttons/OLButton.h"
 #include "BVUI/UI/Buttons/OLThemeButtonCell.h"
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QProgressBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -59,15 +59,11 @@ OLMobileResponsesOrphanedSessionsViewController::OLMobileResponsesOrphanedSessio
     layout->addSpacing(8);
 
     auto *buttons = new QHBoxLayout();
-    m_progressIndicator = new QProgressBar(this);
+    m_progressIndicator = new OLSpinningIndicator(this);
     m_progressIndicator->setObjectName(QStringLiteral("progressIndicator"));
-    m_progressIndicator->setRange(0, 0);
-    m_progressIndicator->setTextVisible(false);
-    m_progressIndicator->setFixedSize(80, 8);
     QSizePolicy keep = m_progressIndicator->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     m_progressIndicator->setSizePolicy(keep);
-    m_progressIndicator->hide();
     buttons->addWidget(m_progressIndicator);
     buttons->addStretch(1);
     m_ignoreButton = makeButton(QString(), this);
@@ -147,7 +143,10 @@ void OLMobileResponsesOrphanedSessionsViewController::refreshUI(bool shouldDisab
     m_ignoreButton->setEnabled(!shouldDisable);
     if (m_enableClickersCheckBox)
         m_enableClickersCheckBox->setEnabled(!shouldDisable);
-    m_progressIndicator->setVisible(shouldDisable);
+    if (shouldDisable)
+        m_progressIndicator->startAnimation();
+    else
+        m_progressIndicator->stopAnimation();
 }
 
 void OLMobileResponsesOrphanedSessionsViewController::endSheet()

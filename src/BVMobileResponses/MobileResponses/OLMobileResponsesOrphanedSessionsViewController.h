@@ -10,7 +10,7 @@
 #include <optional>
 
 #include <QCheckBox>
-class QProgressBar;
+class OLSpinningIndicator;
 class QPushButton;
 class QTableWidget;
 
@@ -26,7 +26,7 @@ public:
     QTableWidget *sessionTableView() const { return m_sessionTableView; }
     QPushButton *reclaimButton() const { return m_reclaimButton; }
     QPushButton *ignoreButton() const { return m_ignoreButton; }
-    QProgressBar *progressIndicator() const { return m_progressIndicator; }
+    OLSpinningIndicator *progressIndicator() const { return m_progressIndicator; }
     QCheckBox *enableClickersCheckBox() const { return m_enableClickersCheckBox; }
     QList<OLPXActiveSession> orphanedSessions() const { return m_orphanedSessions; }
     // Refills the table when the view is loaded.
@@ -51,7 +51,7 @@ private:
     QTableWidget *m_sessionTableView = nullptr;
     QPushButton *m_reclaimButton = nullptr;
     QPushButton *m_ignoreButton = nullptr;
-    QProgressBar *m_progressIndicator = nullptr;
+    OLSpinningIndicator *m_progressIndicator = nullptr;
     QPointer<QCheckBox> m_enableClickersCheckBox;
     QList<OLPXActiveSession> m_orphanedSessions;
     bool m_busy = false;

@@ -3,6 +3,8 @@
 #include "BVDataObjects/Extensions/OLColor.h"
 #include "BVSettings/Settings/DataObjects/OLSystemSettings.h"
 #include "BVSettings/Settings/OLSettingsController.h"
+#include "BVUI/UI/Buttons/OLButton.h"
+#include "BVUI/UI/Buttons/OLThemeButtonCell.h"
 #include "BVWebService/WebServices/Regions/OLRegionsWebService.h"
 #include "BVWebService/WebServices/Regions/OLServerURLs.h"
 #include "platform/OLLocalizedString.h"
@@ -26,13 +28,24 @@ std::unique_ptr<QWidget> makeWindow()
     window->setPalette(palette);
     window->setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(window.get());
-    layout->addWidget(new QLabel(OLLocalizedString("Please select your region:", "region window prompt")));
+    layout->setContentsMargins(20, 20, 20, 16);
+    layout->setSpacing(8);
+    auto *prompt = new QLabel(OLLocalizedString("Please select your region:", "region window prompt"));
+    QPalette text = prompt->palette();
+    text.setColor(QPalette::WindowText, OLColor::customTextColor());
+    prompt->setPalette(text);
+    layout->addWidget(prompt);
     auto *popUp = new QComboBox;
     popUp->setObjectName(QStringLiteral("regionPopUp"));
-    popUp->setMinimumWidth(240);
+    popUp->setMinimumWidth(260);
+    // Until a choice is made the list says what it is for.
+    popUp->setPlaceholderText(OLLocalizedString("Choose a region", "region pop-up placeholder"));
     layout->addWidget(popUp);
-    auto *button = new QPushButton(OLLocalizedString("Continue", "region window close button"));
+    layout->addSpacing(8);
+    auto *button = new OLButton(std::make_shared<OLThemeButtonCell>());
+    button->setText(OLLocalizedString("Continue", "region window close button"));
     button->setObjectName(QStringLiteral("closeButton"));
+    button->setMinimumSize(90, 28);
     layout->addWidget(button, 0, Qt::AlignRight);
     return window;
 }

@@ -21,12 +21,9 @@ OLSignInProgressViewController::OLSignInProgressViewController(QWidget *parent) 
     font.setPointSizeF(font.pointSizeF() * 1.2);
     m_progressText->setFont(font);
     layout->addWidget(m_progressText);
-    // A busy bar is Qt's spinning indicator: no range, moving while shown.
-    m_progressIndicator = new QProgressBar;
+    m_progressIndicator = new OLSpinningIndicator(this, 32);
     m_progressIndicator->setObjectName(QStringLiteral("progressIndicator"));
-    m_progressIndicator->setRange(0, 0);
-    m_progressIndicator->setTextVisible(false);
-    m_progressIndicator->setFixedWidth(220);
+    layout->addSpacing(12);
     layout->addWidget(m_progressIndicator, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     viewDidLoad();
@@ -35,13 +32,16 @@ OLSignInProgressViewController::OLSignInProgressViewController(QWidget *parent) 
 void OLSignInProgressViewController::viewDidLoad()
 {
     m_progressText->clear();
-    m_progressIndicator->hide();
+    m_progressIndicator->stopAnimation();
 }
 
 void OLSignInProgressViewController::setProgressText(const QString &text)
 {
     m_progressText->setText(text);
-    m_progressIndicator->setVisible(!text.isEmpty());
+    if (text.isEmpty())
+        m_progressIndicator->stopAnimation();
+    else
+        m_progressIndicator->startAnimation();
 }
 
-bool OLSignInProgressViewController::isAnimating() const { return !m_progressIndicator->isHidden(); }
+bool OLSignInProgressViewController::isAnimating() const { return m_progressIndicator->isAnimating(); }

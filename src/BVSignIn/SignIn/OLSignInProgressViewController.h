@@ -2,7 +2,7 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
+#include "BVUI/UI/Views/OLSpinningIndicator.h"
 #include <QWidget>
 
 // The sign-in window's progress pane: a line of text over a spinning indicator.
@@ -12,7 +12,7 @@ public:
     explicit OLSignInProgressViewController(QWidget *parent = nullptr);
 
     QLabel *progressText() const { return m_progressText; }
-    QProgressBar *progressIndicator() const { return m_progressIndicator; }
+    OLSpinningIndicator *progressIndicator() const { return m_progressIndicator; }
 
     // The indicator spins exactly while there is a text.
     void setProgressText(const QString &text);
@@ -22,5 +22,5 @@ private:
     void viewDidLoad();
 
     QPointer<QLabel> m_progressText;
-    QPointer<QProgressBar> m_progressIndicator;
+    QPointer<OLSpinningIndicator> m_progressIndicator;
 };

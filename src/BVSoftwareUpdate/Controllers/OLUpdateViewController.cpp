@@ -142,7 +142,8 @@ void OLUpdateViewController::viewDidLoad()
     m_delegate = std::make_shared<UpdaterDelegate>(this);
     m_softwareUpdater->setDelegate(m_delegate);
     if (const auto account = OLAccountInfo::sharedInfo()->account())
-        m_organizationLabel->setVisible(!account->organizationName().isEmpty());
+        m_showsOrganizationNote = !account->organizationName().isEmpty();
+    m_organizationLabel->setVisible(m_showsOrganizationNote && m_updateStatus == OLUpdateCheckStatus::updateAvailable);
 }
 
 void OLUpdateViewController::showEvent(QShowEvent *event)
@@ -267,6 +268,10 @@ void OLUpdateViewController::updateUIFromState()
 {
     const QString cancel = OLLocalizedString("Cancel", "button text");
     const QString close = OLLocalizedString("Close", "button text");
+    // The note asks members to have the offered update installed for them: it
+    // belongs to the offer, not to checks, downloads or errors.
+    if (m_updateStatus != OLUpdateCheckStatus::updating)
+        m_organizationLabel->setVisible(m_showsOrganizationNote && m_updateStatus == OLUpdateCheckStatus::updateAvailable);
     switch (m_updateStatus) {
     case OLUpdateCheckStatus::checkingForUpdates:
         showIndeterminateProgress();

@@ -75,6 +75,7 @@ private:
 
     QPointer<QLabel> m_updateAvailableLabel;
     QPointer<QLabel> m_messageLabel;
+    bool m_showsOrganizationNote = true; // without an account, as the window was laid out
     QPointer<QProgressBar> m_progressIndicator;
     QPointer<QLabel> m_organizationLabel;
     QPointer<OLButton> m_cancelButton;

@@ -5,16 +5,27 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 constexpr qreal kTitleInset = 8.0;
 }
 
 OLReceiverTableHeaderCell::OLReceiverTableHeaderCell(const QString &title, QWidget *parent) : QWidget(parent), m_title(title)
 {
+    // A column title is a label over its rows: their size, in bold.
     QFont titleFont = font();
-    titleFont.setPointSizeF(15.0);
+    titleFont.setBold(true);
     setFont(titleFont);
 }
+
+QSize OLReceiverTableHeaderCell::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    return {int(std::ceil(metrics.horizontalAdvance(m_title) + 2 * kTitleInset)), int(std::ceil(metrics.height() + 10))};
+}
+
+QSize OLReceiverTableHeaderCell::minimumSizeHint() const { return sizeHint(); }
 
 void OLReceiverTableHeaderCell::setAlignment(Qt::Alignment alignment)
 {

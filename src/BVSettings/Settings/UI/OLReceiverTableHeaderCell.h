@@ -18,6 +18,10 @@ public:
     // Where the title is drawn in a cell of the frame, for a title of the measured size.
     static QRectF titleDrawingRect(const QRectF &titleRect, const QSizeF &measured, Qt::Alignment alignment);
 
+    // Tall enough for the title with some air, wide enough for it and its inset.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

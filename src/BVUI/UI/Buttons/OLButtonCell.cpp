@@ -9,7 +9,7 @@
 void OLButtonCell::draw(QPainter &painter, const QRectF &frame)
 {
     // The plain look: the title centred in the platform's text colour.
-    const QFont font = m_font.value_or(OLCellDrawing::systemFont(13));
+    const QFont font = m_font.value_or(OLCellDrawing::bodyFont());
     const QSizeF size = OLCellDrawing::measureText(m_title, font, frame.size(), Qt::AlignHCenter);
     QColor color = QGuiApplication::palette().color(QPalette::Text);
     if (!m_enabled)

@@ -1,5 +1,7 @@
 #include "BVUI/UI/Buttons/OLCellDrawing.h"
 
+#include "BVDataObjects/Extensions/OLColor.h"
+
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -21,6 +23,17 @@ QFont systemFont(qreal pointSize, bool bold)
     font.setBold(bold);
     return font;
 }
+
+QFont bodyFont(bool bold)
+{
+    QFont font = QApplication::font();
+    font.setBold(bold);
+    return font;
+}
+
+QColor disabledFillColor() { return OLColor::customGray1(); }
+
+QColor disabledTextColor() { return OLColor::customGray2(); }
 
 QSizeF measureText(const QString &text, const QFont &font, const QSizeF &maxSize, Qt::Alignment alignment)
 {

@@ -19,6 +19,14 @@ inline constexpr qreal kCornerRadius = 15.0;
 
 // The platform's system font at the point size, bold or regular.
 QFont systemFont(qreal pointSize, bool bold = false);
+// The platform's body text: the application font at its own size. Controls
+// that sit among labels (buttons, links, fields) use it, so a window keeps one
+// type scale.
+QFont bodyFont(bool bold = false);
+// Colours of a control that cannot be used: lighter than body text, never the
+// theme's primary colours.
+QColor disabledFillColor();
+QColor disabledTextColor();
 
 // Size of the text laid out from its top-left origin within maxSize, wrapping at
 // word boundaries and counting the font's leading.

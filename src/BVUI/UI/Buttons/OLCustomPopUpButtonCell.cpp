@@ -8,7 +8,7 @@
 
 OLCustomPopUpButtonCell::OLCustomPopUpButtonCell(const QString &title, bool pullsDown)
     : m_titleColor(OLColor::customTextColor()), m_title(title), m_pullsDown(pullsDown),
-      m_titleFont(OLCellDrawing::systemFont(13)), m_titleForeground(QGuiApplication::palette().color(QPalette::ButtonText))
+      m_titleFont(OLCellDrawing::bodyFont()), m_titleForeground(QGuiApplication::palette().color(QPalette::ButtonText))
 {}
 
 QRectF OLCustomPopUpButtonCell::titleFrame(const QRectF &frame) const

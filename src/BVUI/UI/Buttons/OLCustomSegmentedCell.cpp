@@ -92,7 +92,7 @@ void OLCustomSegmentedCell::drawSegment(int segment, const QRectF &frame, QPaint
     const QString text = label(segment);
     if (text.isEmpty())
         return;
-    const QFont font = m_font.value_or(OLCellDrawing::systemFont(13));
+    const QFont font = m_font.value_or(OLCellDrawing::bodyFont());
     const qreal t = OLCellDrawing::measureText(text, font, QSizeF(w + 4, 1e6), Qt::AlignHCenter).height();
     OLCellDrawing::drawText(painter, QRectF(x - 2, y + (h + 4 - t) / 2 - 1, w + 4, t), text, font, labelColor, Qt::AlignHCenter);
 }

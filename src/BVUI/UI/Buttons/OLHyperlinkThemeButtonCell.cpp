@@ -18,11 +18,16 @@ OLHyperlinkThemeButtonCell::OLHyperlinkThemeButtonCell(const QImage &image) : OL
 
 bool OLHyperlinkThemeButtonCell::isPointerInside() const { return OLView::isMouseInBounds(controlView()); }
 
-QColor OLHyperlinkThemeButtonCell::linkColor() const { return isPointerInside() ? OLColor::secondary() : OLColor::primary(); }
+QColor OLHyperlinkThemeButtonCell::linkColor() const
+{
+    if (!isEnabled())
+        return OLCellDrawing::disabledTextColor();
+    return isPointerInside() ? OLColor::secondary() : OLColor::primary();
+}
 
 void OLHyperlinkThemeButtonCell::draw(QPainter &painter, const QRectF &frame)
 {
-    const QFont font = OLCellDrawing::systemFont(13);
+    const QFont font = OLCellDrawing::bodyFont();
     const qreal W = frame.width();
     const qreal H = frame.height();
     const QSizeF size = OLCellDrawing::measureText(title(), font, QSizeF(W, H));

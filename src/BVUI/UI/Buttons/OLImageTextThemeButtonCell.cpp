@@ -47,7 +47,7 @@ QRectF OLImageTextThemeButtonCell::textArea(const QRectF &frame) const
 
 QFont OLImageTextThemeButtonCell::titleFont() const
 {
-    QFont f = font().value_or(OLCellDrawing::systemFont(13));
+    QFont f = font().value_or(OLCellDrawing::bodyFont());
     if (font() && isHovered())
         f.setPointSizeF(f.pointSizeF() + 1);
     return f;

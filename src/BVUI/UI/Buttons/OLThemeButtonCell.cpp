@@ -8,16 +8,24 @@
 
 QColor OLThemeButtonCell::themeColor() const
 {
+    // Disabled reads as unavailable: a light fill, or a light title without one.
     if (!isEnabled())
-        return OLColor::customGray();
+        return m_drawsBackground ? OLCellDrawing::disabledFillColor() : OLCellDrawing::disabledTextColor();
     return isHovered() ? OLColor::secondary() : OLColor::primaryButton();
 }
 
 QFont OLThemeButtonCell::titleFont() const
 {
+    // Body size; bold marks the filled (default) action only.
     const auto own = font();
-    const qreal size = own && own->pointSizeF() > 0 ? own->pointSizeF() : 13.0;
-    return OLCellDrawing::systemFont(size, true);
+    if (own && own->pointSizeF() > 0)
+        return OLCellDrawing::systemFont(own->pointSizeF(), m_drawsBackground);
+    if (own && own->pixelSize() > 0) {
+        QFont sized = OLCellDrawing::bodyFont(m_drawsBackground);
+        sized.setPixelSize(own->pixelSize());
+        return sized;
+    }
+    return OLCellDrawing::bodyFont(m_drawsBackground);
 }
 
 void OLThemeButtonCell::draw(QPainter &painter, const QRectF &frame)
@@ -37,7 +45,7 @@ void OLThemeButtonCell::draw(QPainter &painter, const QRectF &frame)
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(shape, color);
         painter.restore();
-        titleColor = Qt::white;
+        titleColor = isEnabled() ? QColor(Qt::white) : OLCellDrawing::disabledTextColor();
     }
 
     const QSizeF size = OLCellDrawing::measureText(title(), font, QSizeF(W - imageWidth - spacing, H));

@@ -3,7 +3,8 @@
 #include "BVUI/UI/Buttons/OLBaseButtonCell.h"
 
 // The themed push button: a filled rounded rectangle with a white bold title, or,
-// without `drawsBackground`, the title alone in the theme colour.
+// without `drawsBackground`, the title alone in the theme colour. Disabled, it is
+// light grey either way.
 class OLThemeButtonCell : public OLBaseButtonCell {
 public:
     OLThemeButtonCell() = default;
@@ -15,7 +16,7 @@ public:
 
     // The fill (or, without background, the title) colour of the current state.
     QColor themeColor() const;
-    // Bold system type at the cell font's size, 13 points without a font.
+    // The cell font's size, else the body size; bold only with the background.
     QFont titleFont() const;
 
     void draw(QPainter &painter, const QRectF &frame) override;

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPalette>
 
-OLTextFieldCell::OLTextFieldCell() : m_font(OLCellDrawing::systemFont(13)) {}
+OLTextFieldCell::OLTextFieldCell() : m_font(OLCellDrawing::bodyFont()) {}
 
 OLTextFieldCell::OLTextFieldCell(const QString &text) : OLTextFieldCell() { m_stringValue = text; }
 

@@ -1,5 +1,8 @@
 #include "BVUI/UI/Views/OLMenu.h"
 
+#include "BVDataObjects/Extensions/OLColor.h"
+#include "BVUI/UI/Views/OLHeaderMenuItem.h"
+
 #include <QAction>
 #include <QStyleOptionMenuItem>
 
@@ -14,6 +17,13 @@ void OLMenu::initStyleOption(QStyleOptionMenuItem *option, const QAction *action
     QMenu::initStyleOption(option, action);
     if (const int level = indentationLevel(action); level > 0 && option->menuItemType != QStyleOptionMenuItem::Separator)
         option->text.prepend(indent(level));
+    // A section header cannot be chosen, but it is read: body-text colour in
+    // bold rather than the faint grey of an unavailable item.
+    if (qobject_cast<const OLHeaderMenuItem *>(action)) {
+        for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+            option->palette.setColor(QPalette::Disabled, role, OLColor::customTextColor());
+        option->font.setBold(true);
+    }
 }
 
 void OLMenu::showEvent(QShowEvent *event)

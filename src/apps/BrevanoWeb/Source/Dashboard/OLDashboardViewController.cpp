@@ -27,6 +27,7 @@
 #include "BVSignIn/Regions/OLSelectRegionWindowController.h"
 #include "BVSignIn/SignIn/OLSignInController.h"
 #include "BVSignIn/SignIn/OLSignInInfo.h"
+#include "BVUI/UI/Buttons/OLCellDrawing.h"
 #include "BVUI/UI/Buttons/OLButton.h"
 #include "BVUI/UI/Buttons/OLImageThemeButtonCell.h"
 #include "BVUI/UI/Views/OLCustomView.h"
@@ -83,7 +84,19 @@ QPushButton *startButton(const QString &name, const QString &title, QWidget *par
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px;"
                                          " padding: 6px 18px; font-weight: bold; }"
                                          "QPushButton:disabled { background: %2; color: %3; }")
-                              .arg(fill.name(), OLColor::customGray2().name(), OLColor::customGray4().name()));
+                              .arg(fill.name(), OLCellDrawing::disabledFillColor().name(),
+                                   OLCellDrawing::disabledTextColor().name()));
+    return button;
+}
+
+// A link among the tiles' texts: the theme's link colour, underlined.
+QPushButton *textLink(const QString &name, const QString &title, QWidget *parent)
+{
+    QPushButton *button = linkButton(name, title, parent);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 4px 8px; background: transparent; color: %1;"
+                                         " text-decoration: underline; }"
+                                         "QPushButton:hover { color: %2; }")
+                              .arg(OLColor::primary().name(), OLColor::secondary().name()));
     return button;
 }
 
@@ -199,9 +212,10 @@ void OLDashboardViewController::buildView()
         startButton(QStringLiteral("startPowerPointButton"), OLLocalizedString("Start", "start button text"), powerPointTile);
     powerPointLayout->addWidget(m_startPowerPointButton, 0, Qt::AlignHCenter);
     m_powerPointDisabledButton =
-        linkButton(QStringLiteral("powerPointDisabledButton"),
+        textLink(QStringLiteral("powerPointDisabledButton"),
                    OLLocalizedString("Why can't I start PowerPoint?", "dashboard link text"), powerPointTile);
     powerPointLayout->addWidget(m_powerPointDisabledButton, 0, Qt::AlignHCenter);
+    powerPointLayout->addStretch(1);
     tiles->addWidget(powerPointTile, 1);
 
     OLCustomView *zephylTile = makeTile(QStringLiteral("zephylTile"));
@@ -293,6 +307,11 @@ void OLDashboardViewController::updatePowerPointLabel()
                                               " vertical-align:super;\">&#174;</span></div>")
                                    .arg(text));
     m_powerPointLabel->setAlignment(Qt::AlignCenter);
+    // The raised sign makes this title taller; both tiles' titles take its
+    // height, so that their texts and Start buttons stand level.
+    const int titleHeight = std::max(m_powerPointLabel->sizeHint().height(), m_zephylLabel->sizeHint().height());
+    m_powerPointLabel->setFixedHeight(titleHeight);
+    m_zephylLabel->setFixedHeight(titleHeight);
 }
 
 void OLDashboardViewController::buttonClicked(QObject *sender)

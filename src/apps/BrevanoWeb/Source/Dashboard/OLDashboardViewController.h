@@ -45,6 +45,7 @@ public:
     OLCustomView *footerView() const { return m_footerView; }
     QPushButton *userButton() const { return m_userButton; }
     QLabel *powerPointLabel() const { return m_powerPointLabel; }
+    QLabel *zephylLabel() const { return m_zephylLabel; }
     QPushButton *signInButton() const { return m_signInButton; }
     QPushButton *feedbackButton() const { return m_feedbackButton; }
     QPushButton *resultsButton() const { return m_resultsButton; }

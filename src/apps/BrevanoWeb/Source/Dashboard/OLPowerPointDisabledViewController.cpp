@@ -7,6 +7,9 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+
+#include "BVUI/UI/Buttons/OLButton.h"
+#include "BVUI/UI/Buttons/OLThemeButtonCell.h"
 #include <QTextBrowser>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -29,7 +32,10 @@ OLPowerPointDisabledViewController::OLPowerPointDisabledViewController(QWidget *
     layout->addWidget(m_textView, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_okButton = new QPushButton(OLLocalizedString("OK", "button text"), this);
+    // The window's one action, in the theme's flat look.
+    m_okButton = new OLButton(std::make_shared<OLThemeButtonCell>(), this);
+    m_okButton->setText(OLLocalizedString("OK", "button text"));
+    m_okButton->setMinimumSize(80, 28);
     m_okButton->setObjectName(QStringLiteral("okButton"));
     m_okButton->setDefault(true);
     buttons->addWidget(m_okButton);

@@ -258,6 +258,16 @@ void OLChartViewController::displayChart()
         return;
     }
     const OLQuestionType kind = m_chartQuestion->type();
+    // A hot-spot picture keeps its place when editing begins: the row of the
+    // editing controls stays reserved below it.
+    const bool hotSpot = kind == OLQuestionType::hotSpot;
+    QSizePolicy controlsPolicy = m_correctAnswerControlsViewController->sizePolicy();
+    if (controlsPolicy.retainSizeWhenHidden() != hotSpot) {
+        controlsPolicy.setRetainSizeWhenHidden(hotSpot);
+        m_correctAnswerControlsViewController->setSizePolicy(controlsPolicy);
+    }
+    if (hotSpot)
+        m_correctAnswerControlsViewController->showHotspotControls();
     if (kind == OLQuestionType::shortAnswer || kind == OLQuestionType::numericResponse) {
         m_chartImageView->hide();
         m_resultTableContainerView->show();
@@ -399,7 +409,8 @@ void OLChartViewController::showCorrectAnswerView(const std::shared_ptr<OLQuesti
 {
     m_correctAnswerContainerViewController->setQuestion(question);
     m_correctAnswerContainerViewController->updateWithQuestion();
-    m_correctAnswerContainerView->show();
+    // An empty row would still take the layout's spacing and move the chart.
+    m_correctAnswerContainerView->setVisible(m_correctAnswerContainerViewController->shownView() != nullptr);
 }
 
 void OLChartViewController::buttonClicked(QObject *sender)

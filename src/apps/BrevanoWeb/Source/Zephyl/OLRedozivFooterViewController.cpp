@@ -5,6 +5,7 @@
 #include "BVDataObjects/Utilities/OLModuleConstants.h"
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "BVUI/UI/Buttons/OLButton.h"
+#include "BVUI/UI/Buttons/OLThemeButtonCell.h"
 #include "BVUI/UI/Buttons/OLImageThemeButtonCell.h"
 #include "UI/OLZephylImages.h"
 #include "Zephyl/OLZephylPollingSession.h"
@@ -89,7 +90,13 @@ OLRedozivFooterViewController::OLRedozivFooterViewController(QWidget *parent, st
     countdown->setContentsMargins(0, 0, 0, 0);
     countdown->setSpacing(4);
     m_playPauseButton = makeButton(QStringLiteral("play"), QStringLiteral("playPauseButton"), m_countdownTimerView);
-    m_subtractTimeButton = new OLButton(m_countdownTimerView);
+    // Flat text buttons, like every other control of the bar.
+    auto flatTextCell = [] {
+        auto cell = std::make_shared<OLThemeButtonCell>();
+        cell->setDrawsBackground(false);
+        return cell;
+    };
+    m_subtractTimeButton = new OLButton(flatTextCell(), m_countdownTimerView);
     m_subtractTimeButton->setObjectName(QStringLiteral("subtractTimeButton"));
     m_subtractTimeButton->setText(QStringLiteral("−5"));
     m_subtractTimeButton->setFixedSize(36, 26);
@@ -97,10 +104,15 @@ OLRedozivFooterViewController::OLRedozivFooterViewController(QWidget *parent, st
     m_countdownTimeLabel->setObjectName(QStringLiteral("countdownTimeLabel"));
     m_countdownTimeLabel->setAlignment(Qt::AlignCenter);
     m_countdownTimeLabel->setMinimumWidth(54);
-    m_addTimeButton = new OLButton(m_countdownTimerView);
+    m_addTimeButton = new OLButton(flatTextCell(), m_countdownTimerView);
     m_addTimeButton->setObjectName(QStringLiteral("addTimeButton"));
     m_addTimeButton->setText(QStringLiteral("+5"));
     m_addTimeButton->setFixedSize(36, 26);
+    // The steps read at the size of the time they change.
+    for (OLButton *step : {m_subtractTimeButton, m_addTimeButton}) {
+        step->cell()->setFont(m_countdownTimeLabel->font());
+        step->setFont(m_countdownTimeLabel->font());
+    }
     countdown->addWidget(m_playPauseButton);
     countdown->addWidget(m_subtractTimeButton);
     countdown->addWidget(m_countdownTimeLabel);

@@ -12,16 +12,23 @@
 #include "Zephyl/CorrectAnswers/OLCorrectAnswerTexts.h"
 #include "platform/OLLocalizedString.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+namespace {
+constexpr int kResultTableTextPixels = 16;
+constexpr int kHeaderTextMargin = 6;
+} // namespace
+
 OLResultTableHeaderCell::OLResultTableHeaderCell(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
 {
+    // A header is a label over its rows: the rows' size, in bold.
     QFont font = this->font();
-    // The header is 40 high: a 32-point title on the screen's point scale.
-    font.setPixelSize(32);
+    font.setPixelSize(kResultTableTextPixels);
+    font.setBold(true);
     setFont(font);
     setHighlightSections(false);
     setSectionsClickable(false);
@@ -36,8 +43,16 @@ void OLResultTableHeaderCell::paintSection(QPainter *painter, const QRect &rect,
     const QVariant title = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole) : QVariant();
     const QVariant alignment = model() ? model()->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole) : QVariant();
     const Qt::Alignment align = alignment.isValid() ? Qt::Alignment(alignment.toInt()) : Qt::AlignLeft | Qt::AlignVCenter;
-    painter->drawText(rect.adjusted(6, 0, -6, 0), int(align), title.toString());
+    painter->drawText(rect.adjusted(kHeaderTextMargin, 0, -kHeaderTextMargin, 0), int(align), title.toString());
     painter->restore();
+}
+
+QSize OLResultTableHeaderCell::sectionSizeFromContents(int logicalIndex) const
+{
+    const QSize base = QHeaderView::sectionSizeFromContents(logicalIndex);
+    const QString title = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString() : QString();
+    const int wide = QFontMetrics(font()).horizontalAdvance(title) + 2 * kHeaderTextMargin + 24;
+    return {std::max(base.width(), wide), base.height()};
 }
 
 OLResultTableViewController::OLResultTableViewController(QWidget *parent) : QWidget(parent)
@@ -58,6 +73,10 @@ OLResultTableViewController::OLResultTableViewController(QWidget *parent) : QWid
     m_tableView->horizontalHeaderItem(0)->setData(Qt::UserRole, QStringLiteral("rankColumn"));
     m_tableView->horizontalHeaderItem(1)->setData(Qt::UserRole, QStringLiteral("responseColumn"));
     m_tableView->horizontalHeaderItem(2)->setData(Qt::UserRole, QStringLiteral("countColumn"));
+    // Each title stands as its column's values do: rank and count centred.
+    m_tableView->horizontalHeaderItem(0)->setTextAlignment(Qt::AlignCenter);
+    m_tableView->horizontalHeaderItem(1)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_tableView->horizontalHeaderItem(2)->setTextAlignment(Qt::AlignCenter);
     m_tableView->verticalHeader()->hide();
     m_tableView->verticalHeader()->setDefaultSectionSize(kRowHeight);
     m_tableView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -72,7 +91,7 @@ OLResultTableViewController::OLResultTableViewController(QWidget *parent) : QWid
     m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tableView->setFrameShape(QFrame::NoFrame);
     QFont rowFont = m_tableView->font();
-    rowFont.setPixelSize(16);
+    rowFont.setPixelSize(kResultTableTextPixels);
     m_tableView->setFont(rowFont);
     m_tableView->setMinimumHeight(kHeaderHeight + kPageSize * kRowHeight);
     layout->addWidget(m_tableView, 1);

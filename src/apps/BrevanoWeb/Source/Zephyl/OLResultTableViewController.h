@@ -22,6 +22,8 @@ public:
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+    // Wide enough for the title with its margins, and for a little air.
+    QSize sectionSizeFromContents(int logicalIndex) const override;
 };
 
 // Short-answer and numeric results as a ranked table, ten rows a page. The page

@@ -5,10 +5,48 @@
 #include "BVUI/UI/Windows/OLWindowLevel.h"
 #include "platform/OLQueue.h"
 
+#include <QChildEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+
+namespace {
+QPainterPath outlinePath(const QSize &size)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(QPoint(0, 0), size).adjusted(1, 1, -1, -1), 15, 15);
+    return path;
+}
+
+// The panel's outline, drawn above the tiles so that none of them cuts it.
+class OLZephylWindowOutline : public QWidget {
+public:
+    explicit OLZephylWindowOutline(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("windowOutline"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // Tiles end at the rounded outline: what lies outside it stays clear.
+        QPainterPath outside;
+        outside.addRect(QRectF(rect()));
+        outside = outside.subtracted(outlinePath(size()));
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.fillPath(outside, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setPen(QPen(OLColor::customGray2(), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(outlinePath(size()));
+    }
+};
+} // namespace
 
 OLZephylFloatingWindow::OLZephylFloatingWindow(const QRect &contentRect)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
@@ -22,6 +60,8 @@ OLZephylFloatingWindow::OLZephylFloatingWindow(const QRect &contentRect)
         setGeometry(contentRect);
     OLWindowLevel::setLevel(this, OLWindowLevel::popUpMenu);
     setProperty(kAllSpacesProperty, true);
+    m_outline = new OLZephylWindowOutline(this);
+    m_outline->setGeometry(rect());
     drawBackground();
 
     QPointer<OLZephylFloatingWindow> self(this);
@@ -55,11 +95,7 @@ void OLZephylFloatingWindow::drawBackground()
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(image.rect()).adjusted(1, 1, -1, -1), 15, 15);
-    painter.fillPath(path, OLColor::customGray3());
-    painter.setPen(QPen(OLColor::customGray2(), 2));
-    painter.drawPath(path);
+    painter.fillPath(outlinePath(size), OLColor::customGray3());
     painter.end();
     m_background = image;
     update();
@@ -85,6 +121,18 @@ void OLZephylFloatingWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     drawBackground();
+    if (m_outline) {
+        m_outline->setGeometry(rect());
+        m_outline->raise();
+    }
+}
+
+void OLZephylFloatingWindow::childEvent(QChildEvent *event)
+{
+    QWidget::childEvent(event);
+    // Whatever joins the panel goes below its outline.
+    if (m_outline && event->added() && event->child() != m_outline && event->child()->isWidgetType())
+        m_outline->raise();
 }
 
 void OLZephylFloatingWindow::mousePressEvent(QMouseEvent *event)

@@ -40,12 +40,14 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void childEvent(QChildEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     QImage m_background;
+    QWidget *m_outline = nullptr; // above every tile
     std::vector<OLObserverGuard> m_observers;
     QPoint m_dragOffset;
     bool m_dragging = false;
