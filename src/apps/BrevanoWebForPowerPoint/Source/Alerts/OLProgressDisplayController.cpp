@@ -3,7 +3,7 @@
 #include "BVDataObjects/Extensions/OLColor.h"
 #include "BVUI/UI/Buttons/OLButton.h"
 #include "BVUI/UI/Buttons/OLThemeButtonCell.h"
-#include "BVUI/UI/Views/OLProgressIndicator.h"
+#include "BVUI/UI/Views/OLSpinningIndicator.h"
 #include "BVUI/UI/Windows/OLModalSession.h"
 #include "BVUI/UI/Windows/OLWindowLevel.h"
 #include "platform/OLClock.h"
@@ -61,7 +61,7 @@ void OLProgressDisplayController::loadWindow()
     auto *layout = new QHBoxLayout(m_window.get());
     layout->setContentsMargins(20, 16, 16, 16);
     layout->setSpacing(12);
-    m_progressIndicator = new OLProgressIndicator(m_window.get());
+    m_progressIndicator = new OLSpinningIndicator(m_window.get(), 32);
     m_progressIndicator->setObjectName(QStringLiteral("progressIndicator"));
     layout->addWidget(m_progressIndicator, 0, Qt::AlignVCenter);
     m_progressText = new QLabel(m_window.get());

@@ -2,7 +2,7 @@
 
 #include "Alerts/OLProgressDisplayProtocol.h"
 #include "BVUI/UI/Buttons/OLButton.h"
-#include "BVUI/UI/Views/OLProgressIndicator.h"
+#include "BVUI/UI/Views/OLSpinningIndicator.h"
 
 #include <QLabel>
 #include <QObject>
@@ -38,7 +38,7 @@ public:
 
     // The window, loaded on first read.
     QWidget *window();
-    OLProgressIndicator *progressIndicator() const { return m_progressIndicator; }
+    OLSpinningIndicator *progressIndicator() const { return m_progressIndicator; }
     QLabel *progressText() const { return m_progressText; }
     OLButton *cancelButton() const { return m_cancelButton; }
     bool isRunning() const { return m_running; }
@@ -55,7 +55,7 @@ private:
     void finish(OLModalProgressResult result);
 
     std::unique_ptr<QWidget> m_window;
-    QPointer<OLProgressIndicator> m_progressIndicator;
+    QPointer<OLSpinningIndicator> m_progressIndicator;
     QPointer<QLabel> m_progressText;
     QPointer<OLButton> m_cancelButton;
     QTimer m_timeout;
