@@ -3,6 +3,7 @@
 #include "ZephylChartTestSupport.h"
 
 #include "BVCharts/Charts/OLChartGenerator.h"
+#include "BVCharts/WordCloud/OLWordCloudGenerator.h"
 #include "BVDataObjects/DataObjects/Answers/OLAnswer.h"
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "BVUI/UI/Buttons/OLButton.h"
@@ -14,7 +15,12 @@
 #include "Zephyl/OLResultTableViewController.h"
 #include "Zephyl/OLZephylPollingSession.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHelpEvent>
 #include <QTableWidget>
+#include <QTextDocumentFragment>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -213,4 +219,62 @@ TEST_F(ZephylChartView, MultipleChoiceAfterPollingShowsTheCorrectIndicator)
     const auto after = OLChartViewController::draw(q->copy(), false, false, false, OLChartValueFormatType::percent);
     ASSERT_FALSE(live.image.isNull());
     EXPECT_NE(live.image, after.image);
+}
+
+TEST_F(ZephylChartView, AnAnswerOfMarkupIsShownAsWrittenEverywhereWithoutAPause)
+{
+    // Nested tables: laid out as rich text, six hundred characters of them take minutes.
+    QString markup;
+    while (markup.size() < 580)
+        markup += QStringLiteral("<table><tr><td>");
+    markup += QStringLiteral("hello");
+    // Generous for the sanitizer build; the fault is a freeze of seconds to minutes.
+    constexpr qint64 kBoundMs = 50;
+    auto elapsedMs = [](const std::function<void()> &work) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        return timer.elapsed();
+    };
+
+    auto question = std::make_shared<OLShortAnswerQuestion>();
+    question->setText(QStringLiteral("Question 1"));
+    question->addResponse(QStringLiteral("device-1"), markup);
+    question->setKeywords({markup});
+    container->showChart(question);
+    ASSERT_NE(chart(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return chart()->resultTableViewController() != nullptr; }));
+
+    // The result table's row, drawn.
+    QTableWidget *table = chart()->resultTableViewController()->tableView();
+    QTableWidgetItem *item = table->item(0, 1);
+    ASSERT_NE(item, nullptr);
+    const QString shown = markup.toUpper(); // short answers are tallied in upper case
+    EXPECT_EQ(item->text(), shown);
+    EXPECT_LT(elapsedMs([&] { window->grab(); }), kBoundMs);
+
+    // The row's tool tip, shown as the table shows it on hovering.
+    const QPoint at = table->visualItemRect(item).center();
+    QHelpEvent hover(QEvent::ToolTip, at, table->viewport()->mapToGlobal(at));
+    EXPECT_LT(elapsedMs([&] { QCoreApplication::sendEvent(table->viewport(), &hover); }), kBoundMs);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText(), shown);
+    QToolTip::hideText();
+
+    // The correct-answer label under the chart.
+    auto *keywords =
+        qobject_cast<OLKeywordCorrectAnswerViewController *>(chart()->correctAnswerContainerViewController()->shownView());
+    ASSERT_NE(keywords, nullptr);
+    EXPECT_EQ(keywords->correctKeywordLabel()->textFormat(), Qt::PlainText);
+    EXPECT_LT(elapsedMs([&] { keywords->correctKeywordLabel()->grab(); }), kBoundMs);
+
+    // The word cloud, drawn as the chart pane draws it (off the main thread).
+    question->setWordCloud(true);
+    QImage cloud;
+    EXPECT_LT(elapsedMs([&] {
+                  cloud = OLWordCloudGenerator::sharedGenerator()->generateWordCloud(question->results(), question,
+                                                                                     QSizeF(400, 240));
+              }),
+              kBoundMs);
+    EXPECT_FALSE(cloud.isNull());
 }
