@@ -41,6 +41,7 @@ void OLAtmosphereService::processAtmosphereMessageString(const QString &message)
                 {
                     std::lock_guard lock(self->m_mutex);
                     self->m_attemptingWebSocketReconnect = false;
+                    self->m_confirmedAtSeconds = OLClock::nowSeconds();
                     if (self->m_reconnectTimer) {
                         self->m_reconnectTimer->invalidate();
                         self->m_reconnectTimer.reset();
@@ -153,6 +154,8 @@ void OLAtmosphereService::processAtmosphereBundle()
         std::lock_guard lock(m_mutex);
         if (!m_bundleAcknowledgement || m_bundleMemberCount < m_bundleAcknowledgement->numberOfMessages())
             return;
+        // A socket that carries bundles works: a loss after it is no repeated fault.
+        m_repeatedLosses = 0;
         acknowledgement = std::move(m_bundleAcknowledgement);
         m_bundleAcknowledgement.reset();
         messages = std::move(m_bundleMessages);
