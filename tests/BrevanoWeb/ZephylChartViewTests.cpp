@@ -18,12 +18,37 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHelpEvent>
+#include <QSet>
 #include <QTableWidget>
+#include <QThread>
 #include <QTextDocumentFragment>
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <mutex>
+
 namespace {
+
+// The shared chart generator, noting the threads it draws on.
+class ThreadNotingChartGenerator : public OLChartGenerator {
+public:
+    OLChartImageData chartImageData(const std::shared_ptr<OLResults> &results, const std::shared_ptr<OLQuestion> &question,
+                                    bool useBullets, OLChartValueFormatType format, double maxValue, const QSizeF &size,
+                                    bool includeCorrectImage) override
+    {
+        {
+            std::lock_guard lock(mutex);
+            threads.insert(QThread::currentThread());
+            ++drawings;
+        }
+        // Slow enough that drawings asked for meanwhile would overlap on a pool.
+        QThread::msleep(20);
+        return OLChartGenerator::chartImageData(results, question, useBullets, format, maxValue, size, includeCorrectImage);
+    }
+    std::mutex mutex;
+    QSet<QThread *> threads;
+    int drawings = 0;
+};
 
 class ZephylChartView : public ::testing::Test {
 protected:
@@ -277,4 +302,28 @@ TEST_F(ZephylChartView, AnAnswerOfMarkupIsShownAsWrittenEverywhereWithoutAPause)
               }),
               kBoundMs);
     EXPECT_FALSE(cloud.isNull());
+}
+
+TEST_F(ZephylChartView, ChartsAreDrawnOnOneThreadAndOnlyTheLatestOfABurst)
+{
+    // Canvases drawn on the shared pool's many threads keep memory in per-thread arenas
+    // of the C library, growing through a lecture: one thread draws them all.
+    auto previous = OLChartGenerator::sharedGenerator();
+    auto generator = std::make_shared<ThreadNotingChartGenerator>();
+    OLChartGenerator::setSharedGenerator(generator);
+    auto question = ZephylChartQuestions::multipleChoice();
+    container->showChart(question);
+    ASSERT_TRUE(drawn());
+    for (int i = 0; i < 40; ++i) {
+        question->addResponse(QStringLiteral("burst-%1").arg(i), QStringLiteral("1"));
+        chart()->updateImage(question);
+    }
+    const bool latestShown = drawn();
+    OLChartGenerator::setSharedGenerator(previous);
+    ASSERT_TRUE(latestShown);
+    std::lock_guard lock(generator->mutex);
+    EXPECT_EQ(generator->threads.size(), 1);
+    EXPECT_FALSE(generator->threads.contains(QThread::currentThread()));
+    // Drawings overtaken while they waited are skipped.
+    EXPECT_LT(generator->drawings, 41);
 }
