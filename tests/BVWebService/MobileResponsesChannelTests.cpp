@@ -263,7 +263,9 @@ TEST_F(ChannelFixture, BadInputIsLoggedCutShortAndAFloodOfBundlesIsDelivered)
 class PresenterServer {
 public:
     // confirmThenOversized: confirms each socket, then sends a message over the client's limit.
-    enum class Mode { confirm, deny, silent, refuse401, closeAtOnce, confirmThenOversized };
+    // bundleConfirmClose: the first socket gets a bundle, then its confirmation, then a close;
+    // later ones get nothing.
+    enum class Mode { confirm, deny, silent, refuse401, closeAtOnce, confirmThenOversized, bundleConfirmClose };
 
     explicit PresenterServer(Mode mode) : m_mode(mode), m_server(QStringLiteral("presenter"), QWebSocketServer::NonSecureMode)
     {
@@ -293,6 +295,11 @@ public:
                 m_sockets << s;
                 if (m_mode == Mode::confirm || m_mode == Mode::confirmThenOversized)
                     s->sendTextMessage(framed(QStringLiteral("{\"type\":\"SOCKET_OPEN\"}")));
+                if (m_mode == Mode::bundleConfirmClose && upgrades.load() == 1) {
+                    s->sendTextMessage(ack(QStringLiteral("first"), 1) + response(QStringLiteral("d")));
+                    s->sendTextMessage(framed(QStringLiteral("{\"type\":\"SOCKET_OPEN\"}")));
+                    s->close();
+                }
                 if (m_mode == Mode::confirmThenOversized)
                     s->sendTextMessage(QString(int(OLWebSocket::kDefaultMaxIncomingMessageBytes + 1), QLatin1Char('x')));
                 else if (m_mode == Mode::deny)
@@ -490,6 +497,39 @@ TEST_F(SocketFixture, AServerThatConfirmsAndThenDropsEverySocketIsGivenUpAfterBa
     // A later connect from outside starts afresh.
     connect(server);
     ASSERT_TRUE(waitFor([&] { return server.upgrades.load() >= 7; }, 5000));
+}
+
+TEST_F(SocketFixture, AConfirmationOfALostSocketSaysNothingOfTheNextOne)
+{
+    // The delegate holds the processing queue on the first bundle, so the first socket's
+    // confirmation is handled only after that socket closed and the reconnect opened the
+    // next one, which the server never confirms.
+    auto holding = std::make_shared<std::atomic<bool>>(true);
+    class HoldingDelegate : public RecordingDelegate {
+    public:
+        explicit HoldingDelegate(std::shared_ptr<std::atomic<bool>> holding) : m_holding(std::move(holding)) {}
+        void processMessages(const QList<OLAtmosphereMessagePtr> &messages, OLAtmosphereService &service) override
+        {
+            while (m_holding->load())
+                QThread::msleep(5);
+            RecordingDelegate::processMessages(messages, service);
+        }
+        std::shared_ptr<std::atomic<bool>> m_holding;
+    };
+    auto holder = std::make_shared<HoldingDelegate>(holding);
+    delegate = holder;
+    channel->setDelegate(delegate);
+    PresenterServer server(PresenterServer::Mode::bundleConfirmClose);
+    connect(server);
+    ASSERT_TRUE(waitFor([&] { return server.upgrades.load() == 2 && channel->hasSocket(); }, 5000));
+    holding->store(false);
+    // The next socket's watchdog still runs out: the connection is reported lost, and the
+    // connect fails.
+    ASSERT_TRUE(waitFor([&] { return completions.load() > 0; }, 5000));
+    EXPECT_FALSE(result);
+    EXPECT_EQ(delegate->disconnects.load(), 1);
+    EXPECT_FALSE(channel->isHeartbeatRunning());
+    EXPECT_EQ(delegate->takeBundles(), QStringList{QStringLiteral("R:d")});
 }
 
 TEST_F(SocketFixture, DroppedSocketReconnectsAndClearsTheDuplicateCache)

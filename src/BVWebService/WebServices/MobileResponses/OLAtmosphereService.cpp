@@ -211,9 +211,9 @@ void OLAtmosphereService::socketTextReceived(quint64 generation, const QString &
             return;
     }
     std::weak_ptr<OLAtmosphereService> weak = weak_from_this();
-    m_messageProcessingQueue->async([weak, text] {
+    m_messageProcessingQueue->async([weak, generation, text] {
         if (auto self = weak.lock())
-            self->processAtmosphereMessage(text);
+            self->processSocketFrame(generation, text);
     });
 }
 

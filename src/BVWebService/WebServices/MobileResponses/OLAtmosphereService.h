@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <mutex>
 
 class OLTimer;
@@ -92,6 +93,11 @@ private:
     void timerFired(const std::shared_ptr<OLTimer> &timer);
     void stopHeartbeatLocked();
 
+    // A frame of the socket of generation, on the processing queue.
+    void processSocketFrame(quint64 generation, const QString &frame);
+    // True when the frame being handled came from a socket that has been lost or replaced
+    // since (its frames waited on the processing queue). Under m_mutex.
+    bool frameIsStaleLocked() const;
     void processAtmosphereMessageString(const QString &message);
     void addBundleMember(const OLAtmosphereMessagePtr &member);
     void processAtmosphereBundle();
@@ -117,6 +123,8 @@ private:
     std::shared_ptr<Watchdog> m_webSocketFailureOperation;
     bool m_disconnectRequested = false; // by the owner, until its next connect
     bool m_openAnswered = false; // SOCKET_OPEN/DENIED seen before the watchdog started
+    // The socket generation of the frame being handled; none for frames handed in directly.
+    std::optional<quint64> m_frameGeneration;
     OLQueuePtr m_messageProcessingQueue;
     OLQueuePtr m_webSocketQueue;
     std::shared_ptr<OLTimer> m_heartbeatTimer;
