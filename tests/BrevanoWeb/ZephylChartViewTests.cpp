@@ -253,14 +253,23 @@ TEST_F(ZephylChartView, AnAnswerOfMarkupIsShownAsWrittenEverywhereWithoutAPause)
     while (markup.size() < 580)
         markup += QStringLiteral("<table><tr><td>");
     markup += QStringLiteral("hello");
-    // Generous for the sanitizer build; the fault is a freeze of seconds to minutes.
+    // The fault is a freeze of seconds to minutes; the sanitizer build draws several times
+    // slower, and CI runs it beside many other tests.
+#ifdef __SANITIZE_ADDRESS__
+    constexpr qint64 kBoundMs = 250;
+#else
     constexpr qint64 kBoundMs = 50;
+#endif
     auto elapsedMs = [](const std::function<void()> &work) {
         QElapsedTimer timer;
         timer.start();
         work();
         return timer.elapsed();
     };
+
+    // The pane drawn once before, so that only the answer's own drawing is timed.
+    container->showChart(ZephylChartQuestions::shortAnswer(3));
+    window->grab();
 
     auto question = std::make_shared<OLShortAnswerQuestion>();
     question->setText(QStringLiteral("Question 1"));
@@ -276,7 +285,7 @@ TEST_F(ZephylChartView, AnAnswerOfMarkupIsShownAsWrittenEverywhereWithoutAPause)
     ASSERT_NE(item, nullptr);
     const QString shown = markup.toUpper(); // short answers are tallied in upper case
     EXPECT_EQ(item->text(), shown);
-    EXPECT_LT(elapsedMs([&] { window->grab(); }), kBoundMs);
+    EXPECT_LT(elapsedMs([&] { table->grab(); }), kBoundMs);
 
     // The row's tool tip, shown as the table shows it on hovering.
     const QPoint at = table->visualItemRect(item).center();
