@@ -34,7 +34,12 @@ std::optional<qint64> statusBytes(qint64 pid, const QByteArray &field)
 
 TEST(NetworkMemory, AnEndlessBodyIsRefusedWithinItsLimitPlusAFewMegabytes)
 {
+#ifdef __SANITIZE_ADDRESS__
+    // AddressSanitizer keeps one shadow byte for every eight the body touches.
+    constexpr qint64 slack = (qint64(16) << 20) + OLHttpRequest::kDefaultMaxBodyBytes / 8;
+#else
     constexpr qint64 slack = qint64(16) << 20;
+#endif
     LoopbackHttpServer server([](const LoopbackHttpServer::Request &) {
         LoopbackHttpServer::Response response;
         response.endless = true;

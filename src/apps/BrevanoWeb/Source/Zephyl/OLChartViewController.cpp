@@ -22,7 +22,6 @@
 #include "BVUI/UI/Buttons/OLButton.h"
 #include "BVUI/UI/Buttons/OLImageThemeButtonCell.h"
 #include "BVUI/UI/Buttons/OLToggleButtonCell.h"
-#include "platform/OLRunLoopThread.h"
 #include "BVWebService/WebServices/MobileResponses/DataObjects/OLPXHotSpotQuestion.h"
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
 #include "BVWebService/WebServices/OLGatewayAPIWebService.h"
@@ -32,6 +31,7 @@
 #include "Zephyl/OLZephylPollingSession.h"
 #include "platform/OLLocalizedString.h"
 #include "platform/OLQueue.h"
+#include "platform/OLRunLoopThread.h"
 
 #include <QElapsedTimer>
 #include <QHBoxLayout>
