@@ -91,6 +91,8 @@ OLError errorFor(QNetworkReply::NetworkError e, bool cancelledByCaller, const QS
     return OLError(domain, code, text);
 }
 
+constexpr qint64 kReadBufferBytes = qint64(1) << 20;
+
 // Where a reply's body goes: memory or the download file, never past the limit.
 struct BodySink {
     qint64 limit = 0;
@@ -121,7 +123,9 @@ struct BodySink {
     // Takes what the reply holds; false once the reply has to end.
     bool take(QNetworkReply *reply)
     {
-        if (!reply->isOpen())
+        // Once failed nothing more is read: the full buffer holds the peer back until the
+        // reply ends.
+        if (!reply->isOpen() || failed())
             return !failed();
         const QByteArray chunk = reply->readAll();
         if (failed())
@@ -133,6 +137,11 @@ struct BodySink {
         }
         received += chunk.size();
         if (!file) {
+            // Past the first buffer, room for the whole limit at once: growing by
+            // reallocation could copy what came so far and hold it twice. Pages never
+            // written to take no memory.
+            if (received > body.capacity() && received > kReadBufferBytes)
+                body.reserve(limit);
             body.append(chunk);
         } else if (file->write(chunk) != chunk.size()) {
             fileFailed = true;
@@ -259,6 +268,9 @@ std::shared_ptr<OLNetworkTask> OLNetwork::submit(const OLHttpRequest &request, C
                                    ? manager->sendCustomRequest(req, request.method)
                                    : manager->sendCustomRequest(req, request.method, request.body);
         task->m_reply = reply;
+        // Qt buffers without bound by default: a peer faster than the reader (or than the
+        // disk) would fill memory long before the body limit is seen.
+        reply->setReadBufferSize(kReadBufferBytes);
 
         auto sink = std::make_shared<BodySink>();
         sink->limit = request.bodyLimit();
@@ -308,6 +320,7 @@ std::shared_ptr<OLNetworkTask> OLNetwork::submit(const OLHttpRequest &request, C
                 sink->file->close();
                 r.bytesWritten = sink->received;
             } else if (!sink->tooLarge) {
+                sink->body.squeeze();
                 r.body = std::move(sink->body);
             }
             if (sink->tooLarge)

@@ -3,6 +3,8 @@
 
 #include "ClikraStandin.h"
 
+#include "StandinParentGuard.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
@@ -10,7 +12,6 @@
 #include <csignal>
 #include <cstdio>
 
-#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -23,10 +24,7 @@ int usage(const char *problem)
 
 int main(int argc, char *argv[])
 {
-    // A test that dies without stopping its helper must not leave it running.
-    const pid_t parent = getppid();
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent)
+    if (!standinParentGuard())
         return 0;
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);

@@ -3,21 +3,18 @@
 #include "HostedStandin.h"
 
 #include <QCommandLineParser>
+#include "StandinParentGuard.h"
+
 #include <QCoreApplication>
 #include <QUuid>
 
 #include <csignal>
 #include <cstdio>
 
-#include <sys/prctl.h>
-#include <unistd.h>
 
 int main(int argc, char *argv[])
 {
-    // A test that dies without stopping its stand-in must not leave it running.
-    const pid_t parent = getppid();
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent)
+    if (!standinParentGuard())
         return 0;
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);

@@ -9,9 +9,11 @@
 #include "BVDataObjects/DataObjects/Questions/OLShortAnswerQuestion.h"
 
 #include "PointLocaleScope.h"
+#include "support/RecordingLogger.h"
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 namespace {
@@ -303,4 +305,43 @@ TEST(QuestionListTemplate, HoldsItsTextsAsRead)
 
     OLQuestionListTemplate childless(OLXMLNode::element(QStringLiteral("questionlisttemplate")));
     EXPECT_EQ(childless.xmlRepresentation()->toXmlString(), kDefaultTemplate);
+}
+
+TEST(QuestionList, ADocumentTypeDeclarationIsRefusedAtOnce)
+{
+    // 200,000 default attributes declared for the root: Qt's reader would expand them all
+    // before any limit is checked. Question lists never carry a DTD.
+    QByteArray dtd = "<?xml version=\"1.0\"?><!DOCTYPE questionlist [<!ATTLIST questionlist";
+    for (int i = 0; i < 200000; ++i)
+        dtd += " a" + QByteArray::number(i) + " CDATA \"v\"";
+    dtd += ">]><questionlist><properties><guid>G</guid></properties><questions><shortanswer/></questions></questionlist>";
+    ASSERT_LT(dtd.size(), OLXMLLimits().maxDocumentBytes);
+
+    auto logger = std::make_shared<RecordingLogger>();
+    auto previous = OLLogger::sharedLogger();
+    OLLogger::setSharedLogger(logger);
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    EXPECT_FALSE(OLXMLNode::parseDocument(dtd, OLXMLLimits(), &error));
+    const auto list = OLXMLObject::fromXmlData<OLQuestionList>(dtd);
+    const qint64 elapsed = timer.elapsed();
+    OLLogger::setSharedLogger(previous);
+
+    EXPECT_LT(elapsed, 1000);
+    EXPECT_TRUE(error.contains(QStringLiteral("document type declaration"))) << error.toStdString();
+    EXPECT_TRUE(list->questions().isEmpty());
+    EXPECT_NE(list->guid(), QStringLiteral("G"));
+    const auto line = logger->find(QStringLiteral("XML refused"));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->level, OLLogLevel::error);
+    EXPECT_TRUE(line->message.contains(QStringLiteral("(DTD)"))) << line->message.toStdString();
+
+    // An internal subset with nothing in it, and one behind a comment, are refused the same way.
+    for (const QByteArray &other : {QByteArray("<!DOCTYPE questionlist><questionlist/>"),
+                                    QByteArray("<!-- note --><!DOCTYPE questionlist []><questionlist/>")}) {
+        error.clear();
+        EXPECT_FALSE(OLXMLNode::parseDocument(other, OLXMLLimits(), &error)) << other.constData();
+        EXPECT_TRUE(error.contains(QStringLiteral("DTD"))) << other.constData();
+    }
 }

@@ -230,10 +230,11 @@ TEST(XmlNode, LimitsAreCheckedBeforeAndWhileReading)
         {"over the document size", "<r>" + QByteArray("<s/>").repeated(49) + "</r>", false},
         {"one attribute too many", "<r a=\"1\" b=\"2\" c=\"3\" d=\"4\"/>", false},
         {"too many on a nested element", "<r><s a=\"1\" b=\"2\" c=\"3\" d=\"4\"/></r>", false},
-        // What looks like attributes inside values, comments, CDATA and the document type is not.
+        // What looks like attributes inside values, comments and CDATA is not.
         {"markup in values", "<r a=\"x=y>z\" b='=\"=' c=\"3\"/>", true},
         {"markup in comments and CDATA", "<r><!--<x a=b=c=d=>--><![CDATA[<y a=b=c=d=>]]></r>", true},
-        {"markup in the document type", "<!DOCTYPE r [<!-- ' --><!ATTLIST r a CDATA \"=== >\">]><r/>", true},
+        // A document type declaration, however small, is refused: question lists have none.
+        {"a document type", "<!DOCTYPE r [<!-- ' --><!ATTLIST r a CDATA \"=== >\">]><r/>", false},
         {"a text over the limit", "<r>" + full + "t</r>", false},
         {"a text over the limit through references", "<r>" + QByteArray(15, 't') + "&amp;&amp;</r>", false},
         {"an attribute value over the limit", "<r a=\"" + full + "t\"/>", false},

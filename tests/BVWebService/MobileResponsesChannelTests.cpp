@@ -4,10 +4,12 @@
 #include "BVWebService/WebServices/MobileResponses/OLAtmosphereService.h"
 #include "BVDataObjects/Logger/OLLogger.h"
 #include "platform/OLClock.h"
+#include "platform/OLWebSocket.h"
 #include "support/RecordingLogger.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
@@ -260,7 +262,10 @@ TEST_F(ChannelFixture, BadInputIsLoggedCutShortAndAFloodOfBundlesIsDelivered)
 // A presenter socket server on loopback, driven from the test on the main thread.
 class PresenterServer {
 public:
-    enum class Mode { confirm, deny, silent, refuse401, closeAtOnce };
+    // confirmThenOversized: confirms each socket, then sends a message over the client's limit.
+    // bundleConfirmClose: the first socket gets a bundle, then its confirmation, then a close;
+    // later ones get nothing.
+    enum class Mode { confirm, deny, silent, refuse401, closeAtOnce, confirmThenOversized, bundleConfirmClose };
 
     explicit PresenterServer(Mode mode) : m_mode(mode), m_server(QStringLiteral("presenter"), QWebSocketServer::NonSecureMode)
     {
@@ -288,8 +293,15 @@ public:
                     received << t;
                 });
                 m_sockets << s;
-                if (m_mode == Mode::confirm)
+                if (m_mode == Mode::confirm || m_mode == Mode::confirmThenOversized)
                     s->sendTextMessage(framed(QStringLiteral("{\"type\":\"SOCKET_OPEN\"}")));
+                if (m_mode == Mode::bundleConfirmClose && upgrades.load() == 1) {
+                    s->sendTextMessage(ack(QStringLiteral("first"), 1) + response(QStringLiteral("d")));
+                    s->sendTextMessage(framed(QStringLiteral("{\"type\":\"SOCKET_OPEN\"}")));
+                    s->close();
+                }
+                if (m_mode == Mode::confirmThenOversized)
+                    s->sendTextMessage(QString(int(OLWebSocket::kDefaultMaxIncomingMessageBytes + 1), QLatin1Char('x')));
                 else if (m_mode == Mode::deny)
                     s->sendTextMessage(framed(QStringLiteral("{\"type\":\"SOCKET_DENIED\"}")));
                 else if (m_mode == Mode::closeAtOnce)
@@ -459,6 +471,65 @@ TEST_F(SocketFixture, RefusedUpgradeAndExhaustedSeriesCompleteOnceWithFailure)
     });
     EXPECT_EQ(completions.load(), 1);
     EXPECT_FALSE(result);
+}
+
+TEST_F(SocketFixture, AServerThatConfirmsAndThenDropsEverySocketIsGivenUpAfterBackingOff)
+{
+    // Each SOCKET_OPEN ends a reconnect series; the same loss right after it must still
+    // count on, with the series' growing waits, and end in a lost connection.
+    PresenterServer server(PresenterServer::Mode::confirmThenOversized);
+    QElapsedTimer timer;
+    timer.start();
+    connect(server);
+    ASSERT_TRUE(waitFor([&] { return delegate->disconnects.load() > 0; }, 10000))
+        << server.upgrades.load() << " sockets opened without giving up";
+    const qint64 elapsed = timer.elapsed();
+    EXPECT_EQ(server.upgrades.load(), 6) << "the first open and five reconnects";
+    // Waits of 0, 1, 2, 3 and 4 s, on a tenth of the clock.
+    EXPECT_GE(elapsed, 1000);
+    EXPECT_TRUE(logger->find(QStringLiteral("WebSocket re-connect timed out")));
+    spinFor(1000);
+    EXPECT_EQ(server.upgrades.load(), 6);
+    EXPECT_EQ(delegate->disconnects.load(), 1);
+    EXPECT_EQ(completions.load(), 1);
+    EXPECT_TRUE(result) << "the first socket was confirmed";
+
+    // A later connect from outside starts afresh.
+    connect(server);
+    ASSERT_TRUE(waitFor([&] { return server.upgrades.load() >= 7; }, 5000));
+}
+
+TEST_F(SocketFixture, AConfirmationOfALostSocketSaysNothingOfTheNextOne)
+{
+    // The delegate holds the processing queue on the first bundle, so the first socket's
+    // confirmation is handled only after that socket closed and the reconnect opened the
+    // next one, which the server never confirms.
+    auto holding = std::make_shared<std::atomic<bool>>(true);
+    class HoldingDelegate : public RecordingDelegate {
+    public:
+        explicit HoldingDelegate(std::shared_ptr<std::atomic<bool>> holding) : m_holding(std::move(holding)) {}
+        void processMessages(const QList<OLAtmosphereMessagePtr> &messages, OLAtmosphereService &service) override
+        {
+            while (m_holding->load())
+                QThread::msleep(5);
+            RecordingDelegate::processMessages(messages, service);
+        }
+        std::shared_ptr<std::atomic<bool>> m_holding;
+    };
+    auto holder = std::make_shared<HoldingDelegate>(holding);
+    delegate = holder;
+    channel->setDelegate(delegate);
+    PresenterServer server(PresenterServer::Mode::bundleConfirmClose);
+    connect(server);
+    ASSERT_TRUE(waitFor([&] { return server.upgrades.load() == 2 && channel->hasSocket(); }, 5000));
+    holding->store(false);
+    // The next socket's watchdog still runs out: the connection is reported lost, and the
+    // connect fails.
+    ASSERT_TRUE(waitFor([&] { return completions.load() > 0; }, 5000));
+    EXPECT_FALSE(result);
+    EXPECT_EQ(delegate->disconnects.load(), 1);
+    EXPECT_FALSE(channel->isHeartbeatRunning());
+    EXPECT_EQ(delegate->takeBundles(), QStringList{QStringLiteral("R:d")});
 }
 
 TEST_F(SocketFixture, DroppedSocketReconnectsAndClearsTheDuplicateCache)

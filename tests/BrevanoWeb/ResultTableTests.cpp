@@ -6,6 +6,7 @@
 #include "Zephyl/OLResultTableViewController.h"
 
 #include <QTableWidget>
+#include <QTextDocumentFragment>
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST_F(ResultTable, RanksFollowTheSortedRowsAndTheRowsBeyondAreEmpty)
     table->buttonClicked(table->nextButton());
     EXPECT_EQ(table->rowTexts(1), (QStringList{"12", "ANSWER 00", "1"}));
     EXPECT_EQ(table->rowTexts(2), (QStringList{"", "", ""}));
-    EXPECT_EQ(table->tableView()->item(1, 1)->toolTip(), "ANSWER 00");
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(table->tableView()->item(1, 1)->toolTip()).toPlainText(), "ANSWER 00");
 }
 
 TEST_F(ResultTable, PercentagesAreWholeNumbersRoundedHalfUp)

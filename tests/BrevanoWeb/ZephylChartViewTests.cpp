@@ -3,6 +3,7 @@
 #include "ZephylChartTestSupport.h"
 
 #include "BVCharts/Charts/OLChartGenerator.h"
+#include "BVCharts/WordCloud/OLWordCloudGenerator.h"
 #include "BVDataObjects/DataObjects/Answers/OLAnswer.h"
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "BVUI/UI/Buttons/OLButton.h"
@@ -17,10 +18,40 @@
 #include "Zephyl/OLResultTableViewController.h"
 #include "Zephyl/OLZephylPollingSession.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHelpEvent>
+#include <QSet>
 #include <QTableWidget>
+#include <QThread>
+#include <QTextDocumentFragment>
+#include <QToolTip>
 #include <QVBoxLayout>
 
+#include <mutex>
+
 namespace {
+
+// The shared chart generator, noting the threads it draws on.
+class ThreadNotingChartGenerator : public OLChartGenerator {
+public:
+    OLChartImageData chartImageData(const std::shared_ptr<OLResults> &results, const std::shared_ptr<OLQuestion> &question,
+                                    bool useBullets, OLChartValueFormatType format, double maxValue, const QSizeF &size,
+                                    bool includeCorrectImage) override
+    {
+        {
+            std::lock_guard lock(mutex);
+            threads.insert(QThread::currentThread());
+            ++drawings;
+        }
+        // Slow enough that drawings asked for meanwhile would overlap on a pool.
+        QThread::msleep(20);
+        return OLChartGenerator::chartImageData(results, question, useBullets, format, maxValue, size, includeCorrectImage);
+    }
+    std::mutex mutex;
+    QSet<QThread *> threads;
+    int drawings = 0;
+};
 
 class ZephylChartView : public ::testing::Test {
 protected:
@@ -260,4 +291,95 @@ TEST_F(ZephylChartView, MultipleChoiceAfterPollingShowsTheCorrectIndicator)
     const auto after = OLChartViewController::draw(q->copy(), false, false, false, OLChartValueFormatType::percent);
     ASSERT_FALSE(live.image.isNull());
     EXPECT_NE(live.image, after.image);
+}
+
+TEST_F(ZephylChartView, AnAnswerOfMarkupIsShownAsWrittenEverywhereWithoutAPause)
+{
+    // Nested tables: laid out as rich text, six hundred characters of them take minutes.
+    QString markup;
+    while (markup.size() < 580)
+        markup += QStringLiteral("<table><tr><td>");
+    markup += QStringLiteral("hello");
+    // The fault is a freeze of seconds to minutes; the sanitizer build draws several times
+    // slower, and CI runs it beside many other tests.
+#ifdef __SANITIZE_ADDRESS__
+    constexpr qint64 kBoundMs = 250;
+#else
+    constexpr qint64 kBoundMs = 50;
+#endif
+    auto elapsedMs = [](const std::function<void()> &work) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        return timer.elapsed();
+    };
+
+    // The pane drawn once before, so that only the answer's own drawing is timed.
+    container->showChart(ZephylChartQuestions::shortAnswer(3));
+    window->grab();
+
+    auto question = std::make_shared<OLShortAnswerQuestion>();
+    question->setText(QStringLiteral("Question 1"));
+    question->addResponse(QStringLiteral("device-1"), markup);
+    question->setKeywords({markup});
+    container->showChart(question);
+    ASSERT_NE(chart(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return chart()->resultTableViewController() != nullptr; }));
+
+    // The result table's row, drawn.
+    QTableWidget *table = chart()->resultTableViewController()->tableView();
+    QTableWidgetItem *item = table->item(0, 1);
+    ASSERT_NE(item, nullptr);
+    const QString shown = markup.toUpper(); // short answers are tallied in upper case
+    EXPECT_EQ(item->text(), shown);
+    EXPECT_LT(elapsedMs([&] { table->grab(); }), kBoundMs);
+
+    // The row's tool tip, shown as the table shows it on hovering.
+    const QPoint at = table->visualItemRect(item).center();
+    QHelpEvent hover(QEvent::ToolTip, at, table->viewport()->mapToGlobal(at));
+    EXPECT_LT(elapsedMs([&] { QCoreApplication::sendEvent(table->viewport(), &hover); }), kBoundMs);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText(), shown);
+    QToolTip::hideText();
+
+    // The correct-answer label under the chart.
+    auto *keywords =
+        qobject_cast<OLKeywordCorrectAnswerViewController *>(chart()->correctAnswerContainerViewController()->shownView());
+    ASSERT_NE(keywords, nullptr);
+    EXPECT_EQ(keywords->correctKeywordLabel()->textFormat(), Qt::PlainText);
+    EXPECT_LT(elapsedMs([&] { keywords->correctKeywordLabel()->grab(); }), kBoundMs);
+
+    // The word cloud, drawn as the chart pane draws it (off the main thread).
+    question->setWordCloud(true);
+    QImage cloud;
+    EXPECT_LT(elapsedMs([&] {
+                  cloud = OLWordCloudGenerator::sharedGenerator()->generateWordCloud(question->results(), question,
+                                                                                     QSizeF(400, 240));
+              }),
+              kBoundMs);
+    EXPECT_FALSE(cloud.isNull());
+}
+
+TEST_F(ZephylChartView, ChartsAreDrawnOnOneThreadAndOnlyTheLatestOfABurst)
+{
+    // Canvases drawn on the shared pool's many threads keep memory in per-thread arenas
+    // of the C library, growing through a lecture: one thread draws them all.
+    auto previous = OLChartGenerator::sharedGenerator();
+    auto generator = std::make_shared<ThreadNotingChartGenerator>();
+    OLChartGenerator::setSharedGenerator(generator);
+    auto question = ZephylChartQuestions::multipleChoice();
+    container->showChart(question);
+    ASSERT_TRUE(drawn());
+    for (int i = 0; i < 40; ++i) {
+        question->addResponse(QStringLiteral("burst-%1").arg(i), QStringLiteral("1"));
+        chart()->updateImage(question);
+    }
+    const bool latestShown = drawn();
+    OLChartGenerator::setSharedGenerator(previous);
+    ASSERT_TRUE(latestShown);
+    std::lock_guard lock(generator->mutex);
+    EXPECT_EQ(generator->threads.size(), 1);
+    EXPECT_FALSE(generator->threads.contains(QThread::currentThread()));
+    // Drawings overtaken while they waited are skipped.
+    EXPECT_LT(generator->drawings, 41);
 }

@@ -62,7 +62,9 @@ struct LoopbackHttpServer::Impl {
         QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\n";
         for (const auto &[k, v] : r.headers)
             head += k + ": " + v + "\r\n";
-        if (r.sendContentLength)
+        if (r.endless)
+            head += "Transfer-Encoding: chunked\r\n";
+        else if (r.sendContentLength)
             head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
         else
             head += "Connection: close\r\n";
@@ -72,6 +74,18 @@ struct LoopbackHttpServer::Impl {
             socket->write(r.body.left(r.truncateAfter));
             socket->flush();
             socket->abort();
+            return;
+        }
+        if (r.endless) {
+            // A few chunks ahead of the client at any time, until it goes away.
+            const QByteArray chunk = QByteArray::number(r.body.size(), 16) + "\r\n" + r.body + "\r\n";
+            QPointer<QTcpSocket> guard(socket);
+            auto feed = [guard, chunk] {
+                while (guard && guard->state() == QAbstractSocket::ConnectedState && guard->bytesToWrite() < 4 * chunk.size())
+                    guard->write(chunk);
+            };
+            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, feed);
+            feed();
             return;
         }
         if (r.chunkDelayMs <= 0) {

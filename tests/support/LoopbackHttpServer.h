@@ -33,6 +33,7 @@ public:
         int chunkSize = 1024;
         bool dropConnection = false; // close without answering
         qsizetype truncateAfter = -1; // > -1: announce the whole body, send this much, reset
+        bool endless = false; // the body repeated in chunks without end, as fast as the client takes them
     };
     using Handler = std::function<Response(const Request &)>;
 

@@ -33,6 +33,11 @@ StandinProcess::StandinProcess(const QString &program, const QStringList &argume
 {
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     m_process->setReadChannel(QProcess::StandardOutput);
+    // The stand-in ends with this process, also when this process dies before the stand-in
+    // could ask for that.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("BV_STANDIN_PARENT_PID"), QString::number(QCoreApplication::applicationPid()));
+    m_process->setProcessEnvironment(environment);
     m_process->start(program, arguments);
     if (!m_process->waitForStarted(startTimeoutMs))
         return;

@@ -117,39 +117,11 @@ bool startsWith(const char *p, const char *end, const char *text)
     return size_t(end - p) >= n && std::memcmp(p, text, n) == 0;
 }
 
-// Past a markup declaration that starts at p (just after "<!"): quoted literals,
-// comments and instructions inside an internal subset are stepped over whole.
-const char *skipDeclaration(const char *p, const char *end)
-{
-    int depth = 0;
-    while (p < end) {
-        const char c = *p;
-        if (c == '"' || c == '\'') {
-            const char *close = static_cast<const char *>(std::memchr(p + 1, c, size_t(end - p - 1)));
-            p = close ? close + 1 : end;
-        } else if (startsWith(p, end, "<!--")) {
-            p = std::min(end, findText(p + 4, end, "-->") + 3);
-        } else if (startsWith(p, end, "<?")) {
-            p = std::min(end, findText(p + 2, end, "?>") + 2);
-        } else if (c == '[') {
-            ++depth;
-            ++p;
-        } else if (c == ']') {
-            --depth;
-            ++p;
-        } else if (c == '>' && depth <= 0) {
-            return p + 1;
-        } else {
-            ++p;
-        }
-    }
-    return end;
-}
-
-// Counts the attributes of every start tag without reading the document. Qt's reader
-// checks each attribute against every earlier one of its element, so a tag with a huge
-// number of them must be refused before the reader sees it.
-bool attributeCountsWithin(const QByteArray &bytes, int maxAttributes)
+// Looks over the document before Qt's reader does, for what would stall it: a start tag
+// with a huge number of attributes (the reader checks each against every earlier one) and
+// any document type declaration (its default attributes and entities are expanded before
+// any limit can be checked; question lists never have one). Gives the refusal, or null.
+const char *prescanRefusal(const QByteArray &bytes, int maxAttributes)
 {
     const char *p = bytes.constData();
     const char *end = p + bytes.size();
@@ -162,7 +134,7 @@ bool attributeCountsWithin(const QByteArray &bytes, int maxAttributes)
         } else if (startsWith(p, end, "<![CDATA[")) {
             p = std::min(end, findText(p + 9, end, "]]>") + 3);
         } else if (startsWith(p, end, "<!")) {
-            p = skipDeclaration(p + 2, end);
+            return "the document has a document type declaration (DTD), which question lists never have";
         } else if (startsWith(p, end, "<?")) {
             p = std::min(end, findText(p + 2, end, "?>") + 2);
         } else {
@@ -178,14 +150,14 @@ bool attributeCountsWithin(const QByteArray &bytes, int maxAttributes)
                     quote = c;
                 } else if (c == '=') {
                     if (++count > maxAttributes)
-                        return false;
+                        return "an element has more attributes than the limit";
                 } else if (c == '>') {
                     break;
                 }
             }
         }
     }
-    return true;
+    return nullptr;
 }
 
 // Markup-sensitive sequences inside comments, CDATA and instructions are broken up so the
@@ -352,11 +324,19 @@ bool OLXMLNode::isXmlName(QStringView name)
     return true;
 }
 
-OLXMLNodePtr OLXMLNode::parseDocument(const QByteArray &bytes, const OLXMLLimits &limits)
+OLXMLNodePtr OLXMLNode::parseDocument(const QByteArray &bytes, const OLXMLLimits &limits, QString *error)
 {
-    if (bytes.isEmpty() || bytes.size() > limits.maxDocumentBytes
-        || !attributeCountsWithin(bytes, limits.maxAttributesPerElement))
-        return nullptr;
+    auto refuse = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return OLXMLNodePtr();
+    };
+    if (bytes.isEmpty())
+        return refuse(QStringLiteral("the document is empty"));
+    if (bytes.size() > limits.maxDocumentBytes)
+        return refuse(QStringLiteral("the document is larger than the limit of %1 bytes").arg(limits.maxDocumentBytes));
+    if (const char *why = prescanRefusal(bytes, limits.maxAttributesPerElement))
+        return refuse(QString::fromLatin1(why));
     QXmlStreamReader reader(bytes);
     // Prefixes are part of the names, as the question XML has no namespaces; an undeclared
     // prefix is then no error.
@@ -372,6 +352,7 @@ OLXMLNodePtr OLXMLNode::parseDocument(const QByteArray &bytes, const OLXMLLimits
     };
     // Every text taken counts against the total; false past a limit.
     qsizetype totalText = 0;
+    const QString kTextOverLimit = QStringLiteral("a text is longer than the limit");
     auto takeText = [&](qsizetype length, qsizetype lengthOfWhole) {
         totalText += length;
         return lengthOfWhole <= limits.maxTextLength && totalText <= limits.maxTotalTextLength;
@@ -381,24 +362,24 @@ OLXMLNodePtr OLXMLNode::parseDocument(const QByteArray &bytes, const OLXMLLimits
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
             if (open.size() >= kMaxDepth)
-                return nullptr;
+                return refuse(QStringLiteral("the elements nest deeper than %1 levels").arg(kMaxDepth));
             OLXMLNodePtr node = make(Kind::Element);
             node->m_name = reader.qualifiedName().toString();
             if (!isXmlName(node->m_name))
-                return nullptr;
+                return refuse(QStringLiteral("an element name is not an XML name"));
             const QXmlStreamAttributes attributes = reader.attributes();
             if (attributes.size() > limits.maxAttributesPerElement)
-                return nullptr;
+                return refuse(QStringLiteral("an element has more attributes than the limit"));
             node->m_attributes.reserve(attributes.size());
             for (const QXmlStreamAttribute &attribute : attributes) {
                 // Qt 6.4 takes control characters at the end of an attribute name.
                 if (!isXmlName(attribute.qualifiedName()) || !takeText(attribute.value().size(), attribute.value().size()))
-                    return nullptr;
+                    return refuse(QStringLiteral("an attribute name is not an XML name, or a text is over the limit"));
                 node->m_attributes.append({attribute.qualifiedName().toString(), attribute.value().toString()});
             }
             if (open.isEmpty()) {
                 if (root)
-                    return nullptr;
+                    return refuse(QStringLiteral("the document has more than one root element"));
                 root = node;
             } else {
                 hasElementChild.last() = true;
@@ -410,7 +391,7 @@ OLXMLNodePtr OLXMLNode::parseDocument(const QByteArray &bytes, const OLXMLLimits
         }
         case QXmlStreamReader::EndElement: {
             if (open.isEmpty())
-                return nullptr;
+                return refuse(QStringLiteral("an end tag closes no element"));
             OLXMLNode *closed = open.takeLast();
             // Indentation between elements is layout, not content.
             if (hasElementChild.takeLast()) {
@@ -424,7 +405,7 @@ OLXMLNodePtr OLXMLNode::parseDocument(const QByteArray &bytes, const OLXMLLimits
                 break;
             if (reader.isCDATA()) {
                 if (!takeText(reader.text().size(), reader.text().size()))
-                    return nullptr;
+                    return refuse(kTextOverLimit);
                 appendToOpen(cdataSection(reader.text().toString()));
             } else {
                 // Adjacent character tokens (text around entity references) form one text.
@@ -432,38 +413,39 @@ OLXMLNodePtr OLXMLNode::parseDocument(const QByteArray &bytes, const OLXMLLimits
                 if (!parent->m_children.isEmpty() && parent->m_children.last()->m_kind == Kind::Text) {
                     QString &data = parent->m_children.last()->m_data;
                     if (!takeText(reader.text().size(), data.size() + reader.text().size()))
-                        return nullptr;
+                        return refuse(kTextOverLimit);
                     data.append(reader.text());
                 } else {
                     if (!takeText(reader.text().size(), reader.text().size()))
-                        return nullptr;
+                        return refuse(kTextOverLimit);
                     appendToOpen(textNode(reader.text().toString()));
                 }
             }
             break;
         case QXmlStreamReader::Comment:
             if (!takeText(reader.text().size(), reader.text().size()))
-                return nullptr;
+                return refuse(kTextOverLimit);
             if (!open.isEmpty())
                 appendToOpen(comment(reader.text().toString()));
             break;
         case QXmlStreamReader::ProcessingInstruction: {
             const qsizetype length = reader.processingInstructionData().size();
             if (!takeText(length, length))
-                return nullptr;
+                return refuse(kTextOverLimit);
             if (!open.isEmpty())
                 appendToOpen(processingInstruction(reader.processingInstructionTarget().toString(),
                                                    reader.processingInstructionData().toString()));
             break;
         }
         default:
-            // Declaration, document type and unresolved entity references carry nothing the
-            // model reads.
+            // The declaration and unresolved entity references carry nothing the model reads.
             break;
         }
     }
-    if (reader.hasError() || !root)
-        return nullptr;
+    if (reader.hasError())
+        return refuse(QStringLiteral("the document is not well-formed: %1").arg(reader.errorString()));
+    if (!root)
+        return refuse(QStringLiteral("the document has no root element"));
     return root;
 }
 

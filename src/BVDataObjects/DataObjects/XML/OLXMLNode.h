@@ -85,7 +85,10 @@ public:
     // element or attribute name that is not an XML name (Qt's reader lets some through,
     // and such a name could not be written back). Whitespace-only texts between elements
     // are dropped; a whitespace-only text that is an element's whole content is kept.
-    static OLXMLNodePtr parseDocument(const QByteArray &bytes, const OLXMLLimits &limits = OLXMLLimits());
+    // A document type declaration is refused before reading. On refusal, error (when
+    // given) says why.
+    static OLXMLNodePtr parseDocument(const QByteArray &bytes, const OLXMLLimits &limits = OLXMLLimits(),
+                                      QString *error = nullptr);
 
     // True when the text is a name under XML 1.0 (fifth edition).
     static bool isXmlName(QStringView name);

@@ -1,5 +1,6 @@
 #include "BVDataObjects/DataObjects/XML/OLXMLObject.h"
 
+#include "BVDataObjects/Logger/OLLogger.h"
 #include "BVDataObjects/Utilities/OLNumberFormatters.h"
 
 #include <QLocale>
@@ -13,8 +14,10 @@ OLXMLObject::~OLXMLObject() = default;
 
 OLXMLNodePtr OLXMLObject::nodeFromXmlData(const QByteArray &data)
 {
-    if (OLXMLNodePtr root = OLXMLNode::parseDocument(data))
+    QString error;
+    if (OLXMLNodePtr root = OLXMLNode::parseDocument(data, OLXMLLimits(), &error))
         return root;
+    OLLogger::sharedLogger()->logMessage(QStringLiteral("XML refused: %1").arg(error), QStringLiteral("XML"), OLLogLevel::error);
     return OLXMLNode::element(QString());
 }
 

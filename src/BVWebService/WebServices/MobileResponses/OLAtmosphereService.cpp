@@ -98,7 +98,10 @@ void OLAtmosphereService::connectSocket(bool fromOutside, quint64 series, const 
             m_attemptingWebSocketReconnect = false;
             m_disconnectRequested = false;
             ++m_reconnectSeries;
+            m_lastLossReason.clear();
+            m_repeatedLosses = 0;
         }
+        m_confirmedAtSeconds = 0;
         const QUrl target = socketUrl(url);
         if (!target.isValid()) {
             failed = std::move(m_connectCompletionHandler);
@@ -153,9 +156,9 @@ void OLAtmosphereService::connectSocket(bool fromOutside, quint64 series, const 
         if (auto self = weak.lock())
             self->socketFailed(generation, error, httpStatus);
     };
-    handlers.closed = [weak, generation](int, const QString &reason, bool wasClean) {
+    handlers.closed = [weak, generation](int code, const QString &reason, bool wasClean) {
         if (auto self = weak.lock())
-            self->socketClosed(generation, reason, wasClean);
+            self->socketClosed(generation, code, reason, wasClean);
     };
     socket->setHandlers(std::move(handlers));
     socket->open();
@@ -208,9 +211,9 @@ void OLAtmosphereService::socketTextReceived(quint64 generation, const QString &
             return;
     }
     std::weak_ptr<OLAtmosphereService> weak = weak_from_this();
-    m_messageProcessingQueue->async([weak, text] {
+    m_messageProcessingQueue->async([weak, generation, text] {
         if (auto self = weak.lock())
-            self->processAtmosphereMessage(text);
+            self->processSocketFrame(generation, text);
     });
 }
 
@@ -239,20 +242,20 @@ void OLAtmosphereService::socketFailed(quint64 generation, const OLError &error,
         giveUp();
         return;
     }
-    attemptReconnect();
+    attemptReconnect(QStringLiteral("failed %1 %2: %3").arg(error.code).arg(httpStatus).arg(error.description));
 }
 
-void OLAtmosphereService::socketClosed(quint64 generation, const QString &reason, bool wasClean)
+void OLAtmosphereService::socketClosed(quint64 generation, int code, const QString &reason, bool wasClean)
 {
     logLine(QStringLiteral("WebSocket closed with reason: ") + reason + QStringLiteral(", wasClean: ")
                 + (wasClean ? QStringLiteral("true") : QStringLiteral("false")),
             OLLogLevel::error);
     if (!dropFailedSocket(generation))
         return;
-    attemptReconnect();
+    attemptReconnect(QStringLiteral("closed %1: %2").arg(code).arg(reason));
 }
 
-void OLAtmosphereService::attemptReconnect()
+void OLAtmosphereService::attemptReconnect(const QString &lossReason)
 {
     bool exhausted = false;
     {
@@ -260,8 +263,19 @@ void OLAtmosphereService::attemptReconnect()
         // A failure that raced with disconnect() must not bring the socket back.
         if (m_disconnectRequested)
             return;
+        const bool proven =
+            m_confirmedAtSeconds > 0 && OLClock::nowSeconds() - m_confirmedAtSeconds >= OLClock::scaled(kProvenConnectionSeconds);
+        m_confirmedAtSeconds = 0;
+        if (proven || lossReason != m_lastLossReason) {
+            m_lastLossReason = lossReason;
+            m_repeatedLosses = 0;
+        }
+        ++m_repeatedLosses;
         if (!m_attemptingWebSocketReconnect) {
-            m_webSocketReconnectAttempts = 0;
+            // A server that confirms each socket and then loses it again for the same reason
+            // would end every series at once: such a loss goes on with the count (and the
+            // waits) of the one before, so it backs off and ends in a lost connection.
+            m_webSocketReconnectAttempts = m_repeatedLosses - 1;
             m_attemptingWebSocketReconnect = true;
             ++m_reconnectSeries;
         }
@@ -319,6 +333,8 @@ void OLAtmosphereService::disconnect()
         m_attemptingWebSocketReconnect = false;
         m_disconnectRequested = true;
         ++m_reconnectSeries;
+        m_lastLossReason.clear();
+        m_repeatedLosses = 0;
         stopHeartbeatLocked();
         watchdog = m_webSocketFailureOperation;
         pending = std::move(m_connectCompletionHandler);

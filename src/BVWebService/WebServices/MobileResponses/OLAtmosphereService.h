@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <mutex>
 
 class OLTimer;
@@ -65,6 +66,9 @@ public:
     static constexpr double kHeartbeatSeconds = 15.0;
     static constexpr double kWatchdogStepSeconds = 0.125;
     static constexpr int kWatchdogSteps = 120;
+    // A confirmed connection that stayed up this long has proven itself: a later loss
+    // starts its reconnect series afresh.
+    static constexpr double kProvenConnectionSeconds = 60.0;
 
 private:
     struct Watchdog;
@@ -76,11 +80,12 @@ private:
     void socketOpened(quint64 generation);
     void socketTextReceived(quint64 generation, const QString &text);
     void socketFailed(quint64 generation, const OLError &error, int httpStatus);
-    void socketClosed(quint64 generation, const QString &reason, bool wasClean);
+    void socketClosed(quint64 generation, int code, const QString &reason, bool wasClean);
     // Detaches and drops the socket of generation and stops the heartbeat; false when
     // that socket is no longer the current one.
     bool dropFailedSocket(quint64 generation);
-    void attemptReconnect();
+    // lossReason: what ended the socket (the close code and reason, or the failure).
+    void attemptReconnect(const QString &lossReason);
     void reconnectNow(quint64 series);
     void closeSocket();
     void giveUp();
@@ -88,6 +93,11 @@ private:
     void timerFired(const std::shared_ptr<OLTimer> &timer);
     void stopHeartbeatLocked();
 
+    // A frame of the socket of generation, on the processing queue.
+    void processSocketFrame(quint64 generation, const QString &frame);
+    // True when the frame being handled came from a socket that has been lost or replaced
+    // since (its frames waited on the processing queue). Under m_mutex.
+    bool frameIsStaleLocked() const;
     void processAtmosphereMessageString(const QString &message);
     void addBundleMember(const OLAtmosphereMessagePtr &member);
     void processAtmosphereBundle();
@@ -104,10 +114,17 @@ private:
     bool m_attemptingWebSocketReconnect = false;
     int m_webSocketReconnectAttempts = 0;
     quint64 m_reconnectSeries = 0;
+    // Losses in a row for one reason, each on a connection that never proved itself (by
+    // carrying a bundle or staying up for kProvenConnectionSeconds).
+    QString m_lastLossReason;
+    int m_repeatedLosses = 0;
+    double m_confirmedAtSeconds = 0; // OLClock time of the current socket's SOCKET_OPEN
     std::shared_ptr<OLTimer> m_reconnectTimer;
     std::shared_ptr<Watchdog> m_webSocketFailureOperation;
     bool m_disconnectRequested = false; // by the owner, until its next connect
     bool m_openAnswered = false; // SOCKET_OPEN/DENIED seen before the watchdog started
+    // The socket generation of the frame being handled; none for frames handed in directly.
+    std::optional<quint64> m_frameGeneration;
     OLQueuePtr m_messageProcessingQueue;
     OLQueuePtr m_webSocketQueue;
     std::shared_ptr<OLTimer> m_heartbeatTimer;

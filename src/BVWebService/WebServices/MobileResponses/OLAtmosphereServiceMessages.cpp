@@ -10,6 +10,22 @@ void OLAtmosphereService::processAtmosphereMessage(const QString &frame)
         [](const QString &rest) { logLine(cut(rest), OLLogLevel::error); });
 }
 
+void OLAtmosphereService::processSocketFrame(quint64 generation, const QString &frame)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_frameGeneration = generation;
+    }
+    processAtmosphereMessage(frame);
+    std::lock_guard lock(m_mutex);
+    m_frameGeneration.reset();
+}
+
+bool OLAtmosphereService::frameIsStaleLocked() const
+{
+    return m_frameGeneration && (*m_frameGeneration != m_socketGeneration || !m_webSocket);
+}
+
 void OLAtmosphereService::processAtmosphereMessageString(const QString &message)
 {
     const auto json = OLJsonReader::parse(message);
@@ -29,6 +45,10 @@ void OLAtmosphereService::processAtmosphereMessageString(const QString &message)
     case OLAtmosphereMessageType::socketDenied: {
         {
             std::lock_guard lock(m_mutex);
+            // The answer to a socket that is gone says nothing of the one that follows it:
+            // it must neither end that socket's watchdog nor cancel a reconnect.
+            if (frameIsStaleLocked())
+                return;
             if (m_webSocketFailureOperation)
                 m_webSocketFailureOperation->ended = true;
             else
@@ -40,7 +60,11 @@ void OLAtmosphereService::processAtmosphereMessageString(const QString &message)
                 std::shared_ptr<OLTimer> started;
                 {
                     std::lock_guard lock(self->m_mutex);
+                    // Lost while the confirmation went to the main thread.
+                    if (self->frameIsStaleLocked())
+                        return;
                     self->m_attemptingWebSocketReconnect = false;
+                    self->m_confirmedAtSeconds = OLClock::nowSeconds();
                     if (self->m_reconnectTimer) {
                         self->m_reconnectTimer->invalidate();
                         self->m_reconnectTimer.reset();
@@ -153,6 +177,8 @@ void OLAtmosphereService::processAtmosphereBundle()
         std::lock_guard lock(m_mutex);
         if (!m_bundleAcknowledgement || m_bundleMemberCount < m_bundleAcknowledgement->numberOfMessages())
             return;
+        // A socket that carries bundles works: a loss after it is no repeated fault.
+        m_repeatedLosses = 0;
         acknowledgement = std::move(m_bundleAcknowledgement);
         m_bundleAcknowledgement.reset();
         messages = std::move(m_bundleMessages);

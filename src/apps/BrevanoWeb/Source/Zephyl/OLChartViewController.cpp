@@ -31,6 +31,7 @@
 #include "Zephyl/OLZephylPollingSession.h"
 #include "platform/OLLocalizedString.h"
 #include "platform/OLQueue.h"
+#include "platform/OLRunLoopThread.h"
 
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -332,6 +333,12 @@ OLChartDrawing OLChartViewController::draw(const std::shared_ptr<OLQuestion> &qu
     return drawing;
 }
 
+const std::shared_ptr<OLRunLoopThread> &OLChartViewController::chartDrawingThread()
+{
+    static auto *thread = new std::shared_ptr<OLRunLoopThread>(OLRunLoopThread::create(QStringLiteral("Chart drawing")));
+    return *thread;
+}
+
 void OLChartViewController::updateImage(const std::shared_ptr<OLQuestion> &question)
 {
     if (!question)
@@ -356,7 +363,14 @@ void OLChartViewController::updateImage(const std::shared_ptr<OLQuestion> &quest
     const OLQuestionType kind = snapshot->type();
     const QString guid = snapshot->guid();
     QPointer<OLChartViewController> self = m_self;
-    OLQueue::global()->async([self, snapshot, isPolling, editing, useBullets, format, sequence, kind, guid] {
+    m_requestedSequence->store(sequence);
+    // One thread draws every chart: canvases drawn on the shared pool's many threads leave
+    // memory in the C library's per-thread arenas, which grows through a lecture.
+    chartDrawingThread()->post([self, snapshot, isPolling, editing, useBullets, format, sequence, kind, guid,
+                                requested = m_requestedSequence] {
+        // A newer drawing is already on its way: this one would never be shown.
+        if (sequence < requested->load())
+            return;
         OLChartDrawing drawing = draw(snapshot, isPolling, editing, useBullets, format);
         drawing.sequence = sequence;
         // Live charts drawn while polling are not reported.

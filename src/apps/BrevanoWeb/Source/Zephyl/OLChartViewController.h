@@ -13,6 +13,7 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -20,6 +21,7 @@ class OLButton;
 class OLCorrectAnswerContainerViewController;
 class OLPollingSession;
 class OLQuestion;
+class OLRunLoopThread;
 class OLResultTableViewController;
 
 // Shows an image scaled down to fit, centred, never scaled up.
@@ -107,6 +109,8 @@ public:
     bool fetching() const { return m_fetching; }
     // Sequence numbers of the last drawing started and of the picture shown.
     quint64 drawSequence() const { return m_drawSequence; }
+    // The one thread on which charts, word clouds and hot-spot plots are drawn.
+    static const std::shared_ptr<OLRunLoopThread> &chartDrawingThread();
     quint64 appliedSequence() const { return m_appliedSequence; }
 
     void displayChart();
@@ -164,6 +168,8 @@ private:
     OLChartValueFormatType m_currentChartFormatType = OLChartValueFormatType::percent;
 
     quint64 m_drawSequence = 0;
+    // The latest drawing asked for, read by the drawing thread to skip older ones.
+    std::shared_ptr<std::atomic<quint64>> m_requestedSequence = std::make_shared<std::atomic<quint64>>(0);
     quint64 m_appliedSequence = 0;
     bool m_fetching = false;
     quint64 m_fetchSequence = 0;

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -199,8 +200,10 @@ void OLResultTableViewController::reloadData()
             auto *item = new QTableWidgetItem(texts.at(column));
             item->setBackground(background);
             item->setForeground(OLColor::customTextColor());
+            // A tool tip is laid out as rich text whenever it looks like markup: an answer is
+            // a participant's text, shown as written (and nested tables would take minutes).
             if (column == 1)
-                item->setToolTip(texts.at(column));
+                item->setToolTip(Qt::convertFromPlainText(texts.at(column)));
             if (column != 1)
                 item->setTextAlignment(Qt::AlignCenter);
             m_tableView->setItem(row, column, item);

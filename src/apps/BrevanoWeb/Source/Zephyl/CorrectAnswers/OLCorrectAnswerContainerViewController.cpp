@@ -16,6 +16,7 @@ QLabel *makeLabel(QWidget *parent, const QString &name)
     auto *label = new QLabel(parent);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignCenter);
+    label->setTextFormat(Qt::PlainText); // answers as written, never markup
     QFont font = label->font();
     font.setPixelSize(16);
     label->setFont(font);

@@ -1,0 +1,99 @@
+// A lecture's worth of Zephyl polls: 100 polls of 1,000 stand-in participants each, the
+// chart pane drawing live results, through the bar as the presenter drives it. Reports the
+// process's resident memory (from /proc/self/status) after the 10th and the 100th poll;
+// a lecture-long session should keep what it holds, so the ratio should stay near 1.
+#include "BVSettings/Settings/OLSettingsController.h"
+#include "BVUI/UI/Buttons/OLButton.h"
+#include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
+#include "BVWebService/WebServices/Regions/OLServerURLs.h"
+#include "Zephyl/OLChartViewController.h"
+#include "Zephyl/OLZephylPollingSession.h"
+#include "Zephyl/OLZephylViewController.h"
+#include "Zephyl/OLZephylWindowController.h"
+#include "support/HostedBenchSession.h"
+#include "support/StandinControl.h"
+#include "support/TestSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QLabel>
+
+namespace {
+
+double residentMegabytes()
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+void BM_LectureSoak(benchmark::State &state)
+{
+    StandinProcess standin(QStringLiteral(BV_HOSTED_STANDIN));
+    const StandinControl control(standin);
+    if (!standin.isRunning()) {
+        state.SkipWithError(standin.output().toStdString().c_str());
+        return;
+    }
+    OLSettingsController::sharedInstance()->registerDefaults();
+    auto settings = OLSettingsController::sharedInstance()->softwareSettings();
+    settings->setZephylResultsMode(OLShowResultsType::duringPolling);
+    settings->setZephylSendScreenshotToParticipants(false);
+    std::string error;
+    const auto client = openHostedBenchSession(standin, control, &error);
+    if (!client) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+
+    const int polls = int(state.range(0));
+    const int devices = int(state.range(1));
+    auto session = OLZephylPollingSession::sharedSession();
+    OLZephylWindowController controller;
+    OLZephylViewController *bar = controller.contentViewController();
+    controller.showWindow();
+    double afterTenth = 0, afterLast = 0;
+    for (auto _ : state) {
+        for (int poll = 1; poll <= polls; ++poll) {
+            bar->buttonClicked(bar->pollingButton());
+            if (!waitFor([&] { return session->polling() && bar->pollingButton()->isEnabled(); }, 15000)) {
+                state.SkipWithError("open failed");
+                return;
+            }
+            control.call("POST", "polling/simulate",
+                         {{"devices", devices}, {"ratePerSecond", 0}, {"devicePrefix", QStringLiteral("p%1-").arg(poll)}});
+            if (!waitFor([&] { return bar->responseCountLabel()->text().toInt() == devices; }, 60000)) {
+                state.SkipWithError("responses lost");
+                return;
+            }
+            bar->buttonClicked(bar->pollingButton());
+            if (!waitFor([&] { return !session->polling() && bar->pollingButton()->isEnabled(); }, 15000)) {
+                state.SkipWithError("close failed");
+                return;
+            }
+            // Let the last live drawings of the poll land before measuring.
+            spinFor(300);
+            if (poll == 10)
+                afterTenth = residentMegabytes();
+            afterLast = residentMegabytes();
+        }
+    }
+    state.counters["rss_after_poll_10_mb"] = afterTenth;
+    state.counters["rss_after_last_poll_mb"] = afterLast;
+    state.counters["growth_ratio"] = afterTenth > 0 ? afterLast / afterTenth : 0;
+    session->clearQuestions();
+    session->clearPolledQuestions();
+    if (client->atmosphereService())
+        client->atmosphereService()->disconnect();
+    OLMobileResponsesWebService::setSharedInstance(nullptr);
+    OLServerURLs::setCurrentRegion(nullptr);
+}
+// 100 polls of 1,000 participants: one run, as a lecture is one.
+BENCHMARK(BM_LectureSoak)->Args({100, 1000})->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
