@@ -529,7 +529,11 @@ TEST_F(SocketFixture, AConfirmationOfALostSocketSaysNothingOfTheNextOne)
     EXPECT_FALSE(result);
     EXPECT_EQ(delegate->disconnects.load(), 1);
     EXPECT_FALSE(channel->isHeartbeatRunning());
-    EXPECT_EQ(delegate->takeBundles(), QStringList{QStringLiteral("R:d")});
+    // The held bundle is still delivered; the processing queue may finish it after the
+    // failed connect was reported.
+    QStringList bundles;
+    waitFor([&] { bundles += delegate->takeBundles(); return !bundles.isEmpty(); }, 2000);
+    EXPECT_EQ(bundles, QStringList{QStringLiteral("R:d")});
 }
 
 TEST_F(SocketFixture, DroppedSocketReconnectsAndClearsTheDuplicateCache)

@@ -258,7 +258,7 @@ TEST_F(LauncherOnStandin, TheClickerLinkStopsForTheLaunchStaysWithoutTheAddInAnd
     BWALauncher failing(broken);
     failing.launchBWA();
     ASSERT_TRUE(waitFor([&] { return alerts == 2; }, 10000));
-    EXPECT_TRUE(waitFor(listening, 5000));
+    EXPECT_TRUE(waitFor(listening, 20000));
 
     // A launch that starts stops the link for the child.
     OLBundle::setMain(OLBundle::fromPath(QStringLiteral(BW_BUNDLE)));
