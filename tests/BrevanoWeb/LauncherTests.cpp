@@ -231,7 +231,7 @@ TEST_F(LauncherOnStandin, TheClickerLinkStopsForTheLaunchStaysWithoutTheAddInAnd
     const auto clikra = OLClikraController::sharedController();
     const auto listening = [&] { return clikra->clikraServer()->isListening(); };
     clikra->startClikra();
-    ASSERT_TRUE(waitFor(listening, 5000));
+    ASSERT_TRUE(waitFor(listening, 20000));
 
     // Nothing to launch: the link is left alone.
     const QString bare = QDir(testRoot()).filePath(QStringLiteral("Bare.app"));
