@@ -295,6 +295,28 @@ TEST_F(PowerPointLaunch, WithPowerPointClosedTheLongScriptStartsIt)
     EXPECT_TRUE(waitFor([] { return OLChartGenerator::sharedGenerator()->schemeChartColors().size() == 10; }, 10000));
 }
 
+TEST_F(PowerPointLaunch, AnOlderPowerPointGetsTheBundlesAddInAndItsFoldersAreLeftAlone)
+{
+    const QString old = testRoot() + QStringLiteral("/Old/Microsoft PowerPoint.app");
+    QByteArray plist = readFile(QStringLiteral(BV_POWERPOINT_BUNDLE "/Contents/Info.plist"));
+    plist.replace("16.89", "14.7");
+    ASSERT_TRUE(writeFile(old + QStringLiteral("/Contents/Info.plist"), plist));
+    OLPowerPointUtility::sharedUtility()->setCompatiblePowerPointVersion(std::make_shared<OLPowerPointVersionWrapper>(old));
+    ASSERT_EQ(OLPowerPointUtility::sharedUtility()->currentPowerPointVersion(), OLPowerPointVersion::powerPoint2011);
+    const QString stale = OLGlobalPaths::powerPoint2016BrevanoWebAddInDirectory() + QStringLiteral("/stale.txt");
+    ASSERT_TRUE(writeFile(stale, "stale"));
+    m_powerPoint = startPowerPoint(old);
+    ASSERT_TRUE(m_powerPoint->isRunning()) << m_powerPoint->output().toStdString();
+    m_control = StandinControl(*m_powerPoint);
+    ASSERT_TRUE(waitFor([] { return OLRunningApplicationExtensions::isCompatiblePowerPointRunning(); }, 10000));
+
+    ASSERT_TRUE(proxy().launchPowerPoint());
+    EXPECT_EQ(state()[QStringLiteral("addInPath")].toString(), QStringLiteral(BWA_TEST_BUNDLE "/Contents/Resources/BrevanoWebAddIn.ppam"));
+    EXPECT_TRUE(QFileInfo::exists(stale));
+    EXPECT_FALSE(QFileInfo::exists(OLPowerPointUtility::powerPointAppleScriptPath()));
+    EXPECT_FALSE(QDir(OLGlobalPaths::powerPoint2016HotSpotImagesDirectory()).exists());
+}
+
 TEST_F(PowerPointLaunch, WithoutPowerPointTheAlertIsShownAndNothingElseHappens)
 {
     OLConfiguration::set(OLPowerPointVersionsContainer::kPowerPointBundlePathsKey, QStringList{testRoot() + "/none.app"});
