@@ -537,7 +537,9 @@ TEST_F(SlideShowStart, ACancelledRefreshStartsNoShowWhenItsEndArrivesLate)
     QTimer during;
     during.setInterval(5);
     QObject::connect(&during, &QTimer::timeout, [&] {
-        if (!cancelled && progress().isRunning() && progress().window()->isVisible()) {
+        // Once the refresh's requests are out, so none of them lands after the clearing below.
+        if (!cancelled && progress().isRunning()
+            && log().contains(QStringLiteral("GetPresentationInfo(OLStartSlideShowRefreshAction)"))) {
             cancelled = true;
             progress().cancelButton()->click();
         }
