@@ -598,6 +598,45 @@ TEST_F(SlideShowStart, WithPowerPointClosedNothingStarts)
     EXPECT_FALSE(proxy().slideShowRefreshActive());
 }
 
+TEST_F(SlideShowStart, PresentationInformationDecidesHowTheSlidesAreRefreshed)
+{
+    struct Case {
+        const char *name;
+        QJsonObject info;
+        QStringList scripts;
+        QStringList notifications;
+    } const cases[] = {
+        {"saved on a Mac by the desktop product", {{QStringLiteral("bvOS"), QStringLiteral("6")}},
+         {QStringLiteral("GetPresentationInfo(OLToolbarRefresh)"), QStringLiteral("RefreshSlides(OLToolbarRefresh)")},
+         {QStringLiteral("OLNotificationRefreshStarted")}},
+        {"saved elsewhere by the desktop product", {{QStringLiteral("bvOS"), QStringLiteral("2")}},
+         {QStringLiteral("GetPresentationInfo(OLToolbarRefresh)"), QStringLiteral("ConvertPCSlides()"),
+          QStringLiteral("RefreshSlides(OLToolbarRefresh)")},
+         {QStringLiteral("OLNotificationRefreshStarted")}},
+        {"made by the beta web add-in",
+         {{QStringLiteral("json"), QStringLiteral("{\"softwareVersion\": 1.2, \"platform\": \"MAC\", \"protocolVersion\": 1}")}},
+         {QStringLiteral("GetPresentationInfo(OLToolbarRefresh)"), QStringLiteral("SendBetaAddInSlideData()")},
+         {}},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(m_control.post(QStringLiteral("presentation-info"), c.info).value(QStringLiteral("ok")).toBool()) << c.name;
+        m_control.send("POST", QStringLiteral("log/clear"));
+        NotificationLog posted{{OLPowerPointProxy::kRefreshStartedNotification}};
+        proxy().getPresentationInfo(QStringLiteral("OLToolbarRefresh"));
+        ASSERT_TRUE(waitFor([&] { return log().size() == c.scripts.size(); }, 10000)) << c.name << log().join(' ').toStdString();
+        spinFor(100);
+        EXPECT_EQ(log(), c.scripts) << c.name;
+        EXPECT_EQ(posted.entries(), c.notifications) << c.name;
+        EXPECT_EQ(proxy().currentPresentationInfo()->presentationInfo.has_value(), c.scripts.last().startsWith("SendBeta")) << c.name;
+    }
+
+    // The end of any other refresh leaves the slide-show state alone.
+    OLNotificationCenter::defaultCenter().post(kNotificationRefreshFinished, QStringLiteral("OLToolbarRefresh"));
+    spinFor(100);
+    EXPECT_FALSE(proxy().slideShowRunning());
+    EXPECT_FALSE(progress().isRunning());
+}
+
 TEST_F(SlideShowStart, PresentationStateAndWindowScripts)
 {
     // The task pane's check only records the information.
