@@ -381,17 +381,23 @@ TEST_F(PowerPointLaunch, TheSharedLibraryIsCopiedIntoAPrivateFolderAndLoadedFrom
         << QJsonDocument(sentMessages(m_control)).toJson().toStdString();
 }
 
-TEST_F(PowerPointLaunch, AFolderThatIsALinkOrAFileIsRefused)
+TEST_F(PowerPointLaunch, AFolderThatIsALinkAFileOrAnotherUsersIsRefused)
 {
     const QString target = testRoot() + QStringLiteral("/elsewhere");
     ASSERT_TRUE(QDir().mkpath(target));
     struct Case {
         const char *name;
         std::function<bool(const QString &)> make;
-    } const cases[] = {
+    };
+    std::vector<Case> cases{
         {"symbolic link", [&](const QString &path) { return QFile::link(target, path); }},
         {"file", [](const QString &path) { return writeFile(path, "x"); }},
     };
+    // Only root can give a folder away to test this.
+    if (::getuid() == 0)
+        cases.push_back({"other owner", [](const QString &path) {
+                             return QDir().mkpath(path) && ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
+                         }});
     for (const auto &c : cases) {
         const QString folder = testRoot() + QStringLiteral("/Osterlin-") + QString::fromLatin1(c.name).replace(' ', '-');
         ASSERT_TRUE(c.make(folder)) << c.name;
