@@ -532,7 +532,7 @@ bool PowerPointStandin::sendOverSocket(int messageID, const QString &payload, QS
         QString path = m_options.sharedLibraryPath;
         if (path.isEmpty())
             path = OLConfiguration::string(QStringLiteral("osterlinTempFolder"), QStringLiteral("/tmp/Osterlin"))
-                   + QStringLiteral("/OLSharedLib.2.0.0.dylib");
+                   + QStringLiteral("/~$OLSharedLib.2.0.0.dylib");
         m_sharedLibrary = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
         if (!m_sharedLibrary) {
             *result = QStringLiteral("cannot load %1: %2").arg(path, QString::fromLocal8Bit(::dlerror()));

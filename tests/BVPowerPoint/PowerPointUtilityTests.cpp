@@ -377,24 +377,29 @@ TEST_F(PowerPointScriptInstallation, installsMissingScriptAtomically)
     EXPECT_TRUE(m_logger->lines().isEmpty());
 }
 
-TEST_F(PowerPointScriptInstallation, replacesOnlyAnOlderScript)
+TEST_F(PowerPointScriptInstallation, replacesAnyScriptThatDiffersAndLeavesTheSameOneAlone)
 {
     const QDateTime bundleTime = QDateTime::currentDateTimeUtc().addSecs(-3600);
     ASSERT_NO_FATAL_FAILURE(setModified(m_bundleResource, bundleTime));
     struct Case {
         const char *name;
+        QByteArray installedContents;
         qint64 installedAgeSeconds; // relative to the bundle's script
-        QByteArray expected;
+        bool replaced;
     } const cases[] = {
-        {"older", -60, "script v2"},
-        {"same age", 0, "script v1"},
-        {"newer", 60, "script v1"},
+        {"older", "script v1", -60, true},
+        {"same age", "script v1", 0, true},
+        // A later version's script, left behind after a downgrade, speaks to another add-in.
+        {"newer", "script v3", 60, true},
+        {"same contents", "script v2", 60, false},
     };
     for (const auto &c : cases) {
-        ASSERT_TRUE(writeFile(installed(), "script v1"));
-        ASSERT_NO_FATAL_FAILURE(setModified(installed(), bundleTime.addSecs(c.installedAgeSeconds)));
+        ASSERT_TRUE(writeFile(installed(), c.installedContents));
+        const QDateTime installedTime = bundleTime.addSecs(c.installedAgeSeconds);
+        ASSERT_NO_FATAL_FAILURE(setModified(installed(), installedTime));
         EXPECT_TRUE(m_utility->copyPowerPointAppleScript()) << c.name;
-        EXPECT_EQ(readFile(installed()), c.expected) << c.name;
+        EXPECT_EQ(readFile(installed()), "script v2") << c.name;
+        EXPECT_EQ(QFileInfo(installed()).lastModified(), c.replaced ? bundleTime : installedTime) << c.name;
         EXPECT_EQ(folderEntries().size(), 1) << c.name;
     }
     EXPECT_TRUE(m_alerts.isEmpty());

@@ -1,5 +1,6 @@
 #include "BVDataObjects/Extensions/OLNumber.h"
 #include "BVDataObjects/Utilities/OLJsonCoding.h"
+#include "DataObjects/Polling/OLPowerPointResultSlideMessage.h"
 #include "DataObjects/Polling/OLPresentationInfo.h"
 #include "DataObjects/Polling/OLSlideData.h"
 
@@ -67,4 +68,15 @@ TEST(SlideData, EmptyRecordHasAVerticalCountChartWithBulletsAndNothingElse)
     EXPECT_FALSE(data.horizontalChartData);
     EXPECT_FALSE(data.answerShapePosition);
     EXPECT_TRUE(data.guid.isEmpty() && data.questionXML.isEmpty() && data.rgbColors.isEmpty());
+}
+
+TEST(ResultSlideMessage, ASlideIsFoundWhateverTheCaseAndHyphensOfItsGuid)
+{
+    OLPowerPointResultSlideMessage message;
+    message.allSlideGuids = {QStringLiteral("0F8FAD5BD9CB469FA16570867728950E"), QStringLiteral("7c9e6679742540de944be07fc1f90ae7")};
+    for (const char *guid : {"0f8fad5b-d9cb-469f-a165-70867728950e", "0F8FAD5BD9CB469FA16570867728950E",
+                             "0f8fad5bd9cb469fa16570867728950e", "7C9E6679-7425-40DE-944B-E07FC1F90AE7"})
+        EXPECT_TRUE(message.containsSlide(QString::fromLatin1(guid))) << guid;
+    EXPECT_FALSE(message.containsSlide(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950f")));
+    EXPECT_FALSE(message.containsSlide(QString()));
 }

@@ -130,13 +130,10 @@ bool OLPowerPointUtility::copyPowerPointAppleScript()
         bundle ? bundle->pathForResource(kPowerPointAppleScriptName, kPowerPointAppleScriptExtension) : QString();
 
     if (installed) {
-        // A copy as new as the bundle's (or newer, after a downgrade) stays; so does
-        // any copy while the bundle has none to offer.
-        if (resource.isEmpty())
-            return true;
-        const QFileInfo installedInfo(target);
-        const QFileInfo resourceInfo(resource);
-        if (!(installedInfo.lastModified() < resourceInfo.lastModified()) || sameContents(target, resource))
+        // Only the bundle's own script matches this application's add-in: any other
+        // copy (older, or left by another version whatever its date) is replaced. A copy
+        // stays while the bundle has none to offer.
+        if (resource.isEmpty() || sameContents(target, resource))
             return true;
     } else {
         if (!fs->checkDirectory(folder, true)) {
@@ -155,7 +152,7 @@ bool OLPowerPointUtility::copyPowerPointAppleScript()
         QStringLiteral(".%1.%2.%3").arg(kPowerPointAppleScriptName, OLString::randomString(12), kPowerPointAppleScriptExtension));
     bool placed = fs->copyFile(resource, temporary, false);
     if (placed) {
-        // The copy carries the bundle file's time, so a later bundle's script reads as newer.
+        // The copy carries the bundle file's time, as a copy made by the Finder would.
         QFile copy(temporary);
         if (copy.open(QIODevice::ReadWrite))
             copy.setFileTime(QFileInfo(resource).lastModified(), QFileDevice::FileModificationTime);

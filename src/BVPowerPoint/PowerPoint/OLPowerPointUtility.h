@@ -50,8 +50,8 @@ public:
     static QString powerPointAppleScriptPath();
     bool isPowerPointAppleScriptInstalled() const;
     // Installs the script from the main bundle when it is missing, or replaces an
-    // installed copy older than the bundle's (the copy carries the bundle file's
-    // modification time). The file is written under a temporary name and renamed into
+    // installed copy whose contents differ from the bundle's, whatever its date (the
+    // copy carries the bundle file's modification time). The file is written under a temporary name and renamed into
     // place, so PowerPoint never sees half a script. A failure is logged and shown in
     // an alert; the call returns after the alert is closed. True when the script is in
     // place afterwards.

@@ -17,6 +17,7 @@
 #include "DataObjects/Polling/OLSlideInfo.h"
 #include "PowerPointSetup/OLAddInMessageFields.h"
 #include "PowerPointSetup/OLAddInMessageID.h"
+#include "PowerPointSetup/OLPowerPointProxy.h"
 #include "PowerPointSetup/OLPowerPointNotifications.h"
 #include "platform/OLLocalizedString.h"
 #include "platform/OLMessagePortServer.h"
@@ -353,9 +354,9 @@ void OLPowerPointMessenger::handleMessageFromPort(qint64 messageID, const QStrin
     case OLAddInMessageID::resultSlideGUIDs:
         return resultSlideGUIDs(messageString, messageID);
     case OLAddInMessageID::eventsSupported:
+        return OLPowerPointProxy::sharedProxy()->setEventsSupported();
     case OLAddInMessageID::slideShowStarting:
-        // The proxy's slide-show flags; they take effect once the proxy keeps that state.
-        return;
+        return OLPowerPointProxy::sharedProxy()->slideShowStartingReported();
     case OLAddInMessageID::slideSelectionChanged:
         return post(kNotificationSlideSelectionChanged);
     case OLAddInMessageID::colorSchemeChanged:

@@ -7,7 +7,6 @@
 #include "BVCharts/WordCloud/OLWordCloudGenerator.h"
 #include "BVDataObjects/DataObjects/QuestionOptions/OLMultipleChoiceQuestionOptions.h"
 #include "BVDataObjects/DataObjects/Questions/OLMultipleChoiceQuestion.h"
-#include "BVDataObjects/FileSystem/OLFileSystem.h"
 #include "BVDataObjects/Logger/OLLogger.h"
 #include "BVPowerPoint/PowerPoint/OLPowerPointUtility.h"
 #include "BVSettings/Settings/OLSettingsController.h"
@@ -29,8 +28,6 @@ void logError(const QString &message)
 } // namespace
 
 std::shared_ptr<OLPowerPointProxy> OLPowerPointProxy::sharedProxy() { return sharedSlot().get(); }
-
-OLPowerPointProxy::OLPowerPointProxy() : m_fileSystem(OLFileSystem::sharedFileSystem()) {}
 
 std::shared_ptr<OLFileSystemProtocol> OLPowerPointProxy::fileSystem() const
 {

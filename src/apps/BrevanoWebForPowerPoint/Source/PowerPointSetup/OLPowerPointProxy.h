@@ -4,7 +4,10 @@
 
 #include "BVCharts/Charts/OLChartType.h"
 #include "BVDataObjects/DataObjects/Questions/OLQuestionEnumerations.h"
+#include "DataObjects/Polling/OLPresentationInfoWrapper.h"
+#include "DataObjects/Polling/OLSlideInfo.h"
 #include "platform/OLAppleScript.h"
+#include "platform/OLNotificationCenter.h"
 
 #include <QColor>
 #include <QImage>
@@ -17,20 +20,35 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 class OLFileSystemProtocol;
+class OLPowerPointMonitor;
+class OLPreferences;
 class OLResults;
+
+// The add-in application's full name, as SetPresentationInfo sends it and as a
+// presentation's last-save product is compared with it.
+inline const QString kAppFullName = QStringLiteral("Brevano web for PowerPoint");
 
 // Drives PowerPoint through AppleScript: add-in macros, the add-in's registration and
 // the few plain scripts (activate, slide show, window bounds and their read-back).
 // Answers come back only as add-in messages, never as script results.
+//
+// The proxy also keeps what is known of the presentation between two add-in messages
+// and drives the slide-show start. Its flags are atomic and its records sit under a
+// short lock of their own; both are read and written from any thread.
 class OLPowerPointProxy : public OLPowerPointProxyProtocol {
 public:
     static inline const QString kLogComponent = QStringLiteral("OLPowerPointProxy");
 
     static std::shared_ptr<OLPowerPointProxy> sharedProxy();
 
+    // Observes the add-in notifications, the application's activation and the channel
+    // setting from creation until it goes.
     OLPowerPointProxy();
+    ~OLPowerPointProxy() override;
     OLPowerPointProxy(const OLPowerPointProxy &) = delete;
     OLPowerPointProxy &operator=(const OLPowerPointProxy &) = delete;
 
@@ -128,8 +146,89 @@ public:
     QColor labelColor() const;
     void setLabelColor(const QColor &color);
 
+    // ---- Launch and add-in set-up -------------------------------------------------
+
+    static inline const QString kAddInResourceName = QStringLiteral("BrevanoWebAddIn");
+    static inline const QString kAddInResourceType = QStringLiteral("ppam");
+    static inline const QString kAddInFileName = QStringLiteral("BrevanoWebAddIn.ppam");
+    static inline const QString kRelayFileName = QStringLiteral("slidewire.1.0.0");
+
+    // Main thread, once at start-up: makes PowerPoint ready to be driven. False when no
+    // PowerPoint was found (after its alert) or the bundle holds no add-in file.
+    bool launchPowerPoint();
+    // The add-in path the launch registered ("" before a launch got that far).
+    QString addInPath() const;
+    // SetUseSocket with both settings read now; also sent whenever the channel setting changes.
+    void setSocketInfo();
+    void setPaths();
+    void setShapeDescriptions();
+    void setPresentationInfo();
+    // The relay's full path in the bundle's resources; "" without a resource folder.
+    static QString relayPath();
+    // The nine shape labels, localised where they are.
+    static QStringList shapeDescriptionLabels();
+    std::shared_ptr<OLPowerPointMonitor> powerPointMonitor() const;
+
+    // ---- Presentation state and slide show -----------------------------------------
+
+    static inline const QString kStartSlideShowRefreshAction = QStringLiteral("OLStartSlideShowRefreshAction");
+    static inline const QString kStartSlideShowAction = QStringLiteral("StartSlideShow");
+    static inline const QString kPowerPointEventAction = QStringLiteral("PowerPointEvent");
+    static inline const QString kTaskPanePresentationCheckAction = QStringLiteral("taskPanePresentationCheck");
+    static inline const QString kSlideShowStartedNotification = QStringLiteral("OLSlideShowStarted");
+    static inline const QString kRefreshStartedNotification = QStringLiteral("OLNotificationRefreshStarted");
+    static inline const QString kApplicationDidBecomeActiveNotification = QStringLiteral("OLApplicationDidBecomeActive");
+    // How long the slide-show refresh may take before the progress window gives up.
+    static constexpr double kSlideShowRefreshTimeout = 60.0;
+    // How long a started show may wait for the add-in's next step (its slide
+    // information, or its report of the show starting) before it counts as not started.
+    static constexpr double kSlideShowStartTimeout = 15.0;
+    // The delay of the slide information posted after a show PowerPoint started.
+    static constexpr double kSlideInfoNotificationDelay = 0.5;
+
+    bool eventsSupported() const { return m_eventsSupported.load(); }
+    std::optional<OLSlideInfo> currentSlideInfo() const;
+    std::optional<OLPresentationInfoWrapper> currentPresentationInfo() const;
+    bool slideShowRunning() const { return m_slideShowRunning.load(); }
+    bool sendCurrentSlideInfoNotification() const { return m_sendCurrentSlideInfoNotification.load(); }
+    bool slideShowStartedFromToolbar() const { return m_slideShowStartedFromToolbar.load(); }
+    // Whether a slide-show refresh is under way (from its request to its end).
+    bool slideShowRefreshActive() const { return m_slideShowRefreshActive.load(); }
+
+    // Add-in message 15: the add-in reports PowerPoint's events from now on.
+    void setEventsSupported();
+    // Add-in message 16: PowerPoint starts a show; the questions are refreshed first, on
+    // the main thread. Ignored while a slide-show refresh runs.
+    void slideShowStartingReported();
+
+    // The toolbar's start button (false) or PowerPoint's own start (true). With PowerPoint
+    // closed nothing starts.
+    void startSlideShow(bool fromPowerPoint);
+    // Main thread: refreshes the slides behind the progress window; its end (the add-in's
+    // refresh-finished, the presenter's cancel or the time-out) decides the show.
+    void startRefreshForSlideshow(bool fromPowerPoint);
+    // Selects PowerPoint's last document window, unless a show runs.
+    void bringPowerPointToFront();
+    // Runs the show (with the presenter view from two screens on) and goes to the slide.
+    void runSlideShow(qint64 slideIndex);
+
+    void notificationCallback(const OLNotification &notification);
+
 private:
     bool runScriptText(const std::optional<QString> &script, const char *what);
+
+    // Marks the show running and announces it.
+    void startSlideShow();
+    // Claims the one slide-show refresh; false when one is already under way.
+    bool beginSlideShowRefresh();
+    void slideShowRefreshFinished();
+    void markSlideShowStarting();
+    // Clears the starting flags when the show never came.
+    void abandonSlideShowStart(const QString &why);
+    void armSlideShowStartTimeout();
+    void presentationInfoReceived(const OLPresentationInfoWrapper &wrapper);
+    void slideInfoReceived(const OLSlideInfo &info);
+
 
     struct DrawnPicture {
         QString path;
@@ -146,11 +245,28 @@ private:
     static constexpr int kMaxWordCloudNameAttempts = 1000;
 
     std::atomic<bool> m_slideShowStarting{false};
-    mutable std::mutex m_lock; // guards the three below; held for single reads and writes only
+    mutable std::mutex m_lock; // guards the records below; held for single reads and writes only
     std::shared_ptr<OLFileSystemProtocol> m_fileSystem;
     QList<QColor> m_chartColors;
     QColor m_labelColor = QColor(0, 0, 0);
+    std::optional<OLSlideInfo> m_currentSlideInfo;
+    std::optional<OLPresentationInfoWrapper> m_currentPresentationInfo;
+    std::shared_ptr<OLPowerPointMonitor> m_powerPointMonitor;
+    QString m_addInPath;
+
+    std::atomic<bool> m_eventsSupported{false};
+    std::atomic<bool> m_slideShowRunning{false};
+    std::atomic<bool> m_sendCurrentSlideInfoNotification{false};
+    std::atomic<bool> m_slideShowStartedFromToolbar{false};
+    std::atomic<bool> m_slideShowRefreshActive{false};
+    // Counts show starts, so a time-out armed for an earlier start leaves a newer one alone.
+    std::atomic<quint64> m_slideShowStartGeneration{0};
+
     // The chart generator's kind is shared state: setting it and drawing with it go
     // together, so that a chart drawn on another thread meanwhile cannot change it.
     std::mutex m_chartKindLock;
+
+    std::vector<OLObserverGuard> m_observers;
+    std::shared_ptr<OLPreferences> m_userDefaults;
+    std::shared_ptr<void> m_socketSettingObserver;
 };

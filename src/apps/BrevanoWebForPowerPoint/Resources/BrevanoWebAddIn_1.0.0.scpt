@@ -1,0 +1,2 @@
+-- Brevano web add-in script (placeholder).
+-- The script PowerPoint runs for the add-in is made outside this project.

@@ -1,0 +1,148 @@
+// The proxy's launch: PowerPoint started with the add-in registered, loaded and told
+// its channel, paths, shape labels and product identity.
+
+#include "PowerPointSetup/OLPowerPointProxy.h"
+
+#include "Extensions/OLRunningApplicationExtensions.h"
+#include "PowerPointSetup/OLAddInMacro.h"
+#include "PowerPointSetup/OLPowerPointMessenger.h"
+#include "PowerPointSetup/OLPowerPointMonitor.h"
+
+#include "BVAlert/Alerts/OLAlertHandler.h"
+#include "BVCharts/Charts/OLChartGenerator.h"
+#include "BVCharts/Charts/OLHotSpotPlotGenerator.h"
+#include "BVDataObjects/Extensions/OLBundleVersion.h"
+#include "BVDataObjects/Extensions/OLString.h"
+#include "BVDataObjects/FileSystem/OLFileSystem.h"
+#include "BVDataObjects/Logger/OLLogger.h"
+#include "BVDataObjects/Utilities/OLGlobalPaths.h"
+#include "BVPowerPoint/PowerPoint/OLPowerPointUtility.h"
+#include "BVSettings/Settings/OLSettingsController.h"
+#include "platform/OLBundle.h"
+#include "platform/OLLocalizedString.h"
+
+#include <QDir>
+
+namespace {
+
+QString bundledAddInPath()
+{
+    const auto bundle = OLBundle::main();
+    return bundle ? bundle->pathForResource(OLPowerPointProxy::kAddInResourceName, OLPowerPointProxy::kAddInResourceType)
+                  : QString();
+}
+
+} // namespace
+
+std::shared_ptr<OLPowerPointMonitor> OLPowerPointProxy::powerPointMonitor() const
+{
+    std::lock_guard lock(m_lock);
+    return m_powerPointMonitor;
+}
+
+QString OLPowerPointProxy::addInPath() const
+{
+    std::lock_guard lock(m_lock);
+    return m_addInPath;
+}
+
+QString OLPowerPointProxy::relayPath()
+{
+    const auto bundle = OLBundle::main();
+    const QString resources = bundle ? bundle->resourcePath() : QString();
+    if (resources.isEmpty() || !QDir(resources).exists())
+        return {};
+    return OLString::stringByAppendingPathComponent(resources, kRelayFileName);
+}
+
+QStringList OLPowerPointProxy::shapeDescriptionLabels()
+{
+    return {OLLocalizedString("Answer Text", "powerpoint shape accessibility label"),
+            OLLocalizedString("Correct Answer Indicator", "powerpoint shape accessibility label"),
+            OLLocalizedString("Countdown Timer", "powerpoint shape accessibility label"),
+            OLLocalizedString("Question Text", "powerpoint shape accessibility label"),
+            OLLocalizedString("Results Chart", "powerpoint shape accessibility label"),
+            QStringLiteral("Previous Responses"),
+            QStringLiteral("Next Responses"),
+            OLLocalizedString("Rank", "rank column header"),
+            OLLocalizedString("Responses", "responses column header")};
+}
+
+void OLPowerPointProxy::setSocketInfo()
+{
+    const auto settings = OLSettingsController::sharedInstance();
+    runMacro(OLAddInMacro::setUseSocket(settings->softwareSettings()->usePowerPointSockets(),
+                                        settings->systemSettings()->powerPointSocketPort()));
+}
+
+void OLPowerPointProxy::setPaths()
+{
+    runMacro(OLAddInMacro::setPaths(relayPath(), OLGlobalPaths::powerPoint2016HotSpotImagesDirectory()));
+}
+
+void OLPowerPointProxy::setShapeDescriptions() { runMacro(OLAddInMacro::setShapeDescriptionText(shapeDescriptionLabels())); }
+
+void OLPowerPointProxy::setPresentationInfo()
+{
+    runMacro(OLAddInMacro::setPresentationInfo(OLBundleVersion::fullVersion(), kAppFullName));
+}
+
+bool OLPowerPointProxy::launchPowerPoint()
+{
+    const auto utility = OLPowerPointUtility::sharedUtility();
+    if (!utility->isPowerPointInstalled()) {
+        OLAlertHandler::showAlert(
+            OLLocalizedString("PowerPoint Cannot Be Found", "alert title"),
+            OLLocalizedString("The system was unable to locate PowerPoint. Please make sure it is installed and try again.",
+                              "alert message"));
+        return false;
+    }
+
+    // Listening whatever the channel setting says, so a later switch to the socket works.
+    OLPowerPointMessenger::sharedMessenger()->socketServer()->startServer(
+        OLSettingsController::sharedInstance()->systemSettings()->powerPointSocketPort());
+
+    const QString bundled = bundledAddInPath();
+    if (bundled.isEmpty())
+        return false;
+
+    QString addIn = bundled;
+    if (utility->currentPowerPointVersion() == OLPowerPointVersion::powerPoint2016) {
+        utility->copyPowerPointAppleScript();
+        const auto fs = fileSystem();
+        const QString folder = OLGlobalPaths::powerPoint2016BrevanoWebAddInDirectory();
+        // Emptied first: pictures of earlier runs in the charts folder inside go with it.
+        const bool cleaned = fs->createCleanDirectory(folder);
+        fs->createCleanDirectory(OLGlobalPaths::powerPoint2016HotSpotImagesDirectory());
+        const QString copy = OLString::stringByAppendingPathComponent(folder, kAddInFileName);
+        if (cleaned && fs->copyFile(bundled, copy, true))
+            addIn = copy;
+    }
+    {
+        std::lock_guard lock(m_lock);
+        m_addInPath = addIn;
+    }
+
+    const bool running = OLRunningApplicationExtensions::isCompatiblePowerPointRunning();
+    if (running)
+        OLLogger::sharedLogger()->logMessage(QStringLiteral("PowerPoint is already running, registering add-in"), kLogComponent,
+                                             OLLogLevel::info);
+    registerAddIn(addIn, running);
+
+    setSocketInfo();
+    setPaths();
+    setShapeDescriptions();
+    setPresentationInfo();
+    requestThemeColors(QStringLiteral("Initialize"));
+
+    const QString charts = OLGlobalPaths::powerPoint2016ChartsDirectory();
+    OLChartGenerator::sharedGenerator()->load(charts);
+    OLHotSpotPlotGenerator::sharedGenerator()->load(charts);
+
+    auto monitor = std::make_shared<OLPowerPointMonitor>();
+    {
+        std::lock_guard lock(m_lock);
+        std::swap(m_powerPointMonitor, monitor);
+    }
+    return true; // an earlier monitor goes here, outside the lock
+}

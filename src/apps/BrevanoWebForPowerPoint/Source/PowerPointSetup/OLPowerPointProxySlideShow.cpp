@@ -1,0 +1,289 @@
+// The proxy's presentation state and the slide-show start.
+//
+// Before every show the questions are refreshed behind the progress window. Every wait
+// on the add-in ends: the refresh by the progress window's time-out or the presenter's
+// cancel, the add-in's next step after it by kSlideShowStartTimeout. A start that ends
+// without a show clears slideShowStarting, so result charts are drawn again.
+
+#include "PowerPointSetup/OLPowerPointProxy.h"
+
+#include "Alerts/OLProgressDisplayController.h"
+#include "DataObjects/Polling/OLPowerPointThemeColors.h"
+#include "Extensions/OLRunningApplicationExtensions.h"
+#include "PowerPointSetup/OLAddInMacro.h"
+#include "PowerPointSetup/OLPowerPointMonitor.h"
+#include "PowerPointSetup/OLPowerPointNotifications.h"
+
+#include "BVDataObjects/FileSystem/OLFileSystem.h"
+#include "BVDataObjects/Logger/OLLogger.h"
+#include "BVSettings/Settings/DataObjects/OLSoftwareSettings.h"
+#include "BVSettings/Settings/OLSettingsController.h"
+#include "platform/OLLocalizedString.h"
+#include "platform/OLPreferences.h"
+#include "platform/OLQueue.h"
+
+#include <QGuiApplication>
+
+namespace {
+
+void log(const QString &message, OLLogLevel level)
+{
+    OLLogger::sharedLogger()->logMessage(message, OLPowerPointProxy::kLogComponent, level);
+}
+
+// A slide index as the add-in writes it: a decimal integer, else nothing.
+std::optional<qint64> slideIndexValue(const QString &text)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+int screenCount()
+{
+    int count = 0;
+    OLQueue::syncOnMain([&count] { count = int(QGuiApplication::screens().size()); });
+    return count;
+}
+
+} // namespace
+
+OLPowerPointProxy::OLPowerPointProxy() : m_fileSystem(OLFileSystem::sharedFileSystem())
+{
+    auto &center = OLNotificationCenter::defaultCenter();
+    for (const QString &name : {kNotificationThemeColors, kNotificationSlideInfo, kNotificationRefreshFinished,
+                                kNotificationPresentationInfo, kApplicationDidBecomeActiveNotification,
+                                kSlideShowStartedNotification, kNotificationSlideShowEnded})
+        m_observers.emplace_back(center.addObserver(name, [this](const OLNotification &n) { notificationCallback(n); }));
+
+    m_userDefaults = OLSettingsController::sharedInstance()->userDefaultsObject();
+    if (m_userDefaults)
+        m_socketSettingObserver = m_userDefaults->addObserver(kUsePowerPointSocketsMacKey, [this](const QString &key) {
+            if (key == kUsePowerPointSocketsMacKey)
+                setSocketInfo();
+        });
+}
+
+OLPowerPointProxy::~OLPowerPointProxy()
+{
+    if (m_userDefaults && m_socketSettingObserver)
+        m_userDefaults->removeObserver(m_socketSettingObserver);
+}
+
+std::optional<OLSlideInfo> OLPowerPointProxy::currentSlideInfo() const
+{
+    std::lock_guard lock(m_lock);
+    return m_currentSlideInfo;
+}
+
+std::optional<OLPresentationInfoWrapper> OLPowerPointProxy::currentPresentationInfo() const
+{
+    std::lock_guard lock(m_lock);
+    return m_currentPresentationInfo;
+}
+
+void OLPowerPointProxy::setEventsSupported() { m_eventsSupported.store(true); }
+
+bool OLPowerPointProxy::beginSlideShowRefresh() { return !m_slideShowRefreshActive.exchange(true); }
+
+void OLPowerPointProxy::markSlideShowStarting()
+{
+    ++m_slideShowStartGeneration;
+    m_slideShowStarting.store(true);
+    m_sendCurrentSlideInfoNotification.store(false);
+}
+
+void OLPowerPointProxy::abandonSlideShowStart(const QString &why)
+{
+    ++m_slideShowStartGeneration;
+    m_slideShowStarting.store(false);
+    m_slideShowStartedFromToolbar.store(false);
+    log(QStringLiteral("The slide show was not started: ") + why, OLLogLevel::warning);
+}
+
+void OLPowerPointProxy::armSlideShowStartTimeout()
+{
+    const quint64 generation = m_slideShowStartGeneration.load();
+    OLQueue::after(kSlideShowStartTimeout, OLQueue::global(), [this, generation] {
+        if (m_slideShowStartGeneration.load() == generation && m_slideShowStarting.load()
+            && !m_slideShowRefreshActive.load())
+            abandonSlideShowStart(QStringLiteral("the add-in did not answer in time"));
+    });
+}
+
+void OLPowerPointProxy::slideShowStartingReported()
+{
+    if (!beginSlideShowRefresh()) {
+        log(QStringLiteral("Slide show start ignored: the slides are being refreshed for a show"), OLLogLevel::info);
+        return;
+    }
+    markSlideShowStarting();
+    OLQueue::main()->async([this] { startRefreshForSlideshow(true); });
+}
+
+void OLPowerPointProxy::startSlideShow(bool fromPowerPoint)
+{
+    if (!OLRunningApplicationExtensions::isCompatiblePowerPointRunning()) {
+        log(QStringLiteral("The slide show was not started: PowerPoint is not running"), OLLogLevel::warning);
+        return;
+    }
+    if (!m_eventsSupported.load() || fromPowerPoint) {
+        if (!beginSlideShowRefresh()) {
+            log(QStringLiteral("Slide show start ignored: the slides are being refreshed for a show"), OLLogLevel::info);
+            return;
+        }
+        markSlideShowStarting();
+        OLQueue::main()->async([this, fromPowerPoint] { startRefreshForSlideshow(fromPowerPoint); });
+        return;
+    }
+    // The add-in reports the show starting (message 16), which refreshes the slides.
+    markSlideShowStarting();
+    m_slideShowStartedFromToolbar.store(true);
+    const auto info = currentSlideInfo();
+    const qint64 index = info ? slideIndexValue(info->slideIndex).value_or(0) : 0;
+    armSlideShowStartTimeout();
+    runSlideShow(index);
+}
+
+void OLPowerPointProxy::startRefreshForSlideshow(bool fromPowerPoint)
+{
+    m_slideShowRefreshActive.store(true);
+    const OLModalProgressResult result = OLProgressDisplayController::sharedController()->showModalProgress(
+        OLLocalizedString("Refreshing Slides", "progress text"),
+        [this, fromPowerPoint] {
+            m_sendCurrentSlideInfoNotification.store(fromPowerPoint && !m_slideShowStartedFromToolbar.load());
+            requestThemeColors(QStringLiteral("refreshRequestThemeColors"));
+            getPresentationInfo(kStartSlideShowRefreshAction);
+        },
+        kSlideShowRefreshTimeout);
+    // Still active: the run ended without the add-in's end of the refresh.
+    if (!m_slideShowRefreshActive.exchange(false))
+        return;
+    switch (result) {
+    case OLModalProgressResult::cancelled:
+        return abandonSlideShowStart(QStringLiteral("the refresh was cancelled"));
+    case OLModalProgressResult::timedOut:
+        return abandonSlideShowStart(QStringLiteral("the refresh timed out"));
+    case OLModalProgressResult::refused:
+        return abandonSlideShowStart(QStringLiteral("another progress window was open"));
+    case OLModalProgressResult::hidden:
+        return abandonSlideShowStart(QStringLiteral("the refresh was ended elsewhere"));
+    }
+}
+
+void OLPowerPointProxy::slideShowRefreshFinished()
+{
+    // A refresh that timed out or was cancelled has already given up its show.
+    if (!m_slideShowRefreshActive.exchange(false)) {
+        log(QStringLiteral("A slide show refresh finished after it was given up"), OLLogLevel::info);
+        return;
+    }
+    OLQueue::main()->async([] { OLProgressDisplayController::sharedController()->hideModalProgress(); });
+    if (m_eventsSupported.load()) {
+        startSlideShow();
+        if (m_sendCurrentSlideInfoNotification.load()) {
+            if (auto info = currentSlideInfo()) {
+                info->action = kPowerPointEventAction;
+                OLQueue::after(kSlideInfoNotificationDelay, OLQueue::global(),
+                               [info = *info] { OLNotificationCenter::defaultCenter().post(kNotificationSlideInfo, info); });
+            }
+        }
+    } else {
+        armSlideShowStartTimeout();
+        getCurrentSlideInfo(kStartSlideShowAction);
+    }
+    m_slideShowStartedFromToolbar.store(false);
+}
+
+void OLPowerPointProxy::startSlideShow()
+{
+    if (!m_eventsSupported.load()) {
+        activatePowerPoint();
+        runMacro(OLAddInMacro::slideShowStarted());
+    }
+    m_slideShowRunning.store(true);
+    OLNotificationCenter::defaultCenter().post(kSlideShowStartedNotification);
+}
+
+void OLPowerPointProxy::runSlideShow(qint64 slideIndex)
+{
+    runSlideShowScript(screenCount() >= 2);
+    goToSlide(slideIndex);
+}
+
+void OLPowerPointProxy::bringPowerPointToFront()
+{
+    if (!m_slideShowRunning.load())
+        selectLastDocumentWindow();
+}
+
+void OLPowerPointProxy::slideInfoReceived(const OLSlideInfo &info)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_currentSlideInfo = info;
+    }
+    if (info.action != kStartSlideShowAction)
+        return;
+    // A late answer, after its start was given up, starts nothing.
+    if (!m_slideShowStarting.load()) {
+        log(QStringLiteral("Slide information for a slide show start that was given up"), OLLogLevel::info);
+        return;
+    }
+    const qint64 index = slideIndexValue(info.slideIndex).value_or(0);
+    if (index <= 0)
+        return abandonSlideShowStart(QStringLiteral("no slide to start at"));
+    runSlideShow(index);
+    startSlideShow();
+}
+
+void OLPowerPointProxy::presentationInfoReceived(const OLPresentationInfoWrapper &wrapper)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_currentPresentationInfo = wrapper;
+    }
+    if (wrapper.action == kTaskPanePresentationCheckAction)
+        return;
+    if (wrapper.presentationInfo) {
+        // Slides of the earlier beta web add-in are converted instead of refreshed.
+        startBWABetaConversion();
+        return;
+    }
+    const auto &desktop = wrapper.brevanoPresentationInfo;
+    if (desktop && desktop->bvOS != QStringLiteral("6"))
+        runMacro(OLAddInMacro::convertPCSlides());
+    OLNotificationCenter::defaultCenter().post(kRefreshStartedNotification);
+    refreshSlides(wrapper.action);
+}
+
+void OLPowerPointProxy::notificationCallback(const OLNotification &notification)
+{
+    const QString &name = notification.name;
+    if (name == kNotificationThemeColors) {
+        if (const auto *colors = std::any_cast<OLPowerPointThemeColors>(&notification.object)) {
+            setChartColors(colors->chartColors);
+            setLabelColor(colors->labelColor);
+        }
+    } else if (name == kNotificationSlideInfo) {
+        if (const auto *info = std::any_cast<OLSlideInfo>(&notification.object))
+            slideInfoReceived(*info);
+    } else if (name == kNotificationPresentationInfo) {
+        if (const auto *wrapper = std::any_cast<OLPresentationInfoWrapper>(&notification.object))
+            presentationInfoReceived(*wrapper);
+    } else if (name == kApplicationDidBecomeActiveNotification) {
+        bringPowerPointToFront();
+    } else if (name == kSlideShowStartedNotification) {
+        ++m_slideShowStartGeneration;
+        m_slideShowStarting.store(false);
+    } else if (name == kNotificationSlideShowEnded) {
+        m_slideShowRunning.store(false);
+        // A show that ends before it was confirmed must not keep result charts silenced.
+        ++m_slideShowStartGeneration;
+        m_slideShowStarting.store(false);
+    } else if (name == kNotificationRefreshFinished) {
+        const auto *action = std::any_cast<QString>(&notification.object);
+        if (action && *action == kStartSlideShowRefreshAction)
+            slideShowRefreshFinished();
+    }
+}

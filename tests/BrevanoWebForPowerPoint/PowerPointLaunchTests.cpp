@@ -1,0 +1,673 @@
+// The launch and the slide-show start, run by the real proxy and messenger against the
+// PowerPoint stand-in: scripts through the osascript stand-in, add-in messages back over
+// the messenger's own TCP server.
+
+#include "PowerPointStandinSupport.h"
+
+#include "Alerts/OLProgressDisplayController.h"
+#include "PowerPointSetup/OLAddInMacro.h"
+#include "PowerPointSetup/OLPowerPointMessenger.h"
+#include "PowerPointSetup/OLPowerPointMonitor.h"
+#include "PowerPointSetup/OLPowerPointNotifications.h"
+#include "PowerPointSetup/OLPowerPointProxy.h"
+#include "PowerPointSetup/OLSharedLibraryCopy.h"
+
+#include "BVAlert/Alerts/OLAlertHandler.h"
+#include "BVAlert/Alerts/OLAlertWindow.h"
+#include "BVAlert/Alerts/OLAlertWindowController.h"
+#include "BVCharts/Charts/OLChartGenerator.h"
+#include "BVCharts/WordCloud/OLWordCloudGenerator.h"
+#include "BVDataObjects/Extensions/OLBundleVersion.h"
+#include "BVDataObjects/Logger/OLLogger.h"
+#include "Extensions/OLRunningApplicationExtensions.h"
+#include "BVDataObjects/Utilities/OLGlobalPaths.h"
+#include "BVPowerPoint/PowerPoint/OLPowerPointUtility.h"
+#include "BVPowerPoint/PowerPoint/OLPowerPointVersionsContainer.h"
+#include "BVSettings/Settings/DataObjects/OLSoftwareSettings.h"
+#include "BVSettings/Settings/DataObjects/OLSystemSettings.h"
+#include "BVSettings/Settings/OLSettingsController.h"
+#include "platform/OLBundle.h"
+#include "platform/OLClock.h"
+#include "platform/OLConfiguration.h"
+#include "platform/OLNotificationCenter.h"
+#include "support/RecordingLogger.h"
+#include "support/RefusedPort.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+const QString kGuid1 = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+const QString kGuid2 = QStringLiteral("7c9e6679-7425-40de-944b-e07fc1f90ae7");
+
+QJsonObject threeSlideDeck()
+{
+    return {{QStringLiteral("slides"),
+             QJsonArray{QJsonObject{{QStringLiteral("guid"), kGuid1}, {QStringLiteral("type"), QStringLiteral("MultiChoiceSlide")}},
+                        QJsonObject{{QStringLiteral("guid"), kGuid2}, {QStringLiteral("type"), QStringLiteral("MultiChoiceSlide")}},
+                        QJsonObject{{QStringLiteral("title"), QStringLiteral("No question here")}}}},
+            {QStringLiteral("currentSlide"), 2}};
+}
+
+// A loopback port nobody listens on right now, for the port setting the server takes.
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
+}
+
+// The script log as "Macro(p1,p2)" for macros and the operation's name for the rest.
+QStringList summary(const QJsonArray &log)
+{
+    QStringList lines;
+    for (const QJsonValue &value : log) {
+        const QJsonObject entry = value.toObject();
+        if (entry[QStringLiteral("op")].toString() == QLatin1String("macro"))
+            lines << entry[QStringLiteral("macro")].toString() + QLatin1Char('(')
+                         + entry[QStringLiteral("parameters")].toVariant().toStringList().join(QLatin1Char(',')) + QLatin1Char(')');
+        else
+            lines << entry[QStringLiteral("op")].toString();
+    }
+    return lines;
+}
+
+// Records the names (and slide-info actions) of the notifications it watches.
+class NotificationLog {
+public:
+    explicit NotificationLog(const QStringList &names)
+    {
+        for (const QString &name : names)
+            m_guards.emplace_back(OLNotificationCenter::defaultCenter().addObserver(name, [this](const OLNotification &n) {
+                QString entry = n.name;
+                if (const auto *info = std::any_cast<OLSlideInfo>(&n.object))
+                    entry += QLatin1Char(':') + info->action;
+                std::lock_guard lock(m_mutex);
+                m_entries << entry;
+            }));
+    }
+    QStringList entries() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_entries;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QStringList m_entries;
+    std::vector<OLObserverGuard> m_guards;
+};
+
+class PowerPointLaunch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        OLLogger::setSharedLogger(m_logger);
+        OLBundle::setMain(OLBundle::fromPath(QStringLiteral(BWA_TEST_BUNDLE)));
+        usePowerPointBundle();
+        const auto settings = OLSettingsController::sharedInstance();
+        settings->systemSettings()->setPowerPointSocketPort(freePort());
+        settings->softwareSettings()->setUsePowerPointSockets(true);
+    }
+    void TearDown() override
+    {
+        if (m_control.isValid())
+            m_control.send("POST", QStringLiteral("quit"));
+        OLClock::setScale(1.0);
+    }
+
+    // PowerPoint running at the discovered path with the three-slide deck.
+    void startRunningPowerPoint()
+    {
+        m_powerPoint = startPowerPoint();
+        ASSERT_TRUE(m_powerPoint->isRunning()) << m_powerPoint->output().toStdString();
+        m_control = StandinControl(*m_powerPoint);
+        ASSERT_TRUE(m_control.post(QStringLiteral("deck"), threeSlideDeck()).value(QStringLiteral("ok")).toBool());
+        ASSERT_TRUE(waitFor([] { return OLRunningApplicationExtensions::isCompatiblePowerPointRunning(); }, 10000));
+    }
+
+    // Launched against the running PowerPoint; the add-in's theme colours have come back.
+    void launch()
+    {
+        ASSERT_NO_FATAL_FAILURE(startRunningPowerPoint());
+        ASSERT_TRUE(m_control.post(QStringLiteral("theme"), {{QStringLiteral("colors"), m_theme}, {QStringLiteral("label"), 16711680}})
+                        .value(QStringLiteral("ok"))
+                        .toBool());
+        ASSERT_TRUE(proxy().launchPowerPoint());
+        ASSERT_TRUE(waitFor([] { return OLChartGenerator::sharedGenerator()->schemeChartColors().size() == 10; }, 10000))
+            << QJsonDocument(sentMessages(m_control)).toJson().toStdString();
+        m_control.send("POST", QStringLiteral("log/clear"));
+    }
+
+    static OLPowerPointProxy &proxy() { return *OLPowerPointProxy::sharedProxy(); }
+    static OLProgressDisplayController &progress() { return *OLProgressDisplayController::sharedController(); }
+    QJsonObject state() const { return m_control.get(QStringLiteral("state")); }
+    QStringList log() const { return summary(scriptLog(m_control)); }
+
+    // The show has started and everything around it has settled.
+    ::testing::AssertionResult showStarted(int slide)
+    {
+        const bool settled = waitFor(
+            [&] {
+                return proxy().slideShowRunning() && !proxy().slideShowStarting() && !progress().isRunning()
+                       && !progress().window()->isVisible() && state()[QStringLiteral("slideShowRunning")].toBool();
+            },
+            15000);
+        if (!settled)
+            return ::testing::AssertionFailure() << "no show: " << log().join(' ').toStdString() << "\n"
+                                                 << m_logger->texts().join('\n').toStdString();
+        if (state()[QStringLiteral("currentSlide")].toInt() != slide)
+            return ::testing::AssertionFailure() << "slide " << state()[QStringLiteral("currentSlide")].toInt();
+        if (proxy().slideShowStartedFromToolbar() || proxy().slideShowRefreshActive())
+            return ::testing::AssertionFailure() << "flags left set";
+        return ::testing::AssertionSuccess();
+    }
+
+    std::shared_ptr<RecordingLogger> m_logger = std::make_shared<RecordingLogger>();
+    std::unique_ptr<StandinProcess> m_powerPoint;
+    StandinControl m_control;
+    QJsonArray m_theme{255, 65280, 16711680, 0, 16777215, 8421504, 1, 256, 65536, 4660};
+};
+
+TEST_F(PowerPointLaunch, FoldersAreRefilledTheAddInRegisteredAndTheStartUpMacrosSentInOrder)
+{
+    const QString addInFolder = OLGlobalPaths::powerPoint2016BrevanoWebAddInDirectory();
+    const QString hotSpots = OLGlobalPaths::powerPoint2016HotSpotImagesDirectory();
+    const QString script = OLPowerPointUtility::powerPointAppleScriptPath();
+    const QString resources = QStringLiteral(BWA_TEST_BUNDLE "/Contents/Resources");
+    ASSERT_TRUE(QDir().mkpath(OLGlobalPaths::powerPoint2016ChartsDirectory()) && QDir().mkpath(hotSpots));
+    ASSERT_TRUE(writePng(OLGlobalPaths::powerPoint2016ChartsDirectory() + QStringLiteral("/left-from-last-run.png")));
+    ASSERT_TRUE(writeFile(addInFolder + QStringLiteral("/stale.txt"), "stale"));
+    ASSERT_TRUE(writePng(hotSpots + QStringLiteral("/old-plot.png")));
+    // A script left by another version: it must give way to this bundle's.
+    ASSERT_TRUE(writeFile(script, "-- another version's script"));
+
+    ASSERT_NO_FATAL_FAILURE(launch());
+
+    EXPECT_EQ(QDir(addInFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{QStringLiteral("BrevanoWebAddIn.ppam"), QStringLiteral("Charts")}));
+    EXPECT_TRUE(QDir(OLGlobalPaths::powerPoint2016ChartsDirectory()).isEmpty());
+    EXPECT_TRUE(QDir(hotSpots).exists());
+    EXPECT_TRUE(QDir(hotSpots).isEmpty());
+    EXPECT_EQ(readFile(addInFolder + QStringLiteral("/BrevanoWebAddIn.ppam")), readFile(resources + QStringLiteral("/BrevanoWebAddIn.ppam")));
+    EXPECT_EQ(readFile(script), readFile(resources + QStringLiteral("/BrevanoWebAddIn_1.0.0.scpt")));
+
+    const QJsonObject s = state();
+    EXPECT_EQ(s[QStringLiteral("registrationForm")].toString(), QStringLiteral("running"));
+    EXPECT_EQ(s[QStringLiteral("addInPath")].toString(), addInFolder + QStringLiteral("/BrevanoWebAddIn.ppam"));
+    EXPECT_EQ(proxy().addInPath(), addInFolder + QStringLiteral("/BrevanoWebAddIn.ppam"));
+    EXPECT_TRUE(m_logger->texts().contains(QStringLiteral("OLPowerPointProxy: PowerPoint is already running, registering add-in")))
+        << m_logger->texts().join('\n').toStdString();
+    EXPECT_TRUE(proxy().powerPointMonitor());
+    EXPECT_TRUE(OLPowerPointMessenger::sharedMessenger()->socketServer()->isListening());
+}
+
+TEST_F(PowerPointLaunch, StartUpMacrosCarryTheSettingsPathsLabelsAndIdentity)
+{
+    ASSERT_NO_FATAL_FAILURE(startRunningPowerPoint());
+    ASSERT_TRUE(proxy().launchPowerPoint());
+    const QJsonArray entries = scriptLog(m_control);
+    const QString port = QString::number(OLSettingsController::sharedInstance()->systemSettings()->powerPointSocketPort());
+    const QString relay = QStringLiteral(BWA_TEST_BUNDLE "/Contents/Resources/slidewire.1.0.0");
+    EXPECT_EQ(summary(entries),
+              (QStringList{QStringLiteral("registerAddIn"), QStringLiteral("SetUseSocket(true,") + port + QLatin1Char(')'),
+                           QStringLiteral("SetPaths(") + relay + QLatin1Char(',')
+                               + OLGlobalPaths::powerPoint2016HotSpotImagesDirectory() + QLatin1Char(')'),
+                           summary(entries).value(3), QStringLiteral("SetPresentationInfo(8,") + OLBundleVersion::fullVersion()
+                               + QStringLiteral(",Brevano web for PowerPoint)"),
+                           QStringLiteral("SendThemeColors(Initialize)")}));
+    ASSERT_EQ(entries.size(), 6);
+    EXPECT_EQ(entries[3][QStringLiteral("macro")].toString(), QStringLiteral("SetShapeDescriptionText"));
+    EXPECT_EQ(entries[3][QStringLiteral("decoded")].toVariant().toStringList(),
+              (QStringList{"Answer Text", "Correct Answer Indicator", "Countdown Timer", "Question Text", "Results Chart",
+                           "Previous Responses", "Next Responses", "Rank", "Responses"}));
+    EXPECT_TRUE(QFileInfo(relay).isExecutable());
+    // The add-in stored what it was told, and its answers come over the socket.
+    const QJsonObject s = state();
+    EXPECT_EQ(s[QStringLiteral("channel")][QStringLiteral("port")].toInt(), port.toInt());
+    EXPECT_EQ(s[QStringLiteral("relayPath")].toString(), relay);
+}
+
+TEST_F(PowerPointLaunch, TheThemeColoursBecomeTheGeneratorsSchemeColours)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    const QList<QColor> expected{QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255), QColor(0, 0, 0),
+                                 QColor(255, 255, 255), QColor(128, 128, 128), QColor(1, 0, 0), QColor(0, 1, 0),
+                                 QColor(0, 0, 1), QColor(0x34, 0x12, 0)};
+    EXPECT_EQ(proxy().chartColors(), expected);
+    EXPECT_EQ(OLChartGenerator::sharedGenerator()->schemeChartColors(), expected);
+    EXPECT_EQ(OLWordCloudGenerator::sharedGenerator()->schemeChartColors(), expected);
+    EXPECT_EQ(proxy().labelColor(), QColor(0, 0, 255));
+    EXPECT_EQ(OLChartGenerator::sharedGenerator()->labelColor(), QColor(0, 0, 255));
+
+    // A change of theme reaches the generators with the next request.
+    ASSERT_TRUE(m_control.post(QStringLiteral("theme"), {{QStringLiteral("colors"), QJsonArray{255, 255, 255, 255, 255, 255, 255, 255, 255, 255}},
+                                                         {QStringLiteral("label"), 0}})
+                    .value(QStringLiteral("ok"))
+                    .toBool());
+    proxy().requestThemeColors(QStringLiteral("refreshRequestThemeColors"));
+    ASSERT_TRUE(waitFor([] { return OLChartGenerator::sharedGenerator()->labelColor() == QColor(0, 0, 0); }, 10000));
+    EXPECT_EQ(OLWordCloudGenerator::sharedGenerator()->schemeChartColors(), QList<QColor>(10, QColor(255, 0, 0)));
+}
+
+TEST_F(PowerPointLaunch, WithPowerPointClosedTheLongScriptStartsIt)
+{
+    const QString info = testRoot() + QStringLiteral("/powerpoint.info");
+    qputenv("BV_POWERPOINT_STANDIN_INFO", QFile::encodeName(info));
+    qputenv("BV_POWERPOINT_STANDIN_SHARED_LIB", BV_OLSHAREDLIB_COPY);
+    ASSERT_FALSE(OLRunningApplicationExtensions::isCompatiblePowerPointRunning());
+    ASSERT_TRUE(proxy().launchPowerPoint());
+    ASSERT_TRUE(QFileInfo::exists(info));
+    const QByteArray port = readFile(info).split('\n').value(0).split(' ').value(1);
+    m_control = StandinControl(QStringLiteral("http://127.0.0.1:%1/").arg(QString::fromLatin1(port)));
+    EXPECT_EQ(state()[QStringLiteral("registrationForm")].toString(), QStringLiteral("launching"));
+    EXPECT_EQ(summary(scriptLog(m_control)).value(0), QStringLiteral("registerAddIn"));
+    EXPECT_EQ(summary(scriptLog(m_control)).size(), 6);
+    EXPECT_FALSE(m_logger->texts().join('\n').contains(QStringLiteral("already running")));
+    // The add-in answers over the socket the launch told it.
+    EXPECT_TRUE(waitFor([] { return OLChartGenerator::sharedGenerator()->schemeChartColors().size() == 10; }, 10000));
+}
+
+TEST_F(PowerPointLaunch, AnOlderPowerPointGetsTheBundlesAddInAndItsFoldersAreLeftAlone)
+{
+    const QString old = testRoot() + QStringLiteral("/Old/Microsoft PowerPoint.app");
+    QByteArray plist = readFile(QStringLiteral(BV_POWERPOINT_BUNDLE "/Contents/Info.plist"));
+    plist.replace("16.89", "14.7");
+    ASSERT_TRUE(writeFile(old + QStringLiteral("/Contents/Info.plist"), plist));
+    OLPowerPointUtility::sharedUtility()->setCompatiblePowerPointVersion(std::make_shared<OLPowerPointVersionWrapper>(old));
+    ASSERT_EQ(OLPowerPointUtility::sharedUtility()->currentPowerPointVersion(), OLPowerPointVersion::powerPoint2011);
+    const QString stale = OLGlobalPaths::powerPoint2016BrevanoWebAddInDirectory() + QStringLiteral("/stale.txt");
+    ASSERT_TRUE(writeFile(stale, "stale"));
+    m_powerPoint = startPowerPoint(old);
+    ASSERT_TRUE(m_powerPoint->isRunning()) << m_powerPoint->output().toStdString();
+    m_control = StandinControl(*m_powerPoint);
+    ASSERT_TRUE(waitFor([] { return OLRunningApplicationExtensions::isCompatiblePowerPointRunning(); }, 10000));
+
+    ASSERT_TRUE(proxy().launchPowerPoint());
+    EXPECT_EQ(state()[QStringLiteral("addInPath")].toString(), QStringLiteral(BWA_TEST_BUNDLE "/Contents/Resources/BrevanoWebAddIn.ppam"));
+    EXPECT_TRUE(QFileInfo::exists(stale));
+    EXPECT_FALSE(QFileInfo::exists(OLPowerPointUtility::powerPointAppleScriptPath()));
+    EXPECT_FALSE(QDir(OLGlobalPaths::powerPoint2016HotSpotImagesDirectory()).exists());
+}
+
+TEST_F(PowerPointLaunch, WithoutPowerPointTheAlertIsShownAndNothingElseHappens)
+{
+    OLConfiguration::set(OLPowerPointVersionsContainer::kPowerPointBundlePathsKey, QStringList{testRoot() + "/none.app"});
+    OLPowerPointUtility::setSharedUtility(std::make_shared<OLPowerPointUtility>());
+    QStringList shown;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        const auto alert = OLAlertHandler::currentController();
+        if (!alert || !alert->window() || !alert->window()->isVisible())
+            return;
+        shown << alert->window()->windowTitle() + QLatin1Char('|') + alert->messageLabel()->text();
+        alert->button1()->click();
+    });
+    closer.start();
+    EXPECT_FALSE(proxy().launchPowerPoint());
+    EXPECT_EQ(shown, QStringList{QStringLiteral("PowerPoint Cannot Be Found|The system was unable to locate PowerPoint. "
+                                                "Please make sure it is installed and try again.")});
+    EXPECT_FALSE(OLPowerPointMessenger::sharedMessenger()->socketServer()->isListening());
+    EXPECT_FALSE(QDir(OLGlobalPaths::powerPoint2016BrevanoWebAddInDirectory()).exists());
+    EXPECT_FALSE(proxy().powerPointMonitor());
+}
+
+TEST_F(PowerPointLaunch, SwitchingTheSocketSettingTellsTheAddInAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(startRunningPowerPoint());
+    proxy(); // observes the setting from its creation
+    const auto settings = OLSettingsController::sharedInstance();
+    const QString port = QString::number(settings->systemSettings()->powerPointSocketPort());
+    // Only the channel setting counts: the port alone sends nothing.
+    settings->systemSettings()->setPowerPointSocketPort(port.toInt() + 1);
+    settings->systemSettings()->setPowerPointSocketPort(port.toInt());
+    settings->softwareSettings()->setUsePowerPointSockets(false);
+    settings->softwareSettings()->setUsePowerPointSockets(true);
+    EXPECT_EQ(log(), (QStringList{QStringLiteral("SetUseSocket(false,") + port + QLatin1Char(')'),
+                                  QStringLiteral("SetUseSocket(true,") + port + QLatin1Char(')')}));
+}
+
+TEST_F(PowerPointLaunch, TheSharedLibraryIsCopiedIntoAPrivateFolderAndLoadedFromThere)
+{
+    const QString folder = testRoot() + QStringLiteral("/Osterlin");
+    OLConfiguration::set(OLSharedLibraryCopy::kFolderKey, folder);
+    ASSERT_TRUE(writeFile(OLSharedLibraryCopy::copyPath(), "an older copy"));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    ASSERT_TRUE(OLSharedLibraryCopy::copySharedLibrary());
+    EXPECT_EQ(readFile(OLSharedLibraryCopy::copyPath()),
+              readFile(QStringLiteral(BWA_TEST_BUNDLE "/Contents/Resources/OLSharedLib.2.0.0.dylib")));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("~$OLSharedLib.2.0.0.dylib")});
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    // PowerPoint's add-in loads the copy and answers over the socket.
+    m_powerPoint = std::make_unique<StandinProcess>(
+        QStringLiteral(BV_POWERPOINT_STANDIN), QStringList{QStringLiteral("--bundle"), QStringLiteral(BV_POWERPOINT_BUNDLE),
+                                                           QStringLiteral("--shared-lib"), OLSharedLibraryCopy::copyPath()});
+    ASSERT_TRUE(m_powerPoint->isRunning()) << m_powerPoint->output().toStdString();
+    m_control = StandinControl(*m_powerPoint);
+    ASSERT_TRUE(waitFor([] { return OLRunningApplicationExtensions::isCompatiblePowerPointRunning(); }, 10000));
+    ASSERT_TRUE(proxy().launchPowerPoint());
+    EXPECT_TRUE(waitFor([] { return OLChartGenerator::sharedGenerator()->schemeChartColors().size() == 10; }, 10000))
+        << QJsonDocument(sentMessages(m_control)).toJson().toStdString();
+}
+
+TEST_F(PowerPointLaunch, AFolderThatIsALinkAFileOrAnotherUsersIsRefused)
+{
+    const QString target = testRoot() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(target));
+    struct Case {
+        const char *name;
+        std::function<bool(const QString &)> make;
+    };
+    std::vector<Case> cases{
+        {"symbolic link", [&](const QString &path) { return QFile::link(target, path); }},
+        {"file", [](const QString &path) { return writeFile(path, "x"); }},
+    };
+    // Only root can give a folder away to test this.
+    if (::getuid() == 0)
+        cases.push_back({"other owner", [](const QString &path) {
+                             return QDir().mkpath(path) && ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
+                         }});
+    for (const auto &c : cases) {
+        const QString folder = testRoot() + QStringLiteral("/Osterlin-") + QString::fromLatin1(c.name).replace(' ', '-');
+        ASSERT_TRUE(c.make(folder)) << c.name;
+        OLConfiguration::set(OLSharedLibraryCopy::kFolderKey, folder);
+        m_logger->clear();
+        EXPECT_FALSE(OLSharedLibraryCopy::copySharedLibrary()) << c.name;
+        EXPECT_TRUE(m_logger->texts().contains(QStringLiteral("AppDelegate: Error creating shared library directory")))
+            << c.name << m_logger->texts().join('\n').toStdString();
+    }
+    EXPECT_TRUE(QDir(target).isEmpty());
+}
+
+// The four ways a show starts, each ending with the show running at the right slide and
+// the progress window gone.
+class SlideShowStart : public PowerPointLaunch {
+protected:
+    void SetUp() override
+    {
+        PowerPointLaunch::SetUp();
+        ASSERT_NO_FATAL_FAILURE(launch());
+    }
+    void reportEvents()
+    {
+        ASSERT_TRUE(m_control.post(QStringLiteral("events"), {{QStringLiteral("supported"), true}}).value(QStringLiteral("ok")).toBool());
+        ASSERT_TRUE(waitFor([] { return proxy().eventsSupported(); }, 10000));
+    }
+    void knowCurrentSlide()
+    {
+        proxy().getCurrentSlideInfo(QStringLiteral("RefreshTaskPane"));
+        ASSERT_TRUE(waitFor([] { return proxy().currentSlideInfo().has_value(); }, 10000));
+        m_control.send("POST", QStringLiteral("log/clear"));
+    }
+    // The refresh, then the show run by the scripts at slide 2. The slide information
+    // comes back while SendSelectedSlides may still run, so that one is left out.
+    static QStringList scriptedStart()
+    {
+        return refresh()
+               + QStringList{QStringLiteral("SendCurrentSlideInfo(StartSlideShow)"), QStringLiteral("runSlideShow"),
+                             QStringLiteral("GoToSlide(2)"), QStringLiteral("activate"), QStringLiteral("SlideShowStarted()")};
+    }
+    QStringList logWithoutSelection() const
+    {
+        QStringList lines = log();
+        lines.removeAll(QStringLiteral("SendSelectedSlides()"));
+        return lines;
+    }
+    static QString refreshed() { return QStringLiteral("RefreshSlides(OLStartSlideShowRefreshAction)"); }
+    static QStringList refresh()
+    {
+        // The presentation carries no desktop product's "6" (saved on a Mac): its slides
+        // are converted before the refresh.
+        return {QStringLiteral("SendThemeColors(refreshRequestThemeColors)"),
+                QStringLiteral("GetPresentationInfo(OLStartSlideShowRefreshAction)"), QStringLiteral("ConvertPCSlides()"),
+                refreshed()};
+    }
+
+    NotificationLog m_notifications{{OLPowerPointProxy::kSlideShowStartedNotification,
+                                     OLPowerPointProxy::kRefreshStartedNotification, kNotificationSlideInfo}};
+};
+
+TEST_F(SlideShowStart, FromTheToolbarWithoutEventsTheScriptsRunTheShowAtTheCurrentSlide)
+{
+    proxy().startSlideShow(false);
+    EXPECT_TRUE(proxy().slideShowStarting());
+    ASSERT_TRUE(showStarted(2));
+    EXPECT_EQ(logWithoutSelection(), scriptedStart());
+    EXPECT_FALSE(state()[QStringLiteral("presenterView")].toBool()); // one screen
+    EXPECT_EQ(m_notifications.entries(), (QStringList{QStringLiteral("OLNotificationRefreshStarted"),
+                                                      QStringLiteral("OLNotificationSlideInfo:StartSlideShow"),
+                                                      QStringLiteral("OLSlideShowStarted")}));
+}
+
+TEST_F(SlideShowStart, FromTheToolbarWithEventsPowerPointRunsTheShowAndReportsItBeforeTheRefresh)
+{
+    ASSERT_NO_FATAL_FAILURE(reportEvents());
+    ASSERT_NO_FATAL_FAILURE(knowCurrentSlide());
+    proxy().startSlideShow(false);
+    ASSERT_TRUE(showStarted(2));
+    EXPECT_EQ(log(), QStringList({QStringLiteral("runSlideShow"), QStringLiteral("GoToSlide(2)")}) + refresh());
+    EXPECT_FALSE(proxy().sendCurrentSlideInfoNotification());
+    spinFor(int(OLPowerPointProxy::kSlideInfoNotificationDelay * 1000) + 300);
+    EXPECT_FALSE(m_notifications.entries().contains(QStringLiteral("OLNotificationSlideInfo:PowerPointEvent")));
+    EXPECT_EQ(m_notifications.entries().count(QStringLiteral("OLSlideShowStarted")), 1);
+}
+
+TEST_F(SlideShowStart, FromPowerPointWithEventsTheSlideInformationFollowsTheShow)
+{
+    ASSERT_NO_FATAL_FAILURE(reportEvents());
+    ASSERT_NO_FATAL_FAILURE(knowCurrentSlide());
+    ASSERT_TRUE(m_control.post(QStringLiteral("show/start"), {{QStringLiteral("slide"), 3}}).value(QStringLiteral("ok")).toBool());
+    ASSERT_TRUE(showStarted(3));
+    EXPECT_EQ(log(), refresh());
+    ASSERT_TRUE(waitFor([&] { return m_notifications.entries().contains(QStringLiteral("OLNotificationSlideInfo:PowerPointEvent")); }));
+    const QStringList entries = m_notifications.entries();
+    EXPECT_LT(entries.indexOf(QStringLiteral("OLSlideShowStarted")), entries.indexOf(QStringLiteral("OLNotificationSlideInfo:PowerPointEvent")));
+}
+
+TEST_F(SlideShowStart, APowerPointStartWithoutEventsIsRunByTheScripts)
+{
+    ASSERT_TRUE(m_control.post(QStringLiteral("send"), {{QStringLiteral("id"), 16}, {QStringLiteral("payload"), QString()}})
+                    .value(QStringLiteral("ok"))
+                    .toBool());
+    ASSERT_TRUE(showStarted(2));
+    EXPECT_EQ(logWithoutSelection(), scriptedStart());
+}
+
+TEST_F(SlideShowStart, ARefreshThatNeverEndsTimesOutAndASecondStartMeanwhileIsIgnored)
+{
+    OLClock::setScale(0.05);
+    // The add-in answers to a port nobody listens on: no refresh ever finishes.
+    const RefusedPort refused;
+    ASSERT_TRUE(proxy().runMacro(OLAddInMacro::setUseSocket(true, refused.port())));
+    m_control.send("POST", QStringLiteral("log/clear"));
+    // The refresh keeps the main thread in the progress window's modal run; a timer in
+    // that run plays PowerPoint's own start meanwhile.
+    bool reported = false;
+    QTimer during;
+    during.setInterval(5);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!reported && progress().isRunning()) {
+            reported = true;
+            proxy().slideShowStartingReported();
+        }
+    });
+    during.start();
+    proxy().startSlideShow(false);
+    ASSERT_TRUE(waitFor([&] { return reported && !progress().isRunning(); }, 10000));
+    EXPECT_FALSE(proxy().slideShowStarting());
+    EXPECT_FALSE(proxy().slideShowRefreshActive());
+    EXPECT_FALSE(proxy().slideShowRunning());
+    EXPECT_EQ(log().count(QStringLiteral("GetPresentationInfo(OLStartSlideShowRefreshAction)")), 1);
+    const QStringList texts = m_logger->texts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("OLPowerPointProxy: The slide show was not started: the refresh timed out")))
+        << texts.join('\n').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("OLPowerPointProxy: Slide show start ignored: the slides are being refreshed for a show")));
+}
+
+TEST_F(SlideShowStart, ACancelledRefreshStartsNoShowWhenItsEndArrivesLate)
+{
+    const RefusedPort refused;
+    ASSERT_TRUE(proxy().runMacro(OLAddInMacro::setUseSocket(true, refused.port())));
+    bool cancelled = false;
+    QTimer during;
+    during.setInterval(5);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        // Once the refresh's requests are out, so none of them lands after the clearing below.
+        if (!cancelled && progress().isRunning()
+            && log().contains(QStringLiteral("GetPresentationInfo(OLStartSlideShowRefreshAction)"))) {
+            cancelled = true;
+            progress().cancelButton()->click();
+        }
+    });
+    during.start();
+    proxy().startSlideShow(false);
+    ASSERT_TRUE(waitFor([&] { return cancelled && !progress().isRunning() && !proxy().slideShowStarting(); }, 10000));
+    // The add-in's end of that refresh, long after.
+    proxy().setSocketInfo();
+    m_control.send("POST", QStringLiteral("log/clear"));
+    ASSERT_TRUE(m_control.post(QStringLiteral("send"), {{QStringLiteral("id"), 3}, {QStringLiteral("payload"), OLPowerPointProxy::kStartSlideShowRefreshAction}})
+                    .value(QStringLiteral("ok"))
+                    .toBool());
+    ASSERT_TRUE(waitFor([&] { return m_logger->texts().contains(QStringLiteral("OLPowerPointProxy: A slide show refresh finished after it was given up")); }));
+    EXPECT_TRUE(log().isEmpty()) << log().join(' ').toStdString();
+    EXPECT_FALSE(proxy().slideShowRunning());
+    EXPECT_FALSE(progress().isRunning());
+}
+
+TEST_F(SlideShowStart, StartingIsClearedWhenNoShowComes)
+{
+    OLClock::setScale(0.05);
+    // No slide to start at: the refresh ends, the show does not start.
+    ASSERT_TRUE(m_control.post(QStringLiteral("deck"), {{QStringLiteral("currentSlide"), 0}}).value(QStringLiteral("ok")).toBool());
+    proxy().startSlideShow(false);
+    ASSERT_TRUE(waitFor([] { return proxy().slideShowRefreshActive() || progress().isRunning(); }));
+    ASSERT_TRUE(waitFor([] { return !progress().isRunning() && !proxy().slideShowStarting(); }, 10000))
+        << m_logger->texts().join('\n').toStdString();
+    EXPECT_FALSE(proxy().slideShowRunning());
+    EXPECT_FALSE(log().contains(QStringLiteral("runSlideShow")));
+
+    // With events, a show whose start the add-in never reports gives up after its time-out.
+    ASSERT_NO_FATAL_FAILURE(reportEvents());
+    const RefusedPort refused;
+    ASSERT_TRUE(proxy().runMacro(OLAddInMacro::setUseSocket(true, refused.port())));
+    proxy().startSlideShow(false);
+    EXPECT_TRUE(proxy().slideShowStarting());
+    EXPECT_TRUE(waitFor([] { return !proxy().slideShowStarting() && !proxy().slideShowStartedFromToolbar(); }, 10000));
+
+    // And the end of the show clears it at once.
+    proxy().startSlideShow(false);
+    ASSERT_TRUE(proxy().slideShowStarting());
+    OLNotificationCenter::defaultCenter().post(kNotificationSlideShowEnded);
+    EXPECT_FALSE(proxy().slideShowStarting());
+}
+
+TEST_F(SlideShowStart, WithPowerPointClosedNothingStarts)
+{
+    m_control.send("POST", QStringLiteral("quit"));
+    m_control = StandinControl();
+    ASSERT_TRUE(waitFor([] { return !OLRunningApplicationExtensions::isCompatiblePowerPointRunning(); }, 10000));
+    proxy().startSlideShow(false);
+    spinFor(200);
+    EXPECT_FALSE(progress().isRunning());
+    EXPECT_FALSE(proxy().slideShowStarting());
+    EXPECT_FALSE(proxy().slideShowRefreshActive());
+}
+
+TEST_F(SlideShowStart, PresentationInformationDecidesHowTheSlidesAreRefreshed)
+{
+    struct Case {
+        const char *name;
+        QJsonObject info;
+        QStringList scripts;
+        QStringList notifications;
+    } const cases[] = {
+        {"saved on a Mac by the desktop product", {{QStringLiteral("bvOS"), QStringLiteral("6")}},
+         {QStringLiteral("GetPresentationInfo(OLToolbarRefresh)"), QStringLiteral("RefreshSlides(OLToolbarRefresh)")},
+         {QStringLiteral("OLNotificationRefreshStarted")}},
+        {"saved elsewhere by the desktop product", {{QStringLiteral("bvOS"), QStringLiteral("2")}},
+         {QStringLiteral("GetPresentationInfo(OLToolbarRefresh)"), QStringLiteral("ConvertPCSlides()"),
+          QStringLiteral("RefreshSlides(OLToolbarRefresh)")},
+         {QStringLiteral("OLNotificationRefreshStarted")}},
+        {"made by the beta web add-in",
+         {{QStringLiteral("json"), QStringLiteral("{\"softwareVersion\": 1.2, \"platform\": \"MAC\", \"protocolVersion\": 1}")}},
+         {QStringLiteral("GetPresentationInfo(OLToolbarRefresh)"), QStringLiteral("SendBetaAddInSlideData()")},
+         {}},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(m_control.post(QStringLiteral("presentation-info"), c.info).value(QStringLiteral("ok")).toBool()) << c.name;
+        m_control.send("POST", QStringLiteral("log/clear"));
+        NotificationLog posted{{OLPowerPointProxy::kRefreshStartedNotification}};
+        proxy().getPresentationInfo(QStringLiteral("OLToolbarRefresh"));
+        ASSERT_TRUE(waitFor([&] { return log().size() == c.scripts.size(); }, 10000)) << c.name << log().join(' ').toStdString();
+        spinFor(100);
+        EXPECT_EQ(log(), c.scripts) << c.name;
+        EXPECT_EQ(posted.entries(), c.notifications) << c.name;
+        EXPECT_EQ(proxy().currentPresentationInfo()->presentationInfo.has_value(), c.scripts.last().startsWith("SendBeta")) << c.name;
+    }
+
+    // The end of any other refresh leaves the slide-show state alone.
+    OLNotificationCenter::defaultCenter().post(kNotificationRefreshFinished, QStringLiteral("OLToolbarRefresh"));
+    spinFor(100);
+    EXPECT_FALSE(proxy().slideShowRunning());
+    EXPECT_FALSE(progress().isRunning());
+}
+
+TEST_F(SlideShowStart, PresentationStateAndWindowScripts)
+{
+    // The task pane's check only records the information.
+    proxy().getPresentationInfo(OLPowerPointProxy::kTaskPanePresentationCheckAction);
+    ASSERT_TRUE(waitFor([] { return proxy().currentPresentationInfo().has_value(); }, 10000));
+    EXPECT_EQ(proxy().currentPresentationInfo()->action, OLPowerPointProxy::kTaskPanePresentationCheckAction);
+    spinFor(200);
+    EXPECT_EQ(log(), QStringList{QStringLiteral("GetPresentationInfo(taskPanePresentationCheck)")});
+    EXPECT_TRUE(m_notifications.entries().isEmpty());
+
+    // PowerPoint reads the numbers as left, top, right and bottom.
+    EXPECT_TRUE(proxy().setPresentationWindowBounds(QRectF(0, 25, 1000, 800)));
+    EXPECT_EQ(state()[QStringLiteral("documentWindowBounds")].toVariant().toList(), (QVariantList{0.0, 25.0, 1000.0, 800.0}));
+    m_control.send("POST", QStringLiteral("log/clear"));
+
+    // Becoming active brings the document window forward, except during a show.
+    OLNotificationCenter::defaultCenter().post(OLPowerPointProxy::kApplicationDidBecomeActiveNotification);
+    EXPECT_EQ(log(), QStringList{QStringLiteral("selectLastDocumentWindow")});
+    proxy().startSlideShow(false);
+    ASSERT_TRUE(showStarted(2));
+    m_control.send("POST", QStringLiteral("log/clear"));
+    OLNotificationCenter::defaultCenter().post(OLPowerPointProxy::kApplicationDidBecomeActiveNotification);
+    EXPECT_TRUE(log().isEmpty());
+    ASSERT_TRUE(m_control.post(QStringLiteral("show/end")).value(QStringLiteral("ok")).toBool());
+    EXPECT_TRUE(waitFor([] { return !proxy().slideShowRunning(); }, 10000));
+}
+
+} // namespace
