@@ -152,9 +152,10 @@ qint64 OLNumericResponseQuestion::correctCount() const
         return 0;
     const OLNumber::NumericResponseReader reader{QLocale()};
     qint64 count = 0;
-    for (const QString &text : responses().texts()) {
-        if (isCorrectNumber(reader.number(text)))
-            ++count;
+    const QHash<QString, qint64> &texts = responses().textCounts();
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+        if (isCorrectNumber(reader.number(it.key())))
+            count += it.value();
     }
     return count;
 }
@@ -182,31 +183,33 @@ std::shared_ptr<OLResults> OLNumericResponseQuestion::results() const
         double value;
         qint64 count;
     };
-    std::vector<const QString *> texts;
-    texts.reserve(size_t(table.size()));
-    for (const QString &text : table)
-        texts.push_back(&text);
-    OLTallyTable<Group> groups(std::min<qsizetype>(table.size(), 4096));
+    // Each distinct text is read once, weighed by the devices that hold it.
+    const QHash<QString, qint64> &counts = responses().textCounts();
+    std::vector<std::pair<const QString *, qint64>> texts;
+    texts.reserve(size_t(counts.size()));
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        texts.emplace_back(&it.key(), it.value());
+    OLTallyTable<Group> groups(std::min<qsizetype>(counts.size(), 4096));
     std::vector<Group> notANumber;
     constexpr size_t kAhead = 8;
     const size_t n = texts.size();
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n)
-            __builtin_prefetch(texts[i + kAhead]->constData());
-        const double value = OLPlainNumber::parse(*texts[i]).value_or(0.0) + 0.0;
+            __builtin_prefetch(texts[i + kAhead].first->constData());
+        const double value = OLPlainNumber::parse(*texts[i].first).value_or(0.0) + 0.0;
         if (std::isnan(value)) {
-            notANumber.push_back({0, value, 1});
+            notANumber.insert(notANumber.end(), size_t(texts[i].second), Group{0, value, 1});
             continue;
         }
         const quint64 bits = std::bit_cast<quint64>(value);
         const quint64 hash = OLTally::mix(bits);
-        ++groups
-              .findOrInsert(
-                  hash, [&](const Group &g) { return g.value == value; },
-                  [&] {
-                      return Group{hash, value, 0};
-                  })
-              .count;
+        groups
+            .findOrInsert(
+                hash, [&](const Group &g) { return g.value == value; },
+                [&] {
+                    return Group{hash, value, 0};
+                })
+            .count += texts[i].second;
     }
     std::vector<Group> &entries = groups.entries();
     entries.insert(entries.end(), notANumber.begin(), notANumber.end());

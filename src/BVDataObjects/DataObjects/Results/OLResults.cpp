@@ -50,14 +50,15 @@ QString OLResults::canonicalForm(const QString &text)
 
 namespace {
 
-// Units [3 depth, 3 depth + 3) of the name in code-point order (surrogates above
-// E000...FFFF, as in compareByCodePoints), each plus 1 in 17 bits, so that a name that
-// ends (0) sorts before any unit: comparing chunks level by level is comparing the names.
-quint64 chunkAt(const OLResults::SortKey &key, qsizetype depth)
+// Units [6 depth, 6 depth + 6) of the name in code-point order (surrogates above
+// E000...FFFF, as in compareByCodePoints), each plus 1 in 17 bits, three to a word, so that
+// a name that ends (0) sorts before any unit: comparing the words level by level is
+// comparing the names.
+void fillChunks(OLResults::SortKey &key, qsizetype depth)
 {
-    quint64 chunk = 0;
-    const qsizetype start = depth * 3;
-    for (qsizetype i = start; i < start + 3; ++i) {
+    quint64 words[2] = {0, 0};
+    const qsizetype start = depth * 6;
+    for (qsizetype i = start; i < start + 6; ++i) {
         quint64 unit = 0;
         if (i < key.size) {
             char16_t u = key.name[i].unicode();
@@ -65,14 +66,23 @@ quint64 chunkAt(const OLResults::SortKey &key, qsizetype depth)
                 u = u >= 0xE000 ? char16_t(u - 0x800) : char16_t(u + 0x2000);
             unit = quint64(u) + 1;
         }
-        chunk = (chunk << 17) | unit;
+        quint64 &word = words[(i - start) / 3];
+        word = (word << 17) | unit;
     }
-    return chunk;
+    key.high = words[0];
+    key.low = words[1];
 }
 
 constexpr quint64 kLastUnitMask = (quint64(1) << 17) - 1;
 
 } // namespace
+
+OLResults::SortKey OLResults::sortKey(qint64 count, const QString &canonicalName, qsizetype index)
+{
+    SortKey key{count, 0, 0, canonicalName.constData(), qint32(canonicalName.size()), qint32(index)};
+    fillChunks(key, 0);
+    return key;
+}
 
 void OLResults::sortKeys(std::vector<SortKey> &keys, bool stable)
 {
@@ -84,7 +94,9 @@ void OLResults::sortKeys(std::vector<SortKey> &keys, bool stable)
     const auto before = [](const SortKey &a, const SortKey &b) {
         if (a.count != b.count)
             return a.count > b.count;
-        return a.chunk < b.chunk;
+        if (a.high != b.high)
+            return a.high < b.high;
+        return a.low < b.low;
     };
     std::vector<Range> pending{{0, keys.size(), 0}};
     while (!pending.empty()) {
@@ -94,11 +106,14 @@ void OLResults::sortKeys(std::vector<SortKey> &keys, bool stable)
             continue;
         SortKey *first = keys.data() + range.begin;
         SortKey *last = keys.data() + range.end;
-        constexpr ptrdiff_t kAhead = 8;
-        for (SortKey *key = first; key < last; ++key) {
-            if (last - key > kAhead)
-                __builtin_prefetch(key[kAhead].name + range.depth * 3);
-            key->chunk = chunkAt(*key, range.depth);
+        // sortKey() filled in the first level.
+        if (range.depth > 0) {
+            constexpr ptrdiff_t kAhead = 8;
+            for (SortKey *key = first; key < last; ++key) {
+                if (last - key > kAhead)
+                    __builtin_prefetch(key[kAhead].name + range.depth * 6);
+                fillChunks(*key, range.depth);
+            }
         }
         // Long shared beginnings (every name "answer ...") are already in order.
         if (!std::is_sorted(first, last, before)) {
@@ -109,10 +124,10 @@ void OLResults::sortKeys(std::vector<SortKey> &keys, bool stable)
         }
         for (SortKey *run = first; run < last;) {
             SortKey *next = run + 1;
-            while (next < last && next->count == run->count && next->chunk == run->chunk)
+            while (next < last && next->count == run->count && next->high == run->high && next->low == run->low)
                 ++next;
-            // Names that go on past this chunk are told apart by the next one.
-            if (next - run > 1 && (run->chunk & kLastUnitMask) != 0)
+            // Names that go on past this level are told apart by the next one.
+            if (next - run > 1 && (run->low & kLastUnitMask) != 0)
                 pending.push_back({size_t(run - keys.data()), size_t(next - keys.data()), range.depth + 1});
             run = next;
         }
@@ -143,16 +158,25 @@ OLResult &OLResults::RowBlocks::append()
 void OLResults::sort()
 {
     const qsizetype n = m_results.size();
-    std::vector<QString> names(static_cast<size_t>(n));
+    // Keys point at the rows' own names where those are canonical already (nearly always):
+    // copies would write every name's reference count, and again when they go.
+    std::vector<QString> canonicalNames;
+    canonicalNames.reserve(size_t(n)); // never moved while keys point into it
+    const QString none;
     std::vector<SortKey> keys;
     keys.reserve(size_t(n));
+    constexpr qsizetype kAhead = 8;
     for (qsizetype i = 0; i < n; ++i) {
+        if (i + kAhead < n && m_results.at(i + kAhead))
+            __builtin_prefetch(m_results.at(i + kAhead).get());
         const std::shared_ptr<OLResult> &result = m_results.at(i);
-        if (result) {
-            names[size_t(i)] = canonicalForm(result->name());
-            keys.push_back(sortKey(result->count(), names[size_t(i)], i));
+        if (!result) {
+            keys.push_back(sortKey(std::numeric_limits<qint64>::min(), none, i));
+        } else if (isPlainlyCanonical(result->name())) {
+            keys.push_back(sortKey(result->count(), result->name(), i));
         } else {
-            keys.push_back(sortKey(std::numeric_limits<qint64>::min(), names[size_t(i)], i));
+            canonicalNames.push_back(canonicalForm(result->name()));
+            keys.push_back(sortKey(result->count(), canonicalNames.back(), i));
         }
     }
     // Stable: rows of equal count and name keep their order (they may differ otherwise).
