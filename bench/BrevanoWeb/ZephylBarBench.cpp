@@ -34,6 +34,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
@@ -51,15 +52,22 @@ public:
             const auto now = Clock::now();
             if (m_last) {
                 const double late = std::chrono::duration<double, std::milli>(now - *m_last).count() - 5.0;
-                m_longest = std::max(m_longest, late);
+                if (late > m_longest) {
+                    m_longest = late;
+                    m_longestAtMs = std::chrono::duration<double, std::milli>(now - m_start).count();
+                }
             }
             m_last = now;
         });
         m_timer.start();
     }
     double longestMs() const { return m_longest; }
+    // When the longest stall ended, from the probe's start.
+    double longestAtMs() const { return m_longestAtMs; }
 
 private:
+    Clock::time_point m_start = Clock::now();
+    double m_longestAtMs = 0;
     QTimer m_timer;
     std::optional<Clock::time_point> m_last;
     double m_longest = 0;
@@ -143,6 +151,13 @@ double processCpuSeconds()
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+double mainThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 QString compact(const QJsonObject &object) { return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)); }
 
 // The frames the stand-in sends for a joining run: bundles of 100 messages, each frame an
@@ -199,8 +214,9 @@ double channelIntakeSeconds(const QStringList &frames, int devices)
 // 100,000 participants join and answer (range(0): 0 multiple choice, 1 short answer), all
 // sent at once by the stand-in. Counters: from the stand-in's last send (and its first)
 // until the bar shows every answer and the strip every participant; the process's CPU in
-// that time; the main thread's longest stall; the counter's longest gap; the channel
-// intake of the same frames and the ratio of first send to counted against it.
+// that time, and the main thread's; the main thread's longest stall (and when it ended);
+// the counter's longest gap; the channel intake of the same frames and the ratio of last
+// send to counted against it.
 void BM_ZephylBarJoinAndAnswer100k(benchmark::State &state)
 {
     const bool text = state.range(0) == 1;
@@ -235,7 +251,7 @@ void BM_ZephylBarJoinAndAnswer100k(benchmark::State &state)
     OLZephylViewController *bar = controller.contentViewController();
     QLabel *participants = bar->sessionInfoViewController()->participantCountLabel();
     controller.showWindow();
-    double worstLast = 0, worstFirst = 0, worstStall = 0, worstGap = 0, cpu = 0;
+    double worstLast = 0, worstFirst = 0, worstStall = 0, worstStallAt = 0, worstGap = 0, cpu = 0, mainCpu = 0;
     int run = 0;
     for (auto _ : state) {
         if (text) {
@@ -252,6 +268,7 @@ void BM_ZephylBarJoinAndAnswer100k(benchmark::State &state)
         waitFor([&] { return bar->responseCountLabel()->text() == QLatin1String("0"); }, 5000);
         StallProbe probe;
         const double cpuBefore = processCpuSeconds();
+        const double mainBefore = mainThreadCpuSeconds();
         QJsonObject body{{"devices", kDevices},
                          {"ratePerSecond", 0},
                          {"join", true},
@@ -276,7 +293,11 @@ void BM_ZephylBarJoinAndAnswer100k(benchmark::State &state)
         state.SetIterationTime(last / 1000.0);
         worstLast = std::max(worstLast, last);
         worstFirst = std::max(worstFirst, first);
-        worstStall = std::max(worstStall, probe.longestMs());
+        if (probe.longestMs() > worstStall) {
+            worstStall = probe.longestMs();
+            worstStallAt = probe.longestAtMs();
+        }
+        mainCpu = std::max(mainCpu, mainThreadCpuSeconds() - mainBefore);
         worstGap = std::max(worstGap, bar->counterStatistics().longestGapMs);
         if (!done) {
             state.SkipWithError("responses or participants lost");
@@ -291,9 +312,11 @@ void BM_ZephylBarJoinAndAnswer100k(benchmark::State &state)
     state.counters["cpu_s"] = cpu;
     state.counters["main_longest_stall_ms"] = worstStall;
     state.counters["goal_main_longest_stall_ms"] = 50;
+    state.counters["main_longest_stall_ended_at_ms"] = worstStallAt;
+    state.counters["main_cpu_ms"] = mainCpu * 1000.0;
     state.counters["counter_longest_gap_ms"] = worstGap;
     state.counters["channel_intake_ms"] = intake * 1000.0;
-    state.counters["ratio_to_channel_intake"] = intake > 0 ? worstFirst / (intake * 1000.0) : 0;
+    state.counters["ratio_to_channel_intake"] = intake > 0 ? worstLast / (intake * 1000.0) : 0;
     session->clearQuestions();
     session->clearPolledQuestions();
     if (client->atmosphereService())
