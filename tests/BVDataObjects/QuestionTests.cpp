@@ -355,7 +355,8 @@ TEST(ResponseTable, ADeviceCountsOnceForItsLastAnswer)
     choice.addResponse(QStringLiteral("e"), QStringLiteral("3"));
     choice.responses().insertText(QStringLiteral("e"), QStringLiteral("2"));
     QList<qint64> counts;
-    for (const auto &row : choice.results()->results())
+    const auto tally = choice.results();
+    for (const auto &row : tally->results())
         counts.append(row->count());
     EXPECT_EQ(counts, (QList<qint64>{0, 1, 1}));
 
@@ -365,7 +366,8 @@ TEST(ResponseTable, ADeviceCountsOnceForItsLastAnswer)
     words.addResponse(QStringLiteral("d"), QStringLiteral("Dog"));
     words.responses().remove(QStringLiteral("e"));
     words.addResponse(QStringLiteral("f"), QStringLiteral("DOG"));
-    const auto rows = words.results()->results();
+    const auto wordTally = words.results();
+    const auto &rows = wordTally->results();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.at(0)->name(), QStringLiteral("DOG"));
     EXPECT_EQ(rows.at(0)->count(), 2);
@@ -375,7 +377,8 @@ TEST(ResponseTable, ADeviceCountsOnceForItsLastAnswer)
     numbers.addResponse(QStringLiteral("e"), QStringLiteral("4"));
     numbers.addResponse(QStringLiteral("e"), QStringLiteral("5"));
     numbers.clearResponse(QStringLiteral("d"));
-    const auto values = numbers.results()->results();
+    const auto numberTally = numbers.results();
+    const auto &values = numberTally->results();
     ASSERT_EQ(values.size(), 1);
     EXPECT_EQ(values.at(0)->name(), QStringLiteral("5"));
     EXPECT_EQ(values.at(0)->count(), 1);

@@ -91,14 +91,46 @@ void OLResults::sortKeys(std::vector<SortKey> &keys, bool stable)
         size_t end;
         qsizetype depth;
     };
-    const auto before = [](const SortKey &a, const SortKey &b) {
+    // Stability without a merge sort's extra passes over memory: keys that tie keep their
+    // order by their index, which each level's sort takes as its last word.
+    const auto before = [stable](const SortKey &a, const SortKey &b) {
         if (a.count != b.count)
             return a.count > b.count;
         if (a.high != b.high)
             return a.high < b.high;
-        return a.low < b.low;
+        if (a.low != b.low)
+            return a.low < b.low;
+        return stable && a.index < b.index;
     };
-    std::vector<Range> pending{{0, keys.size(), 0}};
+    std::vector<Range> pending;
+    // Counts are small numbers in a tally: when they span fewer values than there are
+    // keys, one counting pass puts the keys in count order (stable, larger first) in
+    // linear time, and only the names within each count are left to sort.
+    qint64 low = std::numeric_limits<qint64>::max();
+    qint64 high = std::numeric_limits<qint64>::min();
+    for (const SortKey &key : keys) {
+        low = std::min(low, key.count);
+        high = std::max(high, key.count);
+    }
+    const size_t n = keys.size();
+    if (n > 64 && low >= 0 && high - low < qint64(n)) {
+        const size_t span = size_t(high - low) + 1;
+        std::vector<size_t> starts(span + 1, 0);
+        for (const SortKey &key : keys)
+            ++starts[size_t(high - key.count) + 1];
+        for (size_t i = 1; i <= span; ++i)
+            starts[i] += starts[i - 1];
+        for (size_t i = 0; i < span; ++i) {
+            if (starts[i + 1] - starts[i] > 1)
+                pending.push_back({starts[i], starts[i + 1], 0});
+        }
+        std::vector<SortKey> ordered(n);
+        for (const SortKey &key : keys)
+            ordered[starts[size_t(high - key.count)]++] = key;
+        keys.swap(ordered);
+    } else {
+        pending.push_back({0, n, 0});
+    }
     while (!pending.empty()) {
         const Range range = pending.back();
         pending.pop_back();
@@ -108,7 +140,8 @@ void OLResults::sortKeys(std::vector<SortKey> &keys, bool stable)
         SortKey *last = keys.data() + range.end;
         // sortKey() filled in the first level.
         if (range.depth > 0) {
-            constexpr ptrdiff_t kAhead = 8;
+            // The names lie scattered: each is fetched well before its turn.
+            constexpr ptrdiff_t kAhead = 32;
             for (SortKey *key = first; key < last; ++key) {
                 if (last - key > kAhead)
                     __builtin_prefetch(key[kAhead].name + range.depth * 6);
@@ -116,12 +149,8 @@ void OLResults::sortKeys(std::vector<SortKey> &keys, bool stable)
             }
         }
         // Long shared beginnings (every name "answer ...") are already in order.
-        if (!std::is_sorted(first, last, before)) {
-            if (stable)
-                std::stable_sort(first, last, before);
-            else
-                std::sort(first, last, before);
-        }
+        if (!std::is_sorted(first, last, before))
+            std::sort(first, last, before);
         for (SortKey *run = first; run < last;) {
             SortKey *next = run + 1;
             while (next < last && next->count == run->count && next->high == run->high && next->low == run->low)
