@@ -189,7 +189,7 @@ std::shared_ptr<OLResults> OLNumericResponseQuestion::results() const
     texts.reserve(size_t(counts.size()));
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         texts.emplace_back(&it.key(), it.value());
-    OLTallyTable<Group> groups(std::min<qsizetype>(counts.size(), 4096));
+    OLTallyTable<Group> groups(counts.size());
     std::vector<Group> notANumber;
     constexpr size_t kAhead = 8;
     const size_t n = texts.size();
@@ -221,6 +221,8 @@ std::shared_ptr<OLResults> OLNumericResponseQuestion::results() const
     const std::optional<OLNumber::NumericResponseReader> reader =
         scored ? std::make_optional<OLNumber::NumericResponseReader>(QLocale()) : std::nullopt;
     std::vector<QString> names(entries.size());
+    // Judged while each name is at hand: after the sort the names lie scattered.
+    std::vector<bool> correct(entries.size(), false);
     std::vector<OLResults::SortKey> order;
     order.reserve(entries.size());
     bool canonical = true;
@@ -229,6 +231,7 @@ std::shared_ptr<OLResults> OLNumericResponseQuestion::results() const
         if (name.isEmpty())
             name = QStringLiteral("0");
         canonical = canonical && OLResults::isPlainlyCanonical(name);
+        correct[i] = reader && isCorrectNumber(reader->number(name));
         names[i] = std::move(name);
         order.push_back(OLResults::sortKey(entries[i].count, names[i], qsizetype(i)));
     }
@@ -248,7 +251,7 @@ std::shared_ptr<OLResults> OLNumericResponseQuestion::results() const
     for (const OLResults::SortKey &key : order) {
         const size_t i = size_t(key.index);
         OLResult &row = rows.append();
-        row.setIsCorrect(reader && isCorrectNumber(reader->number(names[i])));
+        row.setIsCorrect(correct[i]);
         row.setName(std::move(names[i]));
         row.setCount(entries[i].count);
     }

@@ -18,20 +18,20 @@ const QString kShortAnswerElement = QStringLiteral("shortanswer");
 // shortcut for plain ASCII texts.
 QString upperCased(const QString &text)
 {
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
     bool lower = false;
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x80)
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] >= 0x80)
             return text.toUpper();
-        lower = lower || (u >= 'a' && u <= 'z');
+        lower = lower || (p[i] >= 'a' && p[i] <= 'z');
     }
     if (!lower)
         return text;
-    QString upper = text;
-    for (QChar &c : upper) {
-        if (c.unicode() >= 'a' && c.unicode() <= 'z')
-            c = QChar(c.unicode() - ('a' - 'A'));
-    }
+    QString upper(n, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(upper.data());
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = OLTally::asciiUpper(p[i]);
     return upper;
 }
 
@@ -260,7 +260,7 @@ std::shared_ptr<OLResults> OLShortAnswerQuestion::results() const
             any |= p[i];
         return any < 0x80;
     };
-    OLTallyTable<Received> received(std::min<qsizetype>(counts.size(), 4096));
+    OLTallyTable<Received> received(counts.size());
     // The table's nodes a full distance ahead, their texts half as far (by then the node
     // is in, so reading the data pointer does not wait).
     constexpr size_t kAhead = 16;
