@@ -377,8 +377,9 @@ BENCHMARK(BM_HeldShortAnswerResponses)->Iterations(3)->Unit(benchmark::kMillisec
 
 
 // Rows as a tally leaves them: names "answer N" in no order, counts from 1 to 100, each
-// row its own object. The median of five sorts of a fresh copy of the row list (the rows
-// are shared, only their order changes) at each size, and the growth per tenfold.
+// row its own object. The median of many sorts (from 1,000 at 1,000 rows to 5 at 1,000,000)
+// of a fresh copy of the row list (the rows are shared, only their order changes) at each
+// size, and the growth per tenfold.
 void BM_ResultsSortGrowth(benchmark::State &state)
 {
     const int sizes[] = {1000, 10000, 100000, 1000000};
@@ -396,8 +397,10 @@ void BM_ResultsSortGrowth(benchmark::State &state)
             for (int i = 0; i < n; ++i)
                 rows.append(std::make_shared<OLResult>(QStringLiteral("answer %1").arg(names[size_t(i)]),
                                                        qint64(1 + random.bounded(100)), false));
+            // Enough sorts at each size that a pause of the machine does not decide the median.
+            const int runs = std::clamp(3000000 / n, 5, 1000);
             std::vector<double> times;
-            for (int run = 0; run < 5; ++run) {
+            for (int run = 0; run < runs; ++run) {
                 OLResults results;
                 results.setResults(rows);
                 const auto start = Clock::now();
