@@ -7,7 +7,9 @@
 //   to its count, the locale's text of each value, std::sort; goal ratio <= 0.5;
 // - multiple choice, 100,000 responses: the keys counted over a hash of device to text;
 //   goal ratio <= 0.6;
-// - memory per held response against a plain hash of device to answer text; goal <= 1.2.
+// - memory per held response against a plain hash of device to answer text; goal <= 1.2;
+// - OLResults::sort from 1,000 to 1,000,000 rows: growth per tenfold, goal <= 14 (n log n
+//   alone gives 13.3 from 100,000 to 1,000,000).
 // Counters: project_ms and plain_ms (medians over the iterations) and ratio (the median of
 // the iterations' ratios). Result rows are freed outside the timed regions.
 #include "BVDataObjects/DataObjects/Questions/OLMultipleChoiceQuestion.h"
@@ -372,5 +374,50 @@ void BM_HeldShortAnswerResponses(benchmark::State &state)
         [](int i) { return QStringLiteral("answer %1").arg(i % 1000); });
 }
 BENCHMARK(BM_HeldShortAnswerResponses)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+
+// Rows as a tally leaves them: names "answer N" in no order, counts from 1 to 100, each
+// row its own object. The median of many sorts (from 1,000 at 1,000 rows to 5 at 1,000,000)
+// of a fresh copy of the row list (the rows are shared, only their order changes) at each
+// size, and the growth per tenfold.
+void BM_ResultsSortGrowth(benchmark::State &state)
+{
+    const int sizes[] = {1000, 10000, 100000, 1000000};
+    std::vector<double> medians;
+    for (auto _ : state) {
+        medians.clear();
+        for (const int n : sizes) {
+            QRandomGenerator random(21);
+            QList<std::shared_ptr<OLResult>> rows;
+            rows.reserve(n);
+            std::vector<int> names(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                names[size_t(i)] = i;
+            std::shuffle(names.begin(), names.end(), random);
+            for (int i = 0; i < n; ++i)
+                rows.append(std::make_shared<OLResult>(QStringLiteral("answer %1").arg(names[size_t(i)]),
+                                                       qint64(1 + random.bounded(100)), false));
+            // Enough sorts at each size that a pause of the machine does not decide the median.
+            const int runs = std::clamp(3000000 / n, 5, 1000);
+            std::vector<double> times;
+            for (int run = 0; run < runs; ++run) {
+                OLResults results;
+                results.setResults(rows);
+                const auto start = Clock::now();
+                results.sort();
+                times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                benchmark::DoNotOptimize(results.results().data());
+            }
+            medians.push_back(median(times));
+        }
+    }
+    for (size_t i = 0; i < medians.size(); ++i)
+        state.counters["ms_" + std::to_string(sizes[i])] = medians[i];
+    for (size_t i = 1; i < medians.size(); ++i)
+        state.counters["growth_" + std::to_string(sizes[i - 1]) + "_" + std::to_string(sizes[i])] =
+            medians[i - 1] > 0 ? medians[i] / medians[i - 1] : 0;
+    state.counters["goal_growth"] = 14;
+}
+BENCHMARK(BM_ResultsSortGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

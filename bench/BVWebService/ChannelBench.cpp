@@ -17,6 +17,7 @@
 #include <QMap>
 
 #include <atomic>
+#include <malloc.h>
 #include <mutex>
 
 namespace {
@@ -72,6 +73,86 @@ BENCHMARK(BM_FrameIntakeAscii)->Arg(10)->Arg(100)->Arg(1000);
 
 static void BM_FrameIntakeWideCharacters(benchmark::State &state) { parseAndDeliver(state, true); }
 BENCHMARK(BM_FrameIntakeWideCharacters)->Arg(10)->Arg(100)->Arg(1000);
+
+namespace {
+// Frames of one ACK and 100 PARTICIPANT_CONNECTED_TO_SESSION messages as a phone sends
+// them (a time stamp with its offset, no fields), devices `first` onwards.
+QStringList joinFrames(int participants, const QString &prefix)
+{
+    const QString stamp = QStringLiteral("2026-12-21T13:26:17.042+0000");
+    QStringList frames;
+    for (int first = 0, bundle = 0; first < participants; first += 100, ++bundle) {
+        const int n = std::min(100, participants - first);
+        QString frame = framedMessage(
+            QStringLiteral("{\"type\":\"ACK\",\"id\":\"%1join-%2\",\"numberOfMessages\":%3}").arg(prefix).arg(bundle).arg(n));
+        for (int m = first; m < first + n; ++m)
+            frame += framedMessage(QStringLiteral("{\"appVersion\":\"1.0\",\"deviceId\":\"%1participant-%2\",\"deviceOsVersion\":"
+                                                  "\"17.0\",\"deviceType\":\"IOS\",\"fields\":[],\"timeStamp\":\"%3\","
+                                                  "\"type\":\"PARTICIPANT_CONNECTED_TO_SESSION\"}")
+                                       .arg(prefix)
+                                       .arg(m + 1)
+                                       .arg(stamp));
+        frames << frame;
+    }
+    return frames;
+}
+
+size_t heapInUse()
+{
+    malloc_trim(0);
+    return mallinfo2().uordblks;
+}
+} // namespace
+
+// Participants joining: each message parsed, its device tabled and the count update
+// posted. Per message, beside BM_FrameIntakeAscii/100 (answers in frames of the same size).
+static void BM_JoinFrameIntake(benchmark::State &state)
+{
+    auto service = OLMobileResponsesWebService::create(QStringLiteral("http://127.0.0.1:1/"));
+    auto channel = service->atmosphereService();
+    channel->setSendHandler([](const QString &) {});
+    std::atomic<qint64> updates{0};
+    auto token = OLNotificationCenter::defaultCenter().addObserver(kNotificationMobileResponsesConnectionCountUpdated,
+                                                                   [&](const OLNotification &) { ++updates; });
+    const QStringList frames = joinFrames(3200, QString());
+    int next = 0;
+    for (auto _ : state) {
+        channel->processAtmosphereMessage(frames[next]);
+        next = (next + 1) % int(frames.size());
+    }
+    OLNotificationCenter::defaultCenter().removeObserver(token);
+    if (updates.load() != qint64(state.iterations()) * 100)
+        state.SkipWithError("not every join was counted");
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_JoinFrameIntake);
+
+// Bytes held per joined participant (goal 300) and per answer held by a question, beside
+// each other: 100,000 devices join, then answer a multiple-choice question.
+static void BM_HeldJoinedParticipant(benchmark::State &state)
+{
+    constexpr int kParticipants = 100000;
+    double perParticipant = 0;
+    int run = 0;
+    for (auto _ : state) {
+        const QStringList frames = joinFrames(kParticipants, QStringLiteral("r%1-").arg(run++));
+        auto service = OLMobileResponsesWebService::create(QStringLiteral("http://127.0.0.1:1/"));
+        auto channel = service->atmosphereService();
+        channel->setSendHandler([](const QString &) {});
+        const size_t before = heapInUse();
+        for (const QString &frame : frames)
+            channel->processAtmosphereMessage(frame);
+        const size_t after = heapInUse();
+        if (service->connectedParticipantCount() != kParticipants) {
+            state.SkipWithError("participants lost");
+            break;
+        }
+        perParticipant = double(after - before) / kParticipants;
+    }
+    state.counters["bytes_per_participant"] = perParticipant;
+    state.counters["goal_bytes_per_participant"] = 300;
+}
+BENCHMARK(BM_HeldJoinedParticipant)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // 10,000 devices answer within one second; every answer is delivered, acknowledged and
 // counted once. Reports the time from the first answer sent to the last one delivered.

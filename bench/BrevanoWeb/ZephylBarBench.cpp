@@ -1,16 +1,24 @@
 // The Zephyl bar's response counter while 10,000 stand-in participants answer: the
 // counter's pace (longest gap between its 0.1 s ticks) and the main thread's longest
 // stall (a 5 ms probe timer's worst lateness), from the bar's Open to the last response.
+// And 100,000 participants who join and then answer a multiple-choice or a short-answer
+// poll: from the stand-in's last send until the bar counts every answer and the session
+// strip every participant (goal 1.5 s), beside the channel intake of the same frames.
 #include "BVPolling/Polling/OLPollingService.h"
 #include "BVSettings/Settings/OLSettingsController.h"
+#include "BVDataObjects/DataObjects/Questions/OLShortAnswerQuestion.h"
+#include "BVDataObjects/DataObjects/Responses/OLResponse.h"
 #include "BVUI/UI/Buttons/OLButton.h"
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
 #include "BVWebService/WebServices/Regions/OLRegion.h"
 #include "BVWebService/WebServices/Regions/OLServerURLs.h"
+#include "Zephyl/OLQuestionGenerator.h"
+#include "Zephyl/OLSessionInformationViewController.h"
 #include "Zephyl/OLZephylPollingSession.h"
 #include "Zephyl/OLZephylViewController.h"
 #include "Zephyl/OLZephylWindowController.h"
 #include "platform/OLCookieStore.h"
+#include "platform/OLNotificationCenter.h"
 #include "support/HostedBenchSession.h"
 #include "support/StandinValues.h"
 #include "support/TestSupport.h"
@@ -26,6 +34,8 @@
 #include <QTimer>
 
 #include <chrono>
+#include <ctime>
+#include <sys/resource.h>
 
 namespace {
 
@@ -42,15 +52,22 @@ public:
             const auto now = Clock::now();
             if (m_last) {
                 const double late = std::chrono::duration<double, std::milli>(now - *m_last).count() - 5.0;
-                m_longest = std::max(m_longest, late);
+                if (late > m_longest) {
+                    m_longest = late;
+                    m_longestAtMs = std::chrono::duration<double, std::milli>(now - m_start).count();
+                }
             }
             m_last = now;
         });
         m_timer.start();
     }
     double longestMs() const { return m_longest; }
+    // When the longest stall ended, from the probe's start.
+    double longestAtMs() const { return m_longestAtMs; }
 
 private:
+    Clock::time_point m_start = Clock::now();
+    double m_longestAtMs = 0;
     QTimer m_timer;
     std::optional<Clock::time_point> m_last;
     double m_longest = 0;
@@ -125,5 +142,194 @@ BENCHMARK(BM_ZephylBarCounter10k)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double mainThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+QString compact(const QJsonObject &object) { return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)); }
+
+// The frames the stand-in sends for a joining run: bundles of 100 messages, each frame an
+// ACK and then its messages, the joins first and then one answer per device.
+QStringList joinAndAnswerFrames(int devices, bool text)
+{
+    QList<QString> messages;
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")) + QStringLiteral("+0000");
+    for (int i = 1; i <= devices; ++i)
+        messages.append(compact({{"type", "PARTICIPANT_CONNECTED_TO_SESSION"},
+                                 {"deviceId", QStringLiteral("twin-%1").arg(i)},
+                                 {"deviceType", "IOS"},
+                                 {"deviceOsVersion", "17.0"},
+                                 {"appVersion", "1.0"},
+                                 {"timeStamp", stamp},
+                                 {"fields", QJsonArray()}}));
+    const char *keys[] = {"1", "2", "3", "4"};
+    const char *words[] = {"alpha", "beta"};
+    for (int i = 1; i <= devices; ++i)
+        messages.append(compact({{"type", "RESPONSE"},
+                                 {"deviceId", QStringLiteral("twin-%1").arg(i)},
+                                 {"elapsedTime", (i * 7919) % 30000},
+                                 {"responses", QJsonArray{QString::fromLatin1(text ? words[i % 2] : keys[i % 4])}}}));
+    auto framed = [](const QString &json) { return QString::number(json.size()) + QLatin1Char('|') + json; };
+    QStringList frames;
+    for (qsizetype first = 0, bundle = 0; first < messages.size(); first += 100, ++bundle) {
+        const qsizetype n = std::min<qsizetype>(100, messages.size() - first);
+        QString frame = framed(compact({{"type", "ACK"}, {"id", QStringLiteral("twin-b-%1").arg(bundle)}, {"numberOfMessages", int(n)}}));
+        for (qsizetype m = first; m < first + n; ++m)
+            frame += framed(messages[m]);
+        frames << frame;
+    }
+    return frames;
+}
+
+// The channel-intake benchmark's work on those frames: parsed, bundled, the participants
+// tabled and every answer posted to an observer that counts it. Seconds.
+double channelIntakeSeconds(const QStringList &frames, int devices)
+{
+    auto service = OLMobileResponsesWebService::create(QStringLiteral("http://127.0.0.1:1/"));
+    auto channel = service->atmosphereService();
+    channel->setSendHandler([](const QString &) {});
+    std::atomic<int> delivered{0};
+    auto token = OLNotificationCenter::defaultCenter().addObserver(kNotificationMobileResponsesResponse,
+                                                                   [&](const OLNotification &) { ++delivered; });
+    const auto start = Clock::now();
+    for (const QString &frame : frames)
+        channel->processAtmosphereMessage(frame);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    OLNotificationCenter::defaultCenter().removeObserver(token);
+    return delivered.load() == devices && service->connectedParticipantCount() == devices ? seconds : -1;
+}
+
+// 100,000 participants join and answer (range(0): 0 multiple choice, 1 short answer), all
+// sent at once by the stand-in. Counters: from the stand-in's last send (and its first)
+// until the bar shows every answer and the strip every participant; the process's CPU in
+// that time, and the main thread's; the main thread's longest stall (and when it ended);
+// the counter's longest gap; the channel intake of the same frames and the ratio of last
+// send to counted against it.
+void BM_ZephylBarJoinAndAnswer100k(benchmark::State &state)
+{
+    const bool text = state.range(0) == 1;
+    constexpr int kDevices = 100000;
+    // The twin first, while no bar observes the service's notifications.
+    const QStringList frames = joinAndAnswerFrames(kDevices, text);
+    std::vector<double> intakes;
+    for (int i = 0; i < 3; ++i)
+        intakes.push_back(channelIntakeSeconds(frames, kDevices));
+    std::sort(intakes.begin(), intakes.end());
+    const double intake = intakes[1];
+    if (intake < 0) {
+        state.SkipWithError("the channel intake lost messages");
+        return;
+    }
+
+    StandinProcess standin(QStringLiteral(BV_HOSTED_STANDIN));
+    const StandinControl control(standin);
+    if (!standin.isRunning()) {
+        state.SkipWithError(standin.output().toStdString().c_str());
+        return;
+    }
+    OLSettingsController::sharedInstance()->registerDefaults();
+    std::string error;
+    const auto client = openHostedBenchSession(standin, control, &error);
+    if (!client) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    auto session = OLZephylPollingSession::sharedSession();
+    OLZephylWindowController controller;
+    OLZephylViewController *bar = controller.contentViewController();
+    QLabel *participants = bar->sessionInfoViewController()->participantCountLabel();
+    controller.showWindow();
+    double worstLast = 0, worstFirst = 0, worstStall = 0, worstStallAt = 0, worstGap = 0, cpu = 0, mainCpu = 0;
+    int run = 0;
+    for (auto _ : state) {
+        if (text) {
+            auto question = std::make_shared<OLShortAnswerQuestion>();
+            question->setText(QStringLiteral("One word"));
+            bar->openPollingForQuestion(question);
+        } else {
+            bar->buttonClicked(bar->pollingButton());
+        }
+        if (!waitFor([&] { return session->polling() && bar->pollingButton()->isEnabled(); }, 15000)) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        waitFor([&] { return bar->responseCountLabel()->text() == QLatin1String("0"); }, 5000);
+        StallProbe probe;
+        const double cpuBefore = processCpuSeconds();
+        const double mainBefore = mainThreadCpuSeconds();
+        QJsonObject body{{"devices", kDevices},
+                         {"ratePerSecond", 0},
+                         {"join", true},
+                         {"kind", text ? "text" : "multipleChoice"},
+                         {"devicePrefix", QStringLiteral("j%1-").arg(run++)}};
+        if (!text)
+            body.insert("choices", QJsonArray{"1", "2", "3", "4"});
+        const int runId = control.call("POST", "polling/simulate", body).value(QStringLiteral("runId")).toInt();
+        const qint64 expected = qint64(kDevices) * run;
+        const bool done = waitFor(
+            [&] {
+                return bar->responseCountLabel()->text().toInt() == kDevices && participants->text().toLongLong() == expected;
+            },
+            120000);
+        const qint64 countedMs = QDateTime::currentMSecsSinceEpoch();
+        cpu = std::max(cpu, processCpuSeconds() - cpuBefore);
+        const QJsonArray runs =
+            control.call("GET", QStringLiteral("polling/simulate?runId=%1").arg(runId)).value(QStringLiteral("runs")).toArray();
+        const QJsonObject record = runs.isEmpty() ? QJsonObject() : runs.first().toObject();
+        const double last = double(countedMs - qint64(record.value(QStringLiteral("finishedMs")).toDouble()));
+        const double first = double(countedMs - qint64(record.value(QStringLiteral("startedMs")).toDouble()));
+        state.SetIterationTime(last / 1000.0);
+        worstLast = std::max(worstLast, last);
+        worstFirst = std::max(worstFirst, first);
+        if (probe.longestMs() > worstStall) {
+            worstStall = probe.longestMs();
+            worstStallAt = probe.longestAtMs();
+        }
+        mainCpu = std::max(mainCpu, mainThreadCpuSeconds() - mainBefore);
+        worstGap = std::max(worstGap, bar->counterStatistics().longestGapMs);
+        if (!done) {
+            state.SkipWithError("responses or participants lost");
+            break;
+        }
+        bar->buttonClicked(bar->pollingButton());
+        waitFor([&] { return !session->polling() && bar->pollingButton()->isEnabled(); }, 15000);
+    }
+    state.counters["last_send_to_counted_ms"] = worstLast;
+    state.counters["goal_last_send_to_counted_ms"] = 1500;
+    state.counters["first_send_to_counted_ms"] = worstFirst;
+    state.counters["cpu_s"] = cpu;
+    state.counters["main_longest_stall_ms"] = worstStall;
+    state.counters["goal_main_longest_stall_ms"] = 50;
+    state.counters["main_longest_stall_ended_at_ms"] = worstStallAt;
+    state.counters["main_cpu_ms"] = mainCpu * 1000.0;
+    state.counters["counter_longest_gap_ms"] = worstGap;
+    state.counters["channel_intake_ms"] = intake * 1000.0;
+    state.counters["ratio_to_channel_intake"] = intake > 0 ? worstLast / (intake * 1000.0) : 0;
+    session->clearQuestions();
+    session->clearPolledQuestions();
+    if (client->atmosphereService())
+        client->atmosphereService()->disconnect();
+    OLMobileResponsesWebService::setSharedInstance(nullptr);
+    OLServerURLs::setCurrentRegion(nullptr);
+}
+BENCHMARK(BM_ZephylBarJoinAndAnswer100k)
+    ->ArgName("shortAnswer")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 } // namespace

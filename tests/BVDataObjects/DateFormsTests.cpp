@@ -4,6 +4,8 @@
 
 #include <QTimeZone>
 
+#include <ctime>
+
 namespace {
 
 const QTimeZone kEastern(-5 * 3600); // five hours behind UTC, no daylight saving
@@ -85,6 +87,42 @@ TEST(DateForms, ReadsOnlyTextsThatMatchTheirPattern)
     const QDateTime seconds = now.addMSecs(-now.time().msec());
     EXPECT_EQ(OLDate::dateWithOLXMLString(OLDate::olXMLRepresentation(seconds)), seconds);
     EXPECT_EQ(OLDate::dateWithISO8601String(OLDate::iso8601Representation(now)), now);
+}
+
+// The device's zone is held between calls: a change of zone must still reach texts
+// without an offset, and never texts with one.
+TEST(DateForms, TextsWithoutAnOffsetFollowAChangeOfTheDevicesZone)
+{
+    if (!QTimeZone(QByteArrayLiteral("America/New_York")).isValid() || !QTimeZone(QByteArrayLiteral("Asia/Tokyo")).isValid())
+        GTEST_SKIP() << "no zone data";
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const QByteArray savedZone = qgetenv("TZ");
+    const auto useZone = [](const char *name) {
+        qputenv("TZ", name);
+        tzset();
+    };
+    const QDateTime instant = at(2026, 12, 21, 18, 26, 17, 0, QTimeZone::utc());
+    const QString xml = QStringLiteral("12/21/2026 01:26:17 PM");
+    const QString iso = QStringLiteral("2026-12-21T18:26:17.000+0000");
+
+    useZone("America/New_York");
+    EXPECT_EQ(OLDate::systemTimeZone().id(), QByteArrayLiteral("America/New_York"));
+    EXPECT_EQ(OLDate::dateWithOLXMLString(xml), instant);
+    EXPECT_EQ(OLDate::dateWithISO8601String(iso), instant);
+    EXPECT_EQ(OLDate::olXMLRepresentation(instant), QStringLiteral("12/21/2026 01:26:17 PM"));
+
+    useZone("Asia/Tokyo");
+    EXPECT_EQ(OLDate::systemTimeZone().id(), QByteArrayLiteral("Asia/Tokyo"));
+    EXPECT_EQ(OLDate::dateWithOLXMLString(xml), at(2026, 12, 21, 4, 26, 17, 0, QTimeZone::utc()));
+    EXPECT_EQ(OLDate::dateWithISO8601String(iso), instant);
+    EXPECT_EQ(OLDate::olXMLRepresentation(instant), QStringLiteral("12/22/2026 03:26:17 AM"));
+    EXPECT_EQ(OLDate::iso8601Representation(instant), QStringLiteral("2026-12-22T03:26:17.000+0900"));
+
+    if (hadZone)
+        qputenv("TZ", savedZone);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "BVDataObjects/DataObjects/Answers/OLAnswerValueType.h"
+#include "BVDataObjects/DataObjects/Questions/OLMultipleChoiceQuestion.h"
+#include "BVDataObjects/DataObjects/Questions/OLNumericResponseQuestion.h"
 #include "BVDataObjects/DataObjects/Questions/OLQuestion.h"
+#include "BVDataObjects/DataObjects/Questions/OLShortAnswerQuestion.h"
 #include "BVDataObjects/DataObjects/Questions/OLQuestionDefaults.h"
 #include "BVDataObjects/Utilities/OLJsonReader.h"
 #include "BVDataObjects/Utilities/OLJsonWriter.h"
@@ -8,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 namespace {
@@ -294,4 +298,88 @@ TEST(Question, ResponsesAreOnePerDeviceAndCopiesAreDeep)
     question.clearResponse(QStringLiteral("a"));
     EXPECT_EQ(question.responseCount(), 0);
     EXPECT_FALSE(question.includePoints());
+}
+
+// The table's count of each distinct text must match its devices after any mix of
+// stores, replacements, removals and copies: tallies read only the counts.
+TEST(ResponseTable, TextCountsFollowEveryChange)
+{
+    const auto recount = [](const OLResponseTable &table) {
+        QHash<QString, qint64> counts;
+        for (const QString &text : table.texts())
+            ++counts[text];
+        return counts;
+    };
+    OLResponseTable table;
+    QRandomGenerator random(7);
+    const QStringList texts = {"A", "B", "AB", "", "b"};
+    for (int step = 0; step < 2000; ++step) {
+        const QString device = QStringLiteral("d%1").arg(random.bounded(40));
+        const QString text = texts.at(random.bounded(int(texts.size())));
+        switch (random.bounded(5)) {
+        case 0:
+            table.remove(device);
+            break;
+        case 1:
+            table.insert(OLResponse(device, OLPoint{0.5, 0.5}));
+            break;
+        case 2:
+            table.insert(std::make_shared<OLResponse>(device, text));
+            break;
+        default:
+            table.insertText(device, text);
+            break;
+        }
+        ASSERT_EQ(table.textCounts(), recount(table)) << "after step " << step;
+    }
+    OLResponseTable copy = table;
+    copy.insertText(QStringLiteral("new"), QStringLiteral("A"));
+    copy.remove(table.keys().value(0));
+    EXPECT_EQ(copy.textCounts(), recount(copy));
+    EXPECT_EQ(table.textCounts(), recount(table));
+    const OLResponseTable fromHash(table.toHash());
+    EXPECT_EQ(fromHash.textCounts(), recount(table));
+    table.clear();
+    EXPECT_TRUE(table.textCounts().isEmpty());
+}
+
+// A device that changes its answer counts once, for its last answer, in every kind's tally,
+// also when the table is changed directly.
+TEST(ResponseTable, ADeviceCountsOnceForItsLastAnswer)
+{
+    OLMultipleChoiceQuestion choice;
+    for (const char *text : {"Red", "Green", "Blue"})
+        choice.addAnswer(std::make_shared<OLAnswer>(QString::fromLatin1(text)));
+    choice.addResponse(QStringLiteral("d"), QStringLiteral("1"));
+    choice.addResponse(QStringLiteral("d"), QStringLiteral("3"));
+    choice.addResponse(QStringLiteral("e"), QStringLiteral("3"));
+    choice.responses().insertText(QStringLiteral("e"), QStringLiteral("2"));
+    QList<qint64> counts;
+    const auto tally = choice.results();
+    for (const auto &row : tally->results())
+        counts.append(row->count());
+    EXPECT_EQ(counts, (QList<qint64>{0, 1, 1}));
+
+    OLShortAnswerQuestion words;
+    words.addResponse(QStringLiteral("d"), QStringLiteral("cat"));
+    words.addResponse(QStringLiteral("e"), QStringLiteral("cat"));
+    words.addResponse(QStringLiteral("d"), QStringLiteral("Dog"));
+    words.responses().remove(QStringLiteral("e"));
+    words.addResponse(QStringLiteral("f"), QStringLiteral("DOG"));
+    const auto wordTally = words.results();
+    const auto &rows = wordTally->results();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.at(0)->name(), QStringLiteral("DOG"));
+    EXPECT_EQ(rows.at(0)->count(), 2);
+
+    OLNumericResponseQuestion numbers;
+    numbers.addResponse(QStringLiteral("d"), QStringLiteral("4"));
+    numbers.addResponse(QStringLiteral("e"), QStringLiteral("4"));
+    numbers.addResponse(QStringLiteral("e"), QStringLiteral("5"));
+    numbers.clearResponse(QStringLiteral("d"));
+    const auto numberTally = numbers.results();
+    const auto &values = numberTally->results();
+    ASSERT_EQ(values.size(), 1);
+    EXPECT_EQ(values.at(0)->name(), QStringLiteral("5"));
+    EXPECT_EQ(values.at(0)->count(), 1);
 }

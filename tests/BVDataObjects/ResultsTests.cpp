@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -72,6 +75,32 @@ TEST(Results, SortIsStableForEqualRows)
     const auto before = results->results();
     results->sort();
     EXPECT_EQ(results->results(), before);
+}
+
+// Names that share beginnings of every length, so that they part inside and across the
+// sort's levels of several code units, against a plain stable sort by the same rule.
+TEST(Results, SortOrdersNamesThatPartAtAnyLength)
+{
+    const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80");
+    const QString pieces[] = {"a", "b", "A", emoji, QString::fromUtf8("\xef\xbc\xa1"), QString::fromUtf8("e\xcc\x81"), "\u00e9"};
+    QRandomGenerator random(11);
+    QList<std::shared_ptr<OLResult>> rows;
+    for (int i = 0; i < 3000; ++i) {
+        QString name;
+        for (int length = int(random.bounded(15)); length > 0; --length)
+            name += pieces[random.bounded(int(std::size(pieces)))];
+        rows.append(std::make_shared<OLResult>(name, qint64(random.bounded(3)), false));
+    }
+    auto expected = rows;
+    std::stable_sort(expected.begin(), expected.end(), [](const auto &a, const auto &b) {
+        if (a->count() != b->count())
+            return a->count() > b->count();
+        return OLResults::compareByCodePoints(OLResults::canonicalForm(a->name()), OLResults::canonicalForm(b->name())) < 0;
+    });
+    OLResults results;
+    results.setResults(rows);
+    results.sort();
+    EXPECT_TRUE(results.results() == expected);
 }
 
 TEST(Results, TrimmedKeepsTheFirstRowsAsTheSameObjects)

@@ -7,6 +7,7 @@
 #include "BVWebService/WebServices/MobileResponses/AtmosphereMessages/OLPXParticipantConnectedToSession.h"
 #include "BVWebService/WebServices/MobileResponses/AtmosphereMessages/OLPXParticipantLeftSession.h"
 #include "BVWebService/WebServices/MobileResponses/AtmosphereMessages/OLPXResponse.h"
+#include "BVWebService/WebServices/MobileResponses/OLConnectedParticipants.h"
 #include "platform/OLClock.h"
 
 #include <gtest/gtest.h>
@@ -181,4 +182,44 @@ TEST(ChannelMessages, BundleIsCompleteAtTheAnnouncedCount)
     EXPECT_TRUE(bundle.isComplete());
     EXPECT_TRUE(OLAtmosphereMessageBundle(std::make_shared<OLPXAcknowledgement>()).isComplete());
     EXPECT_TRUE(OLAtmosphereMessageBundle(nullptr).isComplete());
+}
+
+TEST(ChannelMessages, ParticipantTableKeepsEachDevicesLatestJoin)
+{
+    const auto join = [](const char *json) {
+        const auto message = decoded<OLPXParticipantConnectedToSessionPtr>(QString::fromUtf8(json));
+        EXPECT_TRUE(message) << json;
+        return message ? *message : nullptr;
+    };
+    OLConnectedParticipants table;
+    table.insert(*join(R"({"deviceId":"a","deviceType":"IOS","appVersion":"1.0","timeStamp":"2026-12-21T18:26:17.042+0000"})"));
+    table.insert(*join(R"({"deviceId":"b","deviceType":"IOS","appVersion":"1.0","timeStamp":"2026-12-21T13:26:17.042-0500",)"
+                       R"("fields":[{"name":"FIRST_NAME","value":"Ada"}]})"));
+    // The same device again: its later join replaces the first.
+    table.insert(*join(R"({"deviceId":"a","deviceType":"ANDROID","deviceOsVersion":"14","timeStamp":"2026-12-22T03:26:17.042+0900"})"));
+    EXPECT_EQ(table.size(), 2);
+
+    const auto a = table.participant(QStringLiteral("a"));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->deviceType, QStringLiteral("ANDROID"));
+    EXPECT_EQ(a->deviceOsVersion, QStringLiteral("14"));
+    EXPECT_EQ(a->appVersion, QString());
+    const QDateTime instant = QDateTime::fromString(QStringLiteral("2026-12-21T18:26:17.042Z"), Qt::ISODateWithMs);
+    EXPECT_EQ(a->timeStamp(), instant);
+    EXPECT_EQ(a->timeStamp().offsetFromUtc(), 9 * 3600);
+
+    const auto b = table.participant(QStringLiteral("b"));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->deviceType, QStringLiteral("IOS"));
+    EXPECT_EQ(b->appVersion, QStringLiteral("1.0"));
+    EXPECT_EQ(b->timeStamp(), instant);
+    EXPECT_EQ(b->timeStamp().offsetFromUtc(), -5 * 3600);
+    EXPECT_EQ(b->fields, (QList<OLPXParticipantField>{{OLPXParticipantFieldName::firstName, QStringLiteral("Ada")}}));
+
+    table.remove(QStringLiteral("a"));
+    table.remove(QStringLiteral("nobody"));
+    EXPECT_EQ(table.size(), 1);
+    EXPECT_FALSE(table.participant(QStringLiteral("a")));
+    table.clear();
+    EXPECT_EQ(table.size(), 0);
 }

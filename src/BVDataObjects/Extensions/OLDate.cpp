@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <mutex>
+
 namespace {
 
 // A date pattern of the Unicode locale data markup, reduced to the letters the
@@ -87,7 +89,7 @@ QString zoneText(int offsetSeconds)
     return sign + padded(minutes / 60, 2) + padded(minutes % 60, 2);
 }
 
-QString format(const QDateTime &instant, QStringView pattern, const QTimeZone &zone, const QString &am, const QString &pm)
+QString format(const QDateTime &instant, const QList<Token> &pattern, const QTimeZone &zone, const QString &am, const QString &pm)
 {
     if (!instant.isValid())
         return QString();
@@ -95,7 +97,7 @@ QString format(const QDateTime &instant, QStringView pattern, const QTimeZone &z
     const QDate date = local.date();
     const QTime time = local.time();
     QString out;
-    for (const Token &t : compile(pattern)) {
+    for (const Token &t : pattern) {
         switch (t.kind) {
         case Token::literal:
             out += t.text;
@@ -154,14 +156,16 @@ std::optional<int> readNumber(QStringView text, qsizetype &pos, int maxDigits, i
     return value;
 }
 
-std::optional<QDateTime> parse(QStringView text, QStringView pattern, const QTimeZone &zone, const QString &am, const QString &pm)
+// `zone` is asked for only when the text has no offset of its own.
+template <typename Zone>
+std::optional<QDateTime> parse(QStringView text, const QList<Token> &pattern, Zone zone, const QString &am, const QString &pm)
 {
     int year = -1, month = -1, day = -1, hour = -1, minute = 0, second = 0, msec = 0;
     int isPM = -1; // -1 no marker read
     bool twelveHour = false;
     std::optional<int> offset;
     qsizetype pos = 0;
-    for (const Token &t : compile(pattern)) {
+    for (const Token &t : pattern) {
         std::optional<int> v;
         switch (t.kind) {
         case Token::literal:
@@ -272,7 +276,9 @@ std::optional<QDateTime> parse(QStringView text, QStringView pattern, const QTim
     const QTime time(hour, minute, second, msec);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    QDateTime result = offset ? QDateTime(date, time, QTimeZone(*offset)) : QDateTime(date, time, zone);
+    // A fixed offset needs no zone object (and +0000 is held as plain UTC, without a private
+    // part): a participant's join time stamp is one of these.
+    QDateTime result = offset ? QDateTime(date, time, Qt::OffsetFromUTC, *offset) : QDateTime(date, time, zone());
     if (!result.isValid())
         return std::nullopt;
     return result;
@@ -296,47 +302,84 @@ QString markerText(const QLocale &locale, bool pm)
     return text.isEmpty() ? (pm ? englishPM() : englishAM()) : text;
 }
 
-constexpr QStringView kXmlPattern = u"M/d/yyyy hh:mm:ss a";
-constexpr QStringView kIsoPattern = u"yyyy-MM-dd'T'HH:mm:ss.SSSZ";
-constexpr QStringView kSessionPattern = u"MM-dd-yyyy h:mm a";
+// Each pattern is compiled once.
+const QList<Token> &xmlPattern()
+{
+    static const auto *tokens = new QList<Token>(compile(u"M/d/yyyy hh:mm:ss a"));
+    return *tokens;
+}
+
+const QList<Token> &isoPattern()
+{
+    static const auto *tokens = new QList<Token>(compile(u"yyyy-MM-dd'T'HH:mm:ss.SSSZ"));
+    return *tokens;
+}
+
+const QList<Token> &sessionPattern()
+{
+    static const auto *tokens = new QList<Token>(compile(u"MM-dd-yyyy h:mm a"));
+    return *tokens;
+}
+
+auto given(const QTimeZone &zone)
+{
+    return [&zone] { return zone; };
+}
 
 } // namespace
 
 namespace OLDate {
 
+QTimeZone systemTimeZone()
+{
+    // Making the zone reads and copies the zone's whole rule table; naming it costs a
+    // look at the environment and /etc/localtime. So the zone is made again only when
+    // its name has changed.
+    static auto *mutex = new std::mutex;
+    static auto *id = new QByteArray;
+    static auto *zone = new QTimeZone;
+    const QByteArray current = QTimeZone::systemTimeZoneId();
+    std::lock_guard lock(*mutex);
+    if (current != *id || !zone->isValid()) {
+        *zone = QTimeZone::systemTimeZone();
+        *id = current;
+    }
+    return *zone;
+}
+
 std::optional<QDateTime> dateWithOLXMLString(const QString &text, const QTimeZone &zone)
 {
-    return parse(text, kXmlPattern, zone, englishAM(), englishPM());
+    return parse(text, xmlPattern(), given(zone), englishAM(), englishPM());
 }
 
 QString olXMLRepresentation(const QDateTime &date, const QTimeZone &zone)
 {
-    return format(date, kXmlPattern, zone, englishAM(), englishPM());
+    return format(date, xmlPattern(), zone, englishAM(), englishPM());
 }
 
 std::optional<QDateTime> dateWithISO8601String(const QString &text)
 {
-    return parse(text, kIsoPattern, QTimeZone::systemTimeZone(), englishAM(), englishPM());
+    return parse(text, isoPattern(), systemTimeZone, englishAM(), englishPM());
 }
 
 QString iso8601Representation(const QDateTime &date, const QTimeZone &zone)
 {
-    return format(date, kIsoPattern, zone, englishAM(), englishPM());
+    return format(date, isoPattern(), zone, englishAM(), englishPM());
 }
 
 std::optional<QDateTime> dateWithUTCISO8601String(const QString &text)
 {
-    return parse(text, kIsoPattern, QTimeZone::utc(), englishAM(), englishPM());
+    return parse(text, isoPattern(), QTimeZone::utc, englishAM(), englishPM());
 }
 
 QString utcIso8601Representation(const QDateTime &date)
 {
-    return format(date, kIsoPattern, QTimeZone::utc(), englishAM(), englishPM());
+    return format(date, isoPattern(), QTimeZone::utc(), englishAM(), englishPM());
 }
 
 QString formattedSessionName(const QDateTime &date, const QLocale &locale, const QTimeZone &zone)
 {
-    return format(date, kSessionPattern, zone, markerText(locale, false), markerText(locale, true));
+    return format(date, sessionPattern(), zone, markerText(locale, false), markerText(locale, true));
 }
 
 QString formattedDateTime(const QDateTime &date, const QLocale &locale, const QTimeZone &zone)

@@ -374,12 +374,17 @@ std::shared_ptr<OLResults> OLMultipleChoiceQuestion::results() const
     const qint64 answers = answerCount();
     std::array<qint64, kMaxAnswerCount> counts{};
     qint64 total = 0;
+    // Each distinct stored text once, weighed by the devices that hold it.
+    qint64 devices = 0;
     auto key = [&](int index) {
-        ++total;
+        total += devices;
         if (index >= 0 && index < answers)
-            ++counts[std::size_t(index)];
+            counts[std::size_t(index)] += devices;
     };
-    for (const QString &text : responses().texts()) {
+    const QHash<QString, qint64> &texts = responses().textCounts();
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+        const QString &text = it.key();
+        devices = it.value();
         // Stored texts are kept keys, nearly always one or two ASCII digits.
         const qsizetype size = text.size();
         const char16_t first = size > 0 ? text.front().unicode() : 0;

@@ -152,9 +152,10 @@ qint64 OLNumericResponseQuestion::correctCount() const
         return 0;
     const OLNumber::NumericResponseReader reader{QLocale()};
     qint64 count = 0;
-    for (const QString &text : responses().texts()) {
-        if (isCorrectNumber(reader.number(text)))
-            ++count;
+    const QHash<QString, qint64> &texts = responses().textCounts();
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+        if (isCorrectNumber(reader.number(it.key())))
+            count += it.value();
     }
     return count;
 }
@@ -182,31 +183,33 @@ std::shared_ptr<OLResults> OLNumericResponseQuestion::results() const
         double value;
         qint64 count;
     };
-    std::vector<const QString *> texts;
-    texts.reserve(size_t(table.size()));
-    for (const QString &text : table)
-        texts.push_back(&text);
-    OLTallyTable<Group> groups(std::min<qsizetype>(table.size(), 4096));
+    // Each distinct text is read once, weighed by the devices that hold it.
+    const QHash<QString, qint64> &counts = responses().textCounts();
+    std::vector<std::pair<const QString *, qint64>> texts;
+    texts.reserve(size_t(counts.size()));
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        texts.emplace_back(&it.key(), it.value());
+    OLTallyTable<Group> groups(counts.size());
     std::vector<Group> notANumber;
     constexpr size_t kAhead = 8;
     const size_t n = texts.size();
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n)
-            __builtin_prefetch(texts[i + kAhead]->constData());
-        const double value = OLPlainNumber::parse(*texts[i]).value_or(0.0) + 0.0;
+            __builtin_prefetch(texts[i + kAhead].first->constData());
+        const double value = OLPlainNumber::parse(*texts[i].first).value_or(0.0) + 0.0;
         if (std::isnan(value)) {
-            notANumber.push_back({0, value, 1});
+            notANumber.insert(notANumber.end(), size_t(texts[i].second), Group{0, value, 1});
             continue;
         }
         const quint64 bits = std::bit_cast<quint64>(value);
         const quint64 hash = OLTally::mix(bits);
-        ++groups
-              .findOrInsert(
-                  hash, [&](const Group &g) { return g.value == value; },
-                  [&] {
-                      return Group{hash, value, 0};
-                  })
-              .count;
+        groups
+            .findOrInsert(
+                hash, [&](const Group &g) { return g.value == value; },
+                [&] {
+                    return Group{hash, value, 0};
+                })
+            .count += texts[i].second;
     }
     std::vector<Group> &entries = groups.entries();
     entries.insert(entries.end(), notANumber.begin(), notANumber.end());
@@ -218,6 +221,8 @@ std::shared_ptr<OLResults> OLNumericResponseQuestion::results() const
     const std::optional<OLNumber::NumericResponseReader> reader =
         scored ? std::make_optional<OLNumber::NumericResponseReader>(QLocale()) : std::nullopt;
     std::vector<QString> names(entries.size());
+    // Judged while each name is at hand: after the sort the names lie scattered.
+    std::vector<bool> correct(entries.size(), false);
     std::vector<OLResults::SortKey> order;
     order.reserve(entries.size());
     bool canonical = true;
@@ -226,6 +231,7 @@ std::shared_ptr<OLResults> OLNumericResponseQuestion::results() const
         if (name.isEmpty())
             name = QStringLiteral("0");
         canonical = canonical && OLResults::isPlainlyCanonical(name);
+        correct[i] = reader && isCorrectNumber(reader->number(name));
         names[i] = std::move(name);
         order.push_back(OLResults::sortKey(entries[i].count, names[i], qsizetype(i)));
     }
@@ -245,7 +251,7 @@ std::shared_ptr<OLResults> OLNumericResponseQuestion::results() const
     for (const OLResults::SortKey &key : order) {
         const size_t i = size_t(key.index);
         OLResult &row = rows.append();
-        row.setIsCorrect(reader && isCorrectNumber(reader->number(names[i])));
+        row.setIsCorrect(correct[i]);
         row.setName(std::move(names[i]));
         row.setCount(entries[i].count);
     }

@@ -18,20 +18,20 @@ const QString kShortAnswerElement = QStringLiteral("shortanswer");
 // shortcut for plain ASCII texts.
 QString upperCased(const QString &text)
 {
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
     bool lower = false;
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x80)
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] >= 0x80)
             return text.toUpper();
-        lower = lower || (u >= 'a' && u <= 'z');
+        lower = lower || (p[i] >= 'a' && p[i] <= 'z');
     }
     if (!lower)
         return text;
-    QString upper = text;
-    for (QChar &c : upper) {
-        if (c.unicode() >= 'a' && c.unicode() <= 'z')
-            c = QChar(c.unicode() - ('a' - 'A'));
-    }
+    QString upper(n, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(upper.data());
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = OLTally::asciiUpper(p[i]);
     return upper;
 }
 
@@ -61,20 +61,19 @@ public:
     // matches() for a grouping key of results(): a text already in canonical form and,
     // when not case-sensitive, upper-cased. Most keys differ from every keyword in length
     // and are settled without building their match form.
-    bool matchesKey(const QString &key) const
+    // `ascii`: the key is known to be ASCII (else it is looked at).
+    bool matchesKey(const QString &key, bool ascii = false) const
     {
         if (m_forms.isEmpty())
             return false;
         if (m_caseSensitive) // the match form of a canonical text is the text itself
             return m_lengths.contains(key.size()) && m_forms.contains(key);
-        bool ascii = true;
-        for (QChar c : key) {
-            if (c.unicode() >= 0x80) {
-                ascii = false;
+        for (qsizetype i = 0; !ascii && i < key.size(); ++i) {
+            if (key[i].unicode() >= 0x80)
                 break;
-            }
+            ascii = i + 1 == key.size();
         }
-        if (!ascii)
+        if (!ascii && !key.isEmpty())
             return matches(key);
         // An ASCII key's match form is its ASCII lower case, of the same length.
         if (!m_lengths.contains(key.size()))
@@ -206,9 +205,10 @@ qint64 OLShortAnswerQuestion::keywordMatchCount() const
         return 0;
     const KeywordMatcher matcher(words, caseSensitive());
     qint64 count = 0;
-    for (const QString &text : responses().texts()) {
-        if (matcher.matches(text))
-            ++count;
+    const QHash<QString, qint64> &texts = responses().textCounts();
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+        if (matcher.matches(it.key()))
+            count += it.value();
     }
     return count;
 }
@@ -239,33 +239,49 @@ std::shared_ptr<OLResults> OLShortAnswerQuestion::results() const
     // normalisation run once per distinct text. The
     // texts lie scattered over the heap, so each is fetched a few steps before its turn.
     const bool sensitive = caseSensitive();
-    std::vector<const QString *> texts;
-    texts.reserve(size_t(table.size()));
-    for (const QString &text : table)
-        texts.push_back(&text);
-    // (The text is held by value: its data pointer then sits in the entry, one memory
-    // fetch less for every response that finds its text already counted.)
+    // The table counts each distinct text already: walk those, weighed by their devices.
+    const QHash<QString, qint64> &counts = responses().textCounts();
+    std::vector<std::pair<const QString *, qint64>> texts;
+    texts.reserve(size_t(counts.size()));
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        texts.emplace_back(&it.key(), it.value());
+    // (The text is held by pointer: each distinct text comes once, so lookups rarely find
+    // one, and a copy would cost a reference count written now and again when it goes.)
     struct Received {
         quint64 hash;
-        QString text;
+        const QString *text;
         qint64 count;
     };
-    OLTallyTable<Received> received(std::min<qsizetype>(table.size(), 4096));
+    bool allAscii = true;
+    const auto isAscii = [](const QString &text) {
+        const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+        char16_t any = 0;
+        for (qsizetype i = 0; i < text.size(); ++i)
+            any |= p[i];
+        return any < 0x80;
+    };
+    OLTallyTable<Received> received(counts.size());
     // The table's nodes a full distance ahead, their texts half as far (by then the node
     // is in, so reading the data pointer does not wait).
     constexpr size_t kAhead = 16;
     const size_t n = texts.size();
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n)
-            __builtin_prefetch(texts[i + kAhead]);
+            __builtin_prefetch(texts[i + kAhead].first);
         if (i + kAhead / 2 < n)
-            __builtin_prefetch(texts[i + kAhead / 2]->constData());
-        const QString &text = *texts[i];
+            __builtin_prefetch(texts[i + kAhead / 2].first->constData());
+        const QString &text = *texts[i].first;
         const quint64 hash = sensitive ? OLTally::hashText(text) : OLTally::hashTextIgnoringAsciiCase(text);
         const auto same = [&](const Received &e) {
-            return sensitive ? OLTally::sameText(e.text, text) : OLTally::sameTextIgnoringAsciiCase(e.text, text);
+            return sensitive ? OLTally::sameText(*e.text, text) : OLTally::sameTextIgnoringAsciiCase(*e.text, text);
         };
-        ++received.findOrInsert(hash, same, [&] { return Received{hash, text, 0}; }).count;
+        received
+            .findOrInsert(hash, same,
+                          [&] {
+                              allAscii = allAscii && isAscii(text);
+                              return Received{hash, &text, 0};
+                          })
+            .count += texts[i].second;
     }
 
     // Group by key: the text, upper-cased unless case-sensitive, in canonical composition
@@ -274,33 +290,52 @@ std::shared_ptr<OLResults> OLShortAnswerQuestion::results() const
         quint64 hash;
         QString key;
         qint64 count;
+        bool correct = false;
     };
-    OLTallyTable<Group> groups(qsizetype(received.entries().size()));
-    for (const Received &r : received.entries()) {
-        QString key = OLResults::canonicalForm(sensitive ? r.text : upperCased(r.text));
-        const quint64 hash = OLTally::hashText(key);
-        Group &group = groups.findOrInsert(
-            hash, [&](const Group &g) { return OLTally::sameText(g.key, key); },
-            [&] {
-                return Group{hash, std::move(key), 0};
-            });
-        group.count += r.count;
+    // ASCII texts that differ beyond ASCII letter case still differ once upper-cased, and
+    // are canonical already: only a text beyond ASCII can meet another under the full
+    // case mapping or composition. Without one, each text counted is a group of its own.
+    OLTallyTable<Group> groups(allAscii ? 0 : qsizetype(received.entries().size()));
+    if (allAscii) {
+        std::vector<Group> &own = groups.entries();
+        own.reserve(received.entries().size());
+        for (const Received &r : received.entries())
+            own.push_back(Group{r.hash, sensitive ? *r.text : upperCased(*r.text), r.count});
+    } else {
+        for (const Received &r : received.entries()) {
+            QString key = OLResults::canonicalForm(sensitive ? *r.text : upperCased(*r.text));
+            const quint64 hash = OLTally::hashText(key);
+            Group &group = groups.findOrInsert(
+                hash, [&](const Group &g) { return OLTally::sameText(g.key, key); },
+                [&] {
+                    return Group{hash, std::move(key), 0};
+                });
+            group.count += r.count;
+        }
     }
 
-    // Keys are distinct, so no two rows tie and the order needs no stability.
+    // Matched against the keywords now, in the order the keys were made: after the sort
+    // every key would be fetched from memory once more.
     std::vector<Group> &entries = groups.entries();
+    const KeywordMatcher matcher(keywords(), sensitive);
+    for (Group &group : entries)
+        group.correct = matcher.matchesKey(group.key, allAscii);
+
+    // Keys are distinct, so no two rows tie and the order needs no stability.
     std::vector<OLResults::SortKey> order;
     order.reserve(entries.size());
     for (size_t i = 0; i < entries.size(); ++i)
         order.push_back(OLResults::sortKey(entries[i].count, entries[i].key, qsizetype(i)));
     OLResults::sortKeys(order, false);
 
-    const KeywordMatcher matcher(keywords(), sensitive);
     OLResults::RowBlocks rows(results->results(), qsizetype(order.size()));
-    for (const OLResults::SortKey &key : order) {
-        Group &group = entries[size_t(key.index)];
+    // The sort has scattered the groups: each is fetched a few rows before its turn.
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (k + kAhead < order.size())
+            __builtin_prefetch(&entries[size_t(order[k + kAhead].index)]);
+        Group &group = entries[size_t(order[k].index)];
         OLResult &row = rows.append();
-        row.setIsCorrect(matcher.matchesKey(group.key));
+        row.setIsCorrect(group.correct);
         row.setName(std::move(group.key));
         row.setCount(group.count);
     }

@@ -34,9 +34,25 @@ std::shared_ptr<OLResponse> OLResponseTable::value(const QString &deviceId) cons
 
 void OLResponseTable::insert(const OLResponse &response) { insert(response.deviceId(), response); }
 
+QString OLResponseTable::counted(const QString &text)
+{
+    auto it = m_textCounts.find(text);
+    if (it == m_textCounts.end())
+        it = m_textCounts.insert(text, 0);
+    ++it.value();
+    return it.key();
+}
+
+void OLResponseTable::uncount(const QString &text)
+{
+    const auto it = m_textCounts.find(text);
+    if (it != m_textCounts.end() && --it.value() <= 0)
+        m_textCounts.erase(it);
+}
+
 void OLResponseTable::insert(const QString &deviceId, const OLResponse &response)
 {
-    m_texts.insert(deviceId, response.response());
+    storeText(deviceId, response.response());
     if (response.pointResponse())
         m_points.insert(deviceId, *response.pointResponse());
     else if (!m_points.isEmpty())
@@ -55,9 +71,22 @@ void OLResponseTable::insert(const QString &deviceId, const std::shared_ptr<OLRe
         insert(deviceId, *response);
 }
 
+void OLResponseTable::storeText(const QString &deviceId, const QString &text)
+{
+    // One lookup finds the device's place or makes it; the size tells which.
+    const qsizetype before = m_texts.size();
+    QString &stored = m_texts[deviceId];
+    if (m_texts.size() == before) {
+        if (stored.size() == text.size() && stored == text)
+            return;
+        uncount(stored);
+    }
+    stored = counted(text);
+}
+
 void OLResponseTable::insertText(const QString &deviceId, const QString &text)
 {
-    m_texts.insert(deviceId, text);
+    storeText(deviceId, text);
     if (!m_points.isEmpty())
         m_points.remove(deviceId);
 }
@@ -66,12 +95,18 @@ bool OLResponseTable::remove(const QString &deviceId)
 {
     if (!m_points.isEmpty())
         m_points.remove(deviceId);
-    return m_texts.remove(deviceId);
+    const auto it = m_texts.find(deviceId);
+    if (it == m_texts.end())
+        return false;
+    uncount(it.value());
+    m_texts.erase(it);
+    return true;
 }
 
 void OLResponseTable::clear()
 {
     m_texts.clear();
+    m_textCounts.clear();
     m_points.clear();
 }
 

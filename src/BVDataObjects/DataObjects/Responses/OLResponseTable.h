@@ -11,9 +11,11 @@
 
 // A question's stored responses, one per device. A large event holds one entry per
 // participant in every polled question, so the table keeps the responses' values (device
-// ID, text, point) rather than one object per device: a text response costs what a plain
-// hash of device to text costs. value() hands out a new OLResponse with the stored values;
-// changing that object leaves the table as it is (store it again to change the table).
+// ID, text, point) rather than one object per device, and counts the devices holding each
+// distinct text as responses come and go: equal texts share one copy, and a tally walks
+// the distinct texts instead of every device. value() hands out a new OLResponse with the
+// stored values; changing that object leaves the table as it is (store it again to change
+// the table).
 class OLResponseTable {
 public:
     // One stored response as the table holds it; valid until the table changes.
@@ -97,12 +99,20 @@ public:
 
     // The response texts by device, and the points of the point responses by device.
     const QHash<QString, QString> &texts() const { return m_texts; }
+    // Each distinct stored text with the number of devices holding it (never 0).
+    const QHash<QString, qint64> &textCounts() const { return m_textCounts; }
     const QHash<QString, OLPoint> &points() const { return m_points; }
 
     QHash<QString, std::shared_ptr<OLResponse>> toHash() const;
 
 private:
+    // The shared copy of the text, counted once more.
+    QString counted(const QString &text);
+    void storeText(const QString &deviceId, const QString &text);
+    void uncount(const QString &text);
+
     QHash<QString, QString> m_texts;
+    QHash<QString, qint64> m_textCounts;
     // Only point (hot-spot) responses have an entry here.
     QHash<QString, OLPoint> m_points;
 };

@@ -50,14 +50,15 @@ QString OLResults::canonicalForm(const QString &text)
 
 namespace {
 
-// Units [3 depth, 3 depth + 3) of the name in code-point order (surrogates above
-// E000...FFFF, as in compareByCodePoints), each plus 1 in 17 bits, so that a name that
-// ends (0) sorts before any unit: comparing chunks level by level is comparing the names.
-quint64 chunkAt(const OLResults::SortKey &key, qsizetype depth)
+// Units [6 depth, 6 depth + 6) of the name in code-point order (surrogates above
+// E000...FFFF, as in compareByCodePoints), each plus 1 in 17 bits, three to a word, so that
+// a name that ends (0) sorts before any unit: comparing the words level by level is
+// comparing the names.
+void fillChunks(OLResults::SortKey &key, qsizetype depth)
 {
-    quint64 chunk = 0;
-    const qsizetype start = depth * 3;
-    for (qsizetype i = start; i < start + 3; ++i) {
+    quint64 words[2] = {0, 0};
+    const qsizetype start = depth * 6;
+    for (qsizetype i = start; i < start + 6; ++i) {
         quint64 unit = 0;
         if (i < key.size) {
             char16_t u = key.name[i].unicode();
@@ -65,14 +66,23 @@ quint64 chunkAt(const OLResults::SortKey &key, qsizetype depth)
                 u = u >= 0xE000 ? char16_t(u - 0x800) : char16_t(u + 0x2000);
             unit = quint64(u) + 1;
         }
-        chunk = (chunk << 17) | unit;
+        quint64 &word = words[(i - start) / 3];
+        word = (word << 17) | unit;
     }
-    return chunk;
+    key.high = words[0];
+    key.low = words[1];
 }
 
 constexpr quint64 kLastUnitMask = (quint64(1) << 17) - 1;
 
 } // namespace
+
+OLResults::SortKey OLResults::sortKey(qint64 count, const QString &canonicalName, qsizetype index)
+{
+    SortKey key{count, 0, 0, canonicalName.constData(), qint32(canonicalName.size()), qint32(index)};
+    fillChunks(key, 0);
+    return key;
+}
 
 void OLResults::sortKeys(std::vector<SortKey> &keys, bool stable)
 {
@@ -81,12 +91,46 @@ void OLResults::sortKeys(std::vector<SortKey> &keys, bool stable)
         size_t end;
         qsizetype depth;
     };
-    const auto before = [](const SortKey &a, const SortKey &b) {
+    // Stability without a merge sort's extra passes over memory: keys that tie keep their
+    // order by their index, which each level's sort takes as its last word.
+    const auto before = [stable](const SortKey &a, const SortKey &b) {
         if (a.count != b.count)
             return a.count > b.count;
-        return a.chunk < b.chunk;
+        if (a.high != b.high)
+            return a.high < b.high;
+        if (a.low != b.low)
+            return a.low < b.low;
+        return stable && a.index < b.index;
     };
-    std::vector<Range> pending{{0, keys.size(), 0}};
+    std::vector<Range> pending;
+    // Counts are small numbers in a tally: when they span fewer values than there are
+    // keys, one counting pass puts the keys in count order (stable, larger first) in
+    // linear time, and only the names within each count are left to sort.
+    qint64 low = std::numeric_limits<qint64>::max();
+    qint64 high = std::numeric_limits<qint64>::min();
+    for (const SortKey &key : keys) {
+        low = std::min(low, key.count);
+        high = std::max(high, key.count);
+    }
+    const size_t n = keys.size();
+    if (n > 64 && low >= 0 && high - low < qint64(n)) {
+        const size_t span = size_t(high - low) + 1;
+        std::vector<size_t> starts(span + 1, 0);
+        for (const SortKey &key : keys)
+            ++starts[size_t(high - key.count) + 1];
+        for (size_t i = 1; i <= span; ++i)
+            starts[i] += starts[i - 1];
+        for (size_t i = 0; i < span; ++i) {
+            if (starts[i + 1] - starts[i] > 1)
+                pending.push_back({starts[i], starts[i + 1], 0});
+        }
+        std::vector<SortKey> ordered(n);
+        for (const SortKey &key : keys)
+            ordered[starts[size_t(high - key.count)]++] = key;
+        keys.swap(ordered);
+    } else {
+        pending.push_back({0, n, 0});
+    }
     while (!pending.empty()) {
         const Range range = pending.back();
         pending.pop_back();
@@ -94,25 +138,25 @@ void OLResults::sortKeys(std::vector<SortKey> &keys, bool stable)
             continue;
         SortKey *first = keys.data() + range.begin;
         SortKey *last = keys.data() + range.end;
-        constexpr ptrdiff_t kAhead = 8;
-        for (SortKey *key = first; key < last; ++key) {
-            if (last - key > kAhead)
-                __builtin_prefetch(key[kAhead].name + range.depth * 3);
-            key->chunk = chunkAt(*key, range.depth);
+        // sortKey() filled in the first level.
+        if (range.depth > 0) {
+            // The names lie scattered: each is fetched well before its turn.
+            constexpr ptrdiff_t kAhead = 32;
+            for (SortKey *key = first; key < last; ++key) {
+                if (last - key > kAhead)
+                    __builtin_prefetch(key[kAhead].name + range.depth * 6);
+                fillChunks(*key, range.depth);
+            }
         }
         // Long shared beginnings (every name "answer ...") are already in order.
-        if (!std::is_sorted(first, last, before)) {
-            if (stable)
-                std::stable_sort(first, last, before);
-            else
-                std::sort(first, last, before);
-        }
+        if (!std::is_sorted(first, last, before))
+            std::sort(first, last, before);
         for (SortKey *run = first; run < last;) {
             SortKey *next = run + 1;
-            while (next < last && next->count == run->count && next->chunk == run->chunk)
+            while (next < last && next->count == run->count && next->high == run->high && next->low == run->low)
                 ++next;
-            // Names that go on past this chunk are told apart by the next one.
-            if (next - run > 1 && (run->chunk & kLastUnitMask) != 0)
+            // Names that go on past this level are told apart by the next one.
+            if (next - run > 1 && (run->low & kLastUnitMask) != 0)
                 pending.push_back({size_t(run - keys.data()), size_t(next - keys.data()), range.depth + 1});
             run = next;
         }
@@ -143,16 +187,25 @@ OLResult &OLResults::RowBlocks::append()
 void OLResults::sort()
 {
     const qsizetype n = m_results.size();
-    std::vector<QString> names(static_cast<size_t>(n));
+    // Keys point at the rows' own names where those are canonical already (nearly always):
+    // copies would write every name's reference count, and again when they go.
+    std::vector<QString> canonicalNames;
+    canonicalNames.reserve(size_t(n)); // never moved while keys point into it
+    const QString none;
     std::vector<SortKey> keys;
     keys.reserve(size_t(n));
+    constexpr qsizetype kAhead = 8;
     for (qsizetype i = 0; i < n; ++i) {
+        if (i + kAhead < n && m_results.at(i + kAhead))
+            __builtin_prefetch(m_results.at(i + kAhead).get());
         const std::shared_ptr<OLResult> &result = m_results.at(i);
-        if (result) {
-            names[size_t(i)] = canonicalForm(result->name());
-            keys.push_back(sortKey(result->count(), names[size_t(i)], i));
+        if (!result) {
+            keys.push_back(sortKey(std::numeric_limits<qint64>::min(), none, i));
+        } else if (isPlainlyCanonical(result->name())) {
+            keys.push_back(sortKey(result->count(), result->name(), i));
         } else {
-            keys.push_back(sortKey(std::numeric_limits<qint64>::min(), names[size_t(i)], i));
+            canonicalNames.push_back(canonicalForm(result->name()));
+            keys.push_back(sortKey(result->count(), canonicalNames.back(), i));
         }
     }
     // Stable: rows of equal count and name keep their order (they may differ otherwise).

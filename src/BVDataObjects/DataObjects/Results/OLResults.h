@@ -59,18 +59,17 @@ public:
     // A row's place in the order of sort(), for sortKeys(). The name must outlive the key.
     struct SortKey {
         qint64 count;
-        quint64 chunk; // three code units of the name, filled in by sortKeys()
+        quint64 high; // six code units of the name, filled in level by level
+        quint64 low;
         const QChar *name; // in canonical form
         qint32 size;
         qint32 index;
     };
-    static SortKey sortKey(qint64 count, const QString &canonicalName, qsizetype index)
-    {
-        return {count, 0, canonicalName.constData(), qint32(canonicalName.size()), qint32(index)};
-    }
+    // With the chunks of the first level filled in, while the name is at hand.
+    static SortKey sortKey(qint64 count, const QString &canonicalName, qsizetype index);
     // Orders the keys as sort() orders rows: larger count first, then the names by code
-    // points. It sorts on three code units of the names at a time, kept in the keys, and
-    // moves on to the next three only within runs that still tie, so comparisons are
+    // points. It sorts on six code units of the names at a time, kept in the keys, and
+    // moves on to the next six only within runs that still tie, so comparisons are
     // integer ones and each name is read once per level where it matters. `stable` keeps
     // the order of keys that tie in count and name.
     static void sortKeys(std::vector<SortKey> &keys, bool stable);

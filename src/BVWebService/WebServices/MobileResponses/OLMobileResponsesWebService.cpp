@@ -106,6 +106,12 @@ int OLMobileResponsesWebService::connectedParticipantCount() const
     return int(m_connectedParticipants.size());
 }
 
+std::optional<OLConnectedParticipants::Participant> OLMobileResponsesWebService::connectedParticipant(const QString &deviceId) const
+{
+    std::lock_guard lock(m_threadLock);
+    return m_connectedParticipants.participant(deviceId);
+}
+
 OLPXQuestionPtr OLMobileResponsesWebService::currentQuestion() const
 {
     std::lock_guard lock(m_stateMutex);

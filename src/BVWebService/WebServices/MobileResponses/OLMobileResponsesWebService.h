@@ -7,6 +7,7 @@
 #include "BVWebService/WebServices/MobileResponses/DataObjects/OLPXSessionOptions.h"
 #include "BVWebService/WebServices/MobileResponses/OLAtmosphereService.h"
 #include "BVWebService/WebServices/MobileResponses/OLAtmosphereServiceDelegate.h"
+#include "BVWebService/WebServices/MobileResponses/OLConnectedParticipants.h"
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesNotifications.h"
 #include "BVWebService/WebServices/MobileResponses/OLPXCreateSessionResult.h"
 #include "BVWebService/WebServices/OLBaseAPIWebService.h"
@@ -66,6 +67,8 @@ public:
     virtual std::optional<OLPXSession> lastRunSession() const;
     virtual void setLastRunSession(const std::optional<OLPXSession> &session);
     virtual int connectedParticipantCount() const;
+    // What the device's join said, while it is connected.
+    std::optional<OLConnectedParticipants::Participant> connectedParticipant(const QString &deviceId) const;
     virtual OLPXQuestionPtr currentQuestion() const;
     virtual void setCurrentQuestion(const OLPXQuestionPtr &question);
 
@@ -149,5 +152,5 @@ private:
     bool m_receivedQueueClear = false;
 
     mutable std::mutex m_threadLock;
-    QHash<QString, OLPXParticipantConnectedToSessionPtr> m_connectedParticipants;
+    OLConnectedParticipants m_connectedParticipants;
 };

@@ -271,7 +271,7 @@ void OLMobileResponsesWebService::processMessages(const QList<OLAtmosphereMessag
         } else if (auto joined = std::dynamic_pointer_cast<OLPXParticipantConnectedToSession>(message)) {
             {
                 std::lock_guard lock(m_threadLock);
-                m_connectedParticipants.insert(joined->deviceId(), joined);
+                m_connectedParticipants.insert(*joined);
             }
             post(kNotificationMobileResponsesConnectionCountUpdated);
         } else if (auto left = std::dynamic_pointer_cast<OLPXParticipantLeftSession>(message)) {
@@ -348,7 +348,7 @@ void OLMobileResponsesWebService::reclaimOrphanedSession(const OLPXActiveSession
                 if (reply) {
                     for (const auto &participant : reply->participants)
                         if (participant)
-                            self->m_connectedParticipants.insert(participant->deviceId(), participant);
+                            self->m_connectedParticipants.insert(*participant);
                 }
             }
             self->setPolledQuestion(true);

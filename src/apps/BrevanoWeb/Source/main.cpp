@@ -88,7 +88,12 @@ int main(int argc, char **argv)
         std::unique_ptr<OLDashboardReport> report;
         if (offscreen)
             report = std::make_unique<OLDashboardReport>();
-        QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+        QTimer::singleShot(0, &delegate, [&delegate, &report] {
+            delegate.applicationDidFinishLaunching();
+            // What the launch put up is reported at once, not at the report's next look.
+            if (report)
+                report->check();
+        });
         status = QApplication::exec();
         if (report)
             report->check();

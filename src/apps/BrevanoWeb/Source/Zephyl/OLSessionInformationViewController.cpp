@@ -56,9 +56,15 @@ OLSessionInformationViewController::OLSessionInformationViewController(QWidget *
     // View loaded.
     update();
     QPointer<OLSessionInformationViewController> self(this);
-    auto observer = [self](const OLNotification &n) {
-        // Service and clicker threads: the refresh runs on the main queue.
-        OLQueue::main()->async([self, n] {
+    auto pending = m_refreshPending;
+    auto observer = [self, pending](const OLNotification &n) {
+        // Service and clicker threads: the refresh runs on the main queue. One queued
+        // refresh covers every change until it runs, since it reads the state then: a
+        // crowd joining posts a count update per device.
+        if (pending->exchange(true))
+            return;
+        OLQueue::main()->async([self, n, pending] {
+            pending->store(false);
             if (self)
                 self->notificationCallback(n);
         });

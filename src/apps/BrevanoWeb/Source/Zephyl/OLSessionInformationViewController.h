@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
 class QLabel;
@@ -47,5 +49,6 @@ private:
     int m_leading = kChannelLeading;
     int m_trailing = kChannelTrailing;
     bool m_collapsed = false;
+    std::shared_ptr<std::atomic<bool>> m_refreshPending = std::make_shared<std::atomic<bool>>(false);
     std::vector<OLObserverGuard> m_observers;
 };
