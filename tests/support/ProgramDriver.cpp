@@ -243,21 +243,30 @@ bool ProgramDriver::render(const QJsonObject &selector, const QString &name)
     return act(QJsonObject{{"op", "render"}, {"target", selector}, {"file", QDir(folder).filePath(name + ".png")}});
 }
 
-QJsonObject ProgramDriver::picture(const QJsonObject &selector)
+QJsonObject ProgramDriver::renderReply(const QJsonObject &selector, QImage *image)
 {
     const QString file = QDir::temp().filePath(QStringLiteral("bvdriver-picture-%1.png").arg(processId()));
     QJsonObject reply = request(QJsonObject{{"op", "render"}, {"target", selector}, {"file", file}});
+    if (image)
+        *image = reply.value("ok").toBool() ? QImage(file) : QImage();
     QFile::remove(file);
     return reply;
 }
 
+QImage ProgramDriver::picture(const QJsonObject &selector)
+{
+    QImage image;
+    renderReply(selector, &image);
+    return image;
+}
+
 bool ProgramDriver::isDrawn(const QJsonObject &selector)
 {
-    const QJsonObject reply = picture(selector);
+    const QJsonObject reply = renderReply(selector);
     return reply.value("ok").toBool() && !reply.value("uniform").toBool(true);
 }
 
-QString ProgramDriver::pictureDigest(const QJsonObject &selector) { return picture(selector).value("digest").toString(); }
+QString ProgramDriver::pictureDigest(const QJsonObject &selector) { return renderReply(selector).value("digest").toString(); }
 
 bool ProgramDriver::sawWindow(const QString &key) const
 {

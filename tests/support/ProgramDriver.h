@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
@@ -71,6 +72,8 @@ public:
     // A digest of the widget's picture (empty when it cannot be taken): it changes
     // when what the widget shows changes.
     QString pictureDigest(const QJsonObject &selector);
+    // The widget's own picture (null when it cannot be taken).
+    QImage picture(const QJsonObject &selector);
     QString lastError() const { return m_lastError; }
 
     // Windows shown and hidden so far, in order ({"event": "shown"|"hidden", ...}).
@@ -88,8 +91,9 @@ public:
 
 private:
     bool act(const QJsonObject &request);
-    // The render request's reply for the widget, its picture written to a scratch file.
-    QJsonObject picture(const QJsonObject &selector);
+    // The render request's reply for the widget, its picture written to a scratch file
+    // and read into `image` when one is given.
+    QJsonObject renderReply(const QJsonObject &selector, QImage *image = nullptr);
     void readMessages();
 
     QString m_program;

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -49,6 +50,9 @@ public:
     // Screenshots, uploaded to the content server: the completion gets the download URL.
     static void generateAndUploadScreenshot(QScreen *screen, UrlCompletion completion);
     static void generateAndUploadScreenshot(const QRect &screenRect, UrlCompletion completion);
+    // The same for a capture taken already (nothing when the capture failed), so that a
+    // window hidden for the capture can come back before the encoding and the upload.
+    static void uploadScreenshot(const std::optional<QImage> &image, UrlCompletion completion);
 
     // Hooks; the base versions are the plain behaviour.
     virtual void load();

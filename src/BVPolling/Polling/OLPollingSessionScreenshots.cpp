@@ -7,7 +7,11 @@ using namespace OLPollingSessionDetail;
 
 void OLPollingSession::generateAndUploadScreenshot(QScreen *screen, UrlCompletion completion)
 {
-    auto image = OLScreenshotGenerator::sharedGenerator()->screenshot(screen);
+    uploadScreenshot(OLScreenshotGenerator::sharedGenerator()->screenshot(screen), std::move(completion));
+}
+
+void OLPollingSession::uploadScreenshot(const std::optional<QImage> &image, UrlCompletion completion)
+{
     if (!image || image->isNull()) {
         logError(QStringLiteral("Error generating screenshot"));
         if (completion)

@@ -91,7 +91,12 @@ QJsonObject describe(QWidget *widget)
         d.insert("modal", widget->isModal() || widget->windowModality() != Qt::NonModal);
         d.insert("window", true);
         d.insert("stayOnTop", widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        d.insert("active", widget->isActiveWindow());
+        // The window system's ID, so that a test on a real display can find the window there.
+        d.insert("winId", qint64(widget->internalWinId()));
     }
+    if (widget->hasFocus())
+        d.insert("focus", true);
     if (!widget->toolTip().isEmpty())
         d.insert("toolTip", widget->toolTip());
     if (auto *button = qobject_cast<QAbstractButton *>(widget); button && button->isCheckable())

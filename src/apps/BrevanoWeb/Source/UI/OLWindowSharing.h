@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
+
 class QWidget;
 
-// Whether a window may appear in screen captures. Linux has no such switch: "none"
-// makes the window fully transparent until it is set back, and the type stays readable
-// as the window property "OLWindowSharingType" (0 none, 1 read-only).
+// Whether a window may appear in screen captures. Linux has no such switch: the type is
+// recorded as the window property "OLWindowSharingType" (0 none, 1 read-only), and
+// captureWithout() takes the window off the screen around a capture.
 namespace OLWindowSharing {
 
 enum class Type { none = 0, readOnly = 1 };
@@ -13,5 +15,15 @@ inline constexpr const char *kPropertyName = "OLWindowSharingType";
 
 void setSharingType(QWidget *window, Type type);
 Type sharingType(const QWidget *window);
+
+// Runs `capture` on the main thread while the window is off the screen, then shows the
+// window again (without activating it) and runs `after`. The window is hidden and the
+// capture waits until the screen no longer shows it and what lay under it has been
+// redrawn; that wait is bounded and logged when it cannot be confirmed. A window that is
+// not shown is captured around at once.
+void captureWithout(QWidget *window, std::function<void()> capture, std::function<void()> after = {});
+
+// The bound on the wait for the screen to confirm that the window has gone.
+inline constexpr int kHideConfirmationMs = 500;
 
 } // namespace OLWindowSharing

@@ -8,6 +8,7 @@
 #include "BVDataObjects/Extensions/OLImage.h"
 #include "BVDataObjects/Extensions/OLString.h"
 #include "BVDataObjects/Logger/OLLogger.h"
+#include "BVDataObjects/Other/OLScreenshotGenerator.h"
 #include "BVDataObjects/Utilities/OLGlobalPaths.h"
 #include "BVWebService/WebServices/Regions/OLRegion.h"
 #include "BVWebService/WebServices/Regions/OLServerURLs.h"
@@ -16,6 +17,8 @@
 #include "platform/OLLocalizedString.h"
 
 #include <QDir>
+#include <QPointer>
+#include <QScreen>
 #include <QUrl>
 #include <QWidget>
 #include <QWindow>
@@ -96,18 +99,24 @@ void OLQuestionGenerator::addScreenshotToQuestion(const std::shared_ptr<OLQuesti
             completion();
         return;
     }
-    OLWindowSharing::setSharingType(window, OLWindowSharing::Type::none);
-    OLPollingSession::generateAndUploadScreenshot(
-        screen, [question, completion = std::move(completion)](const std::optional<QString> &downloadUrl) {
-            if (downloadUrl && question) {
-                const QString html = imageHtml(*downloadUrl);
-                if (!html.isEmpty())
-                    question->setHtml(html);
-            }
-            if (completion)
-                completion();
+    // The bar is off the screen for the capture only; it is back before the encoding and
+    // the upload.
+    QPointer<QScreen> target(screen);
+    auto image = std::make_shared<std::optional<QImage>>();
+    OLWindowSharing::captureWithout(
+        window, [image, target] { *image = OLScreenshotGenerator::sharedGenerator()->screenshot(target.data()); },
+        [image, question, completion = std::move(completion)]() mutable {
+            OLPollingSession::uploadScreenshot(
+                *image, [question, completion = std::move(completion)](const std::optional<QString> &downloadUrl) {
+                    if (downloadUrl && question) {
+                        const QString html = imageHtml(*downloadUrl);
+                        if (!html.isEmpty())
+                            question->setHtml(html);
+                    }
+                    if (completion)
+                        completion();
+                });
         });
-    OLWindowSharing::setSharingType(window, OLWindowSharing::Type::readOnly);
 }
 
 QString OLQuestionGenerator::hotspotImagesDirectory()

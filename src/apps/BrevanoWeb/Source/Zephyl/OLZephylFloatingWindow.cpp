@@ -3,13 +3,19 @@
 #include "BVAlert/Alerts/OLAlertNotifications.h"
 #include "BVDataObjects/Extensions/OLColor.h"
 #include "BVUI/UI/Windows/OLWindowLevel.h"
+#include "UI/OLX11Window.h"
 #include "platform/OLQueue.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QChildEvent>
+#include <QComboBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QWindow>
 
 namespace {
 QPainterPath outlinePath(const QSize &size)
@@ -52,8 +58,11 @@ OLZephylFloatingWindow::OLZephylFloatingWindow(const QRect &contentRect)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
 {
     setObjectName(QStringLiteral("OLZephylFloatingWindow"));
-    // Non-activating: showing or clicking the bar leaves the presenter's application in front.
+    // Non-activating: showing the bar or clicking its buttons leaves the presenter's
+    // application in front; a click into a field asks for the keyboard (eventFilter).
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Tool tips also while the presenter is in another application.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setAttribute(Qt::WA_TranslucentBackground);
     setAutoFillBackground(false);
     if (contentRect.isValid())
@@ -74,9 +83,51 @@ OLZephylFloatingWindow::OLZephylFloatingWindow(const QRect &contentRect)
     auto &center = OLNotificationCenter::defaultCenter();
     m_observers.emplace_back(center.addObserver(QString::fromLatin1(kNotificationShowingModalAlert), observer));
     m_observers.emplace_back(center.addObserver(QString::fromLatin1(kNotificationHideModalAlert), observer));
+    // Presses reach the deepest widget, not this window: watched application-wide.
+    qApp->installEventFilter(this);
 }
 
 OLZephylFloatingWindow::~OLZephylFloatingWindow() { m_observers.clear(); }
+
+bool OLZephylFloatingWindow::takesKeyboard(const QWidget *widget)
+{
+    if (!widget || !widget->isEnabled() || !(widget->focusPolicy() & Qt::ClickFocus))
+        return false;
+    return !qobject_cast<const QAbstractButton *>(widget) && !qobject_cast<const QComboBox *>(widget)
+           && !qobject_cast<const QAbstractItemView *>(widget);
+}
+
+void OLZephylFloatingWindow::setAcceptsKeyboard(bool accepts)
+{
+    QWindow *handle = windowHandle();
+    if (!handle)
+        return;
+    handle->setFlag(Qt::WindowDoesNotAcceptFocus, !accepts);
+    if (accepts && !isActiveWindow())
+        activateWindow();
+}
+
+bool OLZephylFloatingWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->window() == this && takesKeyboard(widget))
+            setAcceptsKeyboard(true);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool OLZephylFloatingWindow::event(QEvent *event)
+{
+    // Once the presenter is back in another application, the next button click leaves
+    // that application in front again.
+    if (event->type() == QEvent::WindowDeactivate)
+        setAcceptsKeyboard(false);
+    // Out of task bars and pagers, each time before the window is mapped.
+    if (event->type() == QEvent::Show)
+        OLX11Window::keepOutOfTaskbar(windowHandle());
+    return QWidget::event(event);
+}
 
 void OLZephylFloatingWindow::setFrame(const QRect &frame)
 {

@@ -35,6 +35,7 @@
 
 #include <QEvent>
 
+#include <algorithm>
 #include <chrono>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -489,11 +490,16 @@ void OLZephylViewController::addHotspotQuestion()
     QScreen *screen = window && window->isVisible() ? window->screen() : nullptr;
     if (!screen)
         return;
-    OLWindowSharing::setSharingType(window, OLWindowSharing::Type::none);
-    const auto image = OLScreenshotGenerator::sharedGenerator()->screenshot(screen);
-    if (image && !image->isNull())
-        openPollingForQuestion(OLQuestionGenerator::hotspotQuestion(*image));
-    OLWindowSharing::setSharingType(window, OLWindowSharing::Type::readOnly);
+    // The bar is off the screen for the capture only; the question is made once it is back.
+    QPointer<QScreen> target(screen);
+    QPointer<OLZephylViewController> self = m_self;
+    auto image = std::make_shared<std::optional<QImage>>();
+    OLWindowSharing::captureWithout(
+        window, [image, target] { *image = OLScreenshotGenerator::sharedGenerator()->screenshot(target.data()); },
+        [self, image] {
+            if (self && *image && !(*image)->isNull())
+                self->openPollingForQuestion(OLQuestionGenerator::hotspotQuestion(**image));
+        });
 }
 
 void OLZephylViewController::pollQuestion(const std::shared_ptr<OLQuestion> &question)
@@ -1065,14 +1071,28 @@ void OLZephylViewController::settingsClicked()
     QWidget *window = barWindow();
     if (!sheet || !window)
         return;
-    // A sheet of the bar: centred under it, one bar height lower than its top.
-    sheet->adjustSize();
+    // A sheet of the bar at the settings window's own size: centred under it, one bar
+    // height lower than its top, kept on the bar's screen, and modal to the bar alone
+    // (the bar's window is its transient parent).
     const QRect bar = window->geometry();
-    const QRect placed(QPoint(bar.x() + (bar.width() - sheet->width()) / 2, bar.y()), sheet->size());
-    sheet->move(windowWillPositionSheet(placed).topLeft());
+    QRect placed = windowWillPositionSheet(
+        QRect(QPoint(bar.x() + (bar.width() - sheet->width()) / 2, bar.y()), sheet->size()));
+    if (QScreen *screen = window->screen()) {
+        const QRect visible = screen->availableGeometry();
+        placed.moveLeft(std::clamp(placed.left(), visible.left(), std::max(visible.left(), visible.right() - placed.width() + 1)));
+        placed.moveTop(std::clamp(placed.top(), visible.top(), std::max(visible.top(), visible.bottom() - placed.height() + 1)));
+    }
+    // A sheet has no frame of its own: it hangs from the bar.
+    sheet->setWindowFlags(Qt::Sheet | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    sheet->move(placed.topLeft());
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->winId();
+    if (sheet->windowHandle() && window->windowHandle())
+        sheet->windowHandle()->setTransientParent(window->windowHandle());
     sheet->installEventFilter(this);
     sheet->show();
     sheet->raise();
+    sheet->activateWindow();
 }
 
 bool OLZephylViewController::eventFilter(QObject *watched, QEvent *event)

@@ -1,0 +1,490 @@
+// The real "Brevano web" on an X server of the test's own, with a window manager,
+// against the hosted stand-in: real input through XTest, pictures from the screen, and
+// what the window manager made of each window. The presenter's own application is a
+// small program of ours with a text field and a busy picture (bv_display_peer).
+#include "ZephylProgramFixture.h"
+
+#include "support/DisplaySession.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <atomic>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#ifdef BW_PROGRAM
+
+namespace {
+
+const QString kPeerWindow = QStringLiteral("peerWindow");
+const QJsonObject kPeerField = byName(QStringLiteral("peerField"), kPeerWindow);
+
+// The share of pixels of two same-sized pictures whose channels differ by at most
+// `tolerance` (a JPEG-converted capture is not exact).
+double closeShare(const QImage &a, const QImage &b, int tolerance = 24)
+{
+    if (a.isNull() || a.size() != b.size())
+        return 0;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 close = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row);
+            const QRgb q = y.pixel(column, row);
+            close += std::abs(qRed(p) - qRed(q)) <= tolerance && std::abs(qGreen(p) - qGreen(q)) <= tolerance
+                     && std::abs(qBlue(p) - qBlue(q)) <= tolerance;
+        }
+    return double(close) / double(qint64(x.width()) * x.height());
+}
+
+int distance(QRgb p, QRgb q)
+{
+    return std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+}
+
+// Of the pixels where the bar and what lies under it differ plainly, the share that a
+// capture shows nearer to the bar than to what lies under it: 0 for a capture without
+// the bar, whatever the encoding blurred.
+double barShare(const QImage &capture, const QImage &under, const QImage &bar)
+{
+    if (capture.isNull() || capture.size() != under.size() || under.size() != bar.size())
+        return 1;
+    const QImage c = capture.convertToFormat(QImage::Format_RGB32);
+    const QImage u = under.convertToFormat(QImage::Format_RGB32);
+    const QImage b = bar.convertToFormat(QImage::Format_RGB32);
+    qint64 plain = 0;
+    qint64 nearBar = 0;
+    for (int y = 0; y < c.height(); ++y)
+        for (int x = 0; x < c.width(); ++x) {
+            if (distance(u.pixel(x, y), b.pixel(x, y)) < 150)
+                continue;
+            ++plain;
+            nearBar += distance(c.pixel(x, y), b.pixel(x, y)) < distance(c.pixel(x, y), u.pixel(x, y));
+        }
+    return plain ? double(nearBar) / double(plain) : 1;
+}
+
+// The StartupWMClass of the desktop entry that "cmake --install" puts in place.
+QString desktopEntryWmClass()
+{
+    QFile entry(QStringLiteral(BW_DESKTOP_ENTRY));
+    if (!entry.open(QIODevice::ReadOnly))
+        return {};
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("^StartupWMClass=(.*)$"), QRegularExpression::MultilineOption)
+            .match(QString::fromUtf8(entry.readAll()));
+    return match.hasMatch() ? match.captured(1).trimmed() : QString();
+}
+
+// Watches an area of the screen from a thread of its own and measures the longest time
+// it did not show a given picture (the bar hidden for a capture).
+class HiddenWatch {
+public:
+    HiddenWatch(const DisplaySession &display, const QRect &area, const QImage &shown)
+        : m_thread([this, &display, area, shown] {
+              QElapsedTimer clock;
+              clock.start();
+              qint64 hiddenSince = -1;
+              while (!m_stop) {
+                  const bool hidden = closeShare(display.grab(area), shown, 8) < 0.8;
+                  const qint64 now = clock.elapsed();
+                  std::lock_guard lock(m_mutex);
+                  if (hidden && hiddenSince < 0)
+                      hiddenSince = now;
+                  if (!hidden && hiddenSince >= 0) {
+                      m_longest = std::max(m_longest, now - hiddenSince);
+                      ++m_gaps;
+                      hiddenSince = -1;
+                  }
+              }
+          })
+    {}
+    ~HiddenWatch() { stop(); }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    qint64 longestMs()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_longest;
+    }
+    int gaps()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_gaps;
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    qint64 m_longest = 0;
+    int m_gaps = 0;
+    std::thread m_thread;
+};
+
+class ZephylOnDisplay : public ZephylProgram {
+protected:
+    void SetUp() override
+    {
+        ZephylProgram::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        // No display is a failure: these tests are what shows the program on a real one.
+        ASSERT_TRUE(display.start()) << display.error().toStdString();
+    }
+
+    // The presenter's application, in front and holding the keyboard.
+    void startPeer()
+    {
+        peer = std::make_unique<ProgramDriver>(QStringLiteral(BV_DISPLAY_PEER));
+        display.addTo(peer->environment());
+        ASSERT_TRUE(peer->start(kStartMs)) << peer->diagnostics();
+        ASSERT_TRUE(peer->waitFor(byWindow(kPeerWindow), kWaitMs)) << peer->diagnostics();
+        ASSERT_TRUE(waitFor([&] { return display.activeWindow() == winId(*peer, kPeerWindow); }, kWaitMs))
+            << "active " << display.activeWindow();
+        // What the screen shows without any window of ours, the peer in front.
+        ASSERT_TRUE(waitFor([&] { return isDrawnFully(display.grab()); }, kWaitMs));
+        m_withoutUs = display.grab();
+    }
+
+    // The peer's picture reaches every corner of the screen (its title bar included).
+    static bool isDrawnFully(const QImage &screen)
+    {
+        return !screen.isNull() && screen.pixel(screen.width() - 2, 2) != screen.pixel(screen.width() - 2, screen.height() - 2);
+    }
+
+    // The program on this display, signed in, its dashboard shown.
+    void startProgram(ProgramDriver &program)
+    {
+        display.addTo(program.environment());
+        ASSERT_NO_FATAL_FAILURE(startSignedIn(program));
+    }
+
+    // Into Zephyl mode with the bar at its idle size, then the presenter back in their
+    // application.
+    void enterZephylOverThePeer(ProgramDriver &program, QString *sessionId)
+    {
+        ASSERT_NO_FATAL_FAILURE(enterZephyl(program, sessionId));
+        ASSERT_TRUE(waitForBarSize(program, QSize(565, 89))) << describe(barFrame(program));
+        ASSERT_TRUE(waitFor([&] { return display.isViewable(winId(program, kBar)); }, kWaitMs));
+        ASSERT_NO_FATAL_FAILURE(focusPeer());
+    }
+
+    void focusPeer()
+    {
+        ASSERT_TRUE(clickOn(*peer, kPeerField)) << display.error().toStdString();
+        ASSERT_TRUE(waitFor([&] { return display.activeWindow() == winId(*peer, kPeerWindow); }, kWaitMs))
+            << "active " << display.activeWindow();
+    }
+
+    static quint32 winId(ProgramDriver &program, const QString &window)
+    {
+        return quint32(program.widget(byWindow(window)).value("winId").toInteger());
+    }
+
+    static QRect frameOf(ProgramDriver &program, const QJsonObject &selector)
+    {
+        const QJsonArray g = program.widget(selector).value("geometry").toArray();
+        return g.size() == 4 ? QRect(g[0].toInt(), g[1].toInt(), g[2].toInt(), g[3].toInt()) : QRect();
+    }
+
+    // A real click: in the middle of a widget, or at a point of it.
+    bool clickOn(ProgramDriver &program, const QJsonObject &selector, int button = 1)
+    {
+        const QRect frame = frameOf(program, selector);
+        return frame.isValid() && display.click(frame.center(), button);
+    }
+    bool clickAt(ProgramDriver &program, const QJsonObject &selector, QPoint at)
+    {
+        const QRect frame = frameOf(program, selector);
+        return frame.isValid() && display.click(frame.topLeft() + at);
+    }
+
+    // Clicks into a text field, types into it and waits until it shows `expected`.
+    void typeInto(ProgramDriver &program, const QJsonObject &field, const QString &typed, const QString &expected)
+    {
+        ASSERT_TRUE(program.waitFor(field, kWaitMs)) << describe(field) << program.diagnostics();
+        ASSERT_TRUE(clickOn(program, field)) << display.error().toStdString();
+        ASSERT_TRUE(display.key({QStringLiteral("ctrl+a")})) << display.error().toStdString();
+        ASSERT_TRUE(display.type(typed)) << display.error().toStdString();
+        EXPECT_TRUE(waitForText(program, field, expected, 10000))
+            << describe(field) << ": \"" << text(program, field).toStdString() << "\"";
+    }
+
+    // What lies under an area of the screen: the presenter's application as the screen
+    // showed it before any window of ours came.
+    QImage underneath(const QRect &area) const { return m_withoutUs.copy(area); }
+
+    // The picture of an upload the stand-in received.
+    QImage upload(int index)
+    {
+        const QJsonArray uploads = control("GET", "uploads").value("uploads").toArray();
+        if (index >= uploads.size())
+            return {};
+        return QImage::fromData(QByteArray::fromBase64(uploads[index].toObject().value("dataBase64").toString().toLatin1()));
+    }
+    int uploadCount() { return int(control("GET", "uploads").value("uploads").toArray().size()); }
+
+    void simulateKind(const QString &sessionId, const QString &kind)
+    {
+        const QJsonObject reply =
+            control("POST", "polling/simulate", {{"sessionId", sessionId}, {"devices", 4}, {"join", true}, {"kind", kind}});
+        ASSERT_TRUE(reply.contains("runId")) << describe(reply);
+    }
+
+    // Polls a question of the question menu, lets the participants answer, closes with a
+    // real click and waits for the chart pane; then into correct-answer editing.
+    void pollAndEditCorrectAnswers(ProgramDriver &program, const QString &sessionId, const QStringList &menuPath,
+                                   const QString &kind, const QString &questionText)
+    {
+        ASSERT_NO_FATAL_FAILURE(chooseFromMenu(program, "dropDownButton", menuPath));
+        ASSERT_TRUE(waitForOpenQuestion(sessionId, questionText)) << describe(session(sessionId));
+        ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Close"));
+        ASSERT_NO_FATAL_FAILURE(simulateKind(sessionId, kind));
+        ASSERT_TRUE(waitForText(program, inBar("responseCountLabel"), "4")) << text(program, inBar("responseCountLabel")).toStdString();
+        ASSERT_TRUE(clickOn(program, inBar("pollingButton")));
+        ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Open"));
+        ASSERT_TRUE(waitForBarSize(program, QSize(800, 635))) << describe(barFrame(program));
+        ASSERT_TRUE(waitForEnabled(program, inBar("correctAnswersButton")));
+        ASSERT_TRUE(clickOn(program, inBar("correctAnswersButton")));
+        ASSERT_TRUE(waitFor([&] { return program.widget(inBar("correctAnswersButton")).value("checked").toBool(); }, kWaitMs));
+    }
+
+    void endAndQuit(ProgramDriver &program, const QString &sessionId, bool prompted = true)
+    {
+        ASSERT_NO_FATAL_FAILURE(exitWithEnd(program, sessionId, prompted));
+        ASSERT_TRUE(program.terminate()) << program.diagnostics();
+        EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
+    }
+
+    DisplaySession display;
+    std::unique_ptr<ProgramDriver> peer;
+    QImage m_withoutUs;
+};
+
+} // namespace
+
+// The bar floats above the presenter's application, stays out of the task bar, appears
+// without taking the keyboard from it, and shows its tool tips while that application is
+// in front.
+TEST_F(ZephylOnDisplay, TheBarFloatsAboveTheApplicationWithoutTakingItsFocusAndShowsToolTips)
+{
+    ASSERT_NO_FATAL_FAILURE(startPeer());
+    ProgramDriver program(QStringLiteral(BW_PROGRAM));
+    ASSERT_NO_FATAL_FAILURE(startProgram(program));
+    QString sessionId;
+    ASSERT_NO_FATAL_FAILURE(enterZephylOverThePeer(program, &sessionId));
+    const quint32 bar = winId(program, kBar);
+    const QStringList state = display.atomNames(bar, QStringLiteral("_NET_WM_STATE"));
+    EXPECT_TRUE(state.contains("_NET_WM_STATE_ABOVE")) << state.join(' ').toStdString();
+    EXPECT_TRUE(state.contains("_NET_WM_STATE_SKIP_TASKBAR")) << state.join(' ').toStdString();
+    EXPECT_TRUE(state.contains("_NET_WM_STATE_SKIP_PAGER")) << state.join(' ').toStdString();
+
+    // In front of the presenter's (maximised, normal) window, which keeps the keyboard.
+    const QRect frame = barFrame(program);
+    EXPECT_EQ(display.geometry(bar), frame);
+    EXPECT_EQ(frame.topRight(), QPoint(display.screenSize().width() - 1, 0));
+    EXPECT_LT(closeShare(display.grab(frame), underneath(frame)), 0.5);
+    ASSERT_TRUE(display.type(QStringLiteral("abc")));
+    EXPECT_TRUE(waitForText(*peer, kPeerField, "abc", 10000)) << text(*peer, kPeerField).toStdString();
+    EXPECT_EQ(display.activeWindow(), winId(*peer, kPeerWindow));
+    EXPECT_TRUE(display.save(QStringLiteral("ZephylBar-AboveApplication")));
+
+    // Shown again after the end prompt's Cancel (a session that polled asks first): the
+    // presenter's application gets the keyboard back, not the bar.
+    ASSERT_TRUE(clickOn(program, inBar("pollingButton")));
+    ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Close"));
+    ASSERT_TRUE(clickOn(program, inBar("pollingButton")));
+    ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Open"));
+    ASSERT_TRUE(clickOn(program, inBar("exitButton")));
+    ASSERT_TRUE(program.waitFor(inSessionWindow("cancelButton"), kWaitMs)) << program.diagnostics();
+    ASSERT_TRUE(waitForEnabled(program, inSessionWindow("cancelButton")));
+    ASSERT_TRUE(clickOn(program, inSessionWindow("cancelButton")));
+    ASSERT_TRUE(program.waitFor(byWindow(kBar), kWaitMs)) << program.diagnostics();
+    ASSERT_TRUE(waitFor([&] { return display.isViewable(winId(program, kBar)); }, kWaitMs));
+    EXPECT_TRUE(waitFor([&] { return display.activeWindow() == winId(*peer, kPeerWindow); }, 10000))
+        << "active " << display.activeWindow() << ", bar " << winId(program, kBar);
+    EXPECT_TRUE(display.atomNames(winId(program, kBar), QStringLiteral("_NET_WM_STATE")).contains("_NET_WM_STATE_SKIP_TASKBAR"));
+
+    // A tool tip under the pointer while the presenter's application is in front.
+    ASSERT_NO_FATAL_FAILURE(focusPeer());
+    const QRect button = frameOf(program, inBar("pollingButton"));
+    ASSERT_TRUE(display.moveTo(button.center() + QPoint(0, 8)));
+    ASSERT_TRUE(display.moveTo(button.center()));
+    const QJsonObject tip{{"window", "QTipLabel"}, {"text", "Open polling"}};
+    EXPECT_TRUE(program.waitFor(tip, 10000)) << describe(program.windows());
+    EXPECT_EQ(display.activeWindow(), winId(*peer, kPeerWindow));
+    if (!program.find(tip).isEmpty()) {
+        // Drawn on the screen, not only shown to Qt.
+        const QRect tipFrame = frameOf(program, byWindow("QTipLabel"));
+        const QImage tipPicture = program.picture(byWindow("QTipLabel"));
+        EXPECT_TRUE(waitFor([&] { return closeShare(display.grab(tipFrame), tipPicture, 8) > 0.9; }, 10000));
+        EXPECT_TRUE(display.save(QStringLiteral("ZephylBar-ToolTipWhileInactive"), frame.united(tipFrame).adjusted(-20, -20, 20, 20)));
+    }
+    ASSERT_NO_FATAL_FAILURE(endAndQuit(program, sessionId));
+}
+
+// The participants' screenshot and the hot-spot image hold what lies under the bar, not
+// the bar; the bar is back right after, in its place, without the keyboard.
+TEST_F(ZephylOnDisplay, CapturesLeaveTheBarOutAndItComesBackAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(startPeer());
+    ProgramDriver program(QStringLiteral(BW_PROGRAM));
+    ASSERT_NO_FATAL_FAILURE(startProgram(program));
+    QString sessionId;
+    ASSERT_NO_FATAL_FAILURE(enterZephylOverThePeer(program, &sessionId));
+    const QRect frame = barFrame(program);
+    const QImage under = underneath(frame);
+    const QImage shown = display.grab(frame);
+    ASSERT_LT(closeShare(shown, under), 0.5) << "the bar is not on the screen";
+
+    HiddenWatch watch(display, frame, shown);
+    ASSERT_TRUE(clickOn(program, inBar("pollingButton")));
+    ASSERT_TRUE(waitForOpenQuestion(sessionId, "Question 1")) << describe(session(sessionId));
+    ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Close"));
+    ASSERT_EQ(uploadCount(), 1);
+    const QImage screenshot = upload(0);
+    ASSERT_EQ(screenshot.size(), display.screenSize());
+    const QImage inScreenshot = screenshot.copy(frame);
+    EXPECT_LT(barShare(inScreenshot, under, shown), 0.01) << "the screenshot shows the bar";
+    QDir().mkpath(QStringLiteral(BV_TEST_OUTPUT_DIR "/display"));
+    screenshot.save(QStringLiteral(BV_TEST_OUTPUT_DIR "/display/ZephylBar-ParticipantScreenshot.png"));
+    // Back in its place, drawn, and the presenter's application keeps the keyboard.
+    EXPECT_TRUE(waitFor([&] { return display.isViewable(winId(program, kBar)); }, 10000));
+    EXPECT_EQ(display.geometry(winId(program, kBar)), frame);
+    EXPECT_TRUE(waitFor([&] { return closeShare(display.grab(frame), under) < 0.5; }, 10000));
+    EXPECT_EQ(display.activeWindow(), winId(*peer, kPeerWindow));
+    EXPECT_TRUE(display.save(QStringLiteral("ZephylBar-AfterScreenshot")));
+
+    ASSERT_TRUE(clickOn(program, inBar("pollingButton")));
+    ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Open"));
+    ASSERT_TRUE(waitForBarSize(program, QSize(565, 89)));
+
+    // The hot-spot question on a capture of the screen.
+    const QImage idle = display.grab(frame);
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(program, "dropDownButton", {"Hot Spot on Screenshot"}));
+    ASSERT_TRUE(waitForOpenQuestion(sessionId, "Question 2")) << describe(session(sessionId));
+    ASSERT_EQ(uploadCount(), 2);
+    const QImage hotspot = upload(1);
+    ASSERT_FALSE(hotspot.isNull());
+    // The image is scaled to the validator's bounds when the screen is larger.
+    const QImage inHotspot = hotspot.scaled(display.screenSize()).copy(frame);
+    EXPECT_LT(barShare(inHotspot, under, idle), 0.01) << "the hot-spot image shows the bar";
+    hotspot.save(QStringLiteral(BV_TEST_OUTPUT_DIR "/display/ZephylBar-HotspotImage.png"));
+    EXPECT_TRUE(waitFor([&] { return display.isViewable(winId(program, kBar)); }, 10000));
+    watch.stop();
+    EXPECT_EQ(display.activeWindow(), winId(*peer, kPeerWindow));
+
+    // How long the bar was off the screen for one capture, as the screen showed it.
+    std::cout << "bar hidden for a capture: longest " << watch.longestMs() << " ms over " << watch.gaps() << " captures"
+              << std::endl;
+    RecordProperty("barHiddenLongestMs", int(watch.longestMs()));
+    EXPECT_GE(watch.gaps(), 2);
+
+    ASSERT_TRUE(waitForEnabled(program, inBar("pollingButton")));
+    ASSERT_TRUE(clickOn(program, inBar("pollingButton")));
+    ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Open"));
+    ASSERT_NO_FATAL_FAILURE(endAndQuit(program, sessionId));
+}
+
+// Every window of the program carries the class its desktop entry names, so that a shell
+// ties the windows to the entry (its icon and name).
+TEST_F(ZephylOnDisplay, EveryWindowsClassIsTheDesktopEntrysStartupWMClass)
+{
+    const QString entryClass = desktopEntryWmClass();
+    ASSERT_FALSE(entryClass.isEmpty()) << BW_DESKTOP_ENTRY;
+    ProgramDriver program(QStringLiteral(BW_PROGRAM));
+    display.addTo(program.environment());
+    ASSERT_TRUE(program.start(kStartMs)) << program.diagnostics();
+    ASSERT_TRUE(program.waitFor(byWindow(kDashboard), kStartMs)) << program.diagnostics();
+    ASSERT_TRUE(waitForText(program, byName("signInButton", kDashboard), "Sign Out", kStartMs)) << program.diagnostics();
+    QStringList seen;
+    const auto expectClass = [&](const QString &window) {
+        const quint32 id = winId(program, window);
+        ASSERT_NE(id, 0u) << window.toStdString();
+        const QStringList wmClass = display.wmClass(id);
+        ASSERT_EQ(wmClass.size(), 2) << window.toStdString() << ": " << wmClass.join('|').toStdString();
+        EXPECT_EQ(wmClass.at(1), entryClass) << window.toStdString();
+        EXPECT_TRUE(display.clients().contains(id) || !display.isViewable(id)) << window.toStdString();
+        seen << window;
+    };
+    ASSERT_NO_FATAL_FAILURE(expectClass(kDashboard));
+    QString sessionId;
+    const QStringList before = sessionIds();
+    ASSERT_TRUE(clickOn(program, byName("startZephylButton", kDashboard))) << display.error().toStdString();
+    ASSERT_TRUE(program.waitFor(byWindow(kSessionWindow), kWaitMs)) << program.diagnostics();
+    ASSERT_NO_FATAL_FAILURE(expectClass(kSessionWindow));
+    ASSERT_NO_FATAL_FAILURE(startSessionOnTheCourse(program, before, &sessionId));
+    ASSERT_NO_FATAL_FAILURE(expectClass(kBar));
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(program, "overflowButton", {"Settings..."}));
+    ASSERT_TRUE(program.waitFor(byWindow("settingsWindow"), kWaitMs)) << program.diagnostics();
+    ASSERT_NO_FATAL_FAILURE(expectClass(QStringLiteral("settingsWindow")));
+    ASSERT_TRUE(clickOn(program, byName("closeButton", "settingsWindow"))) << program.diagnostics();
+    ASSERT_TRUE(program.waitForGone(byWindow("settingsWindow"), kWaitMs));
+    EXPECT_EQ(seen.size(), 4);
+    ASSERT_NO_FATAL_FAILURE(endAndQuit(program, sessionId, false));
+}
+
+// The settings sheet hangs from the bar at the settings window's own size, keeps the bar
+// from acting while it is up, and leaves the bar usable when it ends.
+TEST_F(ZephylOnDisplay, TheSettingsSheetIsModalToTheBarAtItsOwnSize)
+{
+    ASSERT_NO_FATAL_FAILURE(startPeer());
+    ProgramDriver program(QStringLiteral(BW_PROGRAM));
+    ASSERT_NO_FATAL_FAILURE(startProgram(program));
+    QString sessionId;
+    ASSERT_NO_FATAL_FAILURE(enterZephylOverThePeer(program, &sessionId));
+    const QRect bar = barFrame(program);
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(program, "overflowButton", {"Settings..."}));
+    ASSERT_TRUE(program.waitFor(byWindow("settingsWindow"), kWaitMs)) << program.diagnostics();
+    const quint32 sheet = winId(program, "settingsWindow");
+    ASSERT_TRUE(waitFor([&] { return display.isViewable(sheet); }, kWaitMs));
+    // Modal to the bar, its transient child, at 560 by 640, one bar height under its top.
+    EXPECT_EQ(display.transientFor(sheet), winId(program, kBar));
+    EXPECT_TRUE(display.atomNames(sheet, QStringLiteral("_NET_WM_STATE")).contains("_NET_WM_STATE_MODAL"))
+        << display.atomNames(sheet, QStringLiteral("_NET_WM_STATE")).join(' ').toStdString();
+    EXPECT_TRUE(program.widget(byWindow("settingsWindow")).value("modal").toBool());
+    const QRect placed = display.geometry(sheet);
+    EXPECT_EQ(placed.size(), QSize(560, 640));
+    EXPECT_EQ(placed.top(), bar.top() + 54) << describe(placed);
+    // Its last fields are in view, not scrolled away.
+    for (const char *field : {"countdownTimeTextField", "correctPointsTextField", "answerChoicesTextField"}) {
+        const QRect f = frameOf(program, byName(field, "settingsWindow"));
+        EXPECT_TRUE(placed.contains(f)) << field << " at " << describe(f) << " outside " << describe(placed);
+    }
+    // Above the bar, on the screen.
+    EXPECT_GT(closeShare(display.grab(placed), program.picture(byWindow("settingsWindow"))), 0.95);
+    EXPECT_TRUE(display.save(QStringLiteral("ZephylBar-SettingsSheet")));
+
+    // The bar does nothing while the sheet is up.
+    ASSERT_TRUE(clickOn(program, inBar("pollingButton")));
+    ASSERT_TRUE(program.waitFor(byWindow("settingsWindow"), 2000));
+    EXPECT_EQ(text(program, inBar("pollingButton")), "Open");
+    EXPECT_FALSE(openQuestion(sessionId).contains("Question 1")) << openQuestion(sessionId).toStdString();
+    // Typed into, and saved.
+    ASSERT_NO_FATAL_FAILURE(typeInto(program, byName("answerChoicesTextField", "settingsWindow"), "6", "6"));
+    ASSERT_TRUE(clickOn(program, byName("saveButton", "settingsWindow"))) << program.diagnostics();
+    ASSERT_TRUE(program.waitForGone(byWindow("settingsWindow"), kWaitMs));
+
+    // The bar is usable again: a real click opens a poll of six answers.
+    ASSERT_TRUE(clickOn(program, inBar("pollingButton")));
+    ASSERT_TRUE(waitForOpenQuestion(sessionId, "Question 1")) << describe(session(sessionId));
+    EXPECT_TRUE(openQuestion(sessionId).contains("Answer F")) << openQuestion(sessionId).toStdString();
+    EXPECT_FALSE(openQuestion(sessionId).contains("Answer G"));
+    ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Close"));
+    ASSERT_TRUE(clickOn(program, inBar("pollingButton")));
+    ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Open"));
+    ASSERT_NO_FATAL_FAILURE(endAndQuit(program, sessionId));
+}
+
+#endif

@@ -1,0 +1,289 @@
+#include "support/DisplaySession.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+QByteArray xcbProperty(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                       int *format = nullptr)
+{
+    if (!connection || !property)
+        return {};
+    xcb_get_property_reply_t *reply =
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, type, 0, 4096), nullptr);
+    if (!reply)
+        return {};
+    const QByteArray value(static_cast<const char *>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+    if (format)
+        *format = reply->format;
+    std::free(reply);
+    return value;
+}
+
+QList<quint32> words(const QByteArray &value)
+{
+    QList<quint32> list;
+    for (qsizetype i = 0; i + 4 <= value.size(); i += 4) {
+        quint32 word;
+        std::memcpy(&word, value.constData() + i, 4);
+        list << word;
+    }
+    return list;
+}
+
+} // namespace
+
+DisplaySession::DisplaySession(QSize screenSize) : m_size(screenSize) {}
+
+DisplaySession::~DisplaySession()
+{
+    if (m_connection)
+        xcb_disconnect(m_connection);
+    for (QProcess *process : {m_windowManager.get(), m_server.get()})
+        if (process && process->state() != QProcess::NotRunning) {
+            process->terminate();
+            if (!process->waitForFinished(3000)) {
+                process->kill();
+                process->waitForFinished(3000);
+            }
+        }
+}
+
+bool DisplaySession::start(int timeoutMs)
+{
+    // The server writes the number of the display it took to the descriptor -displayfd names.
+    m_server = std::make_unique<QProcess>();
+    m_server->setProcessChannelMode(QProcess::SeparateChannels);
+    m_server->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                             QStringLiteral("0"),
+                                             QStringLiteral("%1x%2x24").arg(m_size.width()).arg(m_size.height()),
+                                             QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    if (!m_server->waitForStarted(10000)) {
+        m_error = QStringLiteral("Xvfb does not start: ") + m_server->errorString();
+        return false;
+    }
+    QByteArray number;
+    if (!waitFor(
+            [&] {
+                number += m_server->readAllStandardOutput();
+                return number.contains('\n') || m_server->state() == QProcess::NotRunning;
+            },
+            timeoutMs)
+        || !number.contains('\n')) {
+        m_error = QStringLiteral("Xvfb names no display: ") + QString::fromLocal8Bit(m_server->readAllStandardError());
+        return false;
+    }
+    m_name = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+    m_connection = xcb_connect(m_name.toLocal8Bit().constData(), nullptr);
+    if (!m_connection || xcb_connection_has_error(m_connection)) {
+        m_error = QStringLiteral("cannot connect to ") + m_name;
+        return false;
+    }
+    m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+
+    m_windowManager = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    addTo(environment);
+    m_windowManager->setProcessEnvironment(environment);
+    m_windowManager->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_windowManager->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!m_windowManager->waitForStarted(10000)) {
+        m_error = QStringLiteral("openbox does not start: ") + m_windowManager->errorString();
+        return false;
+    }
+    if (!waitFor([&] { return windowManagerAnswers() || m_windowManager->state() == QProcess::NotRunning; }, timeoutMs)
+        || !windowManagerAnswers()) {
+        m_error = QStringLiteral("openbox does not manage ") + m_name;
+        return false;
+    }
+    return true;
+}
+
+bool DisplaySession::windowManagerAnswers() const
+{
+    const QList<quint32> check = words(xcbProperty(m_connection, m_root, atom(QStringLiteral("_NET_SUPPORTING_WM_CHECK")),
+                                                   XCB_ATOM_WINDOW));
+    return !check.isEmpty() && check.first() != 0;
+}
+
+void DisplaySession::addTo(QProcessEnvironment &environment) const
+{
+    environment.insert(QStringLiteral("DISPLAY"), m_name);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // No desktop session's scaling or input method between the test and the program.
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1"));
+    environment.remove(QStringLiteral("QT_IM_MODULE"));
+    environment.remove(QStringLiteral("XMODIFIERS"));
+}
+
+bool DisplaySession::runTool(const QString &program, const QStringList &arguments, QString *output)
+{
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    addTo(environment);
+    tool.setProcessEnvironment(environment);
+    tool.start(program, arguments);
+    if (!tool.waitForStarted(10000)) {
+        m_error = program + QStringLiteral(" does not start: ") + tool.errorString();
+        return false;
+    }
+    if (!waitFor([&] { return tool.state() == QProcess::NotRunning; }, 20000)) {
+        tool.kill();
+        tool.waitForFinished(3000);
+        m_error = program + QStringLiteral(" did not finish");
+        return false;
+    }
+    if (output)
+        *output = QString::fromLocal8Bit(tool.readAllStandardOutput());
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        m_error = program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(tool.readAllStandardError());
+        return false;
+    }
+    return true;
+}
+
+bool DisplaySession::moveTo(QPoint point)
+{
+    return runTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                               QString::number(point.x()), QString::number(point.y())});
+}
+
+bool DisplaySession::click(QPoint point, int button)
+{
+    return moveTo(point) && runTool(QStringLiteral("xdotool"), {QStringLiteral("click"), QString::number(button)});
+}
+
+bool DisplaySession::type(const QString &text)
+{
+    return runTool(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+}
+
+bool DisplaySession::key(const QStringList &keys)
+{
+    return runTool(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20")} + keys);
+}
+
+QImage DisplaySession::grab(const QRect &area) const
+{
+    if (!m_connection)
+        return {};
+    const QRect rect = (area.isEmpty() ? QRect(QPoint(0, 0), m_size) : area).intersected(QRect(QPoint(0, 0), m_size));
+    if (rect.isEmpty())
+        return {};
+    xcb_get_image_reply_t *reply = xcb_get_image_reply(
+        m_connection,
+        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, qint16(rect.x()), qint16(rect.y()),
+                      quint16(rect.width()), quint16(rect.height()), ~0u),
+        nullptr);
+    if (!reply)
+        return {};
+    // A 24-bit screen comes as 32 bits a pixel, blue first: Qt's RGB32 on this machine.
+    QImage image;
+    if (xcb_get_image_data_length(reply) >= rect.width() * rect.height() * 4)
+        image = QImage(xcb_get_image_data(reply), rect.width(), rect.height(), rect.width() * 4, QImage::Format_RGB32).copy();
+    std::free(reply);
+    return image;
+}
+
+bool DisplaySession::save(const QString &name, const QRect &area) const
+{
+    const QString folder = QStringLiteral(BV_TEST_OUTPUT_DIR "/display");
+    QDir().mkpath(folder);
+    const QImage image = grab(area);
+    return !image.isNull() && image.save(QDir(folder).filePath(name + QStringLiteral(".png")), "PNG");
+}
+
+quint32 DisplaySession::atom(const QString &name) const
+{
+    if (!m_connection)
+        return 0;
+    const QByteArray latin = name.toLatin1();
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, quint16(latin.size()), latin.constData()), nullptr);
+    if (!reply)
+        return 0;
+    const quint32 value = reply->atom;
+    std::free(reply);
+    return value;
+}
+
+QString DisplaySession::atomName(quint32 value) const
+{
+    xcb_get_atom_name_reply_t *reply = xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, value), nullptr);
+    if (!reply)
+        return {};
+    const QString name = QString::fromLatin1(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply));
+    std::free(reply);
+    return name;
+}
+
+quint32 DisplaySession::activeWindow() const
+{
+    const QList<quint32> active = words(xcbProperty(m_connection, m_root, atom(QStringLiteral("_NET_ACTIVE_WINDOW")), XCB_ATOM_WINDOW));
+    return active.isEmpty() ? 0 : active.first();
+}
+
+QStringList DisplaySession::wmClass(quint32 window) const
+{
+    // Instance and class, each ended by a zero byte.
+    const QByteArray value = xcbProperty(m_connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+    QStringList parts;
+    for (const QByteArray &part : value.split('\0'))
+        if (!part.isEmpty())
+            parts << QString::fromLocal8Bit(part);
+    return parts;
+}
+
+QStringList DisplaySession::atomNames(quint32 window, const QString &property) const
+{
+    QStringList names;
+    for (quint32 value : words(xcbProperty(m_connection, window, atom(property), XCB_ATOM_ATOM)))
+        names << atomName(value);
+    return names;
+}
+
+quint32 DisplaySession::transientFor(quint32 window) const
+{
+    const QList<quint32> parent = words(xcbProperty(m_connection, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW));
+    return parent.isEmpty() ? 0 : parent.first();
+}
+
+QRect DisplaySession::geometry(quint32 window) const
+{
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+    if (!geometry)
+        return {};
+    const QSize size(geometry->width, geometry->height);
+    std::free(geometry);
+    xcb_translate_coordinates_reply_t *origin =
+        xcb_translate_coordinates_reply(m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr);
+    if (!origin)
+        return {};
+    const QRect rect(QPoint(origin->dst_x, origin->dst_y), size);
+    std::free(origin);
+    return rect;
+}
+
+bool DisplaySession::isViewable(quint32 window) const
+{
+    xcb_get_window_attributes_reply_t *attributes =
+        xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
+    if (!attributes)
+        return false;
+    const bool viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return viewable;
+}
+
+QList<quint32> DisplaySession::clients() const
+{
+    return words(xcbProperty(m_connection, m_root, atom(QStringLiteral("_NET_CLIENT_LIST")), XCB_ATOM_WINDOW));
+}

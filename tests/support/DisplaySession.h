@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+struct xcb_connection_t;
+
+// An X server of the test's own (Xvfb on a display number it picks itself, so parallel
+// tests never share one) with a window manager (openbox), input through XTest (xdotool)
+// and pictures read from the screen, not from a widget. What the window manager made of
+// a window is read from its properties.
+class DisplaySession {
+public:
+    explicit DisplaySession(QSize screenSize = QSize(1280, 720));
+    ~DisplaySession();
+    DisplaySession(const DisplaySession &) = delete;
+    DisplaySession &operator=(const DisplaySession &) = delete;
+
+    // Starts the server and the window manager and waits until both answer.
+    bool start(int timeoutMs = 30000);
+    QString error() const { return m_error; }
+    QString name() const { return m_name; }
+    QSize screenSize() const { return m_size; }
+    // What a program needs in its environment to show its windows here.
+    void addTo(QProcessEnvironment &environment) const;
+
+    // Real input through XTest.
+    bool moveTo(QPoint point);
+    bool click(QPoint point, int button = 1);
+    bool type(const QString &text);
+    // Keys by their X names ("Delete", "shift+Right"), one after the other.
+    bool key(const QStringList &keys);
+
+    // The screen's picture (of an area in screen coordinates; all of it when empty).
+    QImage grab(const QRect &area = {}) const;
+    // Writes it to build/tests/output/display/<name>.png.
+    bool save(const QString &name, const QRect &area = {}) const;
+
+    // The window manager's view of a client window (the program's own window ID).
+    quint32 activeWindow() const;
+    QStringList wmClass(quint32 window) const;
+    // The names in an atom-list property (_NET_WM_STATE, _NET_WM_WINDOW_TYPE).
+    QStringList atomNames(quint32 window, const QString &property) const;
+    quint32 transientFor(quint32 window) const;
+    // The client window's place on the screen and whether it is mapped and viewable.
+    QRect geometry(quint32 window) const;
+    bool isViewable(quint32 window) const;
+    // The top-level client windows the window manager manages (_NET_CLIENT_LIST).
+    QList<quint32> clients() const;
+
+private:
+    bool runTool(const QString &program, const QStringList &arguments, QString *output = nullptr);
+    quint32 atom(const QString &name) const;
+    QString atomName(quint32 atom) const;
+    bool windowManagerAnswers() const;
+
+    QSize m_size;
+    QString m_name;
+    QString m_error;
+    std::unique_ptr<QProcess> m_server;
+    std::unique_ptr<QProcess> m_windowManager;
+    xcb_connection_t *m_connection = nullptr;
+    quint32 m_root = 0;
+};
