@@ -150,8 +150,9 @@ protected:
         display.addTo(peer->environment());
         ASSERT_TRUE(peer->start(kStartMs)) << peer->diagnostics();
         ASSERT_TRUE(peer->waitFor(byWindow(kPeerWindow), kWaitMs)) << peer->diagnostics();
-        ASSERT_TRUE(waitFor([&] { return display.activeWindow() == winId(*peer, kPeerWindow); }, kWaitMs))
-            << "active " << display.activeWindow();
+        ASSERT_TRUE(waitFor([&] { return display.isViewable(winId(*peer, kPeerWindow)); }, kWaitMs));
+        // The window manager may map a window without focusing it: the presenter clicks in.
+        ASSERT_NO_FATAL_FAILURE(focusPeer());
         // What the screen shows without any window of ours, the peer in front.
         ASSERT_TRUE(waitFor([&] { return isDrawnFully(display.grab()); }, kWaitMs));
         m_withoutUs = display.grab();
@@ -250,6 +251,19 @@ protected:
         ASSERT_NO_FATAL_FAILURE(chooseFromMenu(program, "dropDownButton", menuPath));
         ASSERT_TRUE(waitForOpenQuestion(sessionId, questionText)) << describe(session(sessionId));
         ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Close"));
+        // The gateway's record of the polled question, which the editing fetches.
+        const QJsonObject open = session(sessionId).value("question").toObject();
+        const QString questionId = open.value("id").toString(open.value("questionId").toString());
+        ASSERT_FALSE(questionId.isEmpty()) << describe(open);
+        const QJsonObject record{{"id", questionId}, {"text", questionText}};
+        ASSERT_FALSE(control("POST", "resultsSessions",
+                             {{"userId", "instructor-1"},
+                              {"id", session(sessionId).value("pollingSessionId").toString()},
+                              {"name", "Zephyl"},
+                              {"questions", QJsonArray{record}}})
+                         .value("id")
+                         .toString()
+                         .isEmpty());
         ASSERT_NO_FATAL_FAILURE(simulateKind(sessionId, kind));
         ASSERT_TRUE(waitForText(program, inBar("responseCountLabel"), "4")) << text(program, inBar("responseCountLabel")).toStdString();
         ASSERT_TRUE(clickOn(program, inBar("pollingButton")));
@@ -257,7 +271,9 @@ protected:
         ASSERT_TRUE(waitForBarSize(program, QSize(800, 635))) << describe(barFrame(program));
         ASSERT_TRUE(waitForEnabled(program, inBar("correctAnswersButton")));
         ASSERT_TRUE(clickOn(program, inBar("correctAnswersButton")));
-        ASSERT_TRUE(waitFor([&] { return program.widget(inBar("correctAnswersButton")).value("checked").toBool(); }, kWaitMs));
+
+        ASSERT_TRUE(waitFor([&] { return program.widget(inBar("correctAnswersButton")).value("checked").toBool(); }, kWaitMs))
+            << describe(program.widget(inBar("correctAnswersButton"))) << program.diagnostics();
     }
 
     void endAndQuit(ProgramDriver &program, const QString &sessionId, bool prompted = true)
@@ -348,7 +364,10 @@ TEST_F(ZephylOnDisplay, CapturesLeaveTheBarOutAndItComesBackAtOnce)
     const QImage shown = display.grab(frame);
     ASSERT_LT(closeShare(shown, under), 0.5) << "the bar is not on the screen";
 
-    HiddenWatch watch(display, frame, shown);
+    // The logo tile at the bar's left never changes: the bar is off the screen while the
+    // screen does not show it.
+    const QRect logo(frame.topLeft(), QSize(50, 54));
+    HiddenWatch watch(display, logo, display.grab(logo));
     ASSERT_TRUE(clickOn(program, inBar("pollingButton")));
     ASSERT_TRUE(waitForOpenQuestion(sessionId, "Question 1")) << describe(session(sessionId));
     ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Close"));
@@ -484,6 +503,108 @@ TEST_F(ZephylOnDisplay, TheSettingsSheetIsModalToTheBarAtItsOwnSize)
     ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Close"));
     ASSERT_TRUE(clickOn(program, inBar("pollingButton")));
     ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Open"));
+    ASSERT_NO_FATAL_FAILURE(endAndQuit(program, sessionId));
+}
+
+// A click into a field of the chart pane's correct-answer editors takes the keyboard from
+// the presenter's application; what is typed lands there; a click back into that
+// application gives the keyboard back.
+TEST_F(ZephylOnDisplay, TheCorrectAnswerEditorsTakeTheKeyboardOnAClickAndGiveItBack)
+{
+    ASSERT_NO_FATAL_FAILURE(startPeer());
+    ProgramDriver program(QStringLiteral(BW_PROGRAM));
+    ASSERT_NO_FATAL_FAILURE(startProgram(program));
+    QString sessionId;
+    ASSERT_NO_FATAL_FAILURE(enterZephylOverThePeer(program, &sessionId));
+    const quint32 peerWindow = winId(*peer, kPeerWindow);
+
+    ASSERT_NO_FATAL_FAILURE(pollAndEditCorrectAnswers(program, sessionId, {"Numeric Response"}, "numeric", "Question 1"));
+    // Clicking the bar's buttons left the presenter's application in front.
+    EXPECT_EQ(display.activeWindow(), peerWindow);
+    ASSERT_NO_FATAL_FAILURE(typeInto(program, inBar("valueTextField"), "42", "42"));
+    EXPECT_EQ(display.activeWindow(), winId(program, kBar));
+    EXPECT_EQ(text(*peer, kPeerField), "");
+    EXPECT_TRUE(display.save(QStringLiteral("ZephylBar-NumericValueTyped")));
+    // The range: its two fields.
+    const QRect segments = frameOf(program, inBar("valueRangeSegmentedControl"));
+    ASSERT_TRUE(display.click(QPoint(segments.left() + segments.width() * 3 / 4, segments.center().y())));
+    ASSERT_NO_FATAL_FAILURE(typeInto(program, inBar("minTextField"), "1.5", "1.5"));
+    ASSERT_NO_FATAL_FAILURE(typeInto(program, inBar("maxTextField"), "9", "9"));
+    EXPECT_TRUE(display.save(QStringLiteral("ZephylBar-NumericRangeTyped")));
+    // Back to the presenter's application.
+    ASSERT_NO_FATAL_FAILURE(typeInto(*peer, kPeerField, "7", "7"));
+    EXPECT_EQ(display.activeWindow(), peerWindow);
+    EXPECT_EQ(text(program, inBar("maxTextField")), "9");
+    ASSERT_TRUE(clickOn(program, inBar("correctAnswersButton")));
+    ASSERT_TRUE(waitFor([&] { return !program.widget(inBar("correctAnswersButton")).value("checked").toBool(true); }, kWaitMs));
+    EXPECT_EQ(display.activeWindow(), peerWindow);
+
+    // The keyword editor of a short-answer question.
+    ASSERT_NO_FATAL_FAILURE(pollAndEditCorrectAnswers(program, sessionId, {"Short Answer"}, "text", "Question 2"));
+    ASSERT_NO_FATAL_FAILURE(typeInto(program, inBar("keywordTextField"), "alpha, beta", "alpha, beta"));
+    EXPECT_EQ(text(*peer, kPeerField), "7");
+    EXPECT_TRUE(display.save(QStringLiteral("ZephylBar-KeywordsTyped")));
+    ASSERT_NO_FATAL_FAILURE(focusPeer());
+    ASSERT_TRUE(display.type(QStringLiteral("8")));
+    EXPECT_TRUE(waitForText(*peer, kPeerField, "78", 10000)) << text(*peer, kPeerField).toStdString();
+    EXPECT_EQ(text(program, inBar("keywordTextField")), "alpha, beta");
+    ASSERT_NO_FATAL_FAILURE(endAndQuit(program, sessionId));
+}
+
+// The hot-spot editor: a click selects one rectangle and takes the keyboard, the arrow
+// keys move and resize it, Delete removes it; clicking another rectangle leaves one
+// selected.
+TEST_F(ZephylOnDisplay, TheHotSpotEditorTakesTheKeyboardAndSelectsOneRectangle)
+{
+    ASSERT_NO_FATAL_FAILURE(startPeer());
+    ProgramDriver program(QStringLiteral(BW_PROGRAM));
+    ASSERT_NO_FATAL_FAILURE(startProgram(program));
+    QString sessionId;
+    ASSERT_NO_FATAL_FAILURE(enterZephylOverThePeer(program, &sessionId));
+    ASSERT_NO_FATAL_FAILURE(
+        pollAndEditCorrectAnswers(program, sessionId, {"Hot Spot on Screenshot"}, "hotspot", "Question 1"));
+    const QJsonObject rectangle = inBar("OLHotSpotRectangleView");
+    const auto rectangles = [&] { return program.find(rectangle); };
+    const auto frameAt = [&](int index) {
+        const QJsonArray g = rectangles().at(index).toObject().value("geometry").toArray();
+        return g.size() == 4 ? QRect(g[0].toInt(), g[1].toInt(), g[2].toInt(), g[3].toInt()) : QRect();
+    };
+    // Selected: its white corner handles are on the screen (outside the area's own edge).
+    const auto selectedOnScreen = [&](const QRect &frame) {
+        const QImage corner = display.grab(QRect(frame.topLeft() + QPoint(3, 3), QSize(2, 2)));
+        return !corner.isNull() && corner.pixel(0, 0) == qRgb(255, 255, 255) && corner.pixel(1, 1) == qRgb(255, 255, 255);
+    };
+
+    ASSERT_TRUE(clickOn(program, inBar("addHotspotButton")));
+    ASSERT_TRUE(waitFor([&] { return rectangles().size() == 1; }, kWaitMs));
+    // Dragged aside with the mouse, then moved and widened from the keyboard.
+    const QRect added = frameAt(0);
+    ASSERT_TRUE(display.drag(added.center(), added.center() - QPoint(200, 105)));
+    ASSERT_TRUE(waitFor([&] { return frameAt(0).topLeft() == added.topLeft() - QPoint(200, 105); }, 10000))
+        << describe(frameAt(0));
+    const QRect dragged = frameAt(0);
+    EXPECT_EQ(display.activeWindow(), winId(program, kBar));
+    ASSERT_TRUE(display.key({"Right", "Right", "Right", "Down", "shift+Right", "shift+Right"}));
+    EXPECT_TRUE(waitFor([&] { return frameAt(0) == QRect(dragged.topLeft() + QPoint(3, 1), dragged.size() + QSize(2, 0)); }, 10000))
+        << describe(frameAt(0)) << " from " << describe(dragged);
+    EXPECT_EQ(text(*peer, kPeerField), "");
+
+    // A second rectangle, then a click on the first: one selected.
+    ASSERT_TRUE(clickOn(program, inBar("addHotspotButton")));
+    ASSERT_TRUE(waitFor([&] { return rectangles().size() == 2; }, kWaitMs));
+    const QRect first = frameAt(0);
+    const QRect second = frameAt(1);
+    ASSERT_FALSE(first.intersects(second)) << describe(first) << " and " << describe(second);
+    ASSERT_TRUE(display.click(second.center()));
+    EXPECT_TRUE(waitFor([&] { return selectedOnScreen(second) && !selectedOnScreen(first); }, 10000));
+    ASSERT_TRUE(display.click(first.center()));
+    EXPECT_TRUE(waitFor([&] { return selectedOnScreen(first) && !selectedOnScreen(second); }, 10000));
+    EXPECT_TRUE(display.save(QStringLiteral("ZephylBar-HotspotOneSelected")));
+    // Delete removes the selected one only.
+    ASSERT_TRUE(display.key({"Delete"}));
+    EXPECT_TRUE(waitFor([&] { return rectangles().size() == 1; }, 10000));
+    EXPECT_EQ(frameAt(0), second);
+    EXPECT_TRUE(display.save(QStringLiteral("ZephylBar-HotspotDeleted")));
     ASSERT_NO_FATAL_FAILURE(endAndQuit(program, sessionId));
 }
 

@@ -150,15 +150,28 @@ bool DisplaySession::runTool(const QString &program, const QStringList &argument
     return true;
 }
 
+// No "--sync": it waits for a motion that never comes when the pointer is there already.
+// The server delivers the motion before the press in any case.
 bool DisplaySession::moveTo(QPoint point)
 {
-    return runTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                               QString::number(point.x()), QString::number(point.y())});
+    return runTool(QStringLiteral("xdotool"),
+                   {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())});
 }
 
 bool DisplaySession::click(QPoint point, int button)
 {
-    return moveTo(point) && runTool(QStringLiteral("xdotool"), {QStringLiteral("click"), QString::number(button)});
+    return runTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(point.x()),
+                                               QString::number(point.y()), QStringLiteral("click"), QString::number(button)});
+}
+
+bool DisplaySession::drag(QPoint from, QPoint to)
+{
+    const QPoint middle = (from + to) / 2;
+    return runTool(QStringLiteral("xdotool"),
+                   {QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                    QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"), QString::number(middle.x()),
+                    QString::number(middle.y()), QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y()),
+                    QStringLiteral("mouseup"), QStringLiteral("1")});
 }
 
 bool DisplaySession::type(const QString &text)

@@ -35,6 +35,8 @@ public:
     // Real input through XTest.
     bool moveTo(QPoint point);
     bool click(QPoint point, int button = 1);
+    // A left-button drag from one point to another.
+    bool drag(QPoint from, QPoint to);
     bool type(const QString &text);
     // Keys by their X names ("Delete", "shift+Right"), one after the other.
     bool key(const QStringList &keys);
