@@ -222,6 +222,25 @@ protected:
             << describe(field) << ": \"" << text(program, field).toStdString() << "\"";
     }
 
+    // Waits until an area of the screen shows the same for a fifth of a second (a web
+    // page's renderer draws after the input has gone).
+    bool screenSettles(const QRect &area)
+    {
+        QImage last = display.grab(area);
+        QElapsedTimer still;
+        still.start();
+        return waitFor(
+            [&] {
+                const QImage now = display.grab(area);
+                if (now != last) {
+                    last = now;
+                    still.restart();
+                }
+                return still.elapsed() >= 200;
+            },
+            kWaitMs);
+    }
+
     // What lies under an area of the screen: the presenter's application as the screen
     // showed it before any window of ours came.
     QImage underneath(const QRect &area) const { return m_withoutUs.copy(area); }
@@ -606,6 +625,88 @@ TEST_F(ZephylOnDisplay, TheHotSpotEditorTakesTheKeyboardAndSelectsOneRectangle)
     EXPECT_EQ(frameAt(0), second);
     EXPECT_TRUE(display.save(QStringLiteral("ZephylBar-HotspotDeleted")));
     ASSERT_NO_FATAL_FAILURE(endAndQuit(program, sessionId));
+}
+
+// Typing reaches the text fields of the program's own windows: the sign-in page, the
+// session window's new course, the reserve pane and the end prompt.
+TEST_F(ZephylOnDisplay, TypingReachesTheSignInPageTheSessionWindowTheReservePaneAndTheEndPrompt)
+{
+    const auto settings = OLSettingsController::sharedInstance();
+    settings->softwareSettings()->setRememberMe(false);
+    settings->systemSettings()->setRememberedUserData(std::nullopt);
+    // The page comes with a user the stand-in does not know: only the typed one signs in.
+    ASSERT_FALSE(control("POST", "config", {{"signInUser", "nobody"}, {"autoSubmitSignIn", false}}).contains("error"));
+    ProgramDriver program(QStringLiteral(BW_PROGRAM));
+    display.addTo(program.environment());
+    ASSERT_TRUE(program.start(kStartMs)) << program.diagnostics();
+    ASSERT_TRUE(waitForText(program, byName("signInButton", kDashboard), "Sign In", kStartMs)) << program.diagnostics();
+    ASSERT_TRUE(waitForEnabled(program, byName("signInButton", kDashboard)));
+    ASSERT_TRUE(clickOn(program, byName("signInButton", kDashboard)));
+    ASSERT_TRUE(program.waitFor(byWindow("signInWindow"), kStartMs)) << program.diagnostics();
+    const QJsonObject page{{"window", "signInWindow"}, {"class", "QWebEngineView"}};
+    ASSERT_TRUE(program.waitFor(page, kStartMs)) << program.diagnostics();
+    ASSERT_TRUE(waitFor([&] { return !requests("account", "authenticate/device").isEmpty(); }, kStartMs));
+    // Into the page, then by the keyboard to its first field, the user.
+    const QRect view = frameOf(program, page);
+    ASSERT_TRUE(waitFor([&] { return display.isViewable(winId(program, "signInWindow")); }, kWaitMs));
+    // The page is drawn: its dark heading on the white page.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QImage shown = display.grab(view).convertToFormat(QImage::Format_Grayscale8);
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    if (qGray(shown.pixel(x, y)) < 60)
+                        return qGray(shown.pixel(2, 2)) > 200;
+            return false;
+        },
+        kStartMs))
+        << display.save(QStringLiteral("SignInPage-NotDrawn"));
+    ASSERT_TRUE(display.click(view.topLeft() + QPoint(view.width() - 20, view.height() - 20)));
+    ASSERT_TRUE(display.key({"Tab", "ctrl+a"}));
+    ASSERT_TRUE(display.type(QStringLiteral("instructor-1")));
+    EXPECT_TRUE(screenSettles(view));
+    EXPECT_TRUE(display.save(QStringLiteral("SignInPage-Typed")));
+    ASSERT_TRUE(display.key({"Return"}));
+    const QJsonObject no{{"window", "AlertWindow"}, {"text", "No"}};
+    ASSERT_TRUE(program.waitFor(no, kStartMs)) << describe(requests("account")) << program.diagnostics();
+    ASSERT_TRUE(program.click(no)) << program.diagnostics();
+    ASSERT_TRUE(waitForText(program, byName("signInButton", kDashboard), "Sign Out", kStartMs)) << program.diagnostics();
+
+    // The session window: a new course by name, and the reserve pane.
+    ASSERT_TRUE(waitForEnabled(program, byName("startZephylButton", kDashboard)));
+    ASSERT_TRUE(clickOn(program, byName("startZephylButton", kDashboard)));
+    ASSERT_TRUE(program.waitFor(byWindow(kSessionWindow), kWaitMs)) << program.diagnostics();
+    const QJsonObject course = inSessionWindow("coursePopUpButton");
+    ASSERT_TRUE(waitFor([&] { return program.widget(course).value("items").toArray().contains(QJsonValue("Biology 101")); }, kWaitMs));
+    ASSERT_TRUE(program.choose(course, program.widget(course).value("items").toArray().at(1).toString()));
+    ASSERT_NO_FATAL_FAILURE(typeInto(program, inSessionWindow("courseNameTextField"), "Astronomy", "Astronomy"));
+    EXPECT_TRUE(display.save(QStringLiteral("SessionWindow-NewCourseTyped")));
+    ASSERT_TRUE(waitForEnabled(program, inSessionWindow("reserveSessionIdButton")));
+    ASSERT_TRUE(clickOn(program, inSessionWindow("reserveSessionIdButton")));
+    ASSERT_TRUE(program.waitFor(byWindow("reserveSessionWindow"), kWaitMs)) << program.diagnostics();
+    ASSERT_NO_FATAL_FAILURE(typeInto(program, byName("sessionIdTextField", "reserveSessionWindow"), "ROOM42", "ROOM42"));
+    EXPECT_TRUE(waitForEnabled(program, byName("reserveButton", "reserveSessionWindow")));
+    EXPECT_TRUE(display.save(QStringLiteral("ReservePane-Typed")));
+    ASSERT_TRUE(clickOn(program, byName("cancelButton", "reserveSessionWindow")));
+    ASSERT_TRUE(program.waitForGone(byWindow("reserveSessionWindow"), kWaitMs));
+
+    // A session on Biology 101, one poll, then the end prompt's results name.
+    QString sessionId;
+    ASSERT_NO_FATAL_FAILURE(startSessionOnTheCourse(program, {}, &sessionId));
+    ASSERT_TRUE(clickOn(program, inBar("pollingButton")));
+    ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Close"));
+    ASSERT_TRUE(clickOn(program, inBar("pollingButton")));
+    ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Open"));
+    ASSERT_TRUE(clickOn(program, inBar("exitButton")));
+    const QJsonObject name = inSessionWindow("sessionNameTextField");
+    ASSERT_NO_FATAL_FAILURE(typeInto(program, name, "Typed results", "Typed results"));
+    EXPECT_TRUE(display.save(QStringLiteral("EndPrompt-Typed")));
+    ASSERT_TRUE(waitForEnabled(program, inSessionWindow("endButton")));
+    ASSERT_TRUE(clickOn(program, inSessionWindow("endButton")));
+    ASSERT_TRUE(program.waitFor(byWindow(kDashboard), kWaitMs)) << program.diagnostics();
+    EXPECT_TRUE(waitFor([&] { return !sessionIds().contains(sessionId); }, kWaitMs));
+    ASSERT_TRUE(program.terminate()) << program.diagnostics();
+    EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
 }
 
 #endif
