@@ -186,6 +186,7 @@ protected:
         ASSERT_TRUE(clickOn(*peer, kPeerField)) << display.error().toStdString();
         ASSERT_TRUE(waitFor([&] { return display.activeWindow() == winId(*peer, kPeerWindow); }, kWaitMs))
             << "active " << display.activeWindow();
+        ASSERT_TRUE(waitFor([&] { return peer->widget(kPeerField).value("focus").toBool(); }, kWaitMs));
     }
 
     static quint32 winId(ProgramDriver &program, const QString &window)
@@ -216,6 +217,9 @@ protected:
     {
         ASSERT_TRUE(program.waitFor(field, kWaitMs)) << describe(field) << program.diagnostics();
         ASSERT_TRUE(clickOn(program, field)) << display.error().toStdString();
+        // As a person would: typing once the field shows the caret.
+        ASSERT_TRUE(waitFor([&] { return program.widget(field).value("focus").toBool(); }, kWaitMs))
+            << describe(field) << " has no keyboard focus; active " << display.activeWindow();
         ASSERT_TRUE(display.key({QStringLiteral("ctrl+a")})) << display.error().toStdString();
         ASSERT_TRUE(display.type(typed)) << display.error().toStdString();
         EXPECT_TRUE(waitForText(program, field, expected, 10000))
@@ -453,7 +457,8 @@ TEST_F(ZephylOnDisplay, EveryWindowsClassIsTheDesktopEntrysStartupWMClass)
         const QStringList wmClass = display.wmClass(id);
         ASSERT_EQ(wmClass.size(), 2) << window.toStdString() << ": " << wmClass.join('|').toStdString();
         EXPECT_EQ(wmClass.at(1), entryClass) << window.toStdString();
-        EXPECT_TRUE(display.clients().contains(id) || !display.isViewable(id)) << window.toStdString();
+        // Managed by the window manager under that class.
+        EXPECT_TRUE(waitFor([&] { return display.clients().contains(id); }, kWaitMs)) << window.toStdString();
         seen << window;
     };
     ASSERT_NO_FATAL_FAILURE(expectClass(kDashboard));
@@ -602,7 +607,9 @@ TEST_F(ZephylOnDisplay, TheHotSpotEditorTakesTheKeyboardAndSelectsOneRectangle)
     ASSERT_TRUE(waitFor([&] { return frameAt(0).topLeft() == added.topLeft() - QPoint(200, 105); }, 10000))
         << describe(frameAt(0));
     const QRect dragged = frameAt(0);
-    EXPECT_EQ(display.activeWindow(), winId(program, kBar));
+    ASSERT_TRUE(waitFor([&] { return display.activeWindow() == winId(program, kBar); }, kWaitMs))
+        << "active " << display.activeWindow();
+    ASSERT_TRUE(waitFor([&] { return rectangles().at(0).toObject().value("focus").toBool(); }, kWaitMs));
     ASSERT_TRUE(display.key({"Right", "Right", "Right", "Down", "shift+Right", "shift+Right"}));
     EXPECT_TRUE(waitFor([&] { return frameAt(0) == QRect(dragged.topLeft() + QPoint(3, 1), dragged.size() + QSize(2, 0)); }, 10000))
         << describe(frameAt(0)) << " from " << describe(dragged);
@@ -618,6 +625,15 @@ TEST_F(ZephylOnDisplay, TheHotSpotEditorTakesTheKeyboardAndSelectsOneRectangle)
     EXPECT_TRUE(waitFor([&] { return selectedOnScreen(second) && !selectedOnScreen(first); }, 10000));
     ASSERT_TRUE(display.click(first.center()));
     EXPECT_TRUE(waitFor([&] { return selectedOnScreen(first) && !selectedOnScreen(second); }, 10000));
+    // The clicked one has the keyboard (a selected rectangle comes to the front).
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const QJsonValue r : rectangles())
+                if (r.toObject().value("focus").toBool())
+                    return r.toObject().value("geometry").toArray() == QJsonArray{first.x(), first.y(), first.width(), first.height()};
+            return false;
+        },
+        kWaitMs));
     EXPECT_TRUE(display.save(QStringLiteral("ZephylBar-HotspotOneSelected")));
     // Delete removes the selected one only.
     ASSERT_TRUE(display.key({"Delete"}));
@@ -662,6 +678,7 @@ TEST_F(ZephylOnDisplay, TypingReachesTheSignInPageTheSessionWindowTheReservePane
         kStartMs))
         << display.save(QStringLiteral("SignInPage-NotDrawn"));
     ASSERT_TRUE(display.click(view.topLeft() + QPoint(view.width() - 20, view.height() - 20)));
+    ASSERT_TRUE(waitFor([&] { return display.activeWindow() == winId(program, "signInWindow"); }, kWaitMs));
     ASSERT_TRUE(display.key({"Tab", "ctrl+a"}));
     ASSERT_TRUE(display.type(QStringLiteral("instructor-1")));
     EXPECT_TRUE(screenSettles(view));
