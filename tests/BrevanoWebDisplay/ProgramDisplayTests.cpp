@@ -216,6 +216,11 @@ protected:
     void typeInto(ProgramDriver &program, const QJsonObject &field, const QString &typed, const QString &expected)
     {
         ASSERT_TRUE(program.waitFor(field, kWaitMs)) << describe(field) << program.diagnostics();
+        // Clicked once its window is on the screen, where the window manager has put it.
+        const QString window = field.value("window").toString();
+        ASSERT_TRUE(waitFor([&] { return display.isViewable(winId(program, window)); }, kWaitMs)) << window.toStdString();
+        ASSERT_TRUE(waitFor([&] { return display.geometry(winId(program, window)) == frameOf(program, byWindow(window)); }, kWaitMs))
+            << window.toStdString();
         ASSERT_TRUE(clickOn(program, field)) << display.error().toStdString();
         // As a person would: typing once the field shows the caret.
         ASSERT_TRUE(waitFor([&] { return program.widget(field).value("focus").toBool(); }, kWaitMs))

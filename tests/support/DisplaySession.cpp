@@ -93,13 +93,22 @@ bool DisplaySession::start(int timeoutMs)
     addTo(environment);
     m_windowManager->setProcessEnvironment(environment);
     m_windowManager->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_windowManager->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    // Its start-up command runs once it manages the screen; a window mapped before may be
+    // left unmanaged.
+    m_windowManager->start(QStringLiteral("openbox"),
+                           {QStringLiteral("--sm-disable"), QStringLiteral("--startup"), QStringLiteral("echo openbox-ready")});
     if (!m_windowManager->waitForStarted(10000)) {
         m_error = QStringLiteral("openbox does not start: ") + m_windowManager->errorString();
         return false;
     }
-    if (!waitFor([&] { return windowManagerAnswers() || m_windowManager->state() == QProcess::NotRunning; }, timeoutMs)
-        || !windowManagerAnswers()) {
+    QByteArray said;
+    if (!waitFor(
+            [&] {
+                said += m_windowManager->readAllStandardOutput();
+                return said.contains("openbox-ready") || m_windowManager->state() == QProcess::NotRunning;
+            },
+            timeoutMs)
+        || !said.contains("openbox-ready") || !windowManagerAnswers()) {
         m_error = QStringLiteral("openbox does not manage ") + m_name;
         return false;
     }
