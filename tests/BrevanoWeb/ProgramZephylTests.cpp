@@ -26,6 +26,8 @@
 
 #ifdef BW_PROGRAM
 
+using namespace zephylprogram;
+
 namespace {
 // A copy of the program's bundle whose Resources hold the clicker-helper stand-in as
 // "Clikra.app", where the program looks for its helper; returns the copy's program.

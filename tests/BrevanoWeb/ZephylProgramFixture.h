@@ -225,6 +225,4 @@ protected:
 
 } // namespace zephylprogram
 
-using namespace zephylprogram;
-
 #endif

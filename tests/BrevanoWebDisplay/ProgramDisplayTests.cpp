@@ -20,6 +20,8 @@
 
 #ifdef BW_PROGRAM
 
+using namespace zephylprogram;
+
 namespace {
 
 const QString kPeerWindow = QStringLiteral("peerWindow");
@@ -294,6 +296,10 @@ protected:
                          .isEmpty());
         ASSERT_NO_FATAL_FAILURE(simulateKind(sessionId, kind));
         ASSERT_TRUE(waitForText(program, inBar("responseCountLabel"), "4")) << text(program, inBar("responseCountLabel")).toStdString();
+        // The open closed an open chart pane: the bar at its idle size, where X has it.
+        ASSERT_TRUE(waitForBarSize(program, QSize(565, 89))) << describe(barFrame(program));
+        ASSERT_TRUE(waitFor([&] { return display.geometry(winId(program, kBar)) == barFrame(program); }, kWaitMs));
+        ASSERT_TRUE(waitForEnabled(program, inBar("pollingButton")));
         ASSERT_TRUE(clickOn(program, inBar("pollingButton")));
         ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Open"));
         ASSERT_TRUE(waitForBarSize(program, QSize(800, 635))) << describe(barFrame(program));

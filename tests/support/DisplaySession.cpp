@@ -131,6 +131,16 @@ void DisplaySession::addTo(QProcessEnvironment &environment) const
     environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1"));
     environment.remove(QStringLiteral("QT_IM_MODULE"));
     environment.remove(QStringLiteral("XMODIFIERS"));
+    // No desktop bus (nor the accessibility bridge over it): the tests' session has none.
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+    environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+    // Under AddressSanitizer: its strndup wrapper reads one byte past the keymap names that
+    // libxkbcommon-x11 copies out of unterminated X replies (every Qt program on X does);
+    // and the leak check is left to the offscreen program tests: on X the system's GL driver
+    // keeps allocations past its unloading, where no suppression can name it.
+    const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    const QString onDisplay = QStringLiteral("intercept_strndup=0:detect_leaks=0");
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), asan.isEmpty() ? onDisplay : asan + QLatin1Char(':') + onDisplay);
 }
 
 bool DisplaySession::runTool(const QString &program, const QStringList &arguments, QString *output)
