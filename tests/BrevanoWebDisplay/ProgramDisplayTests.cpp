@@ -178,9 +178,16 @@ protected:
     void enterZephylOverThePeer(ProgramDriver &program, QString *sessionId)
     {
         ASSERT_NO_FATAL_FAILURE(enterZephyl(program, sessionId));
+        ASSERT_NO_FATAL_FAILURE(waitForBarInPlace(program));
+        ASSERT_NO_FATAL_FAILURE(focusPeer());
+    }
+
+    // The bar at its idle size, on the screen where the window manager put it.
+    void waitForBarInPlace(ProgramDriver &program)
+    {
         ASSERT_TRUE(waitForBarSize(program, QSize(565, 89))) << describe(barFrame(program));
         ASSERT_TRUE(waitFor([&] { return display.isViewable(winId(program, kBar)); }, kWaitMs));
-        ASSERT_NO_FATAL_FAILURE(focusPeer());
+        ASSERT_TRUE(waitFor([&] { return display.geometry(winId(program, kBar)) == barFrame(program); }, kWaitMs));
     }
 
     void focusPeer()
@@ -297,8 +304,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(simulateKind(sessionId, kind));
         ASSERT_TRUE(waitForText(program, inBar("responseCountLabel"), "4")) << text(program, inBar("responseCountLabel")).toStdString();
         // The open closed an open chart pane: the bar at its idle size, where X has it.
-        ASSERT_TRUE(waitForBarSize(program, QSize(565, 89))) << describe(barFrame(program));
-        ASSERT_TRUE(waitFor([&] { return display.geometry(winId(program, kBar)) == barFrame(program); }, kWaitMs));
+        ASSERT_NO_FATAL_FAILURE(waitForBarInPlace(program));
         ASSERT_TRUE(waitForEnabled(program, inBar("pollingButton")));
         ASSERT_TRUE(clickOn(program, inBar("pollingButton")));
         ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Open"));
@@ -673,7 +679,7 @@ TEST_F(ZephylOnDisplay, TypingReachesTheSignInPageTheSessionWindowTheReservePane
     const QJsonObject page{{"window", "signInWindow"}, {"class", "QWebEngineView"}};
     ASSERT_TRUE(program.waitFor(page, kStartMs)) << program.diagnostics();
     ASSERT_TRUE(waitFor([&] { return !requests("account", "authenticate/device").isEmpty(); }, kStartMs));
-    // Into the page, then by the keyboard to its first field, the user.
+    // Into the page, then by the keyboard to its first field, the user, and to the password.
     const QRect view = frameOf(program, page);
     ASSERT_TRUE(waitFor([&] { return display.isViewable(winId(program, "signInWindow")); }, kWaitMs));
     // The page is drawn: its dark heading on the white page.
@@ -692,6 +698,8 @@ TEST_F(ZephylOnDisplay, TypingReachesTheSignInPageTheSessionWindowTheReservePane
     ASSERT_TRUE(waitFor([&] { return display.activeWindow() == winId(program, "signInWindow"); }, kWaitMs));
     ASSERT_TRUE(display.key({"Tab", "ctrl+a"}));
     ASSERT_TRUE(display.type(QStringLiteral("instructor-1")));
+    ASSERT_TRUE(display.key({"Tab"}));
+    ASSERT_TRUE(display.type(QStringLiteral("stand-in")));
     EXPECT_TRUE(screenSettles(view));
     EXPECT_TRUE(display.save(QStringLiteral("SignInPage-Typed")));
     ASSERT_TRUE(display.key({"Return"}));
@@ -721,6 +729,7 @@ TEST_F(ZephylOnDisplay, TypingReachesTheSignInPageTheSessionWindowTheReservePane
     // A session on Biology 101, one poll, then the end prompt's results name.
     QString sessionId;
     ASSERT_NO_FATAL_FAILURE(startSessionOnTheCourse(program, {}, &sessionId));
+    ASSERT_NO_FATAL_FAILURE(waitForBarInPlace(program));
     ASSERT_TRUE(clickOn(program, inBar("pollingButton")));
     ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Close"));
     ASSERT_TRUE(clickOn(program, inBar("pollingButton")));
