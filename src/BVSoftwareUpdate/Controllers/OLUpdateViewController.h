@@ -45,7 +45,7 @@ public:
     std::shared_ptr<OLSoftwareUpdater> softwareUpdater() const { return m_softwareUpdater; }
 
     void buttonClicked(QAbstractButton *sender);
-    void showCheckForUpdates();
+    Q_INVOKABLE void showCheckForUpdates();
     void showUpdateAvailable();
     // From the updater, on a background thread.
     void downloadProgressUpdated(qint64 bytesReceived, qint64 totalBytes);

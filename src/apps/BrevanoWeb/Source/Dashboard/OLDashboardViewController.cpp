@@ -5,7 +5,6 @@
 #include "Dashboard/OLDashboardImages.h"
 #include "Dashboard/OLMarketingViewController.h"
 #include "Dashboard/OLPowerPointDisabledViewController.h"
-#include "MainWindow/OLAboutWindow.h"
 #include "MainWindow/OLWebApplication.h"
 #include "UI/OLWebScenes.h"
 
@@ -24,9 +23,11 @@
 #include "BVPowerPoint/PowerPoint/OLPowerPointUtility.h"
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "BVSettings/Settings/ViewControllers/OLSettingsViewController.h"
+#include "BVSignIn/About/OLAboutViewController.h"
 #include "BVSignIn/Regions/OLSelectRegionWindowController.h"
 #include "BVSignIn/SignIn/OLSignInController.h"
 #include "BVSignIn/SignIn/OLSignInInfo.h"
+#include "BVSignIn/SignIn/OLSignedInPages.h"
 #include "BVUI/UI/Buttons/OLCellDrawing.h"
 #include "BVUI/UI/Buttons/OLButton.h"
 #include "BVUI/UI/Buttons/OLImageThemeButtonCell.h"
@@ -350,16 +351,9 @@ void OLDashboardViewController::performSegue(const QString &identifier, QObject 
         m_powerPointDisabled->raise();
         m_powerPointDisabled->activateWindow();
     } else if (identifier == QLatin1String("showAbout")) {
-        // The About page is a scene of its own once it exists.
-        std::unique_ptr<QObject> about = OLStoryboard(QStringLiteral("Main")).instantiateController(QStringLiteral("aboutPage"));
-        if (QWidget *window = OLWebScenes::windowOf(about.get())) {
-            about.release()->setParent(this);
-            window->show();
-            return;
-        }
-        // Until that page exists: the same facts in a plain window, one at a time.
+        // One About page at a time; a second choice brings it to the front.
         if (!m_aboutWindow) {
-            m_aboutWindow = new OLAboutWindow(this);
+            m_aboutWindow = new OLAboutViewController(this);
             m_aboutWindow->setAttribute(Qt::WA_DeleteOnClose);
         }
         m_aboutWindow->show();
@@ -371,25 +365,13 @@ void OLDashboardViewController::performSegue(const QString &identifier, QObject 
 
 void OLDashboardViewController::openSignedIn(const QString &address)
 {
-    // The account server's answer is awaited on a worker, not on the main thread.
     auto self = m_self;
-    OLQueue::global()->async([self, address] {
-        const std::optional<QString> signedIn = OLAccountServerWebService::sharedInstance()->authenticatedRequestURL(address);
-        if (!signedIn)
-            return;
-        // The account server's answer goes to the desktop only when it is one of the
-        // region's own addresses.
-        const QUrl url(*signedIn, QUrl::StrictMode);
-        if (!url.isValid() || url.isRelative() || !OLServerAddressPolicy::check(url, kComponent))
-            return;
-        OLQueue::main()->async([self, url] {
-            if (OLWebApplication::shared().isTerminating())
-                return;
-            OLWorkspace::openUrl(url);
+    OLSignedInPages::open(
+        address, kComponent, [] { return !OLWebApplication::shared().isTerminating(); },
+        [self](const QUrl &url) {
             if (*self)
                 emit(*self)->openedSignedInPage(url);
         });
-    });
 }
 
 void OLDashboardViewController::showFeedbackEmail()

@@ -1,0 +1,77 @@
+#include "OtherWindowControllers/OLQuickStartGuideVideoController.h"
+
+#include "OtherWindowControllers/OLQuickStartContainerController.h"
+
+#include "BVDataObjects/Extensions/OLColor.h"
+#include "BVUI/UI/Buttons/OLButton.h"
+#include "BVUI/UI/Buttons/OLThemeButtonCell.h"
+#include "platform/OLLocalizedString.h"
+
+#include <QAudioOutput>
+#include <QHBoxLayout>
+#include <QMediaPlayer>
+#include <QVBoxLayout>
+#include <QVideoWidget>
+
+OLQuickStartGuideVideoController::OLQuickStartGuideVideoController(const std::optional<OLQuickStartGuideItem> &item,
+                                                                   QWidget *parent)
+    : QWidget(parent), m_quickStartGuideItem(item)
+{
+    setObjectName(QStringLiteral("quickStartGuideVideoController"));
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, OLColor::customViewBackground());
+    setPalette(colours);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    m_videoPlayerView = new QVideoWidget(this);
+    m_videoPlayerView->setObjectName(QStringLiteral("videoPlayerView"));
+    m_videoPlayerView->setMinimumSize(320, 180);
+    QPalette black = m_videoPlayerView->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    m_videoPlayerView->setPalette(black);
+    m_videoPlayerView->setAutoFillBackground(true);
+    layout->addWidget(m_videoPlayerView, 1);
+    auto cell = std::make_shared<OLThemeButtonCell>();
+    auto *back = new OLButton(cell, this);
+    back->setFont(cell->titleFont());
+    back->setText(OLLocalizedString("Back", "button text"));
+    back->setMinimumSize(80, 28);
+    m_backButton = back;
+    m_backButton->setObjectName(QStringLiteral("backButton"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_backButton);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    connect(m_backButton, &QPushButton::clicked, this, [this] { buttonClicked(m_backButton); });
+    viewDidLoad();
+}
+
+OLQuickStartGuideVideoController::~OLQuickStartGuideVideoController()
+{
+    if (m_player)
+        m_player->stop();
+}
+
+void OLQuickStartGuideVideoController::viewDidLoad()
+{
+    const std::optional<QUrl> url = m_quickStartGuideItem ? m_quickStartGuideItem->videoURL() : std::nullopt;
+    if (!url)
+        return;
+    m_player = new QMediaPlayer(this);
+    m_audioOutput = new QAudioOutput(this);
+    m_player->setAudioOutput(m_audioOutput);
+    m_player->setVideoOutput(m_videoPlayerView);
+    m_player->setSource(*url);
+    m_player->play();
+}
+
+void OLQuickStartGuideVideoController::buttonClicked(QObject *)
+{
+    // The video stops with its page; the container keeps nothing playing behind the cards.
+    if (m_player)
+        m_player->stop();
+    if (auto *container = OLQuickStartContainerController::containerOf(this))
+        container->performSegue(QString::fromLatin1(OLQuickStartContainerController::kShowGuide), QVariant());
+}
