@@ -550,10 +550,10 @@ TEST_F(ProgramDashboard, NothingIsLaunchedOrOpenedOnceTheQuitHasBegun)
     ASSERT_TRUE(bw.waitForExit(60000)) << bw.diagnostics();
     EXPECT_EQ(bw.exitCode(), 0);
     EXPECT_EQ(startedChildren(), 0) << report().join(" | ").toStdString();
-    EXPECT_FALSE(bw.sawWindow(QStringLiteral("aboutWindow")));
+    EXPECT_FALSE(bw.sawWindow(QStringLiteral("aboutViewController")));
 }
 
-// Until the add-in application's About page exists, About shows the same facts plainly.
+// About shows the add-in application's About page with the web application's own version.
 TEST_F(ProgramDashboard, AboutShowsTheVersionLanguageAndRegion)
 {
     const auto driver = program();
@@ -561,10 +561,10 @@ TEST_F(ProgramDashboard, AboutShowsTheVersionLanguageAndRegion)
     ASSERT_NO_FATAL_FAILURE(startUp(bw));
     const QJsonObject appMenu{{"name", "applicationMenu"}, {"hidden", true}};
     ASSERT_TRUE(bw.trigger(QStringLiteral("About Brevano web"), appMenu)) << bw.diagnostics();
-    ASSERT_TRUE(bw.waitFor(byWindow(QStringLiteral("aboutWindow")), 30000)) << bw.diagnostics();
+    ASSERT_TRUE(bw.waitFor(byWindow(QStringLiteral("aboutViewController")), 30000)) << bw.diagnostics();
     const QString version =
         OLBundle::fromPath(QStringLiteral(BW_BUNDLE))->infoValue(QStringLiteral("CFBundleVersion")).toString();
-    const QString window = QStringLiteral("aboutWindow");
+    const QString window = QStringLiteral("aboutViewController");
     EXPECT_EQ(bw.widget(byName(QStringLiteral("versionLabel"), window)).value("text").toString(),
               QStringLiteral("Version: ") + version);
     EXPECT_EQ(bw.widget(byName(QStringLiteral("languageLabel"), window)).value("text").toString(),
@@ -573,7 +573,10 @@ TEST_F(ProgramDashboard, AboutShowsTheVersionLanguageAndRegion)
     ASSERT_TRUE(region);
     EXPECT_EQ(bw.widget(byName(QStringLiteral("regionLabel"), window)).value("text").toString(),
               QStringLiteral("Region: ") + region->displayName());
-    EXPECT_TRUE(bw.render(byWindow(window), QStringLiteral("OLAboutWindow"))) << bw.diagnostics();
+    EXPECT_EQ(bw.widget(byName(QStringLiteral("titleLabel"), window)).value("text").toString(), QStringLiteral("Brevano web"));
+    EXPECT_TRUE(bw.widget(byName(QStringLiteral("checkForUpdatesButton"), window)).value("enabled").toBool());
+    EXPECT_TRUE(bw.widget(byName(QStringLiteral("osterlinLinkButton"), window)).value("enabled").toBool());
+    EXPECT_TRUE(bw.render(byWindow(window), QStringLiteral("OLAboutViewController-webApplication"))) << bw.diagnostics();
     // A second choice raises the same window.
     ASSERT_TRUE(bw.trigger(QStringLiteral("About Brevano web"), appMenu)) << bw.diagnostics();
     spinFor(300);
