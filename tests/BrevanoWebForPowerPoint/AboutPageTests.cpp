@@ -124,7 +124,10 @@ TEST_F(AboutPage, CheckForUpdatesSignedInClearsTheSkipUploadsItAndChecksInTheUpd
                   // The upload was sent before the window opened.
                   waitFor([&] { return !stored().isEmpty(); }, 20000);
                   uploaded = stored();
-                  checking = true;
+                  // The window checks: the stand-in's empty catalogue offers nothing.
+                  auto *update = window->findChild<OLUpdateViewController *>();
+                  checking = waitFor([&] { return update->updateStatus() == OLUpdateCheckStatus::noUpdateAvailable; },
+                                     20000);
                   window->close();
               });
     page.checkForUpdatesButton()->click();
