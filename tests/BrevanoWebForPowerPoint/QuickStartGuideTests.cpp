@@ -126,6 +126,12 @@ TEST(QuickStartGuide, CardPageLayoutNumbers)
     EXPECT_DOUBLE_EQ(page.scrollViewWidthConstraint(), 362);
     EXPECT_DOUBLE_EQ(page.scrollViewHeightConstraint(), 212);
     EXPECT_EQ(page.scrollView()->height(), 212);
+
+    // A card whose picture is missing shows the unknown-topic picture, or none without it.
+    EXPECT_TRUE(page.cards()[0]->cardViewImage()->pixmap().isNull());
+    bundle.copyShippedResource(QStringLiteral("quick_start_unknown.png"));
+    OLQuickStartGuideViewController fallback;
+    EXPECT_FALSE(fallback.cards()[0]->cardViewImage()->pixmap().isNull());
 }
 
 TEST(QuickStartGuide, CardClickPlaysItsVideoAndBackShowsNewCards)
