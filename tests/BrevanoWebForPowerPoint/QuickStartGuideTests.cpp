@@ -153,6 +153,9 @@ TEST(QuickStartGuide, CardClickPlaysItsVideoAndBackShowsNewCards)
     spinFor(50);
     renderWindow(&container, QStringLiteral("OLQuickStartContainerController"));
 
+    // The video's own window is not put on screen: Qt Multimedia 6.4 keeps the backing store
+    // of a shown video window that paints without a GPU, which the sanitizer run reports.
+    container.hide();
     click(cards->cards()[1]->view());
     ASSERT_TRUE(waitFor([&] { return container.quickStartGuideVideoController() != nullptr; }));
     OLQuickStartGuideVideoController *video = container.quickStartGuideVideoController();
@@ -161,8 +164,8 @@ TEST(QuickStartGuide, CardClickPlaysItsVideoAndBackShowsNewCards)
     ASSERT_NE(video->player(), nullptr);
     EXPECT_EQ(video->player()->source(), QUrl::fromLocalFile(bundle.resourcePath() + QStringLiteral("/quick_start_mobile.ogv")));
     EXPECT_EQ(video->player()->playbackState(), QMediaPlayer::PlayingState);
-    EXPECT_TRUE(video->isVisible());
-    EXPECT_FALSE(cards->isVisible());
+    EXPECT_TRUE(video->isVisibleTo(&container));
+    EXPECT_FALSE(cards->isVisibleTo(&container));
     // The video decodes: frames reach the player view.
     QVideoFrame frame;
     // Frames arrive on the decoder's thread; the context moves them to the main loop.
@@ -172,6 +175,8 @@ TEST(QuickStartGuide, CardClickPlaysItsVideoAndBackShowsNewCards)
         << int(video->player()->mediaStatus()) << " " << video->player()->errorString().toStdString();
     QObject::disconnect(frames);
     // The player view draws on a surface of its own; the render shows the last frame in its place.
+    for (QWidget *child : container.findChildren<QWidget *>())
+        child->ensurePolished();
     QImage shot = renderWindow(&container, QStringLiteral("OLQuickStartGuideVideoController"));
     if (frame.isValid()) {
         QPainter painter(&shot);
@@ -185,7 +190,7 @@ TEST(QuickStartGuide, CardClickPlaysItsVideoAndBackShowsNewCards)
     video->backButton()->click();
     ASSERT_TRUE(waitFor([&] { return container.quickStartGuideController() != cards; }));
     EXPECT_NE(container.quickStartGuideController(), nullptr);
-    EXPECT_TRUE(container.quickStartGuideController()->isVisible());
+    EXPECT_TRUE(container.quickStartGuideController()->isVisibleTo(&container));
     EXPECT_EQ(video->player()->playbackState(), QMediaPlayer::StoppedState);
 
     // A topic whose video is missing opens an empty player; other segues do nothing.
