@@ -181,8 +181,17 @@ void OLPowerPointPollingSession::notificationCallback(const OLNotification &noti
 {
     const QString &name = notification.name;
     if (name == kNotificationSlideData) {
-        if (const auto *data = std::any_cast<OLSlideData>(&notification.object))
+        if (const auto *data = std::any_cast<OLSlideData>(&notification.object)) {
+            {
+                std::lock_guard lock(m_inFlightMutex);
+                ++m_slideDataInFlight;
+                m_lastSlideDataArrival = std::chrono::steady_clock::now();
+            }
             update(*data);
+            std::lock_guard lock(m_inFlightMutex);
+            if (--m_slideDataInFlight == 0)
+                m_slideDataDone.notify_all();
+        }
     } else if (name == kNotificationRefreshStarted) {
         refreshStarted();
     } else if (name == kNotificationRefreshFinished) {
@@ -390,10 +399,28 @@ void OLPowerPointPollingSession::refreshStarted()
     m_unsupportedFeatureHandler->reset();
 }
 
+void OLPowerPointPollingSession::waitForSlideDataToSettle()
+{
+    // Over TCP each add-in message is handled on its own, side by side: the refresh's end
+    // can be handled before the last slides' data. Those belong to this refresh, so wait
+    // until none is being applied and none came for a moment (bounded).
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + seconds(kSlideDataSettleSeconds);
+    std::unique_lock lock(m_inFlightMutex);
+    OLBlockingRegion region;
+    while (steady_clock::now() < deadline) {
+        const auto quietUntil = m_lastSlideDataArrival + milliseconds(kSlideDataQuietMilliseconds);
+        if (m_slideDataInFlight == 0 && steady_clock::now() >= quietUntil)
+            return;
+        m_slideDataDone.wait_until(lock, std::min(deadline, m_slideDataInFlight == 0 ? quietUntil : deadline));
+    }
+}
+
 void OLPowerPointPollingSession::refreshFinished(const std::any &action)
 {
     const auto *text = std::any_cast<QString>(&action);
     const bool drawInitialCharts = !text || *text != kStartSlideShowRefreshAction;
+    waitForSlideDataToSettle();
     QList<std::shared_ptr<OLQuestion>> toUpdate, toReAlign, charts;
     {
         std::lock_guard lock(threadLock());

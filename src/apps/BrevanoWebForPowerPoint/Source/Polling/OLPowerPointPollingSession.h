@@ -10,6 +10,9 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <memory>
 #include <optional>
 
@@ -79,6 +82,7 @@ private:
     // Whether slides are examined for features this application cannot poll.
     bool unsupportedFeatureCheckApplies();
     void refreshStarted();
+    void waitForSlideDataToSettle();
     void refreshFinished(const std::any &action);
     void resultSlidesReported(const OLPowerPointResultSlideMessage &message);
     void horizontalChartDataUpdated(const OLSlideHorizontalChartData &data);
@@ -98,5 +102,12 @@ private:
     std::shared_ptr<OLUnsupportedFeatureHandler> m_unsupportedFeatureHandler;
     std::shared_ptr<OLPresentationInfoWrapper> m_presentationInfo; // under threadLock
     std::shared_ptr<OLLivePictureDrawer> m_livePictures;
+    // Slide data being applied now, so that the refresh's end can wait for it.
+    std::mutex m_inFlightMutex;
+    std::condition_variable m_slideDataDone;
+    int m_slideDataInFlight = 0;
+    std::chrono::steady_clock::time_point m_lastSlideDataArrival;
+    static constexpr int kSlideDataSettleSeconds = 5;
+    static constexpr int kSlideDataQuietMilliseconds = 250;
     std::vector<OLObserverGuard> m_observers;
 };
