@@ -196,16 +196,15 @@ protected:
         OLClock::setScale(1.0);
     }
 
-    // The toolbar's refresh as the proxy runs it once the add-in has reported the
-    // presentation: refresh start, then RefreshSlides; done once it is all written back.
+    // The toolbar's refresh: the add-in reports the presentation, the proxy starts the
+    // refresh and asks for the slides; done once the add-in has echoed the action.
     void refresh(const QString &action = QStringLiteral("OLToolbarRefresh"))
     {
         m_control.send("POST", "log/clear");
-        OLNotificationCenter::defaultCenter().post(kNotificationRefreshStarted);
         std::atomic<bool> finished{false};
         OLObserverGuard guard(OLNotificationCenter::defaultCenter().addObserver(
             kNotificationRefreshFinished, [&](const OLNotification &) { finished = true; }));
-        OLPowerPointProxy::sharedProxy()->refreshSlides(action);
+        OLPowerPointProxy::sharedProxy()->getPresentationInfo(action);
         ASSERT_TRUE(waitFor([&] { return finished.load(); }, 15000));
     }
 
@@ -280,6 +279,19 @@ TEST_F(PowerPointSessionTest, ARefreshFilesEachQuestionSlideAndWritesItBack)
     ASSERT_TRUE(waitFor([&] { return entriesOf(scriptLog(m_control), "UpdateQuestionXML").size() == kinds.size(); }, 15000));
     m_session->waitForLivePictures();
     EXPECT_TRUE(entriesOf(scriptLog(m_control), "AddChart").isEmpty());
+}
+
+TEST_F(PowerPointSessionTest, APresentationLastSavedHereIsNotExamined)
+{
+    ASSERT_TRUE(m_control.send("POST", "presentation-info",
+                               QJsonDocument(QJsonObject{{"bvVersion", "1.0.0"}, {"bvFullVersion", "1.0.0"}, {"bvOS", "6"},
+                                                         {"lastSaveProduct", kAppFullName}})
+                                   .toJson())
+                    .ok());
+    refresh();
+    ASSERT_TRUE(waitFor([&] { return entriesOf(scriptLog(m_control), "UpdateQuestionXML").size() == 6; }, 15000));
+    EXPECT_FALSE(m_session->unsupportedFeatureHandler()->foundUnsupportedFeatures());
+    EXPECT_EQ(macroNames(scriptLog(m_control)).mid(0, 2), (QStringList{"GetPresentationInfo", "RefreshSlides"}));
 }
 
 TEST_F(PowerPointSessionTest, TheSlideShowRefreshWritesBackButDrawsNoChart)

@@ -79,9 +79,12 @@ void OLWebAddinBetaConverter::startConversion()
 void OLWebAddinBetaConverter::notificationCallback(const OLNotification &notification)
 {
     if (notification.name == kNotificationBetaAddInSlideData) {
-        if (const auto *data = std::any_cast<OLWebAddInBetaSlideData>(&notification.object))
+        if (const auto *data = std::any_cast<OLWebAddInBetaSlideData>(&notification.object)) {
+            OLAddInMessageSettle::Handling handling(m_settle);
             processSlideData(*data);
+        }
     } else if (notification.name == kNotificationBetaAddInSlideDataFinished) {
+        m_settle.waitUntilSettled();
         completeConversion();
     }
 }

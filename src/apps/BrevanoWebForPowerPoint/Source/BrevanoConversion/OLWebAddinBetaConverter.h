@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PowerPointSetup/OLAddInMessageSettle.h"
+
 #include "platform/OLNotificationCenter.h"
 
 #include <QList>
@@ -47,5 +49,6 @@ private:
     std::shared_ptr<OLPollingSession> m_session;
     mutable std::recursive_mutex m_mutex; // one notification at a time
     QList<std::shared_ptr<OLQuestion>> m_convertedSlides;
+    OLAddInMessageSettle m_settle; // slide data against the conversion's end
     std::vector<OLObserverGuard> m_observers;
 };

@@ -32,9 +32,6 @@
 
 namespace {
 
-// Presentations last saved under this name were checked when they were made.
-const QString kThisApplicationFullName = QStringLiteral("Brevano web for PowerPoint");
-const QString kStartSlideShowRefreshAction = QStringLiteral("OLStartSlideShowRefreshAction");
 const QString kApplyAllAction = QStringLiteral("applyAll");
 
 enum class SlideKind { multipleChoice, shortAnswer, numeric, wordCloud, hotSpot, resultSlide, unsupported };
@@ -135,10 +132,10 @@ OLPowerPointPollingSession::OLPowerPointPollingSession(std::shared_ptr<OLPowerPo
 {
     auto &center = OLNotificationCenter::defaultCenter();
     for (const QString &name :
-         {kNotificationSlideData, kNotificationRefreshStarted, kNotificationRefreshFinished,
+         {kNotificationSlideData, OLPowerPointProxy::kRefreshStartedNotification, kNotificationRefreshFinished,
           kNotificationApplyAllPowerPointSlideAndChartSettings, kNotificationApplyAllPowerPointCountdownSettings,
           kNotificationResultSlideGUIDs, kNotificationSlideShowSlideChanged, kNotificationSlideShowEnded,
-          kNotificationSlideHorizontalChartDataUpdated, kNotificationHotSpotQuestionData, kNotificationPresentationInfo}) {
+          kNotificationSlideHorizontalChartDataUpdated, kNotificationHotSpotQuestionData}) {
         m_observers.emplace_back(center.addObserver(name, [this](const OLNotification &n) { notificationCallback(n); }));
     }
 }
@@ -182,17 +179,10 @@ void OLPowerPointPollingSession::notificationCallback(const OLNotification &noti
     const QString &name = notification.name;
     if (name == kNotificationSlideData) {
         if (const auto *data = std::any_cast<OLSlideData>(&notification.object)) {
-            {
-                std::lock_guard lock(m_inFlightMutex);
-                ++m_slideDataInFlight;
-                m_lastSlideDataArrival = std::chrono::steady_clock::now();
-            }
+            OLAddInMessageSettle::Handling handling(m_slideDataSettle);
             update(*data);
-            std::lock_guard lock(m_inFlightMutex);
-            if (--m_slideDataInFlight == 0)
-                m_slideDataDone.notify_all();
         }
-    } else if (name == kNotificationRefreshStarted) {
+    } else if (name == OLPowerPointProxy::kRefreshStartedNotification) {
         refreshStarted();
     } else if (name == kNotificationRefreshFinished) {
         refreshFinished(notification.object);
@@ -221,31 +211,18 @@ void OLPowerPointPollingSession::notificationCallback(const OLNotification &noti
     } else if (name == kNotificationApplyAllPowerPointCountdownSettings) {
         if (const auto *settings = std::any_cast<std::shared_ptr<OLSoftwareSettings>>(&notification.object); settings && *settings)
             applyAllCountdownSettings(**settings);
-    } else if (name == kNotificationPresentationInfo) {
-        if (const auto *wrapper = std::any_cast<OLPresentationInfoWrapper>(&notification.object)) {
-            auto info = std::make_shared<OLPresentationInfoWrapper>(*wrapper);
-            std::lock_guard lock(threadLock());
-            m_presentationInfo = info;
-        }
     } else {
         OLPollingSession::notificationCallback(notification);
     }
 }
 
-std::optional<OLPresentationInfoWrapper> OLPowerPointPollingSession::currentPresentationInfo()
-{
-    std::lock_guard lock(threadLock());
-    if (!m_presentationInfo)
-        return std::nullopt;
-    return *m_presentationInfo;
-}
-
 bool OLPowerPointPollingSession::unsupportedFeatureCheckApplies()
 {
-    // threadLock is held by the caller.
-    if (!m_presentationInfo || !m_presentationInfo->brevanoPresentationInfo)
+    // Presentations last saved by this application were checked when they were made.
+    const auto info = OLPowerPointProxy::sharedProxy()->currentPresentationInfo();
+    if (!info || !info->brevanoPresentationInfo)
         return true;
-    return m_presentationInfo->brevanoPresentationInfo->lastSaveProduct != kThisApplicationFullName;
+    return info->brevanoPresentationInfo->lastSaveProduct != kAppFullName;
 }
 
 // MARK: Slide data
@@ -399,28 +376,11 @@ void OLPowerPointPollingSession::refreshStarted()
     m_unsupportedFeatureHandler->reset();
 }
 
-void OLPowerPointPollingSession::waitForSlideDataToSettle()
-{
-    // Over TCP each add-in message is handled on its own, side by side: the refresh's end
-    // can be handled before the last slides' data. Those belong to this refresh, so wait
-    // until none is being applied and none came for a moment (bounded).
-    using namespace std::chrono;
-    const auto deadline = steady_clock::now() + seconds(kSlideDataSettleSeconds);
-    std::unique_lock lock(m_inFlightMutex);
-    OLBlockingRegion region;
-    while (steady_clock::now() < deadline) {
-        const auto quietUntil = m_lastSlideDataArrival + milliseconds(kSlideDataQuietMilliseconds);
-        if (m_slideDataInFlight == 0 && steady_clock::now() >= quietUntil)
-            return;
-        m_slideDataDone.wait_until(lock, std::min(deadline, m_slideDataInFlight == 0 ? quietUntil : deadline));
-    }
-}
-
 void OLPowerPointPollingSession::refreshFinished(const std::any &action)
 {
     const auto *text = std::any_cast<QString>(&action);
-    const bool drawInitialCharts = !text || *text != kStartSlideShowRefreshAction;
-    waitForSlideDataToSettle();
+    const bool drawInitialCharts = !text || *text != OLPowerPointProxy::kStartSlideShowRefreshAction;
+    m_slideDataSettle.waitUntilSettled();
     QList<std::shared_ptr<OLQuestion>> toUpdate, toReAlign, charts;
     {
         std::lock_guard lock(threadLock());

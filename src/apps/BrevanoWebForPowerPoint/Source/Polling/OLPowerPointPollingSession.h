@@ -2,6 +2,7 @@
 
 #include "DataObjects/Polling/OLResultSlideData.h"
 #include "DataObjects/Polling/OLSlideData.h"
+#include "PowerPointSetup/OLAddInMessageSettle.h"
 
 #include "BVPolling/Polling/OLPollingSession.h"
 
@@ -10,9 +11,6 @@
 #include <QString>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <memory>
 #include <optional>
 
@@ -22,12 +20,10 @@ class OLSoftwareSettings;
 class OLUnsupportedFeatureHandler;
 struct OLHotSpotQuestionData;
 struct OLPowerPointResultSlideMessage;
-struct OLPresentationInfoWrapper;
 struct OLSlideHorizontalChartData;
 
 inline const QString kNotificationShowResultNavigation = QStringLiteral("OLNotificationShowResultNavigation");
 inline const QString kNotificationSendResultsScreenShot = QStringLiteral("OLNotificationSendResultsScreenShot");
-inline const QString kNotificationRefreshStarted = QStringLiteral("OLNotificationRefreshStarted");
 
 // The add-in application's polling session: the engine's question table kept in step
 // with the question slides of the open presentation, and every poll drawn into its
@@ -54,8 +50,6 @@ public:
 
     std::shared_ptr<OLUnsupportedFeatureHandler> unsupportedFeatureHandler() const { return m_unsupportedFeatureHandler; }
     bool pagingAvailable() const { return m_pagingAvailable.load(); }
-    // The presentation information of the last add-in report (message 8).
-    std::optional<OLPresentationInfoWrapper> currentPresentationInfo();
     // Waits until no live picture is being drawn or waiting (tests, close).
     void waitForLivePictures();
 
@@ -82,7 +76,6 @@ private:
     // Whether slides are examined for features this application cannot poll.
     bool unsupportedFeatureCheckApplies();
     void refreshStarted();
-    void waitForSlideDataToSettle();
     void refreshFinished(const std::any &action);
     void resultSlidesReported(const OLPowerPointResultSlideMessage &message);
     void horizontalChartDataUpdated(const OLSlideHorizontalChartData &data);
@@ -100,14 +93,7 @@ private:
     QHash<QString, QString> m_processedSlides;
     std::atomic<bool> m_pagingAvailable{false};
     std::shared_ptr<OLUnsupportedFeatureHandler> m_unsupportedFeatureHandler;
-    std::shared_ptr<OLPresentationInfoWrapper> m_presentationInfo; // under threadLock
     std::shared_ptr<OLLivePictureDrawer> m_livePictures;
-    // Slide data being applied now, so that the refresh's end can wait for it.
-    std::mutex m_inFlightMutex;
-    std::condition_variable m_slideDataDone;
-    int m_slideDataInFlight = 0;
-    std::chrono::steady_clock::time_point m_lastSlideDataArrival;
-    static constexpr int kSlideDataSettleSeconds = 5;
-    static constexpr int kSlideDataQuietMilliseconds = 250;
+    OLAddInMessageSettle m_slideDataSettle; // slide data against the refresh's end
     std::vector<OLObserverGuard> m_observers;
 };
