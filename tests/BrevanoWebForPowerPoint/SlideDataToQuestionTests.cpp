@@ -11,7 +11,13 @@
 #include "BVDataObjects/DataObjects/Charts/OLChartColors.h"
 #include "BVDataObjects/DataObjects/QuestionLists/OLQuestionList.h"
 #include "BVDataObjects/DataObjects/Questions/OLMultipleChoiceQuestion.h"
+#include "BVDataObjects/DataObjects/Questions/OLShortAnswerQuestion.h"
+#include "BVDataObjects/DataObjects/Results/OLResult.h"
+#include "BVDataObjects/DataObjects/Results/OLResults.h"
 #include "BVDataObjects/Extensions/OLString.h"
+#include "BVSettings/Settings/DataObjects/OLSoftwareSettings.h"
+#include "BVSettings/Settings/SettingStorageObjects/OLMemorySettingStorage.h"
+#include "BVSettings/Settings/ViewControllers/OLSettingsNotifications.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +43,10 @@ public:
     void updateQuestionData(const std::shared_ptr<OLQuestion> &) override { note("updateQuestionData"); }
     void updateChartType(const std::shared_ptr<OLQuestion> &) override { note("updateChartType"); }
     void updateShapeVisibility(const std::shared_ptr<OLQuestion> &, bool, bool, bool, bool) override {}
-    void updateResultsIndex(const std::shared_ptr<OLQuestion> &, qint64) override {}
+    void updateResultsIndex(const std::shared_ptr<OLQuestion> &, qint64 index) override
+    {
+        note("updateResultsIndex " + QString::number(index));
+    }
     void updateCountdownTimer(const std::shared_ptr<OLQuestion> &) override { note("updateCountdownTimer"); }
     void sendCountdownTime(qint64) override {}
     void updateCorrectAnswerIndicators(const std::shared_ptr<OLQuestion> &) override { note("updateCorrectAnswerIndicators"); }
@@ -227,6 +236,62 @@ TEST_F(SlideDataTest, ResultSlidesKeepTheFirstEntryAndNeverTakeALiveOneForAnOrph
     EXPECT_EQ(session->resultSlide(kGuid)->chartType, OLResultsChartType::pie);
     spinFor(50); // an orphan alert would be on the main queue now
     EXPECT_EQ(proxy->calls(), QStringList{"updateResultSlideChart"});
+}
+
+TEST_F(SlideDataTest, ApplyToAllSetsEveryQuestionAndAsksForTheSlideAgain)
+{
+    const auto q = apply(multipleChoiceSlide("a\nb"));
+    auto cloud = std::make_shared<OLShortAnswerQuestion>();
+    cloud->setGuid(QStringLiteral("cloud"));
+    cloud->setWordCloud(true);
+    session->addQuestion(cloud);
+    auto storage = std::make_shared<OLMemorySettingStorage>();
+    storage->setString(QStringLiteral("HIDE"), kResultsDisplayKey);
+    storage->setString(QStringLiteral("COUNT"), kChartValueFormatKey);
+    storage->setString(QStringLiteral("PIE"), kDefaultChartTypeKey);
+    OLNotificationCenter::defaultCenter().post(kNotificationApplyAllPowerPointSlideAndChartSettings,
+                                               std::make_shared<OLSoftwareSettings>(storage));
+    EXPECT_EQ(q->chartType(), OLResultsChartType::pie);
+    EXPECT_EQ(q->numberFormatTag(), OLNumberFormatTag::count);
+    EXPECT_FALSE(q->showResultsValue());
+    EXPECT_NE(cloud->chartType(), OLResultsChartType::pie); // a word cloud keeps its picture
+    EXPECT_EQ(proxy->calls(), (QStringList{"updateChart", "updateChartType", "updateCorrectAnswerIndicators",
+                                           "updateQuestionData", "updateCorrectAnswerIndicators", "updateQuestionData",
+                                           "getCurrentSlideInfo applyAll"}));
+}
+
+TEST_F(SlideDataTest, ClosedResultsPageOnlyWhenTheyNeedASecondPage)
+{
+    struct Case {
+        const char *name;
+        int rows;
+        OLShowResultsType showResults;
+        bool pages;
+    };
+    const Case cases[] = {{"seven rows", 7, OLShowResultsType::afterPolling, true},
+                          {"six rows", 6, OLShowResultsType::afterPolling, false},
+                          {"seven hidden rows", 7, OLShowResultsType::hide, false}};
+    for (const Case &c : cases) {
+        auto question = std::make_shared<OLShortAnswerQuestion>();
+        question->setGuid(QStringLiteral("sa"));
+        question->setShowResults(c.showResults);
+        auto results = std::make_shared<OLResults>();
+        for (int i = 0; i < c.rows; ++i)
+            results->results().append(std::make_shared<OLResult>(QString::number(i), 1, false));
+        question->setDisplayResults(results);
+        std::atomic<int> offered{0};
+        OLObserverGuard guard(OLNotificationCenter::defaultCenter().addObserver(
+            kNotificationShowResultNavigation, [&](const OLNotification &) { ++offered; }));
+        session->closePollingWithResponsesHandler(question);
+        EXPECT_EQ(session->pagingAvailable(), c.pages) << c.name;
+        EXPECT_EQ(offered.load(), c.pages ? 1 : 0) << c.name;
+    }
+    EXPECT_EQ(proxy->calls().count("updateResultsIndex 0"), 3);
+    // A word cloud neither pages nor moves its table.
+    auto cloud = std::make_shared<OLShortAnswerQuestion>();
+    cloud->setWordCloud(true);
+    session->closePollingWithResponsesHandler(cloud);
+    EXPECT_EQ(proxy->calls().count("updateResultsIndex 0"), 3);
 }
 
 } // namespace
