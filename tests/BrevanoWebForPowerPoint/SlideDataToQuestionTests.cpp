@@ -18,7 +18,15 @@
 #include "BVSettings/Settings/DataObjects/OLSoftwareSettings.h"
 #include "BVSettings/Settings/SettingStorageObjects/OLMemorySettingStorage.h"
 #include "BVSettings/Settings/ViewControllers/OLSettingsNotifications.h"
+#include "BVAlert/Alerts/OLAlertHandler.h"
+#include "BVAlert/Alerts/OLAlertWindow.h"
+#include "BVAlert/Alerts/OLAlertWindowController.h"
 #include "support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -292,6 +300,42 @@ TEST_F(SlideDataTest, ClosedResultsPageOnlyWhenTheyNeedASecondPage)
     cloud->setWordCloud(true);
     session->closePollingWithResponsesHandler(cloud);
     EXPECT_EQ(proxy->calls().count("updateResultsIndex 0"), 3);
+}
+
+TEST_F(SlideDataTest, OrphanedResultSlidesAreDeletedOnlyWhenThePresenterSaysYes)
+{
+    OLPowerPointResultSlideMessage message;
+    for (const char *guid : {"1f8fad5b-d9cb-469f-a165-70867728950e", "2f8fad5b-d9cb-469f-a165-70867728950e",
+                             "3f8fad5b-d9cb-469f-a165-70867728950e"})
+        message.resultSlideData.append({QString::fromLatin1(guid), OLResultsChartTypeTag::vertical, OLResultsChartType::vertical});
+    message.allSlideGuids = {OLString::unhyphenatedUUIDRepresentation(kGuid)};
+    QStringList shown;
+    bool sayYes = false;
+    QTimer answerer;
+    answerer.setInterval(5);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        const auto alert = OLAlertHandler::currentController();
+        if (!alert || !alert->window() || !alert->window()->isVisible())
+            return;
+        shown << alert->messageLabel()->text();
+        (sayYes ? alert->button1() : alert->button2())->click();
+    });
+    answerer.start();
+
+    OLNotificationCenter::defaultCenter().post(kNotificationResultSlideGUIDs, message);
+    ASSERT_TRUE(waitFor([&] { return shown.size() == 1; }, 10000));
+    EXPECT_EQ(shown[0], "There are 3 slide(s) dependent on slide(s) that have been deleted. These slide(s) will not work "
+                        "without the deleted slide(s). Would you like to remove them?");
+    spinFor(100);
+    EXPECT_TRUE(proxy->calls().filter("deleteResultSlides").isEmpty());
+
+    // The next report asks again; "Yes" deletes the three.
+    sayYes = true;
+    OLNotificationCenter::defaultCenter().post(kNotificationResultSlideGUIDs, message);
+    ASSERT_TRUE(waitFor([&] { return !proxy->calls().filter("deleteResultSlides").isEmpty(); }, 10000));
+    EXPECT_EQ(proxy->calls().filter("deleteResultSlides"),
+              QStringList{"deleteResultSlides 1f8fad5b-d9cb-469f-a165-70867728950e|2f8fad5b-d9cb-469f-a165-70867728950e|"
+                          "3f8fad5b-d9cb-469f-a165-70867728950e"});
 }
 
 } // namespace
