@@ -21,11 +21,14 @@ OLAddInMessageSettle::Handling::~Handling()
 void OLAddInMessageSettle::waitUntilSettled()
 {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + kLongestWait;
+    // The quiet time also counts from the closing message itself: data messages sent
+    // before it may not have started yet.
+    const auto closingArrival = Clock::now();
+    const auto deadline = closingArrival + kLongestWait;
     std::unique_lock lock(m_mutex);
     OLBlockingRegion region;
     while (Clock::now() < deadline) {
-        const auto quietUntil = m_lastArrival + kQuietTime;
+        const auto quietUntil = std::max(m_lastArrival, closingArrival) + kQuietTime;
         if (m_inFlight == 0 && Clock::now() >= quietUntil)
             return;
         m_changed.wait_until(lock, m_inFlight == 0 ? std::min(deadline, quietUntil) : deadline);

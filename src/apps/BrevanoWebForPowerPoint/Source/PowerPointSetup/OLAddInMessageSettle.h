@@ -7,7 +7,7 @@
 // Over TCP each add-in message is handled on its own, side by side, so a closing message
 // (the refresh's or the conversion's end) can be handled before the last data messages
 // the add-in sent ahead of it. The data handlers mark themselves here; the closing
-// handler waits until none runs and none came for a moment (bounded), so that what the
+// handler waits until none runs and none came for a moment since it began (bounded), so that what the
 // add-in sent first is taken into this round, not left for the next one.
 class OLAddInMessageSettle {
 public:
