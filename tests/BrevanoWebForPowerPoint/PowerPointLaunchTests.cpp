@@ -621,7 +621,9 @@ TEST_F(SlideShowStart, PresentationInformationDecidesHowTheSlidesAreRefreshed)
          {QStringLiteral("OLNotificationRefreshStarted")}},
         {"made by the beta web add-in",
          {{QStringLiteral("json"), QStringLiteral("{\"softwareVersion\": 1.2, \"platform\": \"MAC\", \"protocolVersion\": 1}")}},
-         {QStringLiteral("GetPresentationInfo(OLToolbarRefresh)"), QStringLiteral("SendBetaAddInSlideData()")},
+         // The deck holds no beta slide: the converter's end asks for the slide again.
+         {QStringLiteral("GetPresentationInfo(OLToolbarRefresh)"), QStringLiteral("SendBetaAddInSlideData()"),
+          QStringLiteral("SendCurrentSlideInfo(slideConversion)"), QStringLiteral("SendSelectedSlides()")},
          {}},
     };
     for (const auto &c : cases) {
@@ -633,7 +635,7 @@ TEST_F(SlideShowStart, PresentationInformationDecidesHowTheSlidesAreRefreshed)
         spinFor(100);
         EXPECT_EQ(log(), c.scripts) << c.name;
         EXPECT_EQ(posted.entries(), c.notifications) << c.name;
-        EXPECT_EQ(proxy().currentPresentationInfo()->presentationInfo.has_value(), c.scripts.last().startsWith("SendBeta")) << c.name;
+        EXPECT_EQ(proxy().currentPresentationInfo()->presentationInfo.has_value(), c.scripts.contains("SendBetaAddInSlideData()")) << c.name;
     }
 
     // The end of any other refresh leaves the slide-show state alone.

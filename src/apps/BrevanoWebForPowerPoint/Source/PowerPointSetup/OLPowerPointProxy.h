@@ -24,6 +24,7 @@
 #include <vector>
 
 class OLFileSystemProtocol;
+class OLWebAddinBetaConverter;
 class OLPowerPointMonitor;
 class OLPreferences;
 class OLResults;
@@ -189,6 +190,8 @@ public:
     bool eventsSupported() const { return m_eventsSupported.load(); }
     std::optional<OLSlideInfo> currentSlideInfo() const;
     std::optional<OLPresentationInfoWrapper> currentPresentationInfo() const;
+    // The converter of beta add-in slides, made at the first conversion.
+    std::shared_ptr<OLWebAddinBetaConverter> bwaBetaConverter();
     bool slideShowRunning() const { return m_slideShowRunning.load(); }
     bool sendCurrentSlideInfoNotification() const { return m_sendCurrentSlideInfoNotification.load(); }
     bool slideShowStartedFromToolbar() const { return m_slideShowStartedFromToolbar.load(); }
@@ -251,6 +254,7 @@ private:
     QColor m_labelColor = QColor(0, 0, 0);
     std::optional<OLSlideInfo> m_currentSlideInfo;
     std::optional<OLPresentationInfoWrapper> m_currentPresentationInfo;
+    std::shared_ptr<OLWebAddinBetaConverter> m_bwaBetaConverter;
     std::shared_ptr<OLPowerPointMonitor> m_powerPointMonitor;
     QString m_addInPath;
 

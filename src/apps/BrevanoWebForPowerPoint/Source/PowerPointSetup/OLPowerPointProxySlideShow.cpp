@@ -7,6 +7,8 @@
 
 #include "PowerPointSetup/OLPowerPointProxy.h"
 
+#include "BrevanoConversion/OLWebAddinBetaConverter.h"
+
 #include "Alerts/OLProgressDisplayController.h"
 #include "DataObjects/Polling/OLPowerPointThemeColors.h"
 #include "Extensions/OLRunningApplicationExtensions.h"
@@ -237,6 +239,15 @@ void OLPowerPointProxy::slideInfoReceived(const OLSlideInfo &info)
     startSlideShow();
 }
 
+std::shared_ptr<OLWebAddinBetaConverter> OLPowerPointProxy::bwaBetaConverter()
+{
+    std::lock_guard lock(m_lock);
+    // Kept for the rest of the run: beta slides reported later are converted too.
+    if (!m_bwaBetaConverter)
+        m_bwaBetaConverter = std::make_shared<OLWebAddinBetaConverter>();
+    return m_bwaBetaConverter;
+}
+
 void OLPowerPointProxy::presentationInfoReceived(const OLPresentationInfoWrapper &wrapper)
 {
     {
@@ -247,7 +258,7 @@ void OLPowerPointProxy::presentationInfoReceived(const OLPresentationInfoWrapper
         return;
     if (wrapper.presentationInfo) {
         // Slides of the earlier beta web add-in are converted instead of refreshed.
-        startBWABetaConversion();
+        bwaBetaConverter()->startConversion();
         return;
     }
     const auto &desktop = wrapper.brevanoPresentationInfo;

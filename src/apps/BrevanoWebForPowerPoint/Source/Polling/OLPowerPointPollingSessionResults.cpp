@@ -1,0 +1,171 @@
+// The engine's hooks: a poll on a PowerPoint slide drawn into that slide.
+
+#include "Polling/OLLivePictureDrawer.h"
+#include "Polling/OLPowerPointPollingSession.h"
+#include "PowerPointSetup/OLPowerPointProxy.h"
+
+#include "BVAnalytics/Analytics/OLAnalyticsReporter.h"
+#include "BVDataObjects/DataObjects/Questions/HotSpot/OLHotSpotQuestion.h"
+#include "BVDataObjects/DataObjects/Questions/OLNumericResponseQuestion.h"
+#include "BVDataObjects/DataObjects/Questions/OLShortAnswerQuestion.h"
+#include "BVDataObjects/DataObjects/Results/OLResults.h"
+#include "BVPolling/Polling/OLPollingService.h"
+#include "BVSettings/Settings/DataObjects/OLSoftwareSettings.h"
+#include "BVSettings/Settings/OLSettingsController.h"
+
+namespace {
+
+bool hasTable(const std::shared_ptr<OLQuestion> &question)
+{
+    return std::dynamic_pointer_cast<OLShortAnswerQuestion>(question)
+           || std::dynamic_pointer_cast<OLNumericResponseQuestion>(question);
+}
+
+std::shared_ptr<OLResults> firstPage(const std::shared_ptr<OLQuestion> &question)
+{
+    const auto results = question->results();
+    return results ? results->trimmed(question->maxResultsPerPage()) : std::make_shared<OLResults>();
+}
+
+std::shared_ptr<OLSoftwareSettings> softwareSettings() { return OLSettingsController::sharedInstance()->softwareSettings(); }
+
+} // namespace
+
+void OLPowerPointPollingSession::takeHorizontalChartDataLocked(const std::shared_ptr<OLQuestion> &question)
+{
+    if (question->chartType() != OLResultsChartType::horizontal || question->horizontalChartData())
+        return;
+    if (const auto twin = questionLookup().value(question->guid()))
+        question->setHorizontalChartData(twin->horizontalChartData());
+}
+
+void OLPowerPointPollingSession::waitForLivePictures() { m_livePictures->waitUntilIdle(); }
+
+void OLPowerPointPollingSession::openPollingSuccessHandler(const std::shared_ptr<OLQuestion> &question)
+{
+    m_pagingAvailable.store(false);
+    if (!question)
+        return;
+    const auto powerPoint = proxy();
+    powerPoint->updateShapeVisibility(question, false, false, false, false);
+    if (hasTable(question))
+        powerPoint->clearCurrentLegacySlideTable();
+    if (const auto reporter = OLAnalyticsReporter::sharedReporter())
+        reporter->startPolling(*question);
+}
+
+bool OLPowerPointPollingSession::shouldStartLiveResults(const std::shared_ptr<OLQuestion> &question)
+{
+    return question && question->showResults() == OLShowResultsType::duringPolling;
+}
+
+void OLPowerPointPollingSession::updateLiveChartHandler(const std::shared_ptr<OLQuestion> &chartQuestion)
+{
+    // Called with threadLock held, while responses wait for it: only the snapshot is
+    // taken here; drawing and the macros run on the drawer, without the lock.
+    auto snapshot = chartQuestion->copy();
+    takeHorizontalChartDataLocked(snapshot);
+    const auto powerPoint = proxy();
+    m_livePictures->submit([powerPoint, snapshot] {
+        switch (snapshot->type()) {
+        case OLQuestionType::wordCloud:
+            powerPoint->updateWordCloud(snapshot, false);
+            return;
+        case OLQuestionType::hotSpot:
+            powerPoint->addHotSpotPlotImage(snapshot, false, false);
+            return;
+        default:
+            break;
+        }
+        powerPoint->updateChart(snapshot, nullptr, 0, 1);
+        if (hasTable(snapshot))
+            powerPoint->updateTable(snapshot, firstPage(snapshot), 1, false);
+    });
+}
+
+void OLPowerPointPollingSession::updateCountdownTimeHandler(qint64 timeRemaining) { proxy()->sendCountdownTime(timeRemaining); }
+
+void OLPowerPointPollingSession::updateCountdownTimeRemainingHandler()
+{
+    if (const auto reporter = OLAnalyticsReporter::sharedReporter())
+        reporter->logCountdownModified();
+}
+
+QList<QColor> OLPowerPointPollingSession::schemeColors() { return OLPowerPointProxy::sharedProxy()->chartColors(); }
+
+bool OLPowerPointPollingSession::sendChartToParticipants()
+{
+    const auto settings = softwareSettings();
+    return settings && settings->sendChartsToParticipants();
+}
+
+bool OLPowerPointPollingSession::shouldTransitionToReview(const std::shared_ptr<OLQuestion> &question)
+{
+    const auto settings = softwareSettings();
+    if (!settings || !settings->sendNonPollingSlides())
+        return true;
+    if (!question || question->type() != OLQuestionType::wordCloud)
+        return true;
+    return question->showResults() == OLShowResultsType::hide;
+}
+
+void OLPowerPointPollingSession::reviewHandler(const std::shared_ptr<OLQuestion> &, std::function<void()> completion)
+{
+    OLPollingService::sharedService()->closePolling([completion = std::move(completion)](bool) {
+        if (completion)
+            completion();
+        OLNotificationCenter::defaultCenter().post(kNotificationSendResultsScreenShot);
+    });
+}
+
+void OLPowerPointPollingSession::closePollingWithResponsesHandler(const std::shared_ptr<OLQuestion> &question)
+{
+    m_pagingAvailable.store(false);
+    if (!question || !hasTable(question) || question->type() == OLQuestionType::wordCloud)
+        return;
+    proxy()->updateResultsIndex(question, 0);
+    const auto &results = question->displayResults();
+    if (results && qint64(results->results().size()) > question->maxResultsPerPage()
+        && question->showResults() != OLShowResultsType::hide) {
+        m_pagingAvailable.store(true);
+        OLNotificationCenter::defaultCenter().post(kNotificationShowResultNavigation, question);
+    }
+}
+
+void OLPowerPointPollingSession::closePollingResultHandler(const std::shared_ptr<OLQuestion> &question, bool showCorrectAnswers)
+{
+    // A live picture still being drawn would land over the final one.
+    m_livePictures->cancelAndWait();
+    if (!question)
+        return;
+    std::shared_ptr<OLQuestion> polled;
+    std::optional<OLResultSlideData> resultSlideRecord;
+    {
+        std::lock_guard lock(threadLock());
+        polled = question->copy();
+        takeHorizontalChartDataLocked(polled);
+        if (const auto it = m_resultSlides.constFind(polled->guid().toLower()); it != m_resultSlides.constEnd())
+            resultSlideRecord = *it;
+    }
+    const auto powerPoint = proxy();
+    const OLShowResultsType showResults = polled->showResults();
+    powerPoint->updateShapeVisibility(polled, showResults == OLShowResultsType::duringPolling, showCorrectAnswers, false, false);
+
+    qint64 generationTime = 0;
+    if (showResults != OLShowResultsType::hide) {
+        if (polled->type() == OLQuestionType::wordCloud) {
+            generationTime = powerPoint->updateWordCloud(polled, false);
+        } else if (hasTable(polled)) {
+            generationTime = powerPoint->updateChart(polled, firstPage(polled), 0, 1);
+            powerPoint->updateTable(polled, firstPage(polled), 1, true);
+        } else if (std::dynamic_pointer_cast<OLHotSpotQuestion>(polled)) {
+            powerPoint->addHotSpotPlotImage(polled, false, true);
+        } else {
+            generationTime = powerPoint->updateChart(polled, nullptr, 0, 1);
+        }
+    }
+    if (resultSlideRecord)
+        powerPoint->updateResultSlideChart(polled, *resultSlideRecord, firstPage(polled));
+    if (const auto reporter = OLAnalyticsReporter::sharedReporter())
+        reporter->stopPolling(m_pagingAvailable.load(), generationTime);
+}
