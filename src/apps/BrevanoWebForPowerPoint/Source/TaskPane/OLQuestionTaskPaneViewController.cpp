@@ -76,6 +76,8 @@ QLabel *heading(const QString &text, QWidget *parent)
     return label;
 }
 
+constexpr int kLabelColumnWidth = 140;
+
 QString countedHeading(const char *one, const char *many, qint64 n)
 {
     return OLLocalizedString(n < 2 ? one : many).arg(n);
@@ -303,6 +305,14 @@ void OLQuestionTaskPaneViewController::build()
     connect(clearSpots, &QPushButton::clicked, this, [hotSpotPush] { hotSpotPush(false); });
 
     stack->addStretch();
+    // One label column across the sections, so the fields line up.
+    for (QFormLayout *form : content->findChildren<QFormLayout *>()) {
+        for (int row = 0; row < form->rowCount(); ++row) {
+            QLayoutItem *label = form->itemAt(row, QFormLayout::LabelRole);
+            if (label && label->widget())
+                label->widget()->setFixedWidth(kLabelColumnWidth);
+        }
+    }
     updateUI();
 }
 
