@@ -243,7 +243,7 @@ TEST_F(TaskPaneWindowTest, TypedValuesAreClampedAndAnEditInProgressGoesToTheOldS
 TEST_F(TaskPaneWindowTest, HiddenDuringASlideShowAndRaisedOnlyWhileVisible)
 {
     EXPECT_TRUE(m_window->isVisible());
-    OLNotificationCenter::defaultCenter().post(OLTaskPaneWindowController::kSlideShowStartedNotification);
+    OLNotificationCenter::defaultCenter().post(OLPowerPointProxy::kSlideShowStartedNotification);
     ASSERT_TRUE(waitFor([&] { return !m_window->isVisible(); }));
     OLNotificationCenter::defaultCenter().post(kNotificationPowerPointDidBecomeActive);
     waitFor([] { return false; }, 100);

@@ -32,7 +32,7 @@ OLTaskPaneWindowController::OLTaskPaneWindowController(QWidget *parent) : QWidge
     m_container->addWidget(m_questionPage);
     m_container->setCurrentWidget(m_emptyPage);
 
-    for (const QString &name : {kNotificationSelectedSlides, kSlideShowStartedNotification, kNotificationSlideShowEnded,
+    for (const QString &name : {kNotificationSelectedSlides, OLPowerPointProxy::kSlideShowStartedNotification, kNotificationSlideShowEnded,
                                 kNotificationPowerPointDidBecomeActive})
         m_observers.push_back(OLObserverGuard(OLNotificationCenter::defaultCenter().addObserver(
             name, [this](const OLNotification &n) { notificationCallback(n); })));
@@ -49,7 +49,7 @@ void OLTaskPaneWindowController::notificationCallback(const OLNotification &noti
     if (notification.name == kNotificationSelectedSlides) {
         if (const auto *guids = std::any_cast<QStringList>(&notification.object))
             selectionReported(*guids);
-    } else if (notification.name == kSlideShowStartedNotification) {
+    } else if (notification.name == OLPowerPointProxy::kSlideShowStartedNotification) {
         OLQueue::main()->async([self] {
             if (self) {
                 self->m_slideShowRunning = true;
@@ -107,6 +107,9 @@ void OLTaskPaneWindowController::changeEvent(QEvent *event)
     // Becoming the active window asks the add-in to report the slide and selection again.
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         auto proxy = OLPowerPointProxy::sharedProxy();
+        // An add-in that reports its events tells us of every selection by itself.
+        if (proxy->eventsSupported())
+            return;
         OLQuestionPushQueue::sharedQueue()->enqueue([proxy] {
             proxy->getCurrentSlideInfo(QStringLiteral("RefreshTaskPane"));
         });

@@ -18,8 +18,6 @@ class QStackedWidget;
 // while a slide show runs and comes forward when PowerPoint becomes active.
 class OLTaskPaneWindowController : public QWidget {
 public:
-    static inline const QString kSlideShowStartedNotification = QStringLiteral("OLSlideShowStarted");
-
     explicit OLTaskPaneWindowController(QWidget *parent = nullptr);
     ~OLTaskPaneWindowController() override;
 
