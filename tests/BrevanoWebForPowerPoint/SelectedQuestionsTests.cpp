@@ -3,6 +3,7 @@
 
 #include "PowerPointStandinSupport.h"
 #include "TaskPaneTestSupport.h"
+#include "WindowRender.h"
 
 #include "DataObjects/Polling/OLResultSlideData.h"
 #include "PowerPointSetup/OLAddInMacro.h"
@@ -26,7 +27,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QJsonDocument>
+#include <QPushButton>
+#include <QTimer>
 
 #include <cmath>
 #include <mutex>
@@ -384,4 +390,40 @@ TEST_F(SelectedQuestionsPushTest, ResultSlideRemovalReachesPowerPointThenTheDial
     model->updateResultSlide();
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(sent(), QStringList{});
+}
+
+TEST_F(SelectedQuestionsPushTest, TheInsertDialogRecordsTheSlideThenHasPowerPointInsertAndDrawIt)
+{
+    auto mc = multipleChoice(1);
+    deckWith({mc});
+    auto model = selectionOf({mc}, proxy());
+    // The presenter's hand on the modal dialog: pick a chart type, then press a button.
+    auto pressWhenShown = [](int chartIndex, const char *button) {
+        QTimer::singleShot(0, [=] {
+            ASSERT_TRUE(waitFor([] { return QApplication::activeModalWidget() != nullptr; }));
+            QWidget *dialog = QApplication::activeModalWidget();
+            EXPECT_EQ(dialog->objectName(), QStringLiteral("addResultSlideWindow"));
+            dialog->findChild<QComboBox *>(QStringLiteral("chartTypePopUpButton"))->setCurrentIndex(chartIndex);
+            dialog->findChild<QCheckBox *>(QStringLiteral("hideResultsCheckBox"))->setChecked(true);
+            dialog->adjustSize();
+            renderWindow(dialog, QStringLiteral("OLAddResultSlideWindowController"));
+            dialog->findChild<QPushButton *>(QString::fromLatin1(button))->click();
+        });
+    };
+
+    // Cancel: no record, no macro.
+    pressWhenShown(2, "cancelButton");
+    model->updateResultSlide();
+    EXPECT_TRUE(m_table->m_resultSlides.isEmpty());
+    EXPECT_EQ(sent(), QStringList{});
+
+    // Insert with a pie chart, hiding the results on the polling slide.
+    pressWhenShown(2, "insertButton");
+    model->updateResultSlide();
+    ASSERT_TRUE(m_table->m_resultSlides.contains(mc->guid())); // filed before any macro ran
+    EXPECT_EQ(m_table->m_resultSlides.value(mc->guid()).chartType, OLResultsChartType::pie);
+    const QString m = wire(mc->guid());
+    EXPECT_EQ(sent(), (QStringList{"InsertResultSlide " + m, "UpdateResultSlideChart " + m, "UpdateQuestionXML " + m}));
+    EXPECT_EQ(mc->showResults(), OLShowResultsType::hide);
+    EXPECT_TRUE(model->selectedQuestionHasResultSlide());
 }

@@ -1,6 +1,7 @@
 #include "TaskPane/OLSelectedQuestions.h"
 
 #include "PowerPointSetup/OLPowerPointProxy.h"
+#include "TaskPane/OLAddResultSlideWindowController.h"
 #include "TaskPane/OLQuestionPushQueue.h"
 #include "TaskPane/OLSelectedQuestionsSource.h"
 
@@ -607,8 +608,14 @@ void OLSelectedQuestions::updateResultSlide()
         OLNotificationCenter::defaultCenter().post(kUpdateTaskPaneNotification);
         return;
     }
-    if (m_resultSlideDialogRunner)
+    if (m_resultSlideDialogRunner) {
         m_resultSlideDialogRunner(mc);
+        return;
+    }
+    if (!m_addResultSlideWindow)
+        m_addResultSlideWindow = std::make_unique<OLAddResultSlideWindowController>(m_powerPointProxy);
+    m_addResultSlideWindow->setQuestion(mc);
+    m_addResultSlideWindow->show();
 }
 
 bool OLSelectedQuestions::showHotSpotButtons() const { return count() == 1 && hotSpotCount() == 1; }

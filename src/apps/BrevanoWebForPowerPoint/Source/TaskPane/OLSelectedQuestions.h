@@ -114,8 +114,8 @@ public:
     bool showHotSpotButtons() const;
     std::shared_ptr<OLHotSpotQuestion> hotSpotQuestion() const;
 
-    // Opens the insert-result-slide dialog for the question; returns once it closed.
-    // Tests and the program replace it; by default the dialog runs modally.
+    // Replaces the insert-result-slide dialog (which runs modally) for callers that
+    // cannot run a modal session.
     using ResultSlideDialogRunner = std::function<void(const std::shared_ptr<OLMultipleChoiceQuestion> &)>;
     void setResultSlideDialogRunner(ResultSlideDialogRunner runner) { m_resultSlideDialogRunner = std::move(runner); }
 
@@ -145,4 +145,6 @@ private:
     QList<std::shared_ptr<OLShortAnswerQuestion>> m_wordCloudQuestions;
     QList<std::shared_ptr<OLHotSpotQuestion>> m_hotSpotQuestions;
     ResultSlideDialogRunner m_resultSlideDialogRunner;
+    // Made by the first updateResultSlide() that needs it, then kept.
+    std::unique_ptr<OLAddResultSlideWindowController> m_addResultSlideWindow;
 };
