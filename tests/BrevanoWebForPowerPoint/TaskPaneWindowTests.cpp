@@ -10,6 +10,7 @@
 #include "PowerPointSetup/OLPowerPointMonitor.h"
 #include "PowerPointSetup/OLPowerPointProxy.h"
 #include "PowerPointSetup/OLPowerPointSocketServer.h"
+#include "TaskPane/OLDefinedColorsWindowController.h"
 #include "TaskPane/OLQuestionPushQueue.h"
 #include "TaskPane/OLQuestionTaskPaneViewController.h"
 #include "TaskPane/OLTaskPaneValueParser.h"
@@ -271,4 +272,49 @@ TEST_F(TaskPaneWindowTest, ALargeSelectionShowsTheProgressOfItsPushes)
     ASSERT_TRUE(waitFor([&] { return OLQuestionPushQueue::sharedQueue()->pending() == 0 && !shown("pushProgress"); }, 30000));
     const QStringList sent = macros();
     EXPECT_EQ(sent.filter(QStringLiteral("UpdateQuestionXML")).size(), 40) << sent.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(DefinedColorsWindow, UntouchedMixedColoursGoBackAsNoneAndCloseAppliesNothing)
+{
+    QList<std::optional<QColor>> colors;
+    for (const QColor &c : tenColors())
+        colors.append(c);
+    colors[2] = std::nullopt;
+    QList<std::optional<QColor>> applied;
+    std::optional<QColor> appliedLabel = QColor(Qt::black);
+    int calls = 0;
+    auto handler = [&](const QList<std::optional<QColor>> &c, const std::optional<QColor> &label) {
+        applied = c;
+        appliedLabel = label;
+        ++calls;
+    };
+
+    OLDefinedColorsWindowController dialog;
+    dialog.setDefinedColors(colors, std::nullopt, handler);
+    EXPECT_EQ(dialog.wellColor(2), QColor(Qt::white));
+    EXPECT_EQ(dialog.wellColor(OLDefinedColorsWindowController::kLabelWell), QColor(Qt::white));
+    dialog.window()->adjustSize();
+    renderWindow(dialog.window(), QStringLiteral("OLDefinedColorsWindowController"));
+    dialog.buttonClicked(dialog.applyButton());
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(applied, colors);
+    EXPECT_EQ(appliedLabel, std::nullopt);
+
+    dialog.setDefinedColors(colors, std::nullopt, handler);
+    dialog.colorChanged(2, Qt::red);
+    dialog.buttonClicked(dialog.applyButton());
+    EXPECT_EQ(applied[2], std::optional(QColor(Qt::red)));
+
+    dialog.colorChanged(0, Qt::green);
+    dialog.buttonClicked(dialog.closeButton());
+    EXPECT_EQ(calls, 2);
+
+    // Fewer than ten: the wells stay as they were and the list takes no tenth colour.
+    const QList<std::optional<QColor>> short8 = colors.mid(0, 8);
+    dialog.setDefinedColors(short8, QColor(Qt::blue), handler);
+    EXPECT_EQ(dialog.wellColor(0), QColor(Qt::green));
+    dialog.colorChanged(9, Qt::red);
+    dialog.buttonClicked(dialog.applyButton());
+    EXPECT_EQ(applied, short8);
+    EXPECT_EQ(appliedLabel, std::optional(QColor(Qt::blue)));
 }

@@ -1,6 +1,7 @@
 #include "TaskPane/OLQuestionTaskPaneViewController.h"
 
 #include "PowerPointSetup/OLPowerPointProxy.h"
+#include "TaskPane/OLDefinedColorsWindowController.h"
 #include "TaskPane/OLQuestionPushQueue.h"
 #include "TaskPane/OLSelectedQuestions.h"
 #include "TaskPane/OLTaskPaneValueParser.h"
@@ -206,6 +207,23 @@ void OLQuestionTaskPaneViewController::build()
                                                           {OLChartColorType::correctOnly, "Correct only"},
                                                           {OLChartColorType::defined, "Defined colours"}});
     colorsForm->addRow(OLLocalizedString("Chart colours"), m_chartColorPopUpButton);
+    m_definedColorsButton = new QPushButton(OLLocalizedString("Defined Colors…"), colors);
+    m_definedColorsButton->setObjectName(QStringLiteral("definedColorsButton"));
+    colorsForm->addRow(QString(), m_definedColorsButton);
+    connect(m_definedColorsButton, &QPushButton::clicked, this, [this] {
+        commitEdits();
+        auto model = m_selectedQuestions;
+        if (!model)
+            return;
+        OLDefinedColorsWindowController dialog;
+        dialog.setDefinedColors(model->definedColors(), model->definedLabelColor(),
+                                [model](const QList<std::optional<QColor>> &colors, const std::optional<QColor> &label) {
+                                    model->setDefinedColors(colors);
+                                    model->setDefinedLabelColor(label);
+                                });
+        dialog.runModal();
+        updateUI();
+    });
     m_addChartButton = new QPushButton(OLLocalizedString("Add Chart"), content);
     m_addChartButton->setObjectName(QStringLiteral("addChartButton"));
     connect(m_addChartButton, &QPushButton::clicked, this, [this] {
@@ -485,6 +503,7 @@ void OLQuestionTaskPaneViewController::updateUI()
     selectValue(m_chartValueFormatPopUpButton, model->chartValueFormat());
     m_chartColorsContainer->setVisible(model->chartColorsVisible());
     selectValue(m_chartColorPopUpButton, model->chartColorType());
+    m_definedColorsButton->setVisible(model->showDefinedColors());
 
     // Multiple choice.
     m_multipleChoiceContainer->setVisible(model->multipleChoiceCount() > 0);

@@ -59,6 +59,7 @@ private:
     QComboBox *m_chartValueFormatPopUpButton = nullptr;
     QWidget *m_chartColorsContainer = nullptr;
     QComboBox *m_chartColorPopUpButton = nullptr;
+    QPushButton *m_definedColorsButton = nullptr;
     QCheckBox *m_bulletsCheckbox = nullptr;
     QPushButton *m_addChartButton = nullptr;
     QWidget *m_multipleChoiceContainer = nullptr;
