@@ -1,0 +1,126 @@
+#include "TaskPane/OLAddResultSlideWindowController.h"
+
+#include "DataObjects/Polling/OLResultSlideData.h"
+#include "PowerPointSetup/OLPowerPointProxy.h"
+#include "TaskPane/OLQuestionPushQueue.h"
+#include "TaskPane/OLSelectedQuestionsSource.h"
+
+#include "BVDataObjects/DataObjects/Questions/OLMultipleChoiceQuestion.h"
+#include "BVSettings/Settings/OLSettingsController.h"
+#include "platform/OLLocalizedString.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+std::unique_ptr<QWidget> makeWindow()
+{
+    auto window = std::make_unique<QWidget>();
+    window->setObjectName(QStringLiteral("addResultSlideWindow"));
+    window->setWindowTitle(OLLocalizedString("Add Result Slide", "add result slide window title"));
+    return window;
+}
+
+OLResultsChartType chartTypeForTag(int tag)
+{
+    switch (tag) {
+    case 1:
+        return OLResultsChartType::doughnut;
+    case 2:
+        return OLResultsChartType::pie;
+    default:
+        return OLResultsChartType::vertical;
+    }
+}
+
+} // namespace
+
+OLAddResultSlideWindowController::OLAddResultSlideWindowController(std::shared_ptr<OLPowerPointProxyProtocol> proxy)
+    : OLModalWindowController(makeWindow()), m_proxy(proxy ? std::move(proxy) : OLPowerPointProxy::sharedProxy())
+{
+    QWidget *w = window();
+    auto *layout = new QVBoxLayout(w);
+    layout->setContentsMargins(20, 20, 20, 16);
+    layout->setSpacing(12);
+    auto *form = new QFormLayout;
+    m_chartTypePopUpButton = new QComboBox(w);
+    m_chartTypePopUpButton->setObjectName(QStringLiteral("chartTypePopUpButton"));
+    m_chartTypePopUpButton->addItem(OLLocalizedString("Vertical bars"), 0);
+    m_chartTypePopUpButton->addItem(OLLocalizedString("Doughnut"), 1);
+    m_chartTypePopUpButton->addItem(OLLocalizedString("Pie"), 2);
+    form->addRow(OLLocalizedString("Chart type"), m_chartTypePopUpButton);
+    layout->addLayout(form);
+    m_hideResultsCheckBox = new QCheckBox(OLLocalizedString("Hide results on the polling slide"), w);
+    m_hideResultsCheckBox->setObjectName(QStringLiteral("hideResultsCheckBox"));
+    layout->addWidget(m_hideResultsCheckBox);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_cancelButton = new QPushButton(OLLocalizedString("Cancel"), w);
+    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    m_insertButton = new QPushButton(OLLocalizedString("Insert"), w);
+    m_insertButton->setObjectName(QStringLiteral("insertButton"));
+    m_insertButton->setDefault(true);
+    buttons->addWidget(m_cancelButton);
+    buttons->addWidget(m_insertButton);
+    layout->addLayout(buttons);
+    QObject::connect(m_cancelButton, &QPushButton::clicked, this, [this] { buttonClicked(m_cancelButton); });
+    QObject::connect(m_insertButton, &QPushButton::clicked, this, [this] { buttonClicked(m_insertButton); });
+    windowDidLoad();
+}
+
+void OLAddResultSlideWindowController::loadSettings()
+{
+    auto settings = OLSettingsController::sharedInstance()->softwareSettings();
+    m_hideResultsCheckBox->setChecked(!settings || settings->resultSlideHidePollingSlideResults());
+}
+
+void OLAddResultSlideWindowController::show()
+{
+    if (!window())
+        return;
+    loadSettings();
+    runModal();
+}
+
+void OLAddResultSlideWindowController::buttonClicked(QPushButton *sender)
+{
+    if (sender != m_cancelButton && sender != m_insertButton)
+        return;
+    if (sender == m_insertButton && m_question)
+        insert();
+    window()->close();
+}
+
+void OLAddResultSlideWindowController::insert()
+{
+    OLResultSlideData record;
+    record.guid = m_question->guid();
+    record.chartType = chartTypeForTag(m_chartTypePopUpButton->currentData().toInt());
+    // Recorded before PowerPoint hears of it, so the add-in's report finds it filed.
+    OLSelectedQuestionsSource::sharedSource()->addResultSlide(record);
+
+    const bool hide = m_hideResultsCheckBox->checkState() == Qt::Checked;
+    auto controller = OLSettingsController::sharedInstance();
+    auto settings = controller->softwareSettings();
+    if (settings && settings->resultSlideHidePollingSlideResults() != hide) {
+        settings->setResultSlideHidePollingSlideResults(hide);
+        controller->saveToServer();
+    }
+    if (hide) {
+        m_question->setShowResults(OLShowResultsType::hide);
+        m_question->setShowResultsValue(false);
+    }
+    auto proxy = m_proxy;
+    std::shared_ptr<OLQuestion> snapshot = m_question->copy();
+    OLQuestionPushQueue::sharedQueue()->enqueue([proxy, snapshot, record, hide] {
+        proxy->insertResultSlide(snapshot);
+        proxy->updateResultSlideChart(snapshot, record, nullptr);
+        if (hide)
+            proxy->updateQuestionData(snapshot);
+    });
+}
