@@ -12,6 +12,7 @@
 #include "PowerPointSetup/OLPowerPointMessenger.h"
 #include "PowerPointSetup/OLPowerPointNotifications.h"
 #include "PowerPointSetup/OLPowerPointProxy.h"
+#include "TaskPane/OLPollingSessionQuestionsSource.h"
 
 #include "BVAnalytics/Analytics/OLAnalyticsReporter.h"
 #include "BVDataObjects/DataObjects/Answers/OLAnswer.h"
@@ -279,6 +280,27 @@ TEST_F(PowerPointSessionTest, ARefreshFilesEachQuestionSlideAndWritesItBack)
     ASSERT_TRUE(waitFor([&] { return entriesOf(scriptLog(m_control), "UpdateQuestionXML").size() == kinds.size(); }, 15000));
     m_session->waitForLivePictures();
     EXPECT_TRUE(entriesOf(scriptLog(m_control), "AddChart").isEmpty());
+}
+
+// The task pane finds the selected slides' questions and result slides in the session's table.
+TEST_F(PowerPointSessionTest, TheTaskPaneLooksTheSelectedQuestionsUpInTheTable)
+{
+    refresh();
+    OLPollingSessionQuestionsSource source(m_session);
+    const auto found = source.questions({kSA, kMC.toUpper(), QStringLiteral("af8fad5b-d9cb-469f-a165-70867728950e")});
+    ASSERT_EQ(found.size(), 2);
+    EXPECT_EQ(found[0], question(kSA));
+    EXPECT_EQ(found[1], question(kMC));
+    m_control.send("POST", "result-slides/report");
+    ASSERT_TRUE(waitFor([&] { return m_session->resultSlide(kMC).has_value(); }, 10000));
+    EXPECT_TRUE(source.hasResultSlide(question(kMC)));
+    EXPECT_FALSE(source.hasResultSlide(question(kSA)));
+    source.resultSlideRemoved(question(kMC));
+    EXPECT_FALSE(m_session->hasResultSlide(question(kMC)));
+
+    // A pane that outlives its session finds nothing.
+    m_session.reset();
+    EXPECT_TRUE(source.questions({kSA}).isEmpty());
 }
 
 TEST_F(PowerPointSessionTest, APresentationLastSavedHereIsNotExamined)
