@@ -216,6 +216,12 @@ public:
     Driver()
     {
         m_socketName = qEnvironmentVariable("BV_TEST_DRIVER_SOCKET");
+        // A program this one starts is driven through a socket of its own when the test
+        // made one; otherwise it inherits this socket and the test ignores it.
+        const QByteArray childSocket = qgetenv("BV_TEST_DRIVER_CHILD_SOCKET");
+        qunsetenv("BV_TEST_DRIVER_CHILD_SOCKET");
+        if (!childSocket.isEmpty())
+            qputenv("BV_TEST_DRIVER_SOCKET", childSocket);
         QTimer::singleShot(0, this, [this] { start(); });
     }
 
@@ -473,6 +479,14 @@ private:
                 QKeyEvent release(QEvent::KeyRelease, combination.key(), combination.keyboardModifiers());
                 QCoreApplication::sendEvent(w, &release);
             });
+            return QJsonObject{{"ok", true}};
+        }
+        if (op == "close") {
+            // As the window's close button does.
+            QWidget *widget = single(target, &error);
+            if (!widget)
+                return failure(error);
+            later(widget, [](QWidget *w) { w->window()->close(); });
             return QJsonObject{{"ok", true}};
         }
         if (op == "type") {
