@@ -14,7 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonDocument>
+#include <QScreen>
 
 #include <csignal>
 
@@ -217,5 +219,80 @@ TEST_F(AddInProgram, AQuitDuringAHostedSessionAsksToEndItAndQuitsOnceItEnded)
     EXPECT_EQ(requests(QStringLiteral("polling"), QStringLiteral("instructor-polling/legacy/sessionApi/end")).size(), 1)
         << QJsonDocument(requests(QStringLiteral("polling"))).toJson().toStdString();
 }
+
+#if defined(BV_OSASCRIPT_STANDIN) && defined(BV_POWERPOINT_BUNDLE)
+// With the PowerPoint stand-in installed: the add-in's library is copied into its folder,
+// PowerPoint is started with the add-in and told the start-up macros, and its document
+// window is placed below the toolbar, 300 points short of the screen's right edge.
+TEST_F(AddInProgram, CopiesTheAddInsLibraryLaunchesPowerPointWithTheStartUpMacrosAndPlacesItsWindow)
+{
+    const auto prefs = OLPreferences::shared();
+    const QString temp = QDir(testRoot()).filePath(QStringLiteral("Osterlin"));
+    prefs->setValue(QStringLiteral("Configuration/powerPointBundlePaths"), QStringList{QStringLiteral(BV_POWERPOINT_BUNDLE)});
+    prefs->setValue(QStringLiteral("Configuration/appleScriptRunnerPath"), QStringLiteral(BV_OSASCRIPT_STANDIN));
+    prefs->setValue(QStringLiteral("Configuration/osterlinTempFolder"), temp);
+    prefs->setValue(QStringLiteral("Configuration/powerPointHome"), QDir(testRoot()).filePath(QStringLiteral("Library")));
+    // An older copy is replaced.
+    QDir().mkpath(temp);
+    QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString copy = QDir(temp).filePath(QStringLiteral("~$OLSharedLib.2.0.0.dylib"));
+    {
+        QFile old(copy);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an older copy");
+    }
+
+    const QString info = QDir(testRoot()).filePath(QStringLiteral("powerpoint.info"));
+    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+    // The PowerPoint that the registration script starts tells the test where it listens.
+    program.environment().insert(QStringLiteral("BV_POWERPOINT_STANDIN_INFO"), info);
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    ASSERT_TRUE(program.waitFor(byName(QStringLiteral("mainWindow")), kWaitMs)) << program.diagnostics();
+    ASSERT_TRUE(waitFor([&] { return readFile(info).contains(QStringLiteral("control ")); }, kWaitMs))
+        << program.diagnostics();
+    const QString port = readFile(info).section(QLatin1Char('\n'), 0, 0).section(QLatin1Char(' '), 1);
+    const StandinControl powerPoint(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+
+    // The library, whole, under its name.
+    QFile library(copy);
+    ASSERT_TRUE(library.open(QIODevice::ReadOnly));
+    QFile bundled(QFileInfo(QStringLiteral(BWA_PROGRAM)).dir().filePath(QStringLiteral("../Resources/OLSharedLib.2.0.0.dylib")));
+    ASSERT_TRUE(bundled.open(QIODevice::ReadOnly));
+    EXPECT_EQ(library.readAll(), bundled.readAll());
+    EXPECT_EQ(QFileInfo(temp).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+
+    // The start-up macros, and the window bounds once the launch succeeded.
+    QStringList macros;
+    QJsonArray bounds;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            macros.clear();
+            for (const QJsonValue entry : powerPoint.get(QStringLiteral("log")).value("entries").toArray())
+                if (!entry.toObject().value("macro").toString().isEmpty())
+                    macros << entry.toObject().value("macro").toString();
+            bounds = powerPoint.get(QStringLiteral("state")).value("documentWindowBounds").toArray();
+            return !bounds.isEmpty();
+        },
+        kWaitMs))
+        << macros.join(' ').toStdString() << program.diagnostics();
+    for (const QString &macro : {QStringLiteral("SetUseSocket"), QStringLiteral("SetPaths"), QStringLiteral("SendThemeColors")})
+        EXPECT_TRUE(macros.contains(macro)) << macro.toStdString() << ": " << macros.join(' ').toStdString();
+    ASSERT_EQ(bounds.size(), 4);
+    const QJsonObject window = program.widget(byName(QStringLiteral("mainWindow")));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(bounds[2].toInt(), screen.x() + screen.width() - 300) << QJsonDocument(bounds).toJson().toStdString();
+    EXPECT_EQ(bounds[3].toInt(), screen.y() + screen.height());
+    // Left-aligned with the toolbar window's frame, 20 points below it (the driver reports
+    // the window's inside; the frame around it is a few points wide).
+    const QJsonArray geometry = window.value("geometry").toArray();
+    const int frameLeft = geometry[0].toInt() - bounds[0].toInt();
+    const int belowInside = bounds[1].toInt() - (geometry[1].toInt() + geometry[3].toInt());
+    EXPECT_TRUE(frameLeft >= 0 && frameLeft <= 10) << frameLeft;
+    EXPECT_TRUE(belowInside >= 20 && belowInside <= 30) << belowInside;
+
+    ASSERT_TRUE(program.terminate()) << program.diagnostics();
+    EXPECT_EQ(program.exitCode(), 0);
+}
+#endif
 
 #endif

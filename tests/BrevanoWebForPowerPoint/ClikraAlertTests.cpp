@@ -11,7 +11,7 @@
 #include "BVAlert/Alerts/OLAlertWindowController.h"
 #include "BVClikra/Clikra/OLClikraController.h"
 #include "BVDataObjects/Account/OLAccountInfo.h"
-#include "BVUI/UI/Views/OLProgressIndicator.h"
+#include "BVUI/UI/Views/OLSpinningIndicator.h"
 #include "BVWebService/WebServices/OLServerUserInfo.h"
 #include "BVDataObjects/Utilities/OLJsonReader.h"
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"

@@ -8,6 +8,7 @@
 #include "PowerPointSetup/OLPowerPointMessenger.h"
 #include "PowerPointSetup/OLPowerPointProxy.h"
 #include "PowerPointSetup/OLPowerPointQuestionDefaults.h"
+#include "PowerPointSetup/OLSharedLibraryCopy.h"
 
 #include "BVAnalytics/Analytics/OLAnalyticsReporter.h"
 #include "BVClikra/Clikra/OLClikraController.h"
@@ -130,7 +131,8 @@ void AppDelegate::applicationDidFinishLaunching()
     // 9.
     crashReporter->setValue(utility->currentPowerPointVersionString(), kCrashReportingTagPowerPointVersion);
 
-    // 10. The relay library's copy for the add-in joins here with the PowerPoint launch.
+    // 10. Failures are logged; start-up goes on.
+    OLSharedLibraryCopy::copySharedLibrary();
 
     // 11. The task pane joins here once it is built.
 
@@ -149,19 +151,35 @@ void AppDelegate::applicationDidFinishLaunching()
     OLSettingsViewController::setSettingsMode(OLSettingsMode::powerPoint);
     OLServerURLs::setCurrentRegion(systemSettings->selectedRegion());
 
-    // 17. PowerPoint's launch (add-in, start-up macros, charts folder, monitor) is the
-    // one call that joins here; on success the presentation window is placed.
+    // 17. The launch waits for one AppleScript run after another: it runs on a worker,
+    // and start-up goes on from its end, in order, on the main thread.
+    auto self = m_self;
+    OLQueue::global()->async([self] {
+        const bool launched = OLPowerPointProxy::sharedProxy()->launchPowerPoint();
+        OLQueue::main()->async([self, launched] {
+            if (AppDelegate *delegate = *self; delegate && !OLAddInApplication::shared().isTerminating())
+                delegate->finishLaunching(launched);
+        });
+    });
+}
+
+void AppDelegate::finishLaunching(bool launched)
+{
+    if (launched)
+        layoutPresentationWindow();
+    const auto utility = OLPowerPointUtility::sharedUtility();
 
     // 18.
     const auto analytics = OLAnalyticsReporter::sharedReporter();
     analytics->setPath(OLAddInPaths::analyticsDirectory());
     analytics->startLogging();
+    m_analyticsLogging = true;
     analytics->logPowerPointVersion(utility->currentPowerPointVersionString());
 
     // 19.
+    auto self = m_self;
     OLNotificationCenter &centre = OLNotificationCenter::defaultCenter();
     for (const QString &name : {kNotificationUserSignedIn, kNotificationUserAutoSignedIn, kNotificationUserSignedOut}) {
-        auto self = m_self;
         m_observers.emplace_back(centre.addObserver(name, [self](const OLNotification &notification) {
             if (AppDelegate *delegate = *self)
                 delegate->notificationCallback(notification);
@@ -269,6 +287,10 @@ void AppDelegate::applicationWillTerminate()
         return;
     if (const auto server = OLPowerPointMessenger::sharedMessenger()->socketServer())
         server->stopServer();
+    if (!m_analyticsLogging) {
+        m_observers.clear();
+        return;
+    }
     // The upload may take as long as the service needs: it waits on a worker while the
     // main loop goes on, up to a limit.
     auto done = std::make_shared<std::atomic<bool>>(false);

@@ -50,6 +50,8 @@ public:
     static inline const QString kAddInCrashReportDsnKey = QStringLiteral("addInCrashReportDsn");
 
 private:
+    // Start-up after PowerPoint's launch (main thread).
+    void finishLaunching(bool launched);
     // Posting thread.
     void notificationCallback(const OLNotification &notification);
     void completeSignIn(bool originalSupportsClickers);
@@ -66,6 +68,7 @@ private:
     std::vector<OLObserverGuard> m_observers;
     // Past the PowerPoint check: the messenger and analytics run.
     bool m_running = false;
+    bool m_analyticsLogging = false;
     // Reaches this delegate from other threads only while it lives.
     std::shared_ptr<AppDelegate *> m_self;
 };

@@ -4,7 +4,7 @@
 #include "BVDataObjects/Utilities/OLModuleConstants.h"
 #include "BVUI/UI/Buttons/OLButton.h"
 #include "BVUI/UI/Buttons/OLThemeButtonCell.h"
-#include "BVUI/UI/Views/OLProgressIndicator.h"
+#include "BVUI/UI/Views/OLSpinningIndicator.h"
 #include "platform/OLLocalizedString.h"
 
 #include <QHBoxLayout>
@@ -42,9 +42,8 @@ OLClikraAlertWindowController::OLClikraAlertWindowController() : OLModalWindowCo
 
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
-    m_progressIndicator = new OLProgressIndicator(content);
+    m_progressIndicator = new OLSpinningIndicator(content, 20);
     m_progressIndicator->setObjectName(QStringLiteral("progressIndicator"));
-    m_progressIndicator->setFixedSize(20, 20);
     row->addWidget(m_progressIndicator);
     row->addStretch(1);
     auto makeButton = [this, content](const char *name, const QString &title, bool primary) {

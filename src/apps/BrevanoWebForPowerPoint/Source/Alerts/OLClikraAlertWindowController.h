@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "BVUI/UI/Buttons/OLButton.h"
-class OLProgressIndicator;
+class OLSpinningIndicator;
 class QLabel;
 
 // The reconnect window's listener; the handler is the one implementer.
@@ -33,7 +33,7 @@ public:
     QLabel *label() const { return m_label; }
     OLButton *closeButton() const { return m_closeButton; }
     OLButton *retryButton() const { return m_retryButton; }
-    OLProgressIndicator *progressIndicator() const { return m_progressIndicator; }
+    OLSpinningIndicator *progressIndicator() const { return m_progressIndicator; }
     void setDelegate(std::weak_ptr<OLClikraAlertWindowDelegate> delegate) { m_delegate = std::move(delegate); }
 
     void show();
@@ -45,6 +45,6 @@ private:
     QLabel *m_label = nullptr;
     QPointer<OLButton> m_closeButton;
     QPointer<OLButton> m_retryButton;
-    OLProgressIndicator *m_progressIndicator = nullptr;
+    OLSpinningIndicator *m_progressIndicator = nullptr;
     std::weak_ptr<OLClikraAlertWindowDelegate> m_delegate;
 };
