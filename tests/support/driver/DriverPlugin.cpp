@@ -246,7 +246,9 @@ protected:
 private:
     void start()
     {
-        if (m_socketName.isEmpty())
+        // Only widget programs are driven; a peer stand-in they start inherits the
+        // environment, and is left alone.
+        if (m_socketName.isEmpty() || !qobject_cast<QApplication *>(QCoreApplication::instance()))
             return;
         qApp->installEventFilter(this);
         m_socket = new QLocalSocket(this);
