@@ -15,7 +15,7 @@
 
 #include <csignal>
 
-#if defined(BW_CMAKE_COMMAND) && defined(BW_BUILD_DIR) && defined(BW_PROGRAM)
+#if defined(BW_CMAKE_COMMAND) && defined(BW_BUILD_DIR) && defined(BW_PROGRAM) && defined(BWA_PROGRAM)
 
 TEST(WebApplicationInstall, InstallsTheBundleLauncherDesktopEntryMetainfoAndIcons)
 {
@@ -35,9 +35,18 @@ TEST(WebApplicationInstall, InstallsTheBundleLauncherDesktopEntryMetainfoAndIcon
           prefix + QStringLiteral("/share/applications/com.osterlin.Brevano-Web.desktop"),
           prefix + QStringLiteral("/share/metainfo/com.osterlin.Brevano-Web.metainfo.xml"),
           prefix + QStringLiteral("/share/icons/hicolor/256x256/apps/com.osterlin.Brevano-Web.png"),
-          prefix + QStringLiteral("/share/icons/hicolor/48x48/apps/com.osterlin.Brevano-Web.png")})
+          prefix + QStringLiteral("/share/icons/hicolor/48x48/apps/com.osterlin.Brevano-Web.png"),
+          // The add-in application's bundle inside the web application's, and its own entries.
+          bundle + QStringLiteral("/Resources/Brevano web for PowerPoint.app/Contents/Info.plist"),
+          bundle + QStringLiteral("/Resources/Brevano web for PowerPoint.app/Contents/Resources/OLSharedLib.2.0.0.dylib"),
+          bundle + QStringLiteral("/Resources/Brevano web for PowerPoint.app/Contents/Resources/slidewire.1.0.0"),
+          prefix + QStringLiteral("/bin/brevano-web-for-powerpoint"),
+          prefix + QStringLiteral("/share/applications/com.osterlin.Brevano-Web-Add-In.desktop"),
+          prefix + QStringLiteral("/share/metainfo/com.osterlin.Brevano-Web-Add-In.metainfo.xml"),
+          prefix + QStringLiteral("/share/icons/hicolor/256x256/apps/com.osterlin.Brevano-Web-Add-In.png")})
         EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
     EXPECT_TRUE(QFileInfo(prefix + QStringLiteral("/bin/brevano-web")).isExecutable());
+    EXPECT_TRUE(QFileInfo(prefix + QStringLiteral("/bin/brevano-web-for-powerpoint")).isExecutable());
     QFile desktop(prefix + QStringLiteral("/share/applications/com.osterlin.Brevano-Web.desktop"));
     ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
     const QByteArray entry = desktop.readAll();
@@ -53,6 +62,11 @@ TEST(WebApplicationInstall, InstallsTheBundleLauncherDesktopEntryMetainfoAndIcon
         {QStringLiteral("appstreamcli"),
          {QStringLiteral("validate"), QStringLiteral("--no-net"), QStringLiteral("--pedantic"),
           prefix + QStringLiteral("/share/metainfo/com.osterlin.Brevano-Web.metainfo.xml")}},
+        {QStringLiteral("desktop-file-validate"),
+         {prefix + QStringLiteral("/share/applications/com.osterlin.Brevano-Web-Add-In.desktop")}},
+        {QStringLiteral("appstreamcli"),
+         {QStringLiteral("validate"), QStringLiteral("--no-net"), QStringLiteral("--pedantic"),
+          prefix + QStringLiteral("/share/metainfo/com.osterlin.Brevano-Web-Add-In.metainfo.xml")}},
     };
     for (const auto &v : validators) {
         SCOPED_TRACE(v.program.toStdString());
@@ -87,6 +101,18 @@ TEST(WebApplicationInstall, InstallsTheBundleLauncherDesktopEntryMetainfoAndIcon
         FAIL() << "no quit within 60 s of SIGTERM\nlog:\n" << logText.toStdString() << "\n" << program.diagnostics();
     }
     EXPECT_EQ(program.exitCode(), 0);
+
+    // The add-in application's launcher starts it from the installed bundle: without
+    // PowerPoint it shows the system-requirements window and ends once it is dismissed.
+    installPowerPoint(false);
+    ProgramDriver addIn(prefix + QStringLiteral("/bin/brevano-web-for-powerpoint"));
+    ASSERT_TRUE(addIn.start()) << addIn.diagnostics();
+    ASSERT_TRUE(addIn.waitFor(byName(QStringLiteral("okButton"), QStringLiteral("SystemRequirementsWindow")), 60000))
+        << addIn.diagnostics();
+    ASSERT_TRUE(addIn.click(byName(QStringLiteral("okButton"), QStringLiteral("SystemRequirementsWindow"))))
+        << addIn.diagnostics();
+    ASSERT_TRUE(addIn.waitForExit(60000)) << addIn.diagnostics();
+    EXPECT_EQ(addIn.exitCode(), 0);
 }
 
 #endif

@@ -32,7 +32,7 @@
 #include <csignal>
 #include <mutex>
 
-#ifdef BW_BUNDLE
+#ifdef BW_STANDIN_BUNDLE
 
 namespace {
 
@@ -43,7 +43,7 @@ protected:
         HostedWebFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        OLBundle::setMain(OLBundle::fromPath(QStringLiteral(BW_BUNDLE)));
+        OLBundle::setMain(OLBundle::fromPath(QStringLiteral(BW_STANDIN_BUNDLE)));
         m_previousLogger = OLLogger::sharedLogger();
         OLLogger::setSharedLogger(logger);
         OLWebApplication::shared().resetTermination();
@@ -132,7 +132,7 @@ TEST_F(LauncherOnStandin, SignInWithoutRememberMeHandsTheCookiesToTheChildOnlyTh
     press();
     ASSERT_NE(dashboard->bwaLauncher(), nullptr);
     EXPECT_EQ(dashboard->bwaLauncher()->bwaLocation(),
-              QStringLiteral(BW_BUNDLE "/Contents/Resources/Brevano web for PowerPoint.app"));
+              QStringLiteral(BW_STANDIN_BUNDLE "/Contents/Resources/Brevano web for PowerPoint.app"));
     // The child reads the hand-over, signs in with it against the stand-in, and finds
     // nothing stored.
     ASSERT_TRUE(waitForReport(QStringLiteral("auto-signed-in Ada Lovelace"))) << report().join('\n').toStdString();
@@ -261,7 +261,7 @@ TEST_F(LauncherOnStandin, TheClickerLinkStopsForTheLaunchStaysWithoutTheAddInAnd
     EXPECT_TRUE(waitFor(listening, 20000));
 
     // A launch that starts stops the link for the child.
-    OLBundle::setMain(OLBundle::fromPath(QStringLiteral(BW_BUNDLE)));
+    OLBundle::setMain(OLBundle::fromPath(QStringLiteral(BW_STANDIN_BUNDLE)));
     press();
     ASSERT_TRUE(waitFor([&] { return startedChildren() == 1; }, 20000));
     EXPECT_FALSE(listening());

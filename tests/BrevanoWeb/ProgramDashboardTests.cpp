@@ -7,6 +7,7 @@
 
 #include "MainWindow/OLPaths.h"
 
+#include "BVDataObjects/Utilities/OLGlobalPaths.h"
 #include "BVDataObjects/Utilities/OLModuleConstants.h"
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "BVWebService/WebServices/Regions/OLServerURLs.h"
@@ -39,13 +40,6 @@ QString readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // A copy of a bundle folder without the entries named in `leaveOut` (relative paths).
@@ -102,26 +96,14 @@ protected:
         HostedWebFixture::TearDown();
     }
 
-    // The program of this build's bundle (or of another bundle folder), its add-in
-    // child reporting into reportPath.
-    std::unique_ptr<ProgramDriver> program(const QString &bundle = QStringLiteral(BW_BUNDLE))
+    // The program of the test bundle whose add-in is the stand-in (or of another bundle
+    // folder), its add-in child reporting into reportPath.
+    std::unique_ptr<ProgramDriver> program(const QString &bundle = QStringLiteral(BW_STANDIN_BUNDLE))
     {
         auto driver = std::make_unique<ProgramDriver>(QDir(bundle).filePath(QStringLiteral("Contents/MacOS/Brevano web")));
         driver->environment().insert(QStringLiteral("BWA_STANDIN_REPORT"), reportPath);
         driver->environment().remove(QStringLiteral("BWA_STANDIN_EXIT_CODE"));
         return driver;
-    }
-
-    // A PowerPoint installation where the probe list (a setting of the shared
-    // preferences) looks for one, as on a presenter's machine.
-    void installPowerPoint()
-    {
-        const QString bundle = QDir(testRoot()).filePath(QStringLiteral("Applications/Microsoft PowerPoint.app"));
-        ASSERT_TRUE(writeFile(bundle + QStringLiteral("/Contents/Info.plist"),
-                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                              "<key>CFBundleIdentifier</key><string>com.microsoft.Powerpoint</string>"
-                              "<key>CFBundleVersion</key><string>16.89</string></dict></plist>\n"));
-        OLPreferences::shared()->setValue(QStringLiteral("Configuration/powerPointBundlePaths"), QStringList{bundle});
     }
 
     // Starts the program and waits until its start-up is through (the dashboard's
@@ -274,6 +256,51 @@ TEST_F(ProgramDashboard, SignInWithoutRememberMeHandsTheCookiesToTheLaunchedAddI
     EXPECT_EQ(logLines(QStringLiteral("[BWALauncher] Brevano web for PowerPoint exited")), 1);
     EXPECT_FALSE(handOverStored());
 }
+
+#ifdef BWA_PROGRAM
+// The real pair: Start launches the add-in application from the bundle, which comes up
+// signed in with the dashboard's hand-over; quitting it (its toolbar window closed)
+// ends the web application.
+TEST_F(ProgramDashboard, StartLaunchesTheRealAddInApplicationSignedInWithTheHandOverAndItsQuitEndsTheDashboard)
+{
+    installPowerPoint();
+    const auto driver = program(QStringLiteral(BW_BUNDLE));
+    ProgramDriver &bw = *driver;
+    ProgramDriver &bwa = bw.driveChild();
+    startUp(bw);
+    signInFromTheDashboard(bw);
+    if (HasFatalFailure())
+        return;
+    control("DELETE", QStringLiteral("requests"));
+
+    ASSERT_TRUE(bw.click(byName(QStringLiteral("startPowerPointButton")))) << bw.diagnostics();
+    ASSERT_TRUE(bwa.waitForConnection(60000)) << bwa.diagnostics() << bw.diagnostics();
+    ASSERT_TRUE(bwa.waitFor(byName(QStringLiteral("mainWindow")), 60000)) << bwa.diagnostics();
+    const QJsonObject user = byName(QStringLiteral("userLabel"), QStringLiteral("mainWindow"));
+    ASSERT_TRUE(waitFor([&] { return bwa.widget(user).value("text").toString() == QStringLiteral("Ada Lovelace"); }, 60000))
+        << bwa.diagnostics() << bw.diagnostics();
+    // The child's standard output is the web application's.
+    EXPECT_TRUE(waitFor([&] { return bw.output().contains(QStringLiteral("Brevano web for PowerPoint: region North America; "
+                                                                           "signed in as Ada Lovelace")); },
+                        30000))
+        << bw.diagnostics();
+    // No second login at the account server, and nothing left in the preferences.
+    EXPECT_TRUE(requests(QStringLiteral("account"), QStringLiteral("authenticate/login")).isEmpty());
+    EXPECT_FALSE(handOverStored());
+    EXPECT_TRUE(waitFor([&] { return minimized(bw); }, 30000)) << bw.diagnostics();
+    const QString addInLog = QDir(OLGlobalPaths::userApplicationSupportDirectory())
+                                 .filePath(QStringLiteral("Osterlin/Brevano web for PowerPoint/ZAVidAdeZi.log"));
+    EXPECT_TRUE(QFileInfo(addInLog).size() > 0) << addInLog.toStdString();
+
+    // Closing the toolbar window quits the add-in application, and with it the web application.
+    ASSERT_TRUE(bwa.close(byName(QStringLiteral("mainWindow")))) << bwa.diagnostics();
+    ASSERT_TRUE(bwa.waitForExit(60000)) << bwa.diagnostics();
+    ASSERT_TRUE(bw.waitForExit(60000)) << bw.diagnostics();
+    EXPECT_EQ(bw.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(bw.exitCode(), 0);
+    EXPECT_EQ(logLines(QStringLiteral("[BWALauncher] Brevano web for PowerPoint exited")), 1);
+}
+#endif
 
 TEST_F(ProgramDashboard, AddInThatEndsWhileZephylModeIsOpenLeavesZephylModeAndTheProgramRunning)
 {

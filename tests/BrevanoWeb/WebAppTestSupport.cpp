@@ -155,3 +155,17 @@ int startedAddIns(const QString &path)
         n += line.startsWith(QLatin1String("started ")) ? 1 : 0;
     return n;
 }
+
+void installPowerPoint(bool installed)
+{
+    const QString bundle = QDir(testRoot()).filePath(QStringLiteral("Applications/Microsoft PowerPoint.app"));
+    if (installed) {
+        QDir().mkpath(bundle + QStringLiteral("/Contents"));
+        QFile plist(bundle + QStringLiteral("/Contents/Info.plist"));
+        ASSERT_TRUE(plist.open(QIODevice::WriteOnly));
+        plist.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                    "<key>CFBundleIdentifier</key><string>com.microsoft.Powerpoint</string>"
+                    "<key>CFBundleVersion</key><string>16.89</string></dict></plist>\n");
+    }
+    OLPreferences::shared()->setValue(QStringLiteral("Configuration/powerPointBundlePaths"), QStringList{bundle});
+}

@@ -33,6 +33,11 @@ bool waitForDashboard(const ProgramDriver &program, const QString &part, int tim
 QStringList addInReport(const QString &path);
 int startedAddIns(const QString &path);
 
+// A PowerPoint installation where the probe list (a setting of the shared preferences)
+// looks for one, as on a presenter's machine; a probe list without one when `installed`
+// is false.
+void installPowerPoint(bool installed = true);
+
 // The settings controller on the domain both applications share, with defaults.
 void useSharedSettingsDomain();
 // The clicker listener of this process and of the programs it starts takes a free

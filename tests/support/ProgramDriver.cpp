@@ -18,6 +18,9 @@ ProgramDriver::ProgramDriver(QString program, QStringList arguments)
 
 ProgramDriver::~ProgramDriver()
 {
+    // A child left running by a failed test goes with it.
+    if (m_attached && isRunning() && m_attachedPid > 0)
+        ::kill(pid_t(m_attachedPid), SIGKILL);
     if (m_process && m_process->state() != QProcess::NotRunning) {
         m_process->kill();
         m_process->waitForFinished(5000);
@@ -25,7 +28,7 @@ ProgramDriver::~ProgramDriver()
     delete m_socket;
 }
 
-bool ProgramDriver::start(int timeoutMs)
+bool ProgramDriver::listen()
 {
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -47,6 +50,33 @@ bool ProgramDriver::start(int timeoutMs)
             QObject::connect(m_socket, &QLocalSocket::readyRead, m_socket, [this] { readMessages(); });
         }
     });
+    return true;
+}
+
+ProgramDriver &ProgramDriver::driveChild()
+{
+    if (!m_child) {
+        m_child = std::make_unique<ProgramDriver>(QString());
+        m_child->m_attached = true;
+        if (m_child->listen())
+            m_environment.insert(QStringLiteral("BV_TEST_DRIVER_CHILD_SOCKET"), m_child->m_server->fullServerName());
+    }
+    return *m_child;
+}
+
+bool ProgramDriver::waitForConnection(int timeoutMs)
+{
+    if (!::waitFor([this] { return m_socket != nullptr; }, timeoutMs)) {
+        m_lastError = QStringLiteral("the child's driver did not connect");
+        return false;
+    }
+    return ::waitFor([this] { return m_attachedPid != 0 || !isRunning(); }, timeoutMs);
+}
+
+bool ProgramDriver::start(int timeoutMs)
+{
+    if (!listen())
+        return false;
 
     m_environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(BV_TEST_PLUGIN_DIR));
     m_environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("bvtestdriver"));
@@ -73,9 +103,19 @@ bool ProgramDriver::start(int timeoutMs)
     return true;
 }
 
-bool ProgramDriver::isRunning() const { return m_process && m_process->state() != QProcess::NotRunning; }
+bool ProgramDriver::isRunning() const
+{
+    if (m_attached)
+        return m_socket && m_socket->state() == QLocalSocket::ConnectedState;
+    return m_process && m_process->state() != QProcess::NotRunning;
+}
 
-qint64 ProgramDriver::processId() const { return m_process ? m_process->processId() : 0; }
+qint64 ProgramDriver::processId() const
+{
+    if (m_attached)
+        return m_attachedPid;
+    return m_process ? m_process->processId() : 0;
+}
 
 void ProgramDriver::readMessages()
 {
@@ -84,6 +124,8 @@ void ProgramDriver::readMessages()
     while ((end = m_buffer.indexOf('\n')) >= 0) {
         const QJsonObject message = QJsonDocument::fromJson(m_buffer.left(end)).object();
         m_buffer.remove(0, end + 1);
+        if (message.value("event").toString() == QLatin1String("hello"))
+            m_attachedPid = message.value("pid").toInteger();
         if (message.contains("event"))
             m_events.append(message);
         else
@@ -204,6 +246,8 @@ bool ProgramDriver::choose(const QJsonObject &selector, const QString &item)
     return act(QJsonObject{{"op", "select"}, {"target", selector}, {"value", item}});
 }
 
+bool ProgramDriver::close(const QJsonObject &selector) { return act(QJsonObject{{"op", "close"}, {"target", selector}}); }
+
 bool ProgramDriver::key(const QJsonObject &selector, const QString &key)
 {
     return act(QJsonObject{{"op", "key"}, {"target", selector}, {"key", key}});
@@ -291,7 +335,7 @@ bool ProgramDriver::terminate(int timeoutMs)
 {
     if (!isRunning())
         return true;
-    ::kill(pid_t(m_process->processId()), SIGTERM);
+    ::kill(pid_t(processId()), SIGTERM);
     return waitForExit(timeoutMs);
 }
 

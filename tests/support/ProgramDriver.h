@@ -28,6 +28,12 @@ public:
     QProcessEnvironment &environment() { return m_environment; }
     // Starts the program and waits until its driver has connected.
     bool start(int timeoutMs = 30000);
+    // The driver of the program that this one starts (call before start()): it gets a
+    // socket of its own and connects when that child starts. It has no process of its
+    // own to read: isRunning() says whether the child is still connected.
+    ProgramDriver &driveChild();
+    // The child's driver has connected (driveChild() only).
+    bool waitForConnection(int timeoutMs = 30000);
     bool isRunning() const;
     qint64 processId() const;
 
@@ -57,6 +63,8 @@ public:
     bool setText(const QJsonObject &selector, const QString &text);
     bool choose(const QJsonObject &selector, const QString &item);
     bool key(const QJsonObject &selector, const QString &key);
+    // Closes the widget's window as its title bar's close button would.
+    bool close(const QJsonObject &selector);
     // Types the text into the widget (into a web view's page too); "\r" presses Return.
     bool type(const QJsonObject &selector, const QString &text);
     // Clicks the link drawn as linkText in a text view; hrefOut gets its address.
@@ -91,6 +99,7 @@ public:
 
 private:
     bool act(const QJsonObject &request);
+    bool listen();
     // The render request's reply for the widget, its picture written to a scratch file
     // and read into `image` when one is given.
     QJsonObject renderReply(const QJsonObject &selector, QImage *image = nullptr);
@@ -109,6 +118,10 @@ private:
     QList<QJsonObject> m_replies;
     int m_nextId = 1;
     QString m_lastError;
+    std::unique_ptr<ProgramDriver> m_child;
+    // A child's driver: connected to, never started.
+    bool m_attached = false;
+    qint64 m_attachedPid = 0;
 };
 
 // A selector by object name, by text, by class.

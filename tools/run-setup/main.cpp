@@ -2,7 +2,9 @@
 // stand-in, as scripts/run does: the regions endpoints point at the stand-in, its
 // first production region is saved, and a live sign-in of the stand-in's presenter
 // is remembered, so that the program signs in by itself at start.
-// Usage: brevano-run-setup <control base URL> [user ID]
+// Usage: brevano-run-setup <control base URL> [user ID] [--configure key=value ...]
+// (each --configure sets a configuration value of the shared preferences, such as the
+// PowerPoint stand-in's bundle and script runner for a PowerPoint run).
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "BVWebService/WebServices/Regions/OLRegion.h"
 #include "platform/OLNetwork.h"
@@ -46,9 +48,19 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     OLPlatform::installShutdownHook();
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() < 2 || arguments.size() > 3) {
-        std::fprintf(stderr, "usage: brevano-run-setup <control base URL> [user ID]\n");
+    QStringList arguments = QCoreApplication::arguments();
+    QList<QPair<QString, QString>> configuration;
+    for (qsizetype i = arguments.indexOf(QStringLiteral("--configure")); i >= 0 && i + 1 < arguments.size();
+         i = arguments.indexOf(QStringLiteral("--configure"))) {
+        const QString pair = arguments.takeAt(i + 1);
+        arguments.removeAt(i);
+        const qsizetype equals = pair.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            return fail("--configure takes key=value");
+        configuration.append({pair.left(equals), pair.mid(equals + 1)});
+    }
+    if (arguments.size() < 2 || arguments.size() > 3 || arguments.contains(QStringLiteral("--configure"))) {
+        std::fprintf(stderr, "usage: brevano-run-setup <control base URL> [user ID] [--configure key=value ...]\n");
         return 2;
     }
     QString control = arguments[1];
@@ -64,6 +76,14 @@ int main(int argc, char **argv)
                     QStringLiteral("http://127.0.0.1:%1/api/").arg(ports.value("regions").toInt()));
     prefs->setValue(QStringLiteral("Configuration/regionsTestUrl"),
                     QStringLiteral("http://127.0.0.1:%1/api/").arg(ports.value("regions-test").toInt()));
+
+    for (const auto &[key, value] : std::as_const(configuration)) {
+        // A list setting (the PowerPoint bundles to probe) is given with ":" between paths.
+        if (key == QLatin1String("powerPointBundlePaths"))
+            prefs->setValue(QStringLiteral("Configuration/") + key, value.split(QLatin1Char(':')));
+        else
+            prefs->setValue(QStringLiteral("Configuration/") + key, value);
+    }
 
     const auto settings = OLSettingsController::sharedInstance();
     settings->setSettingsGroup(OLPreferences::sharedDomain());

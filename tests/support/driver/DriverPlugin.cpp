@@ -216,6 +216,12 @@ public:
     Driver()
     {
         m_socketName = qEnvironmentVariable("BV_TEST_DRIVER_SOCKET");
+        // A program this one starts is driven through a socket of its own when the test
+        // made one; otherwise it inherits this socket and the test ignores it.
+        const QByteArray childSocket = qgetenv("BV_TEST_DRIVER_CHILD_SOCKET");
+        qunsetenv("BV_TEST_DRIVER_CHILD_SOCKET");
+        if (!childSocket.isEmpty())
+            qputenv("BV_TEST_DRIVER_SOCKET", childSocket);
         QTimer::singleShot(0, this, [this] { start(); });
     }
 
@@ -240,7 +246,9 @@ protected:
 private:
     void start()
     {
-        if (m_socketName.isEmpty())
+        // Only widget programs are driven; a peer stand-in they start inherits the
+        // environment, and is left alone.
+        if (m_socketName.isEmpty() || !qobject_cast<QApplication *>(QCoreApplication::instance()))
             return;
         qApp->installEventFilter(this);
         m_socket = new QLocalSocket(this);
@@ -473,6 +481,14 @@ private:
                 QKeyEvent release(QEvent::KeyRelease, combination.key(), combination.keyboardModifiers());
                 QCoreApplication::sendEvent(w, &release);
             });
+            return QJsonObject{{"ok", true}};
+        }
+        if (op == "close") {
+            // As the window's close button does.
+            QWidget *widget = single(target, &error);
+            if (!widget)
+                return failure(error);
+            later(widget, [](QWidget *w) { w->window()->close(); });
             return QJsonObject{{"ok", true}};
         }
         if (op == "type") {

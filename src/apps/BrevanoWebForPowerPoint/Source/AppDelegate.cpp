@@ -1,0 +1,343 @@
+#include "AppDelegate.h"
+
+#include "Alerts/OLClikraAlertHandler.h"
+#include "MainWindow/OLAddInApplication.h"
+#include "MainWindow/OLAddInPaths.h"
+#include "MainWindow/OLMainWindowController.h"
+#include "OtherWindowControllers/OLSystemRequirementsWindowController.h"
+#include "PowerPointSetup/OLPowerPointMessenger.h"
+#include "PowerPointSetup/OLPowerPointProxy.h"
+#include "PowerPointSetup/OLPowerPointQuestionDefaults.h"
+#include "PowerPointSetup/OLSharedLibraryCopy.h"
+
+#include "BVAnalytics/Analytics/OLAnalyticsReporter.h"
+#include "BVClikra/Clikra/OLClikraController.h"
+#include "BVDataObjects/Account/OLAccountInfo.h"
+#include "BVDataObjects/DataObjects/Questions/OLQuestionDefaults.h"
+#include "BVDataObjects/Extensions/OLString.h"
+#include "BVDataObjects/Logger/OLLogger.h"
+#include "BVDataObjects/Utilities/OLCrashReporter.h"
+#include "BVDataObjects/Utilities/OLGlobalPaths.h"
+#include "BVDataObjects/Utilities/OLModuleConstants.h"
+#include "BVMobileResponses/MobileResponses/OLEndMobileResponsesAction.h"
+#include "BVMobileResponses/MobileResponses/OLMobileResponsesContainerViewController.h"
+#include "BVPowerPoint/PowerPoint/OLPowerPointUtility.h"
+#include "BVSettings/Settings/OLSettingsController.h"
+#include "BVSettings/Settings/ViewControllers/OLSettingsViewController.h"
+#include "BVSignIn/Regions/OLRegionsController.h"
+#include "BVSignIn/SignIn/OLSignInController.h"
+#include "BVSignIn/SignIn/OLSignInHandOver.h"
+#include "BVSignIn/SignIn/OLSignInInfo.h"
+#include "BVSoftwareUpdate/Controllers/OLSoftwareUpdateWindowController.h"
+#include "BVSoftwareUpdate/Controllers/OLUpdateViewController.h"
+#include "BVUI/UI/Windows/OLApplication.h"
+#include "BVUI/UI/Windows/OLModalSession.h"
+#include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
+#include "BVWebService/WebServices/Regions/OLServerURLs.h"
+#include "BVWebService/WebServices/SoftwareUpdates/OLSoftwareUpdater.h"
+#include "BVWebService/WebServices/Updates/OLServerProductVersion.h"
+#include "platform/OLConfiguration.h"
+#include "platform/OLPreferences.h"
+#include "platform/OLQueue.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <atomic>
+
+namespace {
+const QString kComponent = QStringLiteral("AppDelegate");
+constexpr qint64 kEndLoggingWaitMs = 15000;
+} // namespace
+
+AppDelegate::AppDelegate()
+    : m_storyboard(QStringLiteral("Main")), m_updateStoryboard(OLSoftwareUpdateWindowController::kStoryboardName),
+      m_self(std::make_shared<AppDelegate *>(this))
+{
+    OLStoryboard::registerController(QStringLiteral("Main"), QStringLiteral("mainWindow"),
+                                     [] { return std::make_unique<OLMainWindowController>(); });
+    OLAddInApplication::shared().setDelegate(this);
+    // Windows of the shared libraries (the session window's end with quit) ask through here,
+    // and so do region set-up without any region and an update that starts.
+    OLApplication::setTerminateHandler([] { OLAddInApplication::shared().terminate(); });
+    OLRegionsController::setQuitFunction([] { OLAddInApplication::shared().terminate(); });
+    OLSoftwareUpdater::setTerminateFunction(
+        [](const std::shared_ptr<OLSoftwareUpdater> &) { OLAddInApplication::shared().terminate(); });
+}
+
+AppDelegate::~AppDelegate()
+{
+    *m_self = nullptr;
+    m_observers.clear();
+    OLRegionsController::setQuitFunction({});
+    OLSoftwareUpdater::resetTerminateFunction();
+    OLApplication::setTerminateHandler({});
+    if (OLAddInApplication::shared().delegate() == this)
+        OLAddInApplication::shared().setDelegate(nullptr);
+}
+
+AppDelegate *AppDelegate::shared() { return OLAddInApplication::shared().delegate(); }
+
+void AppDelegate::setMenuItems(QAction *about, QAction *help, QAction *preferences)
+{
+    m_aboutMenuItem = about;
+    m_helpMenuItem = help;
+    m_preferencesMenuItem = preferences;
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    // 1.
+    const auto crashReporter = OLCrashReporter::sharedReporter();
+    crashReporter->startCrashReporter(OLConfiguration::string(kAddInCrashReportDsnKey));
+    crashReporter->setValue(OLString::currentLanguage(), kCrashReportingTagLanguage);
+
+    // 2. The add-in application's standard domain is the one both applications share.
+    const auto settings = OLSettingsController::sharedInstance();
+    settings->setSettingsGroup(OLPreferences::sharedDomain());
+    const auto systemSettings = settings->systemSettings();
+    const OLRegionPtr savedRegion = systemSettings->selectedRegion();
+    if (savedRegion)
+        crashReporter->setValue(savedRegion->displayName(), kCrashReportingTagRegion);
+
+    // 3.
+    const auto utility = OLPowerPointUtility::sharedUtility();
+
+    // 4. Messages logged before this are lost.
+    OLLogger::sharedLogger()->initializeLogger(OLAddInPaths::applicationDirectory(), OLAddInPaths::kLogFileName,
+                                               OLAddInPaths::kOldLogFileName, crashReporter);
+
+    // 5. The PowerPoint polling session joins here once it is built.
+
+    // 6.
+    OLQuestionDefaults::setSharedDefaults(std::make_shared<OLPowerPointQuestionDefaults>());
+
+    // 7.
+    OLClikraController::sharedController()->setDelegate(OLClikraAlertHandler::sharedInstance());
+
+    // 8.
+    if (!utility->isPowerPointInstalled()) {
+        OLLogger::sharedLogger()->logMessage(QStringLiteral("PowerPoint not found"), kComponent, OLLogLevel::warning);
+        m_systemRequirementsWindowController = std::make_unique<OLSystemRequirementsWindowController>();
+        m_systemRequirementsWindowController->showModalWindow();
+        OLAddInApplication::shared().terminate();
+        return;
+    }
+
+    // 9.
+    crashReporter->setValue(utility->currentPowerPointVersionString(), kCrashReportingTagPowerPointVersion);
+
+    // 10. Failures are logged; start-up goes on.
+    OLSharedLibraryCopy::copySharedLibrary();
+
+    // 11. The task pane joins here once it is built.
+
+    // 12.
+    if (auto controller = m_storyboard.instantiateController<OLMainWindowController>(QStringLiteral("mainWindow"))) {
+        m_mainWindowController = std::move(controller);
+        m_mainWindowController->showWindow();
+    }
+
+    // 13.
+    (void)OLPowerPointMessenger::sharedMessenger();
+    m_running = true;
+
+    // 14.-16.
+    settings->registerDefaults();
+    OLSettingsViewController::setSettingsMode(OLSettingsMode::powerPoint);
+    OLServerURLs::setCurrentRegion(systemSettings->selectedRegion());
+
+    // 17. The launch waits for one AppleScript run after another: it runs on a worker,
+    // and start-up goes on from its end, in order, on the main thread.
+    auto self = m_self;
+    OLQueue::global()->async([self] {
+        const bool launched = OLPowerPointProxy::sharedProxy()->launchPowerPoint();
+        OLQueue::main()->async([self, launched] {
+            if (AppDelegate *delegate = *self; delegate && !OLAddInApplication::shared().isTerminating())
+                delegate->finishLaunching(launched);
+        });
+    });
+}
+
+void AppDelegate::finishLaunching(bool launched)
+{
+    if (launched)
+        layoutPresentationWindow();
+    const auto utility = OLPowerPointUtility::sharedUtility();
+
+    // 18.
+    const auto analytics = OLAnalyticsReporter::sharedReporter();
+    analytics->setPath(OLAddInPaths::analyticsDirectory());
+    analytics->startLogging();
+    m_analyticsLogging = true;
+    analytics->logPowerPointVersion(utility->currentPowerPointVersionString());
+
+    // 19.
+    auto self = m_self;
+    OLNotificationCenter &centre = OLNotificationCenter::defaultCenter();
+    for (const QString &name : {kNotificationUserSignedIn, kNotificationUserAutoSignedIn, kNotificationUserSignedOut}) {
+        m_observers.emplace_back(centre.addObserver(name, [self](const OLNotification &notification) {
+            if (AppDelegate *delegate = *self)
+                delegate->notificationCallback(notification);
+        }));
+    }
+
+    // 20. Cookies handed over by the web application win; without a hand-over, what an
+    // older web application left in the preferences is read once and deleted.
+    const std::optional<QList<QNetworkCookie>> handedOver = OLSignInHandOver::takeHandedOverCookies();
+    OLRegionsController::setupRegions([handedOver] {
+        OLSignInController::handleAutoSignIn(handedOver);
+        if (OLSettingsController::sharedInstance()->softwareSettings()->supportsClickers())
+            OLClikraController::sharedController()->startClikra();
+    });
+}
+
+void AppDelegate::notificationCallback(const OLNotification &notification)
+{
+    if (notification.name == kNotificationUserSignedIn || notification.name == kNotificationUserAutoSignedIn) {
+        const OLSignInInfo *info = std::any_cast<OLSignInInfo>(&notification.object);
+        completeSignIn(info ? info->originalSupportsClickersValue : false);
+    } else if (notification.name == kNotificationUserSignedOut) {
+        OLAnalyticsReporter::sharedReporter()->userLoggedOut();
+    }
+    auto self = m_self;
+    OLQueue::main()->async([self] {
+        if (AppDelegate *delegate = *self; delegate && delegate->m_mainWindowController)
+            delegate->m_mainWindowController->updateUser();
+    });
+}
+
+void AppDelegate::completeSignIn(bool originalSupportsClickers)
+{
+    const auto software = OLSettingsController::sharedInstance()->softwareSettings();
+    // 1.
+    const bool supportsClickers = software->supportsClickers();
+    if (originalSupportsClickers != supportsClickers) {
+        if (supportsClickers)
+            OLClikraController::sharedController()->startClikra();
+        else
+            OLClikraController::sharedController()->stopClikra();
+    }
+    // 2.
+    if (const auto account = OLAccountInfo::sharedInfo()->account())
+        OLAnalyticsReporter::sharedReporter()->userLoggedIn(account->osterlinId(), software->rememberMe());
+    // 3.
+    if (!software->autoUpdateCheck())
+        return;
+    auto updater = OLSoftwareUpdater::create(OLGlobalPaths::softwareUpdatePath());
+    OLServerProductVersionPtr skipped;
+    if (const std::optional<QString> ignored = software->ignoreMacVersionUpdate(); ignored && !ignored->isEmpty())
+        skipped = OLServerProductVersion::fromVersionString(*ignored);
+    auto self = m_self;
+    OLQueue::main()->async([self, updater] {
+        if (AppDelegate *delegate = *self)
+            delegate->m_softwareUpdater = updater;
+    });
+    std::weak_ptr<OLSoftwareUpdater> weakUpdater = updater;
+    updater->checkForUpdates(skipped, [self, weakUpdater](OLSoftwareUpdateCheckStatus status) {
+        if (status != OLSoftwareUpdateCheckStatus::updateAvailable)
+            return;
+        const auto checked = weakUpdater.lock();
+        const OLServerProductPtr update = checked ? checked->currentUpdate() : nullptr;
+        OLQueue::main()->async([self, update] {
+            if (AppDelegate *delegate = *self)
+                delegate->showUpdateAvailable(update);
+        });
+    });
+}
+
+void AppDelegate::showUpdateAvailable(const OLServerProductPtr &availableUpdate)
+{
+    if (OLAddInApplication::shared().isTerminating())
+        return;
+    if (QWidget *window = m_mainWindowController ? m_mainWindowController->window() : nullptr)
+        window->activateWindow();
+    OLUpdateViewController::setUpdateMode(OLUpdateMode::powerPoint);
+    auto controller = m_updateStoryboard.instantiateInitialController<OLSoftwareUpdateWindowController>();
+    if (!controller)
+        return;
+    OLSoftwareUpdateWindowController *window = controller.get();
+    m_updateWindowController = std::move(controller);
+    if (OLUpdateViewController *update = window->contentViewController()) {
+        update->setAutoUpdateAvailable(availableUpdate);
+        update->showUpdateAvailable();
+    }
+    window->runModal();
+}
+
+AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
+{
+    if (OLMobileResponsesWebService::sharedInstance()->currentSession()) {
+        OLNotificationCenter::defaultCenter().post(kNotificationEndSessionPrompt,
+                                                   std::any(OLEndMobileResponsesAction::exitSoftware));
+        return TerminateReply::terminateCancel;
+    }
+    return TerminateReply::terminateNow;
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    OLClikraController::sharedController()->stopClikra();
+    // Without PowerPoint nothing else was started.
+    if (!m_running)
+        return;
+    if (const auto server = OLPowerPointMessenger::sharedMessenger()->socketServer())
+        server->stopServer();
+    if (!m_analyticsLogging) {
+        m_observers.clear();
+        return;
+    }
+    // The upload may take as long as the service needs: it waits on a worker while the
+    // main loop goes on, up to a limit.
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    OLQueue::global()->async([done] {
+        OLAnalyticsReporter::sharedReporter()->endLogging();
+        done->store(true);
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!done->load() && waited.elapsed() < kEndLoggingWaitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!done->load())
+        OLLogger::sharedLogger()->logMessage(QStringLiteral("Analytics upload still running at quit"), kComponent,
+                                             OLLogLevel::warning);
+    m_observers.clear();
+}
+
+void AppDelegate::applicationDidBecomeActive()
+{
+    OLNotificationCenter::defaultCenter().post(kNotificationApplicationDidBecomeActive);
+}
+
+void AppDelegate::applicationDidResignActive()
+{
+    OLNotificationCenter::defaultCenter().post(kNotificationApplicationDidResignActive);
+}
+
+void AppDelegate::menuClicked(QObject *sender)
+{
+    // Preferences, Help and About open from the toolbar; until it is built the items
+    // lead nowhere.
+    Q_UNUSED(sender)
+}
+
+void AppDelegate::layoutPresentationWindow()
+{
+    if (!m_mainWindowController)
+        return;
+    QWidget *window = m_mainWindowController->window();
+    QScreen *screen = window->screen();
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (!screen || !QGuiApplication::primaryScreen() || screens.isEmpty())
+        return;
+    // Qt measures from the top-left already, as AppleScript's window bounds do.
+    const QRect frame = window->frameGeometry();
+    const QRect visible = screen->availableGeometry();
+    const QRectF bounds(frame.left(), frame.bottom() + 1 + 20, visible.left() + visible.width() - 300,
+                        visible.bottom() + 1);
+    OLPowerPointProxy::sharedProxy()->setPresentationWindowBounds(bounds);
+}

@@ -1,0 +1,298 @@
+// The real "Brevano web for PowerPoint" program from its bundle against the hosted
+// stand-in: its log, the missing-PowerPoint window and exit, automatic sign-in from
+// handed-over, left-over and remembered cookies, the update window after a sign-in, and
+// the quit refused while a hosted session runs.
+#include "WebAppTestSupport.h"
+
+#include "BVDataObjects/Utilities/OLGlobalPaths.h"
+#include "BVSettings/Settings/OLSettingsController.h"
+#include "BVWebService/WebServices/Updates/OLServerProductVersion.h"
+#include "platform/OLBundle.h"
+#include "platform/OLPreferences.h"
+#include "support/ProgramDriver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QScreen>
+
+#include <csignal>
+
+#if defined(BWA_PROGRAM)
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+
+QString readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString addInFolder()
+{
+    return QDir(OLGlobalPaths::userApplicationSupportDirectory()).filePath(QStringLiteral("Osterlin/Brevano web for PowerPoint"));
+}
+
+QString addInLog() { return QDir(addInFolder()).filePath(QStringLiteral("ZAVidAdeZi.log")); }
+
+// The last "Brevano web for PowerPoint: ..." line the program printed.
+QString addInLine(const ProgramDriver &program)
+{
+    const QStringList lines = program.output().split(QLatin1Char('\n'));
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it)
+        if (it->startsWith(QLatin1String("Brevano web for PowerPoint: ")))
+            return *it;
+    return QString();
+}
+
+bool waitForAddIn(const ProgramDriver &program, const QString &part, int timeoutMs = kWaitMs)
+{
+    return waitFor([&] { return addInLine(program).contains(part); }, timeoutMs);
+}
+
+class AddInProgram : public HostedWebFixture {
+protected:
+    void SetUp() override
+    {
+        HostedWebFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const auto software = OLSettingsController::sharedInstance()->softwareSettings();
+        software->setRememberMe(false);
+        software->setAutoUpdateCheck(false);
+        software->setSupportsClickers(false);
+        OLSettingsController::sharedInstance()->systemSettings()->setRememberedUserData(std::nullopt);
+    }
+};
+
+} // namespace
+
+TEST_F(AddInProgram, WithoutPowerPointShowsTheSystemRequirementsWindowLogsAndQuits)
+{
+    installPowerPoint(false);
+    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    const QJsonObject window = byWindow(QStringLiteral("SystemRequirementsWindow"));
+    ASSERT_TRUE(program.waitFor(window, kWaitMs)) << program.diagnostics();
+    EXPECT_TRUE(program.widget(window).value("modal").toBool());
+    EXPECT_TRUE(program.texts(QStringLiteral("SystemRequirementsWindow")).contains(QStringLiteral("Microsoft PowerPoint is required")));
+    EXPECT_TRUE(program.render(window, QStringLiteral("OLSystemRequirementsWindowController"))) << program.diagnostics();
+    EXPECT_TRUE(readFile(addInLog()).contains(QStringLiteral("[warning] [AppDelegate] PowerPoint not found")))
+        << readFile(addInLog()).toStdString();
+
+    ASSERT_TRUE(program.click(byName(QStringLiteral("okButton"), QStringLiteral("SystemRequirementsWindow"))))
+        << program.diagnostics();
+    ASSERT_TRUE(program.waitForExit(kWaitMs)) << program.diagnostics();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    // Start-up ended at the check: no toolbar, no add-in message port, no analytics run.
+    EXPECT_FALSE(program.sawWindow(QStringLiteral("mainWindow")));
+    EXPECT_TRUE(control("GET", QStringLiteral("analytics")).value("posts").toArray().isEmpty());
+}
+
+// An older web application left its sign-in in the preferences: it is read once, deleted
+// at once and used; the toolbar shows the signed-in presenter; a quit ends in order.
+TEST_F(AddInProgram, SignsInWithCookiesAnOlderWebApplicationLeftAndDeletesThem)
+{
+    if (!storedCookiesWork())
+        GTEST_SKIP() << "no hardware address to encrypt stored cookies";
+    installPowerPoint();
+    const auto system = OLSettingsController::sharedInstance()->systemSettings();
+    system->setDashboardRememberedUserData(QList<QNetworkCookie>{signInCookie()});
+    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    ASSERT_TRUE(waitForAddIn(program, QStringLiteral("region North America; signed in as Ada Lovelace")))
+        << program.diagnostics();
+    EXPECT_FALSE(OLPreferences::shared()->hasStoredValue(QStringLiteral("dashboardRememberedUserData")));
+    EXPECT_TRUE(requests(QStringLiteral("account"), QStringLiteral("authenticate/login")).isEmpty());
+
+    ASSERT_TRUE(program.waitFor(byName(QStringLiteral("mainWindow")), kWaitMs)) << program.diagnostics();
+    const QJsonObject user = byName(QStringLiteral("userLabel"), QStringLiteral("mainWindow"));
+    ASSERT_TRUE(waitFor([&] { return program.widget(user).value("text").toString() == QStringLiteral("Ada Lovelace"); }, kWaitMs))
+        << program.diagnostics();
+    EXPECT_TRUE(program.render(byName(QStringLiteral("mainWindow")), QStringLiteral("OLMainWindowController")))
+        << program.diagnostics();
+    // The log is the add-in application's own, in its folder.
+    const QString log = readFile(addInLog());
+    EXPECT_FALSE(log.isEmpty());
+    EXPECT_FALSE(log.contains(QStringLiteral("PowerPoint not found")));
+
+    ASSERT_TRUE(program.terminate()) << program.diagnostics();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    // The run's analytics were uploaded before the process ended, with the PowerPoint version.
+    const QJsonArray posts = control("GET", QStringLiteral("analytics")).value("posts").toArray();
+    ASSERT_FALSE(posts.isEmpty());
+    EXPECT_TRUE(QJsonDocument(posts).toJson(QJsonDocument::Compact).contains(R"("powerpoint_version":"16.89")"))
+        << QJsonDocument(posts).toJson().toStdString();
+}
+
+TEST_F(AddInProgram, RemembersTheSignInAcrossARestart)
+{
+    if (!storedCookiesWork())
+        GTEST_SKIP() << "no hardware address to encrypt stored cookies";
+    installPowerPoint();
+    const auto settings = OLSettingsController::sharedInstance();
+    settings->softwareSettings()->setRememberMe(true);
+    settings->systemSettings()->setRememberedUserData(QList<QNetworkCookie>{signInCookie()});
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+        ASSERT_TRUE(program.start()) << program.diagnostics();
+        ASSERT_TRUE(waitForAddIn(program, QStringLiteral("signed in as Ada Lovelace"))) << program.diagnostics();
+        ASSERT_TRUE(program.terminate()) << program.diagnostics();
+        EXPECT_EQ(program.exitCode(), 0);
+    }
+    EXPECT_TRUE(requests(QStringLiteral("account"), QStringLiteral("authenticate/login")).isEmpty());
+}
+
+TEST_F(AddInProgram, OffersTheNewerVersionInTheUpdateWindowAfterTheSignIn)
+{
+    if (!storedCookiesWork())
+        GTEST_SKIP() << "no hardware address to encrypt stored cookies";
+    installPowerPoint();
+    const auto settings = OLSettingsController::sharedInstance();
+    settings->softwareSettings()->setRememberMe(true);
+    settings->softwareSettings()->setAutoUpdateCheck(true);
+    settings->systemSettings()->setRememberedUserData(QList<QNetworkCookie>{signInCookie()});
+    control("POST", QStringLiteral("catalogue"),
+            {{"catalogue",
+              QJsonObject{{"products", QJsonArray{QJsonObject{{"product", "BREVANO_WEB_ADD_IN_MAC"},
+                                                               {"name", "Brevano web"},
+                                                               {"version", QJsonObject{{"major", 9}, {"minor", 1}, {"patch", 0}}},
+                                                               {"updateFileUrl", "http://127.0.0.1:1/updates/u.sh"},
+                                                               {"updateCommand", "b3Blbg=="}}}}}}});
+    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    const QJsonObject window = byWindow(QStringLiteral("softwareUpdateWindow"));
+    ASSERT_TRUE(program.waitFor(window, kWaitMs)) << program.diagnostics();
+    EXPECT_TRUE(program.widget(window).value("modal").toBool());
+    EXPECT_TRUE(program.texts(QStringLiteral("softwareUpdateWindow")).contains(QStringLiteral("Install Update")))
+        << program.texts(QStringLiteral("softwareUpdateWindow")).join(" | ").toStdString();
+    EXPECT_TRUE(program.render(window, QStringLiteral("Program-AddIn-UpdateWindow"))) << program.diagnostics();
+    ASSERT_TRUE(program.terminate()) << program.diagnostics();
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+// A quit while a hosted session runs is refused with one end-session prompt; ending the
+// session there quits the program.
+TEST_F(AddInProgram, AQuitDuringAHostedSessionAsksToEndItAndQuitsOnceItEnded)
+{
+    if (!storedCookiesWork())
+        GTEST_SKIP() << "no hardware address to encrypt stored cookies";
+    installPowerPoint();
+    control("POST", QStringLiteral("courses"),
+            {{"userId", "instructor-1"},
+             {"courses", QJsonArray{QJsonObject{{"id", "c-1"}, {"name", "Biology 101"}, {"isFavorite", false}, {"lmsType", ""}}}}});
+    const auto settings = OLSettingsController::sharedInstance();
+    settings->softwareSettings()->setRememberMe(true);
+    settings->systemSettings()->setRememberedUserData(QList<QNetworkCookie>{signInCookie()});
+    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    ASSERT_TRUE(waitForAddIn(program, QStringLiteral("signed in as Ada Lovelace"))) << program.diagnostics();
+
+    ASSERT_TRUE(program.click(byName(QStringLiteral("mobileResponsesButton"), QStringLiteral("mainWindow"))))
+        << program.diagnostics();
+    const QString sessionWindow = QStringLiteral("mobileResponsesWindow");
+    const QJsonObject course = byName(QStringLiteral("coursePopUpButton"), sessionWindow);
+    ASSERT_TRUE(waitFor([&] { return program.widget(course).value("items").toArray().contains(QStringLiteral("Biology 101")); },
+                        kWaitMs))
+        << program.diagnostics();
+    ASSERT_TRUE(program.choose(course, QStringLiteral("Biology 101"))) << program.diagnostics();
+    const QJsonObject start = byName(QStringLiteral("startButton"), sessionWindow);
+    ASSERT_TRUE(waitFor([&] { return program.widget(start).value("enabled").toBool(); }, kWaitMs)) << program.diagnostics();
+    ASSERT_TRUE(program.click(start)) << program.diagnostics();
+    ASSERT_TRUE(waitForAddIn(program, QStringLiteral("; session "))) << program.diagnostics();
+
+    // Nothing was polled: the prompt ends the session without asking, and the session
+    // window then quits the program. A second request meanwhile asks nothing more.
+    ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForExit(kWaitMs)) << program.diagnostics();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(program.output().contains(QStringLiteral("; no session running\n"))) << program.diagnostics();
+    EXPECT_TRUE(control("GET", QStringLiteral("polling/state")).value("sessions").toArray().isEmpty());
+    EXPECT_EQ(requests(QStringLiteral("polling"), QStringLiteral("instructor-polling/legacy/sessionApi/end")).size(), 1)
+        << QJsonDocument(requests(QStringLiteral("polling"))).toJson().toStdString();
+}
+
+#if defined(BV_OSASCRIPT_STANDIN) && defined(BV_POWERPOINT_BUNDLE)
+// With the PowerPoint stand-in installed: the add-in's library is copied into its folder,
+// PowerPoint is started with the add-in and told the start-up macros, and its document
+// window is placed below the toolbar, 300 points short of the screen's right edge.
+TEST_F(AddInProgram, CopiesTheAddInsLibraryLaunchesPowerPointWithTheStartUpMacrosAndPlacesItsWindow)
+{
+    const auto prefs = OLPreferences::shared();
+    const QString temp = QDir(testRoot()).filePath(QStringLiteral("Osterlin"));
+    prefs->setValue(QStringLiteral("Configuration/powerPointBundlePaths"), QStringList{QStringLiteral(BV_POWERPOINT_BUNDLE)});
+    prefs->setValue(QStringLiteral("Configuration/appleScriptRunnerPath"), QStringLiteral(BV_OSASCRIPT_STANDIN));
+    prefs->setValue(QStringLiteral("Configuration/osterlinTempFolder"), temp);
+    prefs->setValue(QStringLiteral("Configuration/powerPointHome"), QDir(testRoot()).filePath(QStringLiteral("Library")));
+    // An older copy is replaced.
+    QDir().mkpath(temp);
+    QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString copy = QDir(temp).filePath(QStringLiteral("~$OLSharedLib.2.0.0.dylib"));
+    {
+        QFile old(copy);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an older copy");
+    }
+
+    const QString info = QDir(testRoot()).filePath(QStringLiteral("powerpoint.info"));
+    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+    // The PowerPoint that the registration script starts tells the test where it listens.
+    program.environment().insert(QStringLiteral("BV_POWERPOINT_STANDIN_INFO"), info);
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    ASSERT_TRUE(program.waitFor(byName(QStringLiteral("mainWindow")), kWaitMs)) << program.diagnostics();
+    ASSERT_TRUE(waitFor([&] { return readFile(info).contains(QStringLiteral("control ")); }, kWaitMs))
+        << program.diagnostics();
+    const QString port = readFile(info).section(QLatin1Char('\n'), 0, 0).section(QLatin1Char(' '), 1);
+    const StandinControl powerPoint(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+
+    // The library, whole, under its name.
+    QFile library(copy);
+    ASSERT_TRUE(library.open(QIODevice::ReadOnly));
+    QFile bundled(QFileInfo(QStringLiteral(BWA_PROGRAM)).dir().filePath(QStringLiteral("../Resources/OLSharedLib.2.0.0.dylib")));
+    ASSERT_TRUE(bundled.open(QIODevice::ReadOnly));
+    EXPECT_EQ(library.readAll(), bundled.readAll());
+    EXPECT_EQ(QFileInfo(temp).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+
+    // The start-up macros, and the window bounds once the launch succeeded.
+    QStringList macros;
+    QJsonArray bounds;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            macros.clear();
+            for (const QJsonValue entry : powerPoint.get(QStringLiteral("log")).value("entries").toArray())
+                if (!entry.toObject().value("macro").toString().isEmpty())
+                    macros << entry.toObject().value("macro").toString();
+            bounds = powerPoint.get(QStringLiteral("state")).value("documentWindowBounds").toArray();
+            return !bounds.isEmpty();
+        },
+        kWaitMs))
+        << macros.join(' ').toStdString() << program.diagnostics();
+    for (const QString &macro : {QStringLiteral("SetUseSocket"), QStringLiteral("SetPaths"), QStringLiteral("SendThemeColors")})
+        EXPECT_TRUE(macros.contains(macro)) << macro.toStdString() << ": " << macros.join(' ').toStdString();
+    ASSERT_EQ(bounds.size(), 4);
+    const QJsonObject window = program.widget(byName(QStringLiteral("mainWindow")));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(bounds[2].toInt(), screen.x() + screen.width() - 300) << QJsonDocument(bounds).toJson().toStdString();
+    EXPECT_EQ(bounds[3].toInt(), screen.y() + screen.height());
+    // Left-aligned with the toolbar window's frame, 20 points below it (the driver reports
+    // the window's inside; the frame around it is a few points wide).
+    const QJsonArray geometry = window.value("geometry").toArray();
+    const int frameLeft = geometry[0].toInt() - bounds[0].toInt();
+    const int belowInside = bounds[1].toInt() - (geometry[1].toInt() + geometry[3].toInt());
+    EXPECT_TRUE(frameLeft >= 0 && frameLeft <= 10) << frameLeft;
+    EXPECT_TRUE(belowInside >= 20 && belowInside <= 30) << belowInside;
+
+    ASSERT_TRUE(program.terminate()) << program.diagnostics();
+    EXPECT_EQ(program.exitCode(), 0);
+}
+#endif
+
+#endif
