@@ -248,6 +248,8 @@ TEST_F(AddInProgram, CopiesTheAddInsLibraryLaunchesPowerPointWithTheStartUpMacro
     program.environment().insert(QStringLiteral("BV_POWERPOINT_STANDIN_INFO"), info);
     ASSERT_TRUE(program.start()) << program.diagnostics();
     ASSERT_TRUE(program.waitFor(byName(QStringLiteral("mainWindow")), kWaitMs)) << program.diagnostics();
+    // The task pane comes up beside the toolbar.
+    EXPECT_TRUE(program.waitFor(byName(QStringLiteral("taskPaneWindow")), kWaitMs)) << program.diagnostics();
     ASSERT_TRUE(waitFor([&] { return readFile(info).contains(QStringLiteral("control ")); }, kWaitMs))
         << program.diagnostics();
     const QString port = readFile(info).section(QLatin1Char('\n'), 0, 0).section(QLatin1Char(' '), 1);

@@ -8,6 +8,9 @@
 #include "PowerPointSetup/OLPowerPointMessenger.h"
 #include "PowerPointSetup/OLPowerPointProxy.h"
 #include "PowerPointSetup/OLPowerPointQuestionDefaults.h"
+#include "Polling/OLPowerPointPollingSession.h"
+#include "TaskPane/OLPollingSessionQuestionsSource.h"
+#include "TaskPane/OLTaskPaneWindowController.h"
 #include "PowerPointSetup/OLSharedLibraryCopy.h"
 
 #include "BVAnalytics/Analytics/OLAnalyticsReporter.h"
@@ -111,7 +114,10 @@ void AppDelegate::applicationDidFinishLaunching()
     OLLogger::sharedLogger()->initializeLogger(OLAddInPaths::applicationDirectory(), OLAddInPaths::kLogFileName,
                                                OLAddInPaths::kOldLogFileName, crashReporter);
 
-    // 5. The PowerPoint polling session joins here once it is built.
+    // 5. The task pane finds the selected slides' questions in this session's table.
+    const auto pollingSession = OLPowerPointPollingSession::sharedSession();
+    pollingSession->load();
+    OLSelectedQuestionsSource::setSharedSource(std::make_shared<OLPollingSessionQuestionsSource>(pollingSession));
 
     // 6.
     OLQuestionDefaults::setSharedDefaults(std::make_shared<OLPowerPointQuestionDefaults>());
@@ -134,7 +140,11 @@ void AppDelegate::applicationDidFinishLaunching()
     // 10. Failures are logged; start-up goes on.
     OLSharedLibraryCopy::copySharedLibrary();
 
-    // 11. The task pane joins here once it is built.
+    // 11.
+    m_taskPaneWindowController = std::make_unique<OLTaskPaneWindowController>();
+    m_taskPaneWindowController->show();
+    m_taskPaneWindowController->raise();
+    m_taskPaneWindowController->activateWindow();
 
     // 12.
     if (auto controller = m_storyboard.instantiateController<OLMainWindowController>(QStringLiteral("mainWindow"))) {

@@ -14,6 +14,7 @@
 class OLMainWindowController;
 class OLSoftwareUpdater;
 class OLSystemRequirementsWindowController;
+class OLTaskPaneWindowController;
 
 // The add-in application's delegate: the fixed start-up order, the reaction to
 // sign-in and sign-out, the quit rule while a hosted session runs, the shut-down and
@@ -61,6 +62,7 @@ private:
     QPointer<QAction> m_aboutMenuItem;
     OLStoryboard m_storyboard;
     std::unique_ptr<OLMainWindowController> m_mainWindowController;
+    std::unique_ptr<OLTaskPaneWindowController> m_taskPaneWindowController;
     std::unique_ptr<QObject> m_updateWindowController;
     std::unique_ptr<OLSystemRequirementsWindowController> m_systemRequirementsWindowController;
     std::shared_ptr<OLSoftwareUpdater> m_softwareUpdater;
