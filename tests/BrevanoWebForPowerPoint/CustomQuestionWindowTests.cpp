@@ -11,13 +11,24 @@
 #include "BVSettings/Settings/DataObjects/OLCustomQuestion.h"
 #include "BVSettings/Settings/DataObjects/OLSoftwareSettings.h"
 #include "BVSettings/Settings/OLSettingsController.h"
+#include "BVDataObjects/Account/OLAccountInfo.h"
+#include "BVDataObjects/Utilities/OLJsonCoding.h"
 #include "BVUI/UI/Buttons/OLButton.h"
+#include "BVWebService/WebServices/OLServerUserInfo.h"
+#include "BVWebService/WebServices/Regions/OLRegion.h"
+#include "BVWebService/WebServices/Regions/OLServerURLs.h"
+#include "platform/OLCookieStore.h"
+#include "support/StandinControl.h"
+#include "support/StandinValues.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPlainTextEdit>
 #include <QWindow>
 
@@ -309,3 +320,47 @@ TEST_F(CustomQuestionWindow, AFreshWindowOffersNoInsert)
     EXPECT_FALSE(c.answerView()->isHidden());
     renderWindow(c.window(), QStringLiteral("OLCustomQuestionWindowController-empty"));
 }
+
+#ifdef BV_HOSTED_STANDIN
+// The recent list follows the presenter: an insert uploads the settings document, and
+// the stand-in's copy holds the new template first.
+TEST_F(CustomQuestionWindow, AnInsertUploadsTheRecentListWithTheSettingsDocument)
+{
+    StandinProcess standin{QStringLiteral(BV_HOSTED_STANDIN)};
+    ASSERT_TRUE(standin.isRunning()) << standin.output().toStdString();
+    StandinControl control(standin);
+    const OLRegionPtr region = standinRegion(control);
+    ASSERT_TRUE(region);
+    OLServerURLs::setCurrentRegion(region);
+    ASSERT_TRUE(control.signInAndStoreCookie());
+    OLAccountInfo::sharedInfo()->setAccount(
+        *OLJsonCoding::objectFromJsonString<OLServerUserInfoPtr>(QStringLiteral(R"({"id": "instructor-1"})")));
+
+    Controller *c = delegate->open();
+    fill(c, Controller::multipleChoice, QStringLiteral("Which?"), QStringLiteral("Yes\nNo"));
+    c->insertButton()->click();
+
+    // The document the stand-in keeps for the user, as the settings controller named it.
+    const auto storedRecent = [&]() -> QJsonArray {
+        for (const QJsonValue entry : control.get(QStringLiteral("settings")).value(QStringLiteral("settings")).toArray()) {
+            const QJsonObject object = entry.toObject();
+            if (object.value(QStringLiteral("name")).toString() != OLSettingsController::kServerSettingsName)
+                continue;
+            const QJsonObject doc = QJsonDocument::fromJson(object.value(QStringLiteral("text")).toString().toUtf8()).object();
+            const QJsonValue recent = doc.value(kCustomQuestionsKey);
+            // The setting's own text (one JSON array in a string), or the array itself.
+            return recent.isString() ? QJsonDocument::fromJson(recent.toString().toUtf8()).array() : recent.toArray();
+        }
+        return {};
+    };
+    ASSERT_TRUE(waitFor([&] { return !storedRecent().isEmpty(); }, 10000));
+    const QJsonObject first = storedRecent().first().toObject();
+    EXPECT_EQ(first.value(QStringLiteral("questionText")).toString(), "Which?");
+    EXPECT_EQ(first.value(QStringLiteral("slideType")).toString(), "MULTIPLE_CHOICE");
+    EXPECT_EQ(first.value(QStringLiteral("answers")).toArray(), QJsonArray({QStringLiteral("Yes"), QStringLiteral("No")}));
+
+    OLCookieStore::shared().deleteAllCookies();
+    OLAccountInfo::sharedInfo()->setAccount(nullptr);
+    OLServerURLs::setCurrentRegion(nullptr);
+}
+#endif
