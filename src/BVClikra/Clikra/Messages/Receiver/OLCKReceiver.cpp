@@ -2,6 +2,8 @@
 
 #include "BVClikra/Clikra/Messages/OLCKJsonFields.h"
 
+#include <QStringList>
+
 std::optional<OLCKReceiver> OLCKReceiver::fromJson(const QJsonObject &json)
 {
     const QJsonValue serial = json.value(QStringLiteral("serialNumber"));
@@ -25,4 +27,12 @@ QDebug operator<<(QDebug dbg, const OLCKReceiver &receiver)
     QDebugStateSaver saver(dbg);
     dbg.nospace() << "OLCKReceiver(" << receiver.serialNumber << ", " << receiver.channel << ")";
     return dbg;
+}
+
+QString OLCKReceiver::channelList(const QList<OLCKReceiver> &receivers)
+{
+    QStringList channels;
+    for (const OLCKReceiver &receiver : receivers)
+        channels << QString::number(receiver.channel);
+    return channels.join(QStringLiteral(", "));
 }

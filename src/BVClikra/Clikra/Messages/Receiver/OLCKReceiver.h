@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -17,6 +18,8 @@ struct OLCKReceiver {
     // Both members are required, with values of the right kind.
     static std::optional<OLCKReceiver> fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
+    // The receivers' channels in decimal, in the order given, joined by ", ".
+    static QString channelList(const QList<OLCKReceiver> &receivers);
 
     bool operator==(const OLCKReceiver &other) const = default;
 };

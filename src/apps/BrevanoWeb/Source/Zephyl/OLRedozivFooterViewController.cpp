@@ -172,7 +172,7 @@ qint64 OLRedozivFooterViewController::settingCountdownTime()
 
 QString OLRedozivFooterViewController::countdownText(qint64 seconds)
 {
-    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return countdownLabelText(seconds);
 }
 
 void OLRedozivFooterViewController::setStoredCountdownTime(qint64 seconds)

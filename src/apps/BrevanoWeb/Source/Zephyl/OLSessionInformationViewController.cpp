@@ -101,10 +101,7 @@ void OLSessionInformationViewController::update()
     const QList<OLCKReceiver> receivers = OLClikraController::sharedController()->receivers();
     if (!receivers.isEmpty()) {
         m_channelView->show();
-        QStringList channels;
-        for (const OLCKReceiver &receiver : receivers)
-            channels << QString::number(receiver.channel);
-        m_channelLabel->setText(channels.join(QStringLiteral(", ")));
+        m_channelLabel->setText(OLCKReceiver::channelList(receivers));
     }
     m_participantCountLabel->setText(QString::number(service ? service->connectedParticipantCount() : 0));
 }

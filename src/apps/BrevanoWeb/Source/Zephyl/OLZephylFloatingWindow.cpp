@@ -3,19 +3,12 @@
 #include "BVAlert/Alerts/OLAlertNotifications.h"
 #include "BVDataObjects/Extensions/OLColor.h"
 #include "BVUI/UI/Windows/OLWindowLevel.h"
-#include "UI/OLX11Window.h"
 #include "platform/OLQueue.h"
 
-#include <QAbstractButton>
-#include <QAbstractItemView>
-#include <QApplication>
 #include <QChildEvent>
-#include <QComboBox>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QWindow>
 
 namespace {
 QPainterPath outlinePath(const QSize &size)
@@ -54,21 +47,12 @@ protected:
 };
 } // namespace
 
-OLZephylFloatingWindow::OLZephylFloatingWindow(const QRect &contentRect)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+OLZephylFloatingWindow::OLZephylFloatingWindow(const QRect &contentRect) : OLFloatingPanel(contentRect)
 {
     setObjectName(QStringLiteral("OLZephylFloatingWindow"));
-    // Non-activating: showing the bar or clicking its buttons leaves the presenter's
-    // application in front; a click into a field asks for the keyboard (eventFilter).
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    // Tool tips also while the presenter is in another application.
-    setAttribute(Qt::WA_AlwaysShowToolTips);
     setAttribute(Qt::WA_TranslucentBackground);
     setAutoFillBackground(false);
-    if (contentRect.isValid())
-        setGeometry(contentRect);
     OLWindowLevel::setLevel(this, OLWindowLevel::popUpMenu);
-    setProperty(kAllSpacesProperty, true);
     m_outline = new OLZephylWindowOutline(this);
     m_outline->setGeometry(rect());
     drawBackground();
@@ -83,51 +67,9 @@ OLZephylFloatingWindow::OLZephylFloatingWindow(const QRect &contentRect)
     auto &center = OLNotificationCenter::defaultCenter();
     m_observers.emplace_back(center.addObserver(QString::fromLatin1(kNotificationShowingModalAlert), observer));
     m_observers.emplace_back(center.addObserver(QString::fromLatin1(kNotificationHideModalAlert), observer));
-    // Presses reach the deepest widget, not this window: watched application-wide.
-    qApp->installEventFilter(this);
 }
 
 OLZephylFloatingWindow::~OLZephylFloatingWindow() { m_observers.clear(); }
-
-bool OLZephylFloatingWindow::takesKeyboard(const QWidget *widget)
-{
-    if (!widget || !widget->isEnabled() || !(widget->focusPolicy() & Qt::ClickFocus))
-        return false;
-    return !qobject_cast<const QAbstractButton *>(widget) && !qobject_cast<const QComboBox *>(widget)
-           && !qobject_cast<const QAbstractItemView *>(widget);
-}
-
-void OLZephylFloatingWindow::setAcceptsKeyboard(bool accepts)
-{
-    QWindow *handle = windowHandle();
-    if (!handle)
-        return;
-    handle->setFlag(Qt::WindowDoesNotAcceptFocus, !accepts);
-    if (accepts && !isActiveWindow())
-        activateWindow();
-}
-
-bool OLZephylFloatingWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
-        auto *widget = static_cast<QWidget *>(watched);
-        if (widget->window() == this && takesKeyboard(widget))
-            setAcceptsKeyboard(true);
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-bool OLZephylFloatingWindow::event(QEvent *event)
-{
-    // Once the presenter is back in another application, the next button click leaves
-    // that application in front again.
-    if (event->type() == QEvent::WindowDeactivate)
-        setAcceptsKeyboard(false);
-    // Out of task bars and pagers, each time before the window is mapped.
-    if (event->type() == QEvent::Show)
-        OLX11Window::keepOutOfTaskbar(windowHandle());
-    return QWidget::event(event);
-}
 
 void OLZephylFloatingWindow::setFrame(const QRect &frame)
 {
@@ -170,7 +112,7 @@ void OLZephylFloatingWindow::paintEvent(QPaintEvent *)
 
 void OLZephylFloatingWindow::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    OLFloatingPanel::resizeEvent(event);
     drawBackground();
     if (m_outline) {
         m_outline->setGeometry(rect());
@@ -180,32 +122,8 @@ void OLZephylFloatingWindow::resizeEvent(QResizeEvent *event)
 
 void OLZephylFloatingWindow::childEvent(QChildEvent *event)
 {
-    QWidget::childEvent(event);
+    OLFloatingPanel::childEvent(event);
     // Whatever joins the panel goes below its outline.
     if (m_outline && event->added() && event->child() != m_outline && event->child()->isWidgetType())
         m_outline->raise();
-}
-
-void OLZephylFloatingWindow::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_dragging = true;
-        m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void OLZephylFloatingWindow::mouseMoveEvent(QMouseEvent *event)
-{
-    if (m_dragging) {
-        move(event->globalPosition().toPoint() - m_dragOffset);
-        emit windowDidMove();
-    }
-    QWidget::mouseMoveEvent(event);
-}
-
-void OLZephylFloatingWindow::mouseReleaseEvent(QMouseEvent *event)
-{
-    m_dragging = false;
-    QWidget::mouseReleaseEvent(event);
 }

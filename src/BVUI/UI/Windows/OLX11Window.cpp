@@ -1,4 +1,4 @@
-#include "UI/OLX11Window.h"
+#include "BVUI/UI/Windows/OLX11Window.h"
 
 #include <QGuiApplication>
 #include <QWindow>
