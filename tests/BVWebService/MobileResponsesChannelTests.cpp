@@ -263,9 +263,9 @@ TEST_F(ChannelFixture, BadInputIsLoggedCutShortAndAFloodOfBundlesIsDelivered)
 class PresenterServer {
 public:
     // confirmThenOversized: confirms each socket, then sends a message over the client's limit.
-    // bundleConfirmClose: the first socket gets a bundle, then its confirmation, then a close;
-    // later ones get nothing.
-    enum class Mode { confirm, deny, silent, refuse401, closeAtOnce, confirmThenOversized, bundleConfirmClose };
+    // bundleThenConfirm: the first socket gets a bundle, then its confirmation (the test
+    // closes it); later ones get nothing.
+    enum class Mode { confirm, deny, silent, refuse401, closeAtOnce, confirmThenOversized, bundleThenConfirm };
 
     explicit PresenterServer(Mode mode) : m_mode(mode), m_server(QStringLiteral("presenter"), QWebSocketServer::NonSecureMode)
     {
@@ -295,10 +295,9 @@ public:
                 m_sockets << s;
                 if (m_mode == Mode::confirm || m_mode == Mode::confirmThenOversized)
                     s->sendTextMessage(framed(QStringLiteral("{\"type\":\"SOCKET_OPEN\"}")));
-                if (m_mode == Mode::bundleConfirmClose && upgrades.load() == 1) {
+                if (m_mode == Mode::bundleThenConfirm && upgrades.load() == 1) {
                     s->sendTextMessage(ack(QStringLiteral("first"), 1) + response(QStringLiteral("d")));
                     s->sendTextMessage(framed(QStringLiteral("{\"type\":\"SOCKET_OPEN\"}")));
-                    s->close();
                 }
                 if (m_mode == Mode::confirmThenOversized)
                     s->sendTextMessage(QString(int(OLWebSocket::kDefaultMaxIncomingMessageBytes + 1), QLatin1Char('x')));
@@ -505,22 +504,31 @@ TEST_F(SocketFixture, AConfirmationOfALostSocketSaysNothingOfTheNextOne)
     // confirmation is handled only after that socket closed and the reconnect opened the
     // next one, which the server never confirms.
     auto holding = std::make_shared<std::atomic<bool>>(true);
+    auto entered = std::make_shared<std::atomic<bool>>(false);
     class HoldingDelegate : public RecordingDelegate {
     public:
-        explicit HoldingDelegate(std::shared_ptr<std::atomic<bool>> holding) : m_holding(std::move(holding)) {}
+        HoldingDelegate(std::shared_ptr<std::atomic<bool>> holding, std::shared_ptr<std::atomic<bool>> entered)
+            : m_holding(std::move(holding)), m_entered(std::move(entered))
+        {
+        }
         void processMessages(const QList<OLAtmosphereMessagePtr> &messages, OLAtmosphereService &service) override
         {
+            m_entered->store(true);
             while (m_holding->load())
                 QThread::msleep(5);
             RecordingDelegate::processMessages(messages, service);
         }
         std::shared_ptr<std::atomic<bool>> m_holding;
+        std::shared_ptr<std::atomic<bool>> m_entered;
     };
-    auto holder = std::make_shared<HoldingDelegate>(holding);
+    auto holder = std::make_shared<HoldingDelegate>(holding, entered);
     delegate = holder;
     channel->setDelegate(delegate);
-    PresenterServer server(PresenterServer::Mode::bundleConfirmClose);
+    PresenterServer server(PresenterServer::Mode::bundleThenConfirm);
     connect(server);
+    // The first socket closes only once its bundle is being processed.
+    ASSERT_TRUE(waitFor([&] { return entered->load(); }, 5000));
+    server.dropAll();
     ASSERT_TRUE(waitFor([&] { return server.upgrades.load() == 2 && channel->hasSocket(); }, 5000));
     holding->store(false);
     // The next socket's watchdog still runs out: the connection is reported lost, and the
