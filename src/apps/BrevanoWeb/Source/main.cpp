@@ -5,59 +5,21 @@
 
 #include "BVDataObjects/Extensions/OLBundleVersion.h"
 #include "BVUI/UI/Web/OLWebEngineEnvironment.h"
+#include "BVUI/UI/Windows/OLProgramSignals.h"
 #include "platform/OLPlatform.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
-#include <QSocketNotifier>
 #include <QTimer>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/socket.h>
-#include <unistd.h>
 
-namespace {
-int g_signalPipe[2] = {-1, -1};
-
-void onTerminationSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
-}
-
-// A termination signal asks the application to quit, so that its shut-down runs.
-void watchTerminationSignals(QObject *owner)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, owner);
-    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
-        char byte;
-        [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &byte, 1);
-        OLWebApplication::shared().terminate(nullptr);
-    });
-    struct sigaction action = {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-}
-
-bool hasDisplay()
-{
-    const char *x11 = std::getenv("DISPLAY");
-    const char *wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 && *x11) || (wayland && *wayland);
-}
-} // namespace
 
 int main(int argc, char **argv)
 {
     const char *platform = std::getenv("QT_QPA_PLATFORM");
-    if ((!platform || !*platform) && !hasDisplay()) {
+    if ((!platform || !*platform) && !OLProgramSignals::hasDisplay()) {
         std::fprintf(stderr, "Brevano web: no display found; running on the offscreen platform.\n");
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         platform = "offscreen";
@@ -84,7 +46,7 @@ int main(int argc, char **argv)
     int status = 0;
     {
         AppDelegate delegate;
-        watchTerminationSignals(&delegate);
+        OLProgramSignals::watchTerminationSignals(&delegate, [] { OLWebApplication::shared().terminate(nullptr); });
         std::unique_ptr<OLDashboardReport> report;
         if (offscreen)
             report = std::make_unique<OLDashboardReport>();
