@@ -49,6 +49,9 @@ int main(int argc, char **argv)
     isolateEnvironment(root);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     testing::InitGoogleTest(&argc, argv);
+    // Renders go here; a test run in any order or alone must find the folders.
+    QDir().mkpath(QStringLiteral(BV_TEST_OUTPUT_DIR "/windows"));
+    QDir().mkpath(QStringLiteral(BV_TEST_OUTPUT_DIR "/display"));
     int rc;
     {
         QApplication app(argc, argv);
