@@ -3,6 +3,7 @@
 // where the longest wait of one response for the engine's lock is what counts.
 
 #include "Polling/OLPowerPointPollingSession.h"
+#include "PowerPointBenchSupport.h"
 #include "PowerPointSetup/OLAddInMacro.h"
 #include "PowerPointSetup/OLPowerPointMessenger.h"
 #include "PowerPointSetup/OLPowerPointNotifications.h"
@@ -38,45 +39,17 @@ namespace {
 
 QString slideGuid(int i) { return QStringLiteral("%1-d9cb-469f-a165-70867728950e").arg(i, 8, 16, QLatin1Char('0')); }
 
-std::unique_ptr<StandinProcess> startPowerPoint(const QJsonArray &slides)
-{
-    OLConfiguration::set(OLAppleScript::kRunnerPathKey, QStringLiteral(BV_OSASCRIPT_STANDIN));
-    OLConfiguration::set(OLPowerPointVersionsContainer::kPowerPointBundlePathsKey,
-                         QStringList{QStringLiteral(BV_POWERPOINT_BUNDLE)});
-    OLConfiguration::set(OLGlobalPaths::kPowerPointHomeKey, testRoot() + QStringLiteral("/Library"));
-    QDir().mkpath(OLGlobalPaths::powerPoint2016ChartsDirectory());
-    OLChartGenerator::sharedGenerator()->load(OLGlobalPaths::powerPoint2016ChartsDirectory());
-    OLPowerPointUtility::setSharedUtility(std::make_shared<OLPowerPointUtility>());
-    auto powerPoint = std::make_unique<StandinProcess>(
-        QStringLiteral(BV_POWERPOINT_STANDIN), QStringList{QStringLiteral("--shared-lib"), QStringLiteral(BV_OLSHAREDLIB_COPY)});
-    if (!powerPoint->isRunning())
-        return nullptr;
-    StandinControl(*powerPoint).post(QStringLiteral("deck"), {{QStringLiteral("slides"), slides}});
-    auto server = OLPowerPointMessenger::sharedMessenger()->socketServer();
-    server->startServer(0);
-    OLPowerPointProxy::sharedProxy()->runMacro(OLAddInMacro::setUseSocket(true, server->listeningPort()));
-    return powerPoint;
-}
-
-QString xmlOf(const std::shared_ptr<OLQuestion> &question)
-{
-    question->setShowResultsValue(true);
-    OLQuestionList list;
-    list.questions().append(question);
-    return list.xmlString();
-}
-
 void BM_RefreshOf200Slides(benchmark::State &state)
 {
     auto choice = std::make_shared<OLMultipleChoiceQuestion>();
     for (const char *text : {"a", "b", "c", "d"})
         choice->addAnswer(std::make_shared<OLAnswer>(QString::fromLatin1(text)));
-    const QString xml = xmlOf(choice);
+    const QString xml = benchQuestionXml(choice);
     QJsonArray slides;
     for (int i = 0; i < 200; ++i)
         slides.append(QJsonObject{{"guid", slideGuid(i)}, {"type", "MultiChoiceSlide"}, {"questionXml", xml},
                                   {"questionText", QString::number(i)}, {"answerText", "a\nb\nc\nd"}});
-    const auto powerPoint = startPowerPoint(slides);
+    const auto powerPoint = startBenchPowerPoint(slides);
     if (!powerPoint) {
         state.SkipWithError("the PowerPoint stand-in did not start");
         return;
@@ -104,7 +77,7 @@ void BM_WordCloudWith10000Participants(benchmark::State &state)
     auto cloud = std::make_shared<OLShortAnswerQuestion>();
     cloud->setWordCloud(true);
     const QString guid = slideGuid(1);
-    const auto powerPoint = startPowerPoint(QJsonArray{QJsonObject{{"guid", guid}, {"type", "WordCloudSlideV2"}, {"questionXml", xmlOf(cloud)},
+    const auto powerPoint = startBenchPowerPoint(QJsonArray{QJsonObject{{"guid", guid}, {"type", "WordCloudSlideV2"}, {"questionXml", benchQuestionXml(cloud)},
                                                                     {"liveCharting", true}}});
     if (!powerPoint) {
         state.SkipWithError("the PowerPoint stand-in did not start");
