@@ -111,7 +111,7 @@ TEST_F(AddInProgram, SignsInWithCookiesAnOlderWebApplicationLeftAndDeletesThem)
     EXPECT_TRUE(requests(QStringLiteral("account"), QStringLiteral("authenticate/login")).isEmpty());
 
     ASSERT_TRUE(program.waitFor(byName(QStringLiteral("mainWindow")), kWaitMs)) << program.diagnostics();
-    const QJsonObject user = byName(QStringLiteral("userLabel"), QStringLiteral("mainWindow"));
+    const QJsonObject user = byName(QStringLiteral("userInfoButton"), QStringLiteral("mainWindow"));
     ASSERT_TRUE(waitFor([&] { return program.widget(user).value("text").toString() == QStringLiteral("Ada Lovelace"); }, kWaitMs))
         << program.diagnostics();
     EXPECT_TRUE(program.render(byName(QStringLiteral("mainWindow")), QStringLiteral("OLMainWindowController")))
