@@ -42,6 +42,8 @@
 #include "support/RefusedPort.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QMenu>
 #include <QTcpServer>
@@ -255,6 +257,54 @@ TEST_F(Toolbar, SigningOutDuringASessionAsksTheSessionWindowToEndItFirst)
     spinFor(300);
     EXPECT_TRUE(OLAccountInfo::sharedInfo()->account() != nullptr);
     EXPECT_EQ(toolbar->signInSignOutButton()->text(), QStringLiteral("Sign Out"));
+}
+
+TEST_F(Toolbar, SaveEndsASessionWithoutPollsAtOnceAndOpensTheEndPaneAfterAPoll)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAndTell());
+    const auto service = OLMobileResponsesWebService::sharedInstance();
+    OLPXSession session;
+    session.sessionId = QStringLiteral("123456");
+    session.pollingSessionId = QStringLiteral("ps-9");
+    service->setCurrentSession(session);
+    service->setConnected(true);
+    notify(kNotificationMobileResponsesConnected);
+    ASSERT_TRUE(waitFor([&] { return toolbar->saveButton()->isVisible(); }));
+
+    // A poll ran: the presenter names the results session in the end pane first.
+    service->setPolledQuestion(true);
+    ASSERT_TRUE(waitFor([&] { return toolbar->saveButton()->text() == QStringLiteral("Save"); }));
+    toolbar->saveButton()->click();
+    ASSERT_TRUE(toolbar->mobileResponsesWindowController());
+    const auto *container = qobject_cast<OLMobileResponsesContainerViewController *>(
+        toolbar->mobileResponsesWindowController()->contentViewController());
+    ASSERT_TRUE(container);
+    EXPECT_TRUE(waitFor([&] { return container->endSessionViewController() != nullptr; }));
+    EXPECT_TRUE(toolbar->mobileResponsesWindowController()->window()->isVisible());
+    spinFor(300);
+    EXPECT_TRUE(service->currentSession().has_value());
+    toolbar->mobileResponsesWindowController()->close();
+
+    // Nothing polled: "End" ends it at once and removes its empty results session.
+    service->setPolledQuestion(false);
+    ASSERT_TRUE(waitFor([&] { return toolbar->saveButton()->text() == QStringLiteral("End"); }));
+    toolbar->saveButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !service->currentSession(); }, 20000));
+    EXPECT_EQ(control.requests(QStringLiteral("polling"), QStringLiteral("instructor-polling/legacy/sessionApi/end")).size(), 1);
+    EXPECT_TRUE(QJsonDocument(control.requests(QStringLiteral("api"))).toJson().contains("ps-9"))
+        << QJsonDocument(control.requests(QStringLiteral("api"))).toJson().toStdString();
+}
+
+TEST_F(Toolbar, TheWindowIsPlacedInTheTopLeftCornerOnlyAtItsFirstShowing)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(toolbar->updatedWindow());
+    EXPECT_EQ(main->window()->frameGeometry().topLeft(), available.topLeft());
+    main->window()->hide();
+    main->window()->move(available.topLeft() + QPoint(200, 150));
+    main->showWindow();
+    ASSERT_TRUE(waitFor([&] { return main->window()->isVisible(); }));
+    EXPECT_EQ(main->window()->frameGeometry().topLeft(), available.topLeft() + QPoint(200, 150));
 }
 
 TEST_F(Toolbar, FeedbackPreferencesAndReceiversOpenWhatTheyName)

@@ -27,6 +27,7 @@ OLMainWindowController::OLMainWindowController() : m_window(std::make_unique<QMa
     QAction *quit = appMenu->addAction(OLLocalizedString("Quit Brevano web for PowerPoint", "menu item"));
     quit->setShortcut(QKeySequence::Quit);
     QMenu *helpMenu = bar->addMenu(OLLocalizedString("Help", "menu title"));
+    helpMenu->setObjectName(QStringLiteral("helpMenu"));
     QAction *help = helpMenu->addAction(OLLocalizedString("Quick Start Guide", "menu item"));
     for (QAction *item : {about, preferences, help})
         connect(item, &QAction::triggered, this, [item] {

@@ -15,7 +15,8 @@ QFont OLThemePopUpButtonCell::titleFont() { return OLCellDrawing::systemFont(12)
 
 QColor OLThemePopUpButtonCell::titleColor(bool enabled)
 {
-    return enabled ? OLColor::customTextColor() : OLColor::customGray();
+    // The theme's grey is the text colour itself; a disabled title must read lighter.
+    return enabled ? OLColor::customTextColor() : OLCellDrawing::disabledTextColor();
 }
 
 QRectF OLThemePopUpButtonCell::imageRect(const QSizeF &frame, const QSizeF &image, bool hasTitle)
