@@ -15,6 +15,7 @@
 #include "PowerPointSetup/OLPowerPointProxy.h"
 #include "Redoziv/OLRedozivWindowController.h"
 #include "Toolbar/OLToolbarViewController.h"
+#include "OtherWindowControllers/OLUserInfoViewController.h"
 #include "UI/OLFloatingWindow.h"
 #include "UI/OLToolbarPopUpButton.h"
 
@@ -194,6 +195,10 @@ TEST_F(Toolbar, ButtonsFollowSignInTheSessionAndADisconnection)
     EXPECT_EQ(toolbar->userInfoButton()->text(), QStringLiteral("Ada Lovelace"));
     EXPECT_EQ(toolbar->resultsPopUpButton()->toolTip(), QStringLiteral("Open a course to view results in your account"));
     renderWindow(main->window(), QStringLiteral("OLToolbarViewController-signedIn"));
+    toolbar->userInfoButton()->click();
+    ASSERT_TRUE(waitFor([&] { return toolbar->userInfoViewController() && toolbar->userInfoViewController()->isVisible(); }));
+    EXPECT_EQ(toolbar->userInfoViewController()->nameLabel()->text(), QStringLiteral("Ada Lovelace"));
+    toolbar->userInfoViewController()->close();
 
     // The presenter picks simulated polling by hand, then a session connects: live again,
     // and the choice is locked while it runs.
