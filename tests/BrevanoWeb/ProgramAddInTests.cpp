@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QScreen>
+#include <QUrlQuery>
 
 #include <csignal>
 
@@ -111,7 +112,7 @@ TEST_F(AddInProgram, SignsInWithCookiesAnOlderWebApplicationLeftAndDeletesThem)
     EXPECT_TRUE(requests(QStringLiteral("account"), QStringLiteral("authenticate/login")).isEmpty());
 
     ASSERT_TRUE(program.waitFor(byName(QStringLiteral("mainWindow")), kWaitMs)) << program.diagnostics();
-    const QJsonObject user = byName(QStringLiteral("userLabel"), QStringLiteral("mainWindow"));
+    const QJsonObject user = byName(QStringLiteral("userInfoButton"), QStringLiteral("mainWindow"));
     ASSERT_TRUE(waitFor([&] { return program.widget(user).value("text").toString() == QStringLiteral("Ada Lovelace"); }, kWaitMs))
         << program.diagnostics();
     EXPECT_TRUE(program.render(byName(QStringLiteral("mainWindow")), QStringLiteral("OLMainWindowController")))
@@ -174,6 +175,53 @@ TEST_F(AddInProgram, OffersTheNewerVersionInTheUpdateWindowAfterTheSignIn)
     EXPECT_TRUE(program.texts(QStringLiteral("softwareUpdateWindow")).contains(QStringLiteral("Install Update")))
         << program.texts(QStringLiteral("softwareUpdateWindow")).join(" | ").toStdString();
     EXPECT_TRUE(program.render(window, QStringLiteral("Program-AddIn-UpdateWindow"))) << program.diagnostics();
+    ASSERT_TRUE(program.terminate()) << program.diagnostics();
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+// The application menu's About, Help and Preferences open the About page, the quick-start
+// guide and the preferences from the toolbar; the toolbar's Feedback button hands the mail
+// with the version subject to the desktop.
+TEST_F(AddInProgram, MenuItemsOpenAboutTheGuideAndThePreferencesAndFeedbackOpensTheMail)
+{
+    if (!storedCookiesWork())
+        GTEST_SKIP() << "no hardware address to encrypt stored cookies";
+    installPowerPoint();
+    const auto settings = OLSettingsController::sharedInstance();
+    settings->softwareSettings()->setRememberMe(true);
+    settings->systemSettings()->setRememberedUserData(QList<QNetworkCookie>{signInCookie()});
+    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    ASSERT_TRUE(program.catchUrls({QStringLiteral("mailto")})) << program.diagnostics();
+    ASSERT_TRUE(waitForAddIn(program, QStringLiteral("signed in as Ada Lovelace"))) << program.diagnostics();
+    const QJsonObject appMenu{{"name", "applicationMenu"}, {"hidden", true}};
+
+    ASSERT_TRUE(program.trigger(QStringLiteral("About Brevano web for PowerPoint"), appMenu)) << program.diagnostics();
+    const QString about = QStringLiteral("aboutViewController");
+    ASSERT_TRUE(program.waitFor(byWindow(about), kWaitMs)) << program.diagnostics();
+    const QString version = OLBundle::fromPath(QFileInfo(QStringLiteral(BWA_PROGRAM)).dir().filePath(QStringLiteral("../..")))
+                                ->infoValue(QStringLiteral("CFBundleVersion"))
+                                .toString();
+    EXPECT_EQ(program.widget(byName(QStringLiteral("versionLabel"), about)).value("text").toString(),
+              QStringLiteral("Version: ") + version);
+    EXPECT_TRUE(program.render(byWindow(about), QStringLiteral("OLAboutViewController-addInApplication"))) << program.diagnostics();
+
+    ASSERT_TRUE(program.trigger(QStringLiteral("Quick Start Guide"), {{"name", "helpMenu"}, {"hidden", true}})) << program.diagnostics();
+    ASSERT_TRUE(program.waitFor(byWindow(QStringLiteral("quickStartContainerController")), kWaitMs)) << program.diagnostics();
+
+    ASSERT_TRUE(program.trigger(QStringLiteral("Preferences…"), appMenu)) << program.diagnostics();
+    const QJsonObject preferences = byWindow(QStringLiteral("settingsWindow"));
+    ASSERT_TRUE(program.waitFor(preferences, kWaitMs)) << program.diagnostics();
+    EXPECT_TRUE(program.widget(preferences).value("modal").toBool());
+    ASSERT_TRUE(program.close(preferences)) << program.diagnostics();
+    ASSERT_TRUE(program.waitForGone(preferences, kWaitMs)) << program.diagnostics();
+
+    ASSERT_TRUE(program.click(byName(QStringLiteral("feedbackButton"), QStringLiteral("mainWindow")))) << program.diagnostics();
+    ASSERT_TRUE(waitFor([&] { return !program.openedUrls().isEmpty(); }, kWaitMs)) << program.diagnostics();
+    const QUrl mail(program.openedUrls().first());
+    EXPECT_EQ(mail.scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(QUrlQuery(mail).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+              QStringLiteral("PowerPoint for web v") + version.section('.', 0, 0) + '.' + version.section('.', 1, 1));
     ASSERT_TRUE(program.terminate()) << program.diagnostics();
     EXPECT_EQ(program.exitCode(), 0);
 }

@@ -276,7 +276,7 @@ TEST_F(ProgramDashboard, StartLaunchesTheRealAddInApplicationSignedInWithTheHand
     ASSERT_TRUE(bw.click(byName(QStringLiteral("startPowerPointButton")))) << bw.diagnostics();
     ASSERT_TRUE(bwa.waitForConnection(60000)) << bwa.diagnostics() << bw.diagnostics();
     ASSERT_TRUE(bwa.waitFor(byName(QStringLiteral("mainWindow")), 60000)) << bwa.diagnostics();
-    const QJsonObject user = byName(QStringLiteral("userLabel"), QStringLiteral("mainWindow"));
+    const QJsonObject user = byName(QStringLiteral("userInfoButton"), QStringLiteral("mainWindow"));
     ASSERT_TRUE(waitFor([&] { return bwa.widget(user).value("text").toString() == QStringLiteral("Ada Lovelace"); }, 60000))
         << bwa.diagnostics() << bw.diagnostics();
     // The child's standard output is the web application's.

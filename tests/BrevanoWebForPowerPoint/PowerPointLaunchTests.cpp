@@ -84,21 +84,6 @@ bool writeFile(const QString &path, const QByteArray &data)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
 }
 
-// The script log as "Macro(p1,p2)" for macros and the operation's name for the rest.
-QStringList summary(const QJsonArray &log)
-{
-    QStringList lines;
-    for (const QJsonValue &value : log) {
-        const QJsonObject entry = value.toObject();
-        if (entry[QStringLiteral("op")].toString() == QLatin1String("macro"))
-            lines << entry[QStringLiteral("macro")].toString() + QLatin1Char('(')
-                         + entry[QStringLiteral("parameters")].toVariant().toStringList().join(QLatin1Char(',')) + QLatin1Char(')');
-        else
-            lines << entry[QStringLiteral("op")].toString();
-    }
-    return lines;
-}
-
 // Records the names (and slide-info actions) of the notifications it watches.
 class NotificationLog {
 public:
@@ -169,7 +154,7 @@ protected:
     static OLPowerPointProxy &proxy() { return *OLPowerPointProxy::sharedProxy(); }
     static OLProgressDisplayController &progress() { return *OLProgressDisplayController::sharedController(); }
     QJsonObject state() const { return m_control.get(QStringLiteral("state")); }
-    QStringList log() const { return summary(scriptLog(m_control)); }
+    QStringList log() const { return scriptSummary(scriptLog(m_control)); }
 
     // The show has started and everything around it has settled.
     ::testing::AssertionResult showStarted(int slide)
@@ -236,11 +221,11 @@ TEST_F(PowerPointLaunch, StartUpMacrosCarryTheSettingsPathsLabelsAndIdentity)
     const QJsonArray entries = scriptLog(m_control);
     const QString port = QString::number(OLSettingsController::sharedInstance()->systemSettings()->powerPointSocketPort());
     const QString relay = QStringLiteral(BWA_TEST_BUNDLE "/Contents/Resources/slidewire.1.0.0");
-    EXPECT_EQ(summary(entries),
+    EXPECT_EQ(scriptSummary(entries),
               (QStringList{QStringLiteral("registerAddIn"), QStringLiteral("SetUseSocket(true,") + port + QLatin1Char(')'),
                            QStringLiteral("SetPaths(") + relay + QLatin1Char(',')
                                + OLGlobalPaths::powerPoint2016HotSpotImagesDirectory() + QLatin1Char(')'),
-                           summary(entries).value(3), QStringLiteral("SetPresentationInfo(8,") + OLBundleVersion::fullVersion()
+                           scriptSummary(entries).value(3), QStringLiteral("SetPresentationInfo(8,") + OLBundleVersion::fullVersion()
                                + QStringLiteral(",Brevano web for PowerPoint)"),
                            QStringLiteral("SendThemeColors(Initialize)")}));
     ASSERT_EQ(entries.size(), 6);
@@ -288,8 +273,8 @@ TEST_F(PowerPointLaunch, WithPowerPointClosedTheLongScriptStartsIt)
     const QByteArray port = readFile(info).split('\n').value(0).split(' ').value(1);
     m_control = StandinControl(QStringLiteral("http://127.0.0.1:%1/").arg(QString::fromLatin1(port)));
     EXPECT_EQ(state()[QStringLiteral("registrationForm")].toString(), QStringLiteral("launching"));
-    EXPECT_EQ(summary(scriptLog(m_control)).value(0), QStringLiteral("registerAddIn"));
-    EXPECT_EQ(summary(scriptLog(m_control)).size(), 6);
+    EXPECT_EQ(scriptSummary(scriptLog(m_control)).value(0), QStringLiteral("registerAddIn"));
+    EXPECT_EQ(scriptSummary(scriptLog(m_control)).size(), 6);
     EXPECT_FALSE(m_logger->texts().join('\n').contains(QStringLiteral("already running")));
     // The add-in answers over the socket the launch told it.
     EXPECT_TRUE(waitFor([] { return OLChartGenerator::sharedGenerator()->schemeChartColors().size() == 10; }, 10000));

@@ -42,6 +42,20 @@ QJsonArray sentMessages(const StandinControl &control)
     return control.get(QStringLiteral("log")).value(QStringLiteral("sent")).toArray();
 }
 
+QStringList scriptSummary(const QJsonArray &log)
+{
+    QStringList lines;
+    for (const QJsonValue &value : log) {
+        const QJsonObject entry = value.toObject();
+        if (entry[QStringLiteral("op")].toString() == QLatin1String("macro"))
+            lines << entry[QStringLiteral("macro")].toString() + QLatin1Char('(')
+                         + entry[QStringLiteral("parameters")].toVariant().toStringList().join(QLatin1Char(',')) + QLatin1Char(')');
+        else
+            lines << entry[QStringLiteral("op")].toString();
+    }
+    return lines;
+}
+
 bool writePng(const QString &path, int width, int height)
 {
     QImage image(width, height, QImage::Format_ARGB32);

@@ -24,5 +24,7 @@ std::unique_ptr<StandinProcess> startPowerPoint(const QString &bundlePath = QStr
 // The stand-in's decoded script log.
 QJsonArray scriptLog(const StandinControl &control);
 QJsonArray sentMessages(const StandinControl &control);
+// The script log as "Macro(p1,p2)" for macros and the operation's name for the rest.
+QStringList scriptSummary(const QJsonArray &log);
 // A PNG file of the given size at path.
 bool writePng(const QString &path, int width = 40, int height = 20);

@@ -11,6 +11,7 @@
 #include "Polling/OLPowerPointPollingSession.h"
 #include "TaskPane/OLPollingSessionQuestionsSource.h"
 #include "TaskPane/OLTaskPaneWindowController.h"
+#include "Toolbar/OLToolbarViewController.h"
 #include "PowerPointSetup/OLSharedLibraryCopy.h"
 
 #include "BVAnalytics/Analytics/OLAnalyticsReporter.h"
@@ -214,11 +215,6 @@ void AppDelegate::notificationCallback(const OLNotification &notification)
     } else if (notification.name == kNotificationUserSignedOut) {
         OLAnalyticsReporter::sharedReporter()->userLoggedOut();
     }
-    auto self = m_self;
-    OLQueue::main()->async([self] {
-        if (AppDelegate *delegate = *self; delegate && delegate->m_mainWindowController)
-            delegate->m_mainWindowController->updateUser();
-    });
 }
 
 void AppDelegate::completeSignIn(bool originalSupportsClickers)
@@ -330,9 +326,17 @@ void AppDelegate::applicationDidResignActive()
 
 void AppDelegate::menuClicked(QObject *sender)
 {
-    // Preferences, Help and About open from the toolbar; until it is built the items
-    // lead nowhere.
-    Q_UNUSED(sender)
+    if (!sender || OLAddInApplication::shared().isTerminating() || !m_mainWindowController)
+        return;
+    OLToolbarViewController *toolbar = m_mainWindowController->contentViewController();
+    if (!toolbar)
+        return;
+    if (sender == m_preferencesMenuItem)
+        toolbar->showPreferences();
+    else if (sender == m_helpMenuItem)
+        toolbar->performSegue(QStringLiteral("showHelp"));
+    else if (sender == m_aboutMenuItem)
+        toolbar->performSegue(QStringLiteral("showAbout"));
 }
 
 void AppDelegate::layoutPresentationWindow()

@@ -30,6 +30,9 @@ public:
     static AppDelegate *shared();
 
     void setMenuItems(QAction *about, QAction *help, QAction *preferences);
+    QAction *aboutMenuItem() const { return m_aboutMenuItem; }
+    QAction *helpMenuItem() const { return m_helpMenuItem; }
+    QAction *preferencesMenuItem() const { return m_preferencesMenuItem; }
     OLMainWindowController *mainWindowController() const { return m_mainWindowController.get(); }
     QObject *updateWindowController() const { return m_updateWindowController.get(); }
     OLSystemRequirementsWindowController *systemRequirementsWindowController() const

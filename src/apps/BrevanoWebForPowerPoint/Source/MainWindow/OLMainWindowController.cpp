@@ -1,52 +1,47 @@
 #include "MainWindow/OLMainWindowController.h"
 
+#include "AppDelegate.h"
 #include "MainWindow/OLAddInApplication.h"
+#include "Toolbar/OLToolbarViewController.h"
 
-#include "BVDataObjects/Account/OLAccountInfo.h"
-#include "BVDataObjects/Extensions/OLColor.h"
-#include "BVUI/UI/Buttons/OLButton.h"
-#include "BVUI/UI/Buttons/OLThemeButtonCell.h"
-#include "BVMobileResponses/MobileResponses/OLMobileResponsesStoryboard.h"
-#include "BVUI/UI/Windows/OLWindowController.h"
 #include "platform/OLLocalizedString.h"
 
+#include <QAction>
 #include <QCloseEvent>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QWidget>
+#include <QMainWindow>
+#include <QMenuBar>
 
-OLMainWindowController::OLMainWindowController() : m_window(std::make_unique<QWidget>())
+OLMainWindowController::OLMainWindowController() : m_window(std::make_unique<QMainWindow>())
 {
     m_window->setObjectName(QStringLiteral("mainWindow"));
     m_window->setWindowTitle(QStringLiteral("Brevano web for PowerPoint"));
-    QPalette palette = m_window->palette();
-    palette.setColor(QPalette::Window, OLColor::customViewBackground());
-    palette.setColor(QPalette::WindowText, OLColor::customTextColor());
-    m_window->setPalette(palette);
-    m_window->setAutoFillBackground(true);
 
-    auto *layout = new QHBoxLayout(m_window.get());
-    layout->setContentsMargins(16, 10, 16, 10);
-    layout->setSpacing(12);
-    auto *title = new QLabel(QStringLiteral("Brevano"), m_window.get());
-    QFont heading = title->font();
-    heading.setPointSizeF(heading.pointSizeF() + 2);
-    heading.setBold(true);
-    title->setFont(heading);
-    layout->addWidget(title);
-    layout->addStretch(1);
-    m_userLabel = new QLabel(m_window.get());
-    m_userLabel->setObjectName(QStringLiteral("userLabel"));
-    layout->addWidget(m_userLabel);
-    m_mobileResponsesButton = new OLButton(std::make_shared<OLThemeButtonCell>(), m_window.get());
-    m_mobileResponsesButton->setText(OLLocalizedString("Mobile Responses", "toolbar button"));
-    m_mobileResponsesButton->setMinimumHeight(28);
-    m_mobileResponsesButton->setObjectName(QStringLiteral("mobileResponsesButton"));
-    layout->addWidget(m_mobileResponsesButton);
-    connect(m_mobileResponsesButton, &QPushButton::clicked, this, &OLMainWindowController::showMobileResponses);
-    m_window->resize(640, 56);
-    updateUser();
+    // The application menu: About, Preferences and Quit, and Help.
+    QMenuBar *bar = m_window->menuBar();
+    QMenu *appMenu = bar->addMenu(QStringLiteral("Brevano web for PowerPoint"));
+    appMenu->setObjectName(QStringLiteral("applicationMenu"));
+    QAction *about = appMenu->addAction(OLLocalizedString("About Brevano web for PowerPoint", "menu item"));
+    QAction *preferences = appMenu->addAction(OLLocalizedString("Preferences…", "menu item"));
+    preferences->setShortcut(QKeySequence::Preferences);
+    appMenu->addSeparator();
+    QAction *quit = appMenu->addAction(OLLocalizedString("Quit Brevano web for PowerPoint", "menu item"));
+    quit->setShortcut(QKeySequence::Quit);
+    QMenu *helpMenu = bar->addMenu(OLLocalizedString("Help", "menu title"));
+    helpMenu->setObjectName(QStringLiteral("helpMenu"));
+    QAction *help = helpMenu->addAction(OLLocalizedString("Quick Start Guide", "menu item"));
+    for (QAction *item : {about, preferences, help})
+        connect(item, &QAction::triggered, this, [item] {
+            if (AppDelegate *delegate = AppDelegate::shared())
+                delegate->menuClicked(item);
+        });
+    connect(quit, &QAction::triggered, this, [] { OLAddInApplication::shared().terminate(); });
+    if (AppDelegate *delegate = AppDelegate::shared())
+        delegate->setMenuItems(about, help, preferences);
+
+    auto *content = new OLToolbarViewController(m_window.get());
+    m_content = content;
+    m_window->setCentralWidget(content);
+    m_window->resize(m_window->sizeHint());
     windowDidLoad();
 }
 
@@ -55,6 +50,8 @@ OLMainWindowController::~OLMainWindowController()
     if (m_window)
         m_window->removeEventFilter(this);
 }
+
+QWidget *OLMainWindowController::window() const { return m_window.get(); }
 
 void OLMainWindowController::windowDidLoad()
 {
@@ -76,21 +73,6 @@ void OLMainWindowController::showWindow()
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
-}
-
-void OLMainWindowController::updateUser()
-{
-    const auto account = OLAccountInfo::sharedInfo()->account();
-    m_userLabel->setText(account ? OLLocalizedString("%1 %2", "name label").arg(account->firstName(), account->lastName())
-                                 : OLLocalizedString("Not signed in", "toolbar user label"));
-}
-
-void OLMainWindowController::showMobileResponses()
-{
-    if (!m_sessionWindowController)
-        m_sessionWindowController = OLMobileResponsesStoryboard::instantiateSessionWindowController();
-    if (m_sessionWindowController)
-        m_sessionWindowController->showWindow();
 }
 
 bool OLMainWindowController::eventFilter(QObject *watched, QEvent *event)

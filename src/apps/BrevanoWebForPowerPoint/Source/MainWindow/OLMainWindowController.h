@@ -5,14 +5,13 @@
 
 #include <memory>
 
-class OLWindowController;
-class QLabel;
-class QPushButton;
+class OLToolbarViewController;
+class QMainWindow;
 class QWidget;
 
-// The toolbar window's controller: its window carries the toolbar, and closing it
-// ends any text editing and asks the application to terminate. Until the toolbar is
-// built, its content is a small strip with the signed-in user and the session window.
+// The toolbar window's controller: its window carries the toolbar and the application
+// menu (About, Preferences, Quit; Help), and closing it ends any text editing and asks
+// the application to terminate.
 class OLMainWindowController : public QObject {
     Q_OBJECT
     Q_PROPERTY(QWidget *window READ window CONSTANT)
@@ -20,25 +19,18 @@ public:
     OLMainWindowController();
     ~OLMainWindowController() override;
 
-    QWidget *window() const { return m_window.get(); }
-    QLabel *userLabel() const { return m_userLabel; }
-    QPushButton *mobileResponsesButton() const { return m_mobileResponsesButton; }
+    QWidget *window() const;
+    OLToolbarViewController *contentViewController() const { return m_content; }
 
     void windowDidLoad();
     bool windowShouldClose();
     // Shows the window, makes it key and orders it front.
     void showWindow();
-    // Shows who is signed in (main thread).
-    void updateUser();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void showMobileResponses();
-
-    std::unique_ptr<QWidget> m_window;
-    QLabel *m_userLabel = nullptr;
-    QPushButton *m_mobileResponsesButton = nullptr;
-    std::unique_ptr<OLWindowController> m_sessionWindowController;
+    std::unique_ptr<QMainWindow> m_window;
+    QPointer<OLToolbarViewController> m_content;
 };
