@@ -107,8 +107,8 @@ protected:
     void showSlide(const std::shared_ptr<OLQuestion> &question, qint64 storedIndex = 0)
     {
         m_session->addQuestion(question);
-        const QJsonObject slide{{"guid", question->guid()}, {"type", toRawValue(question->slideType())},
-                                {"resultsIndex", storedIndex}};
+        const QJsonObject slide{
+            {"guid", question->guid()}, {"type", toRawValue(question->slideType())}, {"resultsIndex", storedIndex}};
         ASSERT_TRUE(m_control.post("deck", {{"slides", QJsonArray{slide}}, {"currentSlide", 1}})["ok"].toBool());
         m_control.send("POST", "log/clear");
     }
@@ -204,7 +204,7 @@ TEST(ResultNavigationSteps, PageCountsStepsAndLabels)
         qint64 stored, pages, index;
         bool fill;
     } cases[] = {
-        {Nav::kLoadAction, 3, 5, 3, false},  {Nav::kNextAction, 3, 5, 4, true},  {Nav::kNextAction, 4, 5, 4, false},
+        {Nav::kLoadAction, 3, 5, 3, false},  {Nav::kNextAction, 3, 5, 4, true},      {Nav::kNextAction, 4, 5, 4, false},
         {Nav::kNextAction, 2, 1, 0, false},  {Nav::kPreviousAction, 0, 5, 0, false}, {Nav::kPreviousAction, 4, 5, 3, true},
         {Nav::kLoadAction, -3, 5, 0, false}, {Nav::kNextAction, -1, 5, 1, true},
     };
@@ -256,8 +256,7 @@ TEST_F(ResultNavigationTest, TwentyFiveAnswersPageThroughFivePagesOnTheSlide)
     EXPECT_EQ(slideState(question->guid())["resultsIndex"].toInt(), 4);
 
     EXPECT_EQ(answer(m_nav->previousButton()), "4 of 5");
-    EXPECT_EQ(tableColumn(slideState(question->guid()), "ranks"),
-              (QStringList{"19", "20", "21", "22", "23", "24"}));
+    EXPECT_EQ(tableColumn(slideState(question->guid()), "ranks"), (QStringList{"19", "20", "21", "22", "23", "24"}));
     // Every press counts as paging used, also those that drew nothing.
     EXPECT_EQ(pagingUsed(), 7);
 
@@ -294,8 +293,9 @@ TEST_F(ResultNavigationTest, ALostEchoTimesOutAndRestoresTheLabel)
 
     // Its echo, arriving late, is not taken for a press.
     useChannel(m_port);
-    m_control.post("send", {{"id", 1},
-                            {"payload", QStringList{"OLNextAction", "1", wire(question->guid()), "ShortAnswerSlide", "2"}.join("|*#*|")}});
+    m_control.post(
+        "send", {{"id", 1},
+                 {"payload", QStringList{"OLNextAction", "1", wire(question->guid()), "ShortAnswerSlide", "2"}.join("|*#*|")}});
     spinFor(500);
     EXPECT_TRUE(drawn().isEmpty());
     EXPECT_EQ(m_nav->countLabel()->text(), "3 of 5");
@@ -324,8 +324,7 @@ TEST_F(ResultNavigationTest, AnEchoForAnotherSlideOrActionIsIgnored)
         m_control.send("POST", "log/clear");
     };
     const auto echo = [&](const QString &action, const QString &guid) {
-        m_control.post("send",
-                       {{"id", 1}, {"payload", QStringList{action, "1", wire(guid), "NumericSlide", "0"}.join("|*#*|")}});
+        m_control.post("send", {{"id", 1}, {"payload", QStringList{action, "1", wire(guid), "NumericSlide", "0"}.join("|*#*|")}});
     };
     pressWithoutAnswer();
     echo("RefreshTaskPane", question->guid());
@@ -369,7 +368,11 @@ TEST_F(ResultNavigationTest, TheLabelForEachSlideAndStep)
         QStringList ranks; // drawn on the slide; empty: nothing drawn
     } cases[] = {
         {"24 rows, Next from the last page", withResults(shortAnswer(10), 24), 3, next, "4 of 4", {}},
-        {"word cloud of 15 rows, 10 a page", withResults(shortAnswer(11, true), 15), 0, next, "2 of 2",
+        {"word cloud of 15 rows, 10 a page",
+         withResults(shortAnswer(11, true), 15),
+         0,
+         next,
+         "2 of 2",
          {"11", "12", "13", "14", "15"}},
         {"one page, Next", withResults(numeric(12), 6), 0, next, "1 of 1", {}},
         {"stored index past the end, Previous", withResults(shortAnswer(13), 12), 5, previous, "5 of 2", {}},
@@ -393,8 +396,10 @@ TEST_F(ResultNavigationTest, TheLabelForEachSlideAndStep)
         }
     }
     // A slide without a question.
-    ASSERT_TRUE(m_control.post("deck", {{"slides", QJsonArray{QJsonObject{{"guid", ""}, {"type", "PowerPoint"}}}},
-                                        {"currentSlide", 1}})["ok"].toBool());
+    ASSERT_TRUE(
+        m_control
+            .post("deck", {{"slides", QJsonArray{QJsonObject{{"guid", ""}, {"type", "PowerPoint"}}}}, {"currentSlide", 1}})["ok"]
+            .toBool());
     EXPECT_EQ(answer(), "");
     EXPECT_EQ(answer(m_nav->nextButton()), "");
 }

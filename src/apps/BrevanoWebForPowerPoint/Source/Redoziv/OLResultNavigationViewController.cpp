@@ -29,8 +29,7 @@ namespace {
 
 bool isNavigationAction(const QString &action)
 {
-    return action == OLResultNavigationViewController::kLoadAction
-           || action == OLResultNavigationViewController::kPreviousAction
+    return action == OLResultNavigationViewController::kLoadAction || action == OLResultNavigationViewController::kPreviousAction
            || action == OLResultNavigationViewController::kNextAction;
 }
 
@@ -65,9 +64,9 @@ OLResultNavigationViewController::OLResultNavigationViewController(std::shared_p
     layout->setContentsMargins(4, 2, 4, 2);
     layout->setSpacing(4);
 
-    m_previousButton = arrowButton(QStringLiteral("results_previous"), QStringLiteral("previousButton"),
-                                   OLLocalizedString("Previous page of results", "result paging previous tool tip"),
-                                   m_view.data());
+    m_previousButton =
+        arrowButton(QStringLiteral("results_previous"), QStringLiteral("previousButton"),
+                    OLLocalizedString("Previous page of results", "result paging previous tool tip"), m_view.data());
     m_nextButton = arrowButton(QStringLiteral("results_next"), QStringLiteral("nextButton"),
                                OLLocalizedString("Next page of results", "result paging next tool tip"), m_view.data());
 
@@ -183,8 +182,8 @@ void OLResultNavigationViewController::requestTimedOut(quint64 generation)
         m_pendingAction.clear();
     }
     OLLogger::sharedLogger()->logMessage(
-        QStringLiteral("No slide information from the add-in for %1 within %2 s").arg(action).arg(kRequestTimeout),
-        kLogComponent, OLLogLevel::warning);
+        QStringLiteral("No slide information from the add-in for %1 within %2 s").arg(action).arg(kRequestTimeout), kLogComponent,
+        OLLogLevel::warning);
     // The label comes back with the page it showed before the request.
     showIdle();
 }
