@@ -42,6 +42,15 @@ const std::map<QString, std::pair<int, Drawing>> &drawings()
              p.drawRect(QRectF(3.5, 2.5, 3, 11));
              p.drawRect(QRectF(9.5, 2.5, 3, 11));
          }}},
+        // Chevrons pointing the way the page goes.
+        {QStringLiteral("results_previous"), {16, [](QPainter &p, const QColor &c) {
+             stroke(p, c, 2.2);
+             p.drawPolyline(QPolygonF({QPointF(10.5, 3), QPointF(5.5, 8), QPointF(10.5, 13)}));
+         }}},
+        {QStringLiteral("results_next"), {16, [](QPainter &p, const QColor &c) {
+             stroke(p, c, 2.2);
+             p.drawPolyline(QPolygonF({QPointF(5.5, 3), QPointF(10.5, 8), QPointF(5.5, 13)}));
+         }}},
         {QStringLiteral("play"), {20, [](QPainter &p, const QColor &c) {
              fill(p, c);
              p.drawPolygon(QPolygonF({QPointF(5, 3), QPointF(17, 10), QPointF(5, 17)}));
