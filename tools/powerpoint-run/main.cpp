@@ -20,6 +20,8 @@
 #include "BVDataObjects/DataObjects/Questions/OLQuestion.h"
 #include "BVDataObjects/DataObjects/Results/OLResult.h"
 #include "BVDataObjects/DataObjects/Results/OLResults.h"
+#include "BVDataObjects/Extensions/OLString.h"
+#include "BVDataObjects/Utilities/OLGlobalPaths.h"
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
 #include "platform/OLBundle.h"
@@ -154,6 +156,7 @@ public:
 private:
     bool startApplication();
     bool openHostedSession();
+    void keepHotSpotPictures(const QJsonArray &slides);
     bool startSlideShow();
     // One slide of the show: polled when it holds a question. False when a poll did not
     // open or close.
@@ -223,6 +226,26 @@ bool PowerPointRun::openHostedSession()
     const auto session = service->currentSession();
     say(QStringLiteral("Hosted session %1 connected; %2 participants answer").arg(session ? session->sessionId : QStringLiteral("?")).arg(m_participants));
     return true;
+}
+
+void PowerPointRun::keepHotSpotPictures(const QJsonArray &slides)
+{
+    // A hot-spot slide's picture is kept where the application put it when the slide was
+    // made; for the sample deck it is PowerPoint's own drawing of the slide.
+    const QString folder = OLGlobalPaths::powerPoint2016HotSpotImagesDirectory();
+    QDir().mkpath(folder);
+    for (int index = 1; index <= slides.size(); ++index) {
+        const QJsonObject slide = slides[index - 1].toObject();
+        if (slide.value("type").toString() != QLatin1String("HotSpot"))
+            continue;
+        const QString path = QDir(folder).filePath(
+            OLString::unhyphenatedUUIDRepresentation(slide.value("guid").toString()).toUpper() + QStringLiteral(".png"));
+        if (QFileInfo::exists(path))
+            continue;
+        powerPoint("POST", QStringLiteral("deck"), {{"currentSlide", index}});
+        powerPoint("POST", QStringLiteral("show/picture"), {{"path", path}});
+    }
+    powerPoint("POST", QStringLiteral("deck"), {{"currentSlide", 1}});
 }
 
 bool PowerPointRun::startSlideShow()
@@ -322,7 +345,7 @@ bool PowerPointRun::showSlide(int index, const QJsonObject &slide)
             10000);
     }
     const QString title = slide.value("title").toString();
-    const auto question = session->question(slide.value("guid").toString().toLower());
+    const auto question = session->question(OLString::hyphenatedUUIDRepresentation(slide.value("guid").toString()).toLower());
     if (!question) {
         // An information slide: the bar hides unless it is kept visible.
         waitUntil([] { QWidget *w = redozivWindow(); return w && !w->isVisible(); }, 2000);
@@ -385,6 +408,7 @@ int PowerPointRun::run()
     const QJsonArray slides = powerPoint("GET", QStringLiteral("state")).value("slides").toArray();
     if (slides.isEmpty())
         return fail(QStringLiteral("the PowerPoint stand-in holds no deck"));
+    keepHotSpotPictures(slides);
     if (!startSlideShow())
         return fail(QStringLiteral("the slide show did not start with the Redoziv"));
     int status = 0;
