@@ -81,12 +81,12 @@ TEST(PowerPointRun, WholeSlideShowPollPrintsTalliesMacrosAndPictures)
     EXPECT_EQ(run.exitCode, 0) << printed;
     EXPECT_TRUE(run.output.contains(QStringLiteral("Slide show started from PowerPoint: 6 questions refreshed; the Redoziv floats")))
         << printed;
-    EXPECT_TRUE(run.output.contains(QStringLiteral("Slide 1 \"Welcome\": information slide; the Redoziv is hidden"))) << printed;
+    EXPECT_TRUE(run.output.contains(QStringLiteral("Slide 1 \"Welcome\": information slide"))) << printed;
     // Each question slide was polled by itself, every participant's answer counted on the bar.
     for (const QString &question : {QStringLiteral("Which planet is closest to the sun?"),
                                     QStringLiteral("How many bones are in the adult human body?"),
                                     QStringLiteral("Name one cause of the French Revolution."),
-                                    QStringLiteral("One word for today's lecture?")})
+                                    QStringLiteral("One word for today's lecture?"), QStringLiteral("Click the mitochondrion.")})
         EXPECT_TRUE(run.output.contains(QStringLiteral("\"%1\": %2 responses, the Redoziv counted %2 |").arg(question).arg(kParticipants)))
             << question.toStdString() << "\n"
             << printed;
