@@ -2,6 +2,7 @@
 // stand-in: its log, the missing-PowerPoint window and exit, automatic sign-in from
 // handed-over, left-over and remembered cookies, the update window after a sign-in, and
 // the quit refused while a hosted session runs.
+#include "AddInProgramSupport.h"
 #include "WebAppTestSupport.h"
 
 #include "BVClikra/Clikra/OLClikraController.h"
@@ -26,9 +27,9 @@
 
 #if defined(BWA_PROGRAM)
 
-namespace {
+using namespace addinprogram;
 
-constexpr int kWaitMs = 60000;
+namespace {
 
 QString readFile(const QString &path)
 {
@@ -42,59 +43,6 @@ QString addInFolder()
 }
 
 QString addInLog() { return QDir(addInFolder()).filePath(QStringLiteral("ZAVidAdeZi.log")); }
-
-// The last "Brevano web for PowerPoint: ..." line the program printed.
-QString addInLine(const ProgramDriver &program)
-{
-    const QStringList lines = program.output().split(QLatin1Char('\n'));
-    for (auto it = lines.crbegin(); it != lines.crend(); ++it)
-        if (it->startsWith(QLatin1String("Brevano web for PowerPoint: ")))
-            return *it;
-    return QString();
-}
-
-bool waitForAddIn(const ProgramDriver &program, const QString &part, int timeoutMs = kWaitMs)
-{
-    return waitFor([&] { return addInLine(program).contains(part); }, timeoutMs);
-}
-
-class AddInProgram : public HostedWebFixture {
-protected:
-    void SetUp() override
-    {
-        HostedWebFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        const auto software = OLSettingsController::sharedInstance()->softwareSettings();
-        software->setRememberMe(false);
-        software->setAutoUpdateCheck(false);
-        software->setSupportsClickers(false);
-        OLSettingsController::sharedInstance()->systemSettings()->setRememberedUserData(std::nullopt);
-    }
-
-    // The presenter starts a hosted session from the toolbar's session window, in the
-    // stand-in's one course; the session ID the program reports.
-    QString startHostedSession(ProgramDriver &program)
-    {
-        control("POST", QStringLiteral("courses"),
-                {{"userId", "instructor-1"},
-                 {"courses", QJsonArray{QJsonObject{{"id", "c-1"}, {"name", "Biology 101"}, {"isFavorite", false}, {"lmsType", ""}}}}});
-        EXPECT_TRUE(program.click(byName(QStringLiteral("mobileResponsesButton"), QStringLiteral("mainWindow"))))
-            << program.diagnostics();
-        const QString sessionWindow = QStringLiteral("mobileResponsesWindow");
-        const QJsonObject course = byName(QStringLiteral("coursePopUpButton"), sessionWindow);
-        EXPECT_TRUE(waitFor(
-            [&] { return program.widget(course).value("items").toArray().contains(QStringLiteral("Biology 101")); }, kWaitMs))
-            << program.diagnostics();
-        EXPECT_TRUE(program.choose(course, QStringLiteral("Biology 101"))) << program.diagnostics();
-        const QJsonObject start = byName(QStringLiteral("startButton"), sessionWindow);
-        EXPECT_TRUE(waitFor([&] { return program.widget(start).value("enabled").toBool(); }, kWaitMs))
-            << program.diagnostics();
-        EXPECT_TRUE(program.click(start)) << program.diagnostics();
-        EXPECT_TRUE(waitForAddIn(program, QStringLiteral("; session "))) << program.diagnostics();
-        return addInLine(program).section(QStringLiteral("; session "), 1).section(QLatin1Char(';'), 0, 0).trimmed();
-    }
-};
 
 } // namespace
 

@@ -1,0 +1,73 @@
+#pragma once
+
+// The real "Brevano web for PowerPoint" program started by a test: the lines it reports
+// on the offscreen platform, and the fixture of a signed-out start against the hosted
+// stand-in with a hosted session started from the toolbar's session window.
+#include "WebAppTestSupport.h"
+
+#include "BVSettings/Settings/OLSettingsController.h"
+#include "support/ProgramDriver.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+namespace addinprogram {
+
+inline constexpr int kWaitMs = 60000;
+
+// The last "Brevano web for PowerPoint: ..." line the program printed.
+inline QString addInLine(const ProgramDriver &program)
+{
+    const QStringList lines = program.output().split(QLatin1Char('\n'));
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it)
+        if (it->startsWith(QLatin1String("Brevano web for PowerPoint: ")))
+            return *it;
+    return QString();
+}
+
+inline bool waitForAddIn(const ProgramDriver &program, const QString &part, int timeoutMs = kWaitMs)
+{
+    return waitFor([&] { return addInLine(program).contains(part); }, timeoutMs);
+}
+
+class AddInProgram : public HostedWebFixture {
+protected:
+    void SetUp() override
+    {
+        HostedWebFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const auto software = OLSettingsController::sharedInstance()->softwareSettings();
+        software->setRememberMe(false);
+        software->setAutoUpdateCheck(false);
+        software->setSupportsClickers(false);
+        OLSettingsController::sharedInstance()->systemSettings()->setRememberedUserData(std::nullopt);
+    }
+
+    // The presenter starts a hosted session from the toolbar's session window, in the
+    // stand-in's one course; the session ID the program reports.
+    QString startHostedSession(ProgramDriver &program)
+    {
+        control("POST", QStringLiteral("courses"),
+                {{"userId", "instructor-1"},
+                 {"courses", QJsonArray{QJsonObject{{"id", "c-1"}, {"name", "Biology 101"}, {"isFavorite", false}, {"lmsType", ""}}}}});
+        EXPECT_TRUE(program.click(byName(QStringLiteral("mobileResponsesButton"), QStringLiteral("mainWindow"))))
+            << program.diagnostics();
+        const QString sessionWindow = QStringLiteral("mobileResponsesWindow");
+        const QJsonObject course = byName(QStringLiteral("coursePopUpButton"), sessionWindow);
+        EXPECT_TRUE(waitFor(
+            [&] { return program.widget(course).value("items").toArray().contains(QStringLiteral("Biology 101")); }, kWaitMs))
+            << program.diagnostics();
+        EXPECT_TRUE(program.choose(course, QStringLiteral("Biology 101"))) << program.diagnostics();
+        const QJsonObject start = byName(QStringLiteral("startButton"), sessionWindow);
+        EXPECT_TRUE(waitFor([&] { return program.widget(start).value("enabled").toBool(); }, kWaitMs))
+            << program.diagnostics();
+        EXPECT_TRUE(program.click(start)) << program.diagnostics();
+        EXPECT_TRUE(waitForAddIn(program, QStringLiteral("; session "))) << program.diagnostics();
+        return addInLine(program).section(QStringLiteral("; session "), 1).section(QLatin1Char(';'), 0, 0).trimmed();
+    }
+};
+
+} // namespace addinprogram
