@@ -1,6 +1,7 @@
 // The main job's whole slide-show poll of "scripts/run powerpoint", run as its own process
 // after the run's set-up, against the hosted stand-in with participants who answer every
 // question and the PowerPoint stand-in holding the sample deck.
+#include "WebAppTestSupport.h"
 #include "support/StandinControl.h"
 #include "support/TestSupport.h"
 
@@ -53,6 +54,7 @@ TEST(PowerPointRun, WholeSlideShowPollPrintsTalliesMacrosAndPictures)
                           {QStringLiteral("--simulated-participants"), QString::number(kParticipants)});
     ASSERT_TRUE(hosted.isRunning()) << hosted.output().toStdString();
     const QString root = testRoot();
+    useFreePowerPointSocketPort();
     const Finished setup = runToEnd(
         QStringLiteral(BW_RUN_SETUP),
         {hosted.baseUrl(QStringLiteral("control")), QStringLiteral("instructor-1"), QStringLiteral("--configure"),

@@ -6,6 +6,7 @@
 #include "AddInProgramSupport.h"
 
 #include "BVDataObjects/Extensions/OLString.h"
+#include "BVDataObjects/Utilities/OLGlobalPaths.h"
 #include "platform/OLPreferences.h"
 
 #include <QDir>
@@ -20,6 +21,14 @@ using namespace addinprogram;
 namespace {
 
 const QString kRedoziv = QStringLiteral("redozivWindowController");
+
+// The program's own log, for a failure message.
+std::string addInLogText()
+{
+    QFile log(QDir(OLGlobalPaths::userApplicationSupportDirectory())
+                  .filePath(QStringLiteral("Osterlin/Brevano web for PowerPoint/ZAVidAdeZi.log")));
+    return log.open(QIODevice::ReadOnly) ? log.readAll().toStdString() : std::string();
+}
 
 QJsonObject sampleSlide(int index)
 {
@@ -42,6 +51,7 @@ protected:
         settings->softwareSettings()->setRememberMe(true);
         settings->softwareSettings()->setSendNonPollingSlides(true);
         settings->systemSettings()->setRememberedUserData(QList<QNetworkCookie>{signInCookie()});
+        useFreePowerPointSocketPort();
         const auto prefs = OLPreferences::shared();
         prefs->setValue(QStringLiteral("Configuration/powerPointBundlePaths"), QStringList{QStringLiteral(BV_POWERPOINT_BUNDLE)});
         prefs->setValue(QStringLiteral("Configuration/appleScriptRunnerPath"), QStringLiteral(BV_OSASCRIPT_STANDIN));
@@ -59,6 +69,42 @@ protected:
                         .toBool());
     }
 
+    // The slide show runs once the program has signed in and started a hosted session.
+    void startShow(ProgramDriver &program)
+    {
+        ASSERT_TRUE(waitForAddIn(program, QStringLiteral("signed in as Ada Lovelace"))) << program.diagnostics();
+        ASSERT_FALSE(startHostedSession(program).isEmpty());
+        ASSERT_FALSE(HasFailure());
+        // The show starts on PowerPoint's side; the slides are refreshed and the Redoziv
+        // takes the toolbar's place.
+        m_powerPointControl.post(QStringLiteral("events"), {{"supported", true}});
+        m_powerPointControl.post(QStringLiteral("show/start"), {{"slide", 1}});
+        ASSERT_TRUE(program.waitFor(byWindow(kRedoziv), kWaitMs)) << program.diagnostics();
+        // The show may be reported before the refresh's slide data is filed; the question
+        // slide is known once its question was written back.
+        const QString wire = OLString::unhyphenatedUUIDRepresentation(sampleSlide(1).value("guid").toString());
+        ASSERT_TRUE(waitFor(
+            [&] {
+                for (const QJsonValue entry : m_powerPointControl.get(QStringLiteral("log")).value("entries").toArray())
+                    if (entry["macro"].toString() == QLatin1String("UpdateQuestionXML")
+                        && entry["parameters"][0].toString().compare(wire, Qt::CaseInsensitive) == 0)
+                        return true;
+                return false;
+            },
+            kWaitMs));
+    }
+
+    // The parameters of the AdvanceSlide macros PowerPoint ran.
+    QStringList advances() const
+    {
+        QStringList found;
+        for (const QJsonValue entry : m_powerPointControl.get(QStringLiteral("log")).value("entries").toArray())
+            if (entry["macro"].toString() == QLatin1String("AdvanceSlide"))
+                found << entry["parameters"].toVariant().toStringList().join(QLatin1Char(','));
+        return found;
+    }
+    int currentSlide() const { return m_powerPointControl.get(QStringLiteral("state")).value("currentSlide").toInt(); }
+
     std::unique_ptr<StandinProcess> m_powerPoint;
     StandinControl m_powerPointControl;
 };
@@ -69,15 +115,8 @@ TEST_F(SlideShowProgram, TheRedozivPollsTheShownSlideAndTheResultsReachPowerPoin
 {
     ProgramDriver program(QStringLiteral(BWA_PROGRAM));
     ASSERT_TRUE(program.start()) << program.diagnostics();
-    ASSERT_TRUE(waitForAddIn(program, QStringLiteral("signed in as Ada Lovelace"))) << program.diagnostics();
-    ASSERT_FALSE(startHostedSession(program).isEmpty());
-    ASSERT_FALSE(HasFailure());
-
-    // The show starts on PowerPoint's side; the slides are refreshed and the Redoziv takes
-    // the toolbar's place.
-    m_powerPointControl.post(QStringLiteral("events"), {{"supported", true}});
-    m_powerPointControl.post(QStringLiteral("show/start"), {{"slide", 1}});
-    ASSERT_TRUE(program.waitFor(byWindow(kRedoziv), kWaitMs)) << program.diagnostics();
+    startShow(program);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(program.waitForGone(byWindow(QStringLiteral("mainWindow")), kWaitMs)) << program.diagnostics();
 
     // On the question slide, polling opens by itself.
@@ -147,5 +186,39 @@ TEST_F(SlideShowProgram, TheRedozivPollsTheShownSlideAndTheResultsReachPowerPoin
     m_powerPointControl.post(QStringLiteral("show/end"));
     EXPECT_TRUE(program.waitFor(byWindow(QStringLiteral("mainWindow")), kWaitMs)) << program.diagnostics();
 }
+
+#if defined(BV_CLIKRA_STANDIN)
+// The presenter remote's forward and back reach PowerPoint; forward while polling asks the
+// add-in to end the poll as it moves on, back never does.
+TEST_F(SlideShowProgram, ThePresenterRemoteMovesTheShowInPowerPoint)
+{
+    OLSettingsController::sharedInstance()->softwareSettings()->setSupportsClickers(true);
+    const QString copy = bundleWithClickerHelper(QDir(testRoot()).filePath(QStringLiteral("clicker-bundle")),
+                                                 QStringLiteral(BWA_PROGRAM), QStringLiteral(BV_CLIKRA_STANDIN));
+    ASSERT_FALSE(copy.isEmpty());
+    const QString info = QDir(testRoot()).filePath(QStringLiteral("clikra.info"));
+    ProgramDriver program(copy);
+    program.environment().insert(QStringLiteral("BV_CLIKRA_STANDIN_INFO"), info);
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    ClickerHelperControl helper;
+    ASSERT_TRUE(helper.connect(info, kWaitMs)) << program.diagnostics();
+    startShow(program);
+    ASSERT_FALSE(HasFatalFailure());
+    // The helper has joined the hosted session, so polls open with the clickers too.
+    ASSERT_TRUE(helper.waitForLine("\"JOIN_SESSION\"", kWaitMs)) << program.diagnostics();
+    m_powerPointControl.post(QStringLiteral("log/clear"));
+
+    ASSERT_TRUE(helper.command("command FORWARD", kWaitMs));
+    ASSERT_TRUE(waitFor([&] { return currentSlide() == 2; }, kWaitMs)) << advances().join(' ').toStdString();
+    const QJsonObject status = byName(QStringLiteral("pollingStatusLabel"), kRedoziv);
+    ASSERT_TRUE(waitFor([&] { return program.widget(status).value("text").toString() == QStringLiteral("Polling Open"); }, 15000))
+        << program.diagnostics() << addInLogText() << QJsonDocument(m_powerPointControl.get(QStringLiteral("log"))).toJson().toStdString();
+    ASSERT_TRUE(helper.command("command BACK", kWaitMs));
+    ASSERT_TRUE(waitFor([&] { return currentSlide() == 1; }, kWaitMs)) << advances().join(' ').toStdString();
+    ASSERT_TRUE(helper.command("command FORWARD", kWaitMs));
+    ASSERT_TRUE(waitFor([&] { return advances().size() == 3; }, kWaitMs)) << advances().join(' ').toStdString();
+    EXPECT_EQ(advances(), (QStringList{QStringLiteral("true,false"), QStringLiteral("false,false"), QStringLiteral("true,true")}));
+}
+#endif
 
 #endif

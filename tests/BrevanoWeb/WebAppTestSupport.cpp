@@ -140,6 +140,17 @@ void useFreeClickerPort()
         OLPreferences::forDomain(domain)->setValue(OLClikraController::kClikraPortKey, port);
 }
 
+void useFreePowerPointSocketPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return;
+    const qint64 port = probe.serverPort();
+    probe.close();
+    useSharedSettingsDomain();
+    OLSettingsController::sharedInstance()->systemSettings()->setPowerPointSocketPort(port);
+}
+
 void HostedWebFixture::SetUp()
 {
     useFreeClickerPort();

@@ -44,6 +44,8 @@ void useSharedSettingsDomain();
 // The clicker listener of this process and of the programs it starts takes a free
 // port, never the default one that parallel tests would share.
 void useFreeClickerPort();
+// The same for the add-in application's socket server, which the add-in's messages reach.
+void useFreePowerPointSocketPort();
 
 // A copy of the bundle of `program` (its executable, at <bundle>/Contents/MacOS/) inside
 // `root`, whose Resources hold the clicker-helper stand-in `helper` as "Clikra.app",

@@ -184,11 +184,14 @@ void OLPowerPointProxy::slideShowRefreshFinished()
     if (m_eventsSupported.load()) {
         startSlideShow();
         if (m_sendCurrentSlideInfoNotification.load()) {
-            if (auto info = currentSlideInfo()) {
-                info->action = kPowerPointEventAction;
-                OLQueue::after(kSlideInfoNotificationDelay, OLQueue::global(),
-                               [info = *info] { OLNotificationCenter::defaultCenter().post(kNotificationSlideInfo, info); });
-            }
+            // The slide is read when the report goes out: one the presenter moved to
+            // meanwhile is reported, never the one shown at the start.
+            OLQueue::after(kSlideInfoNotificationDelay, OLQueue::global(), [this] {
+                if (auto info = currentSlideInfo()) {
+                    info->action = kPowerPointEventAction;
+                    OLNotificationCenter::defaultCenter().post(kNotificationSlideInfo, *info);
+                }
+            });
         }
     } else {
         armSlideShowStartTimeout();
