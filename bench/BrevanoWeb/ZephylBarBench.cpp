@@ -20,6 +20,7 @@
 #include "platform/OLCookieStore.h"
 #include "platform/OLNotificationCenter.h"
 #include "support/HostedBenchSession.h"
+#include "support/StallProbe.h"
 #include "support/StandinValues.h"
 #include "support/TestSupport.h"
 
@@ -40,38 +41,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The main thread's worst lateness against a 5 ms timer.
-class StallProbe {
-public:
-    StallProbe()
-    {
-        m_timer.setInterval(5);
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const auto now = Clock::now();
-            if (m_last) {
-                const double late = std::chrono::duration<double, std::milli>(now - *m_last).count() - 5.0;
-                if (late > m_longest) {
-                    m_longest = late;
-                    m_longestAtMs = std::chrono::duration<double, std::milli>(now - m_start).count();
-                }
-            }
-            m_last = now;
-        });
-        m_timer.start();
-    }
-    double longestMs() const { return m_longest; }
-    // When the longest stall ended, from the probe's start.
-    double longestAtMs() const { return m_longestAtMs; }
-
-private:
-    Clock::time_point m_start = Clock::now();
-    double m_longestAtMs = 0;
-    QTimer m_timer;
-    std::optional<Clock::time_point> m_last;
-    double m_longest = 0;
-};
 
 void BM_ZephylBarCounter10k(benchmark::State &state)
 {
