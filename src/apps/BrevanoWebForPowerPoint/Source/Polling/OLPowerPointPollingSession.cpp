@@ -23,6 +23,7 @@
 #include "BVDataObjects/DataObjects/Questions/OLNumericResponseQuestion.h"
 #include "BVDataObjects/DataObjects/Questions/OLShortAnswerQuestion.h"
 #include "BVDataObjects/Extensions/OLString.h"
+#include "BVDataObjects/Logger/OLLogger.h"
 #include "BVDataObjects/Utilities/OLJsonReader.h"
 #include "BVDataObjects/Utilities/OLModuleConstants.h"
 #include "BVSettings/Settings/DataObjects/OLSoftwareSettings.h"
@@ -33,6 +34,7 @@
 namespace {
 
 const QString kApplyAllAction = QStringLiteral("applyAll");
+const QString kLogComponent = QStringLiteral("OLPowerPointPollingSession");
 
 enum class SlideKind { multipleChoice, shortAnswer, numeric, wordCloud, hotSpot, resultSlide, unsupported };
 
@@ -511,8 +513,16 @@ void OLPowerPointPollingSession::hotSpotQuestionDataReported(const OLHotSpotQues
     const auto hotSpot = std::dynamic_pointer_cast<OLHotSpotQuestion>(question(data.guid));
     if (!hotSpot || !hotSpot->image() || !hotSpot->hotSpotAreas())
         return;
-    std::lock_guard lock(threadLock());
     const QSizeF size = data.imageRect.size();
+    // Areas are kept as fractions of the image: without a size they cannot be placed, and
+    // replacing the question's areas would lose the ones its slide stores.
+    if (!(size.width() > 0) || !(size.height() > 0)) {
+        OLLogger::sharedLogger()->logMessage(
+            QStringLiteral("Ignoring hot-spot areas without a usable image size for ") + data.guid, kLogComponent,
+            OLLogLevel::error);
+        return;
+    }
+    std::lock_guard lock(threadLock());
     hotSpot->image()->setSize(size);
     auto &groups = hotSpot->hotSpotAreas()->groups();
     groups.clear();
