@@ -220,7 +220,7 @@ protected:
         if (m_session) {
             m_session->closePolling();
             waitFor([&] { return !m_session->polling(); }, 5000);
-            m_session->waitForLivePictures();
+            m_session->waitForSlideUpdates();
         }
         OLSimulatedPolling::sharedInstance()->closePolling();
         OLPowerPointMessenger::sharedMessenger()->socketServer()->stopServer();
@@ -353,7 +353,7 @@ TEST_F(PowerPointSessionTest, ARefreshFilesEachQuestionSlideAndWritesItBack)
     // A second refresh finds nothing changed: write-back only, no chart.
     refresh();
     ASSERT_TRUE(waitFor([&] { return entriesOf(scriptLog(m_control), "UpdateQuestionXML").size() == kinds.size(); }, 15000));
-    m_session->waitForLivePictures();
+    m_session->waitForSlideUpdates();
     EXPECT_TRUE(entriesOf(scriptLog(m_control), "AddChart").isEmpty());
 }
 
@@ -496,7 +496,7 @@ TEST_F(PowerPointHostedPollTest, EachKindIsPolledOnItsSlideAndDrawnThere)
         }
         m_session->closePolling();
         ASSERT_TRUE(waitFor([&] { return !m_session->polling(); }, 15000));
-        m_session->waitForLivePictures();
+        m_session->waitForSlideUpdates();
 
         const QJsonArray log = scriptLog(m_control);
         expectCleanLog(log);
@@ -537,7 +537,7 @@ TEST_F(PowerPointSessionTest, SimulatedParticipantsDrawLiveChartsOffTheEngineLoc
 {
     refresh();
     ASSERT_TRUE(waitFor([&] { return entriesOf(scriptLog(m_control), "UpdateQuestionXML").size() == 6; }, 15000));
-    m_session->waitForLivePictures();
+    m_session->waitForSlideUpdates();
     OLPollingService::setSharedService(nullptr);
     m_session->setAllowSimulated(true);
     OLClock::setScale(0.05);
@@ -557,7 +557,7 @@ TEST_F(PowerPointSessionTest, SimulatedParticipantsDrawLiveChartsOffTheEngineLoc
     }
     m_session->closePolling();
     ASSERT_TRUE(waitFor([&] { return !m_session->polling(); }, 15000));
-    m_session->waitForLivePictures();
+    m_session->waitForSlideUpdates();
     const QJsonArray log = scriptLog(m_control);
     expectCleanLog(log);
     // The final picture is the last one on the slide.
@@ -738,7 +738,7 @@ TEST_F(PowerPointSessionTest, TheCountdownReachesTheSlideAndItsEndClosesThePoll)
 {
     ASSERT_TRUE(m_control.post("deck", withSlide(wholeDeck(m_hotSpotImage), {{"guid", kTF}, {"countdownTime", 10}}))["ok"].toBool());
     refreshAndWriteBack();
-    m_session->waitForLivePictures();
+    m_session->waitForSlideUpdates();
     ASSERT_TRUE(question(kTF)->hasCountdownTimer());
     OLAnalyticsReporter::sharedReporter()->startPollingSession();
     // A second of the countdown lasts 20 ms: reports come faster than a macro runs.
@@ -754,7 +754,7 @@ TEST_F(PowerPointSessionTest, TheCountdownReachesTheSlideAndItsEndClosesThePoll)
     ASSERT_TRUE(waitFor([&] { return !m_session->polling(); }, 15000));
     // The slide ends at zero: no earlier second lands after it.
     ASSERT_TRUE(waitFor([&] { return shownNow() == 0; }, 10000)) << shownNow();
-    m_session->waitForLivePictures();
+    m_session->waitForSlideUpdates();
     spinFor(200);
     QJsonArray log = scriptLog(m_control);
     expectCleanLog(log);
@@ -793,6 +793,7 @@ TEST_F(PowerPointSessionTest, TheCountdownReachesTheSlideAndItsEndClosesThePoll)
     const int paused = int(m_session->getCountdownTimeRemaining());
     EXPECT_GT(paused, 20);
     m_session->addCountdownTime();
+    ASSERT_TRUE(waitFor([&] { return shownNow() == paused + 5; }, 10000)) << shownNow();
     int adjustments = 1;
     while (m_session->getCountdownTimeRemaining() > 0 && adjustments < 20) {
         m_session->subtractCountdownTime();
@@ -803,18 +804,19 @@ TEST_F(PowerPointSessionTest, TheCountdownReachesTheSlideAndItsEndClosesThePoll)
     m_session->playPauseCountdownTimer();
     ASSERT_TRUE(waitFor([&] { return !m_session->polling(); }, 15000));
     EXPECT_EQ(closed.load(), 2);
-    m_session->waitForLivePictures();
+    m_session->waitForSlideUpdates();
     spinFor(200);
+    // Changes made faster than PowerPoint takes them skip to the latest, never back.
     shown = countdownShown(scriptLog(m_control));
     ASSERT_GE(shown.size(), 3);
     EXPECT_EQ(shown.first(), 30);
     const qsizetype raised = shown.indexOf(paused + 5);
     ASSERT_GE(raised, 0);
-    QList<int> expectedAfter;
-    for (int v = paused + 5; v > 0; v -= 5)
-        expectedAfter << v;
-    expectedAfter << 0;
-    EXPECT_EQ(shown.mid(raised), expectedAfter);
+    const QList<int> afterRaise = shown.mid(raised);
+    EXPECT_TRUE(std::is_sorted(afterRaise.rbegin(), afterRaise.rend()));
+    for (int v : afterRaise)
+        EXPECT_TRUE(v == 0 || (paused + 5 - v) % 5 == 0) << v;
+    EXPECT_EQ(shown.last(), 0);
     EXPECT_EQ(shownNow(), 0);
     // Counted from -1: the poll opened without a countdown.
     record = polledSlideRecord(kSA);
@@ -902,7 +904,7 @@ TEST_F(PowerPointHostedPollTest, AWordCloudShownOnItsSlideClosesWithoutReviewAnd
 {
     refreshAndWriteBack();
     ASSERT_TRUE(waitFor([&] { return !entriesOf(scriptLog(m_control), "AddChart").isEmpty(); }, 15000));
-    m_session->waitForLivePictures();
+    m_session->waitForSlideUpdates();
     OLClock::setScale(0.2);
     const auto settings = OLSettingsController::sharedInstance()->softwareSettings();
     ASSERT_NE(settings, nullptr);
@@ -959,7 +961,7 @@ TEST_F(PowerPointHostedPollTest, AWordCloudShownOnItsSlideClosesWithoutReviewAnd
         const QStringList expected = c.reviewed ? QStringList{kNotificationPollingClosed}
                                                 : QStringList{kNotificationPollingClosed, kNotificationSendResultsScreenShot};
         ASSERT_TRUE(waitFor([&] { return !m_session->polling() && heardSoFar().size() >= expected.size(); }, 15000));
-        m_session->waitForLivePictures();
+        m_session->waitForSlideUpdates();
         spinFor(100);
         EXPECT_EQ(heardSoFar(), expected);
         const QJsonArray after = closes();

@@ -5,7 +5,7 @@
 #include "DataObjects/Polling/OLPresentationInfoWrapper.h"
 #include "DataObjects/Polling/OLSlideHorizontalChartData.h"
 #include "DataObjects/Polling/OLUnsupportedFeatureHandler.h"
-#include "Polling/OLLivePictureDrawer.h"
+#include "Polling/OLSlideUpdateQueue.h"
 #include "PowerPointSetup/OLPowerPointNotifications.h"
 #include "PowerPointSetup/OLPowerPointProxy.h"
 
@@ -130,7 +130,7 @@ std::shared_ptr<OLPowerPointPollingSession> OLPowerPointPollingSession::sharedSe
 
 OLPowerPointPollingSession::OLPowerPointPollingSession(std::shared_ptr<OLPowerPointProxyProtocol> proxy)
     : m_powerPointProxy(std::move(proxy)), m_unsupportedFeatureHandler(std::make_shared<OLUnsupportedFeatureHandler>()),
-      m_livePictures(std::make_shared<OLLivePictureDrawer>())
+      m_livePictures(std::make_shared<OLSlideUpdateQueue>()), m_countdownUpdates(std::make_shared<OLSlideUpdateQueue>())
 {
     auto &center = OLNotificationCenter::defaultCenter();
     for (const QString &name :
@@ -146,6 +146,7 @@ OLPowerPointPollingSession::~OLPowerPointPollingSession()
 {
     m_observers.clear();
     m_livePictures->cancelAndWait();
+    m_countdownUpdates->cancelAndWait();
 }
 
 std::shared_ptr<OLPowerPointProxyProtocol> OLPowerPointPollingSession::proxy() const
