@@ -16,6 +16,10 @@
 
 #include "BVAnalytics/Analytics/OLAnalyticsReporter.h"
 #include "BVDataObjects/DataObjects/Answers/OLAnswer.h"
+#include "BVDataObjects/DataObjects/Charts/OLHorizontalChartData.h"
+#include "BVDataObjects/DataObjects/Questions/HotSpot/OLHotSpotAreas.h"
+#include "BVDataObjects/DataObjects/Questions/HotSpot/OLHotSpotGroup.h"
+#include "BVDataObjects/DataObjects/Questions/HotSpot/OLHotSpotRectangleShape.h"
 #include "BVDataObjects/DataObjects/QuestionLists/OLQuestionList.h"
 #include "BVDataObjects/DataObjects/Questions/HotSpot/OLHotSpotImage.h"
 #include "BVDataObjects/DataObjects/Questions/HotSpot/OLHotSpotQuestion.h"
@@ -27,17 +31,13 @@
 #include "BVDataObjects/Utilities/OLGlobalPaths.h"
 #include "BVPolling/Polling/OLPollingService.h"
 #include "BVPolling/Polling/OLSimulatedPolling.h"
+#include "BVSettings/Settings/DataObjects/OLSoftwareSettings.h"
+#include "BVSettings/Settings/OLSettingsController.h"
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
 #include "BVWebService/WebServices/Regions/OLServerURLs.h"
 #include "BVCharts/Charts/OLChartGenerator.h"
 #include "BVCharts/Charts/OLHotSpotPlotGenerator.h"
 #include "BVDataObjects/Utilities/OLJsonWriter.h"
-#include "BVDataObjects/DataObjects/Charts/OLHorizontalChartData.h"
-#include "BVDataObjects/DataObjects/Questions/HotSpot/OLHotSpotAreas.h"
-#include "BVDataObjects/DataObjects/Questions/HotSpot/OLHotSpotGroup.h"
-#include "BVDataObjects/DataObjects/Questions/HotSpot/OLHotSpotRectangleShape.h"
-#include "BVSettings/Settings/DataObjects/OLSoftwareSettings.h"
-#include "BVSettings/Settings/OLSettingsController.h"
 #include "platform/OLClock.h"
 #include "platform/OLConfiguration.h"
 #include "platform/OLCookieStore.h"
@@ -240,9 +240,9 @@ protected:
     }
 
     // A refresh that has written every question slide back (slides of them).
-    void refreshAndWriteBack(int slides = 6)
+    void refreshAndWriteBack(int slides = 6, const QString &action = QStringLiteral("OLToolbarRefresh"))
     {
-        refresh();
+        refresh(action);
         ASSERT_TRUE(waitFor([&] { return entriesOf(scriptLog(m_control), "UpdateQuestionXML").size() == slides; }, 15000))
             << macroNames(scriptLog(m_control)).join(",").toStdString();
     }
@@ -385,23 +385,20 @@ TEST_F(PowerPointSessionTest, APresentationLastSavedHereIsNotExamined)
                                                          {"lastSaveProduct", kAppFullName}})
                                    .toJson())
                     .ok());
-    refresh();
-    ASSERT_TRUE(waitFor([&] { return entriesOf(scriptLog(m_control), "UpdateQuestionXML").size() == 6; }, 15000));
+    refreshAndWriteBack();
     EXPECT_FALSE(m_session->unsupportedFeatureHandler()->foundUnsupportedFeatures());
     EXPECT_EQ(macroNames(scriptLog(m_control)).mid(0, 2), (QStringList{"GetPresentationInfo", "RefreshSlides"}));
 }
 
 TEST_F(PowerPointSessionTest, TheSlideShowRefreshWritesBackButDrawsNoChart)
 {
-    refresh(QStringLiteral("OLStartSlideShowRefreshAction"));
-    ASSERT_TRUE(waitFor([&] { return entriesOf(scriptLog(m_control), "UpdateQuestionXML").size() == 6; }, 15000));
+    refreshAndWriteBack(6, QStringLiteral("OLStartSlideShowRefreshAction"));
     EXPECT_FALSE(macroNames(scriptLog(m_control)).contains("AddChart"));
 }
 
 TEST_F(PowerPointSessionTest, ResultSlidesAreFiledWhateverTheirCaseAndRedrawn)
 {
-    refresh();
-    ASSERT_TRUE(waitFor([&] { return entriesOf(scriptLog(m_control), "UpdateQuestionXML").size() == 6; }, 15000));
+    refreshAndWriteBack();
     m_control.send("POST", "log/clear");
     // The add-in reports the result slide's owner in upper case: still the same slide.
     ASSERT_TRUE(m_control.post("deck", QJsonObject{{"resultSlides", QJsonArray{QJsonObject{{"guid", wire(kMC)}, {"chartType", 3}}}}})["ok"].toBool());
@@ -446,12 +443,6 @@ protected:
         OLMobileResponsesWebService::setSharedInstance(nullptr);
         OLServerURLs::setCurrentRegion(nullptr);
     }
-    bool open(const QString &guid)
-    {
-        Outcome<bool> opened;
-        m_session->openPolling(guid, [opened](bool ok, const std::optional<OLError> &) { opened.set(ok); });
-        return opened.wait() && opened.get();
-    }
     StandinProcess m_hosted{QStringLiteral(BV_HOSTED_STANDIN)};
     StandinControl m_hostedControl{m_hosted};
     std::shared_ptr<OLMobileResponsesWebService> m_client;
@@ -459,8 +450,7 @@ protected:
 
 TEST_F(PowerPointHostedPollTest, EachKindIsPolledOnItsSlideAndDrawnThere)
 {
-    refresh();
-    ASSERT_TRUE(waitFor([&] { return entriesOf(scriptLog(m_control), "UpdateQuestionXML").size() == 6; }, 15000));
+    refreshAndWriteBack();
     ASSERT_TRUE(waitFor([&] { return !entriesOf(scriptLog(m_control), "AddChart").isEmpty(); }, 15000));
     m_session->addResultSlide({kMC, OLResultsChartTypeTag::vertical, OLResultsChartType::pie});
     OLClock::setScale(0.2);
@@ -484,7 +474,7 @@ TEST_F(PowerPointHostedPollTest, EachKindIsPolledOnItsSlideAndDrawnThere)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.guid.toStdString());
         m_control.send("POST", "log/clear");
-        ASSERT_TRUE(open(c.guid));
+        ASSERT_TRUE(openPoll(c.guid));
         ASSERT_TRUE(waitFor([&] { return !m_hostedControl.get("polling/state")["sessions"][0]["question"].isNull(); }, 10000));
         QJsonObject simulate = c.simulate;
         simulate.insert("devices", kParticipants);
@@ -535,17 +525,12 @@ TEST_F(PowerPointHostedPollTest, EachKindIsPolledOnItsSlideAndDrawnThere)
 
 TEST_F(PowerPointSessionTest, SimulatedParticipantsDrawLiveChartsOffTheEngineLock)
 {
-    refresh();
-    ASSERT_TRUE(waitFor([&] { return entriesOf(scriptLog(m_control), "UpdateQuestionXML").size() == 6; }, 15000));
+    refreshAndWriteBack();
     m_session->waitForSlideUpdates();
-    OLPollingService::setSharedService(nullptr);
-    m_session->setAllowSimulated(true);
-    OLClock::setScale(0.05);
+    useSimulatedParticipants(0.05);
     question(kMC)->setLiveResultsInterval(0.5);
     m_control.send("POST", "log/clear");
-    Outcome<bool> opened;
-    m_session->openPolling(kMC, [opened](bool ok, const std::optional<OLError> &) { opened.set(ok); });
-    ASSERT_TRUE(opened.wait() && opened.get());
+    ASSERT_TRUE(openPoll(kMC));
     ASSERT_TRUE(waitFor([&] { return m_session->responseCountForCurrentlyPolledQuestion() >= 20; }, 15000));
     ASSERT_TRUE(waitFor([&] { return entriesOf(scriptLog(m_control), "AddChart").size() >= 1; }, 15000));
     // While a picture is drawn and sent, the lock stays free for the intake.
@@ -950,7 +935,7 @@ TEST_F(PowerPointHostedPollTest, AWordCloudShownOnItsSlideClosesWithoutReviewAnd
             heard.clear();
         }
         const qsizetype closedBefore = closes().size();
-        ASSERT_TRUE(open(c.guid));
+        ASSERT_TRUE(openPoll(c.guid));
         ASSERT_TRUE(waitFor([&] { return !m_hostedControl.get("polling/state")["sessions"][0]["question"].isNull(); }, 10000));
         m_hostedControl.post("polling/simulate", QJsonObject{{"kind", "text"},
                                                              {"texts", QJsonArray{"sun", "moon", "sun"}},

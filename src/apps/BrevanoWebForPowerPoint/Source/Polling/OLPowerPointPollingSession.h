@@ -14,8 +14,8 @@
 #include <memory>
 #include <optional>
 
-class OLSlideUpdateQueue;
 class OLPowerPointProxyProtocol;
+class OLSlideUpdateQueue;
 class OLSoftwareSettings;
 class OLUnsupportedFeatureHandler;
 struct OLHotSpotQuestionData;

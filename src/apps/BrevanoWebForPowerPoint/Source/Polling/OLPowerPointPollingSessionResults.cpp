@@ -1,7 +1,7 @@
 // The engine's hooks: a poll on a PowerPoint slide drawn into that slide.
 
-#include "Polling/OLSlideUpdateQueue.h"
 #include "Polling/OLPowerPointPollingSession.h"
+#include "Polling/OLSlideUpdateQueue.h"
 #include "PowerPointSetup/OLPowerPointProxy.h"
 
 #include "BVAnalytics/Analytics/OLAnalyticsReporter.h"
