@@ -854,6 +854,15 @@ TEST_F(PowerPointSessionTest, InsertedSlidesOfEachKindComeBackAsTheirQuestions)
         if (entry["macro"] == "AddSlide" || entry["macro"] == "AddHotSpotSlide")
             added << entry["macro"].toString() + " " + entry["parameters"][0].toString() + " " + entry["parameters"][1].toString();
     EXPECT_EQ(added, expected);
+    // The slide carries the question's text, the answers one a line, and the image by its path.
+    const QJsonArray slidesAdded = entriesOf(log, "AddSlide");
+    const QJsonArray hotSpotSlides = entriesOf(log, "AddHotSpotSlide");
+    ASSERT_EQ(slidesAdded.size(), 4);
+    ASSERT_EQ(hotSpotSlides.size(), 1);
+    EXPECT_EQ(slidesAdded[0]["decoded"][2].toString(), text);
+    EXPECT_EQ(slidesAdded[0]["decoded"][3].toString(), QStringList(4, "Enter answer text here...").join('\n'));
+    EXPECT_EQ(slidesAdded[1]["decoded"][3].toString(), QString());
+    EXPECT_EQ(hotSpotSlides[0]["parameters"][5].toString(), m_hotSpotImage);
 
     // A refresh reads the same questions back: nothing new is filed, nothing reported.
     refreshAndWriteBack(int(cases.size()));
