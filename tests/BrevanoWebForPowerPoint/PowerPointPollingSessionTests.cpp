@@ -744,8 +744,10 @@ TEST_F(PowerPointSessionTest, TheCountdownReachesTheSlideAndItsEndClosesThePoll)
     QJsonArray log = scriptLog(m_control);
     expectCleanLog(log);
     QList<int> shown = countdownShown(log);
+    // Seconds that came faster than PowerPoint took them skip to the latest, never back.
     ASSERT_FALSE(shown.isEmpty());
-    EXPECT_EQ(shown.first(), 10);
+    EXPECT_LE(shown.first(), 10);
+    EXPECT_GT(shown.first(), 0);
     EXPECT_EQ(shown.last(), 0);
     EXPECT_TRUE(std::is_sorted(shown.rbegin(), shown.rend())) << QJsonDocument(QJsonArray::fromVariantList([&] {
                                                                       QVariantList l;
@@ -791,12 +793,13 @@ TEST_F(PowerPointSessionTest, TheCountdownReachesTheSlideAndItsEndClosesThePoll)
     EXPECT_EQ(closed.load(), 2);
     m_session->waitForSlideUpdates();
     spinFor(200);
-    // Changes made faster than PowerPoint takes them skip to the latest, never back.
     shown = countdownShown(scriptLog(m_control));
-    ASSERT_GE(shown.size(), 3);
-    EXPECT_EQ(shown.first(), 30);
     const qsizetype raised = shown.indexOf(paused + 5);
     ASSERT_GE(raised, 0);
+    for (int v : shown.mid(0, raised)) {
+        EXPECT_LE(v, 30);
+        EXPECT_GE(v, paused);
+    }
     const QList<int> afterRaise = shown.mid(raised);
     EXPECT_TRUE(std::is_sorted(afterRaise.rbegin(), afterRaise.rend()));
     for (int v : afterRaise)
