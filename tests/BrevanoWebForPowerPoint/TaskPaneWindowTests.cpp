@@ -11,6 +11,7 @@
 #include "PowerPointSetup/OLPowerPointProxy.h"
 #include "PowerPointSetup/OLPowerPointSocketServer.h"
 #include "TaskPane/OLDefinedColorsWindowController.h"
+#include "BVUI/UI/Buttons/OLColorWell.h"
 #include "TaskPane/OLQuestionPushQueue.h"
 #include "TaskPane/OLQuestionTaskPaneViewController.h"
 #include "TaskPane/OLTaskPaneValueParser.h"
@@ -23,7 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -274,6 +278,18 @@ TEST_F(TaskPaneWindowTest, ALargeSelectionShowsTheProgressOfItsPushes)
     EXPECT_EQ(sent.filter(QStringLiteral("UpdateQuestionXML")).size(), 40) << sent.join(QLatin1Char('\n')).toStdString();
 }
 
+// The presenter picks a colour in the well's colour panel.
+void pick(OLColorWell *well, const QColor &color)
+{
+    QTimer::singleShot(0, [color] {
+        ASSERT_TRUE(waitFor([] { return qobject_cast<QColorDialog *>(QApplication::activeModalWidget()) != nullptr; }));
+        auto *panel = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
+        panel->setCurrentColor(color);
+        panel->accept();
+    });
+    well->click();
+}
+
 TEST(DefinedColorsWindow, UntouchedMixedColoursGoBackAsNoneAndCloseAppliesNothing)
 {
     QList<std::optional<QColor>> colors;
@@ -291,8 +307,8 @@ TEST(DefinedColorsWindow, UntouchedMixedColoursGoBackAsNoneAndCloseAppliesNothin
 
     OLDefinedColorsWindowController dialog;
     dialog.setDefinedColors(colors, std::nullopt, handler);
-    EXPECT_EQ(dialog.wellColor(2), QColor(Qt::white));
-    EXPECT_EQ(dialog.wellColor(OLDefinedColorsWindowController::kLabelWell), QColor(Qt::white));
+    EXPECT_EQ(dialog.chartColor(2)->color(), QColor(Qt::white));
+    EXPECT_EQ(dialog.labelColor()->color(), QColor(Qt::white));
     dialog.window()->adjustSize();
     renderWindow(dialog.window(), QStringLiteral("OLDefinedColorsWindowController"));
     dialog.buttonClicked(dialog.applyButton());
@@ -301,19 +317,20 @@ TEST(DefinedColorsWindow, UntouchedMixedColoursGoBackAsNoneAndCloseAppliesNothin
     EXPECT_EQ(appliedLabel, std::nullopt);
 
     dialog.setDefinedColors(colors, std::nullopt, handler);
-    dialog.colorChanged(2, Qt::red);
-    dialog.buttonClicked(dialog.applyButton());
+    pick(dialog.chartColor(2), Qt::red);
+    EXPECT_EQ(dialog.chartColor(2)->color(), QColor(Qt::red));
+    dialog.applyButton()->click();
     EXPECT_EQ(applied[2], std::optional(QColor(Qt::red)));
 
-    dialog.colorChanged(0, Qt::green);
-    dialog.buttonClicked(dialog.closeButton());
+    pick(dialog.chartColor(0), Qt::green);
+    dialog.closeButton()->click();
     EXPECT_EQ(calls, 2);
 
     // Fewer than ten: the wells stay as they were and the list takes no tenth colour.
     const QList<std::optional<QColor>> short8 = colors.mid(0, 8);
     dialog.setDefinedColors(short8, QColor(Qt::blue), handler);
-    EXPECT_EQ(dialog.wellColor(0), QColor(Qt::green));
-    dialog.colorChanged(9, Qt::red);
+    EXPECT_EQ(dialog.chartColor(0)->color(), QColor(Qt::green));
+    pick(dialog.chartColor(9), Qt::red);
     dialog.buttonClicked(dialog.applyButton());
     EXPECT_EQ(applied, short8);
     EXPECT_EQ(appliedLabel, std::optional(QColor(Qt::blue)));
