@@ -119,6 +119,7 @@ QString countedHeading(const char *one, const char *many, qint64 n)
 }
 
 constexpr int kLabelColumnWidth = 120;
+constexpr int kAnswerTitleWidth = 115;
 
 } // namespace
 
@@ -128,6 +129,7 @@ OLQuestionTaskPaneViewController::OLQuestionTaskPaneViewController(QWidget *pare
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, OLColor::customViewBackground());
+    palette.setColor(QPalette::WindowText, OLColor::customTextColor());
     setPalette(palette);
     build();
     QPointer<OLQuestionTaskPaneViewController> self(this);
@@ -180,16 +182,18 @@ void OLQuestionTaskPaneViewController::build()
             *label = l;
         return container;
     };
-    // A section of one labelled control.
-    auto row = [&](const char *name, const char *title, QWidget *control) {
+    // A section of one labelled control (or, without one, of what the caller adds).
+    auto row = [&](const char *name, const char *title, QWidget *control = nullptr) {
         auto *container = arranged(new QWidget(content), name);
         auto *layout = new QHBoxLayout(container);
         layout->setContentsMargins(0, 0, 0, 0);
         auto *label = new QLabel(OLLocalizedString(title), container);
         label->setFixedWidth(kLabelColumnWidth);
         layout->addWidget(label);
-        control->setParent(container);
-        layout->addWidget(control, 1);
+        if (control) {
+            control->setParent(container);
+            layout->addWidget(control, 1);
+        }
         return std::pair(container, label);
     };
     auto checkBox = [&](const char *title, const char *name, QWidget *parent) {
@@ -212,6 +216,8 @@ void OLQuestionTaskPaneViewController::build()
     };
     auto button = [&](const char *title, const char *name) {
         auto *b = OLButton::themed(OLLocalizedString(title), nullptr, true);
+        // Flush with the labels above it.
+        b->cell()->setAlignment(Qt::AlignLeft);
         b->setObjectName(QString::fromLatin1(name));
         connect(b, &QPushButton::clicked, this, [this, b] { buttonClicked(b); });
         return b;
@@ -254,17 +260,21 @@ void OLQuestionTaskPaneViewController::build()
     m_kindLabels.append(label);
     m_selectCorrectAnswerLabel = new QLabel(OLLocalizedString("Correct answers"), content);
     arranged(m_selectCorrectAnswerLabel, "selectCorrectAnswerLabel");
+    // Five rows of two columns: answers 1 to 5 on the left, 6 to 10 on the right.
+    for (int k = 0; k < 10; ++k) {
+        auto *box = new OLCheckBox(QString::number(k + 1));
+        box->setObjectName(QStringLiteral("correctAnswer%1CorrectCheckbox").arg(k + 1));
+        connect(box, &QCheckBox::clicked, this, [this, box] { checkBoxChanged(box); });
+        m_correctAnswerCheckboxes.append(box);
+    }
     for (int g = 0; g < 5; ++g) {
         auto *group = arranged(new QWidget(content), "");
         group->setObjectName(QStringLiteral("correctAnswerGroup%1").arg(g + 1));
-        auto *layout = new QVBoxLayout(group);
+        auto *layout = new QHBoxLayout(group);
         layout->setContentsMargins(0, 0, 0, 0);
-        for (int k = 2 * g; k < 2 * g + 2; ++k) {
-            auto *box = new OLCheckBox(QString::number(k + 1), group);
-            box->setObjectName(QStringLiteral("correctAnswer%1CorrectCheckbox").arg(k + 1));
-            connect(box, &QCheckBox::clicked, this, [this, box] { checkBoxChanged(box); });
-            layout->addWidget(box);
-            m_correctAnswerCheckboxes.append(box);
+        for (int k : {g, g + 5}) {
+            m_correctAnswerCheckboxes[k]->setParent(group);
+            layout->addWidget(m_correctAnswerCheckboxes[k], 1);
         }
         m_correctAnswerGroups.append(group);
     }
@@ -293,6 +303,8 @@ void OLQuestionTaskPaneViewController::build()
         m_keywordTextView->setObjectName(QStringLiteral("keywordTextView"));
         m_keywordTextView->setTabChangesFocus(true);
         m_keywordTextView->setFixedHeight(3 * m_keywordTextView->fontMetrics().lineSpacing() + 16);
+        // Three lines, however tall the pane: the page's free space stays at its end.
+        m_keywordTextView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_keywordTextView->installEventFilter(this);
         layout->addWidget(m_keywordTextView);
     }
@@ -313,16 +325,16 @@ void OLQuestionTaskPaneViewController::build()
     m_scoringOptionLabel = scoringLabel;
     m_scoringOptionLabel->setObjectName(QStringLiteral("scoringOptionLabel"));
     m_correctValueTextField = textField("correctValueTextField");
-    arranged(m_correctValueTextField, "correctValueTextField");
-    m_rangeView = arranged(new QWidget(content), "rangeView");
+    m_correctValueView = row("correctValueView", "Correct value", m_correctValueTextField).first;
+    m_rangeView = row("rangeView", "Correct range").first;
     {
-        auto *layout = new QHBoxLayout(m_rangeView);
-        layout->setContentsMargins(0, 0, 0, 0);
+        auto *layout = static_cast<QHBoxLayout *>(m_rangeView->layout());
         m_minimumValueTextField = textField("minimumValueTextField");
         m_maximumValueTextField = textField("maximumValueTextField");
-        layout->addWidget(new QLabel(OLLocalizedString("From"), m_rangeView));
+        m_minimumValueTextField->setParent(m_rangeView);
+        m_maximumValueTextField->setParent(m_rangeView);
         layout->addWidget(m_minimumValueTextField, 1);
-        layout->addWidget(new QLabel(OLLocalizedString("to"), m_rangeView));
+        layout->addWidget(new QLabel(OLLocalizedString("to", "numeric range separator"), m_rangeView));
         layout->addWidget(m_maximumValueTextField, 1);
     }
 
@@ -676,8 +688,12 @@ void OLQuestionTaskPaneViewController::updateMCCorrectAnswerFields()
         for (int k = 0; k < m_correctAnswerCheckboxes.size(); ++k) {
             OLCheckBox *box = m_correctAnswerCheckboxes[k];
             box->setVisible(model->answerVisible(k));
-            if (model->answerVisible(k))
-                box->setText(QStringLiteral("%1. %2").arg(k + 1).arg(question->answer(k)->text()));
+            if (model->answerVisible(k)) {
+                // Half the pane's width each; the whole answer is in the tool tip.
+                const QString title = QStringLiteral("%1. %2").arg(k + 1).arg(question->answer(k)->text());
+                box->setText(box->fontMetrics().elidedText(title, Qt::ElideRight, kAnswerTitleWidth));
+                box->setToolTip(title);
+            }
             box->showValue(model->answerCorrect(k));
         }
         for (int g = 0; g < m_correctAnswerGroups.size(); ++g)
@@ -719,16 +735,16 @@ void OLQuestionTaskPaneViewController::updateNumericResponseFields()
     m_scoringOptionContainerView->setVisible(single);
     const auto method = single ? model->numericScoringMethod() : std::nullopt;
     if (!method) {
-        m_correctValueTextField->hide();
+        m_correctValueView->hide();
         m_rangeView->hide();
     } else if (*method == OLNumericScoringMethod::range) {
-        m_correctValueTextField->hide();
+        m_correctValueView->hide();
         m_rangeView->show();
         m_scoringOptionPopUpButton->selectItem(1);
         showText(m_minimumValueTextField, pointsText(model->minValue(), kNumericResponseValuePrecision));
         showText(m_maximumValueTextField, pointsText(model->maxValue(), kNumericResponseValuePrecision));
     } else {
-        m_correctValueTextField->show();
+        m_correctValueView->show();
         showText(m_correctValueTextField, pointsText(model->correctValue(), kNumericResponseValuePrecision));
         m_rangeView->hide();
         m_scoringOptionPopUpButton->selectItem(0);

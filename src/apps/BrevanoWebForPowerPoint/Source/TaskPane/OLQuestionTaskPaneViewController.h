@@ -93,6 +93,7 @@ private:
     QLabel *m_scoringOptionLabel = nullptr;
     QWidget *m_scoringOptionContainerView = nullptr;
     OLPopUpButton *m_scoringOptionPopUpButton = nullptr;
+    QWidget *m_correctValueView = nullptr;
     QLineEdit *m_correctValueTextField = nullptr;
     QWidget *m_rangeView = nullptr;
     QLineEdit *m_minimumValueTextField = nullptr;
