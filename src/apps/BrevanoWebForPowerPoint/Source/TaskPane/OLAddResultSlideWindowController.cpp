@@ -9,7 +9,7 @@
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "platform/OLLocalizedString.h"
 
-#include "BVDataObjects/Extensions/OLColor.h"
+#include "BVDataObjects/Extensions/OLView.h"
 #include "BVUI/UI/Buttons/OLButton.h"
 #include "BVUI/UI/Buttons/OLCheckBox.h"
 #include "BVUI/UI/Buttons/OLPopUpButton.h"
@@ -25,10 +25,7 @@ std::unique_ptr<QWidget> makeWindow()
     auto window = std::make_unique<QWidget>();
     window->setObjectName(QStringLiteral("addResultSlideWindow"));
     window->setWindowTitle(OLLocalizedString("Add Result Slide", "add result slide window title"));
-    window->setAutoFillBackground(true);
-    QPalette palette = window->palette();
-    palette.setColor(QPalette::Window, OLColor::customViewBackground());
-    window->setPalette(palette);
+    OLView::applyThemeBackground(window.get());
     return window;
 }
 

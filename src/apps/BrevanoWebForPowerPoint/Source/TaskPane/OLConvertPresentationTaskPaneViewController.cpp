@@ -4,7 +4,7 @@
 #include "BrevanoConversion/OLWebAddinBetaConverter.h"
 #include "PowerPointSetup/OLPowerPointProxy.h"
 
-#include "BVDataObjects/Extensions/OLColor.h"
+#include "BVDataObjects/Extensions/OLView.h"
 #include "BVUI/UI/Buttons/OLButton.h"
 #include "platform/OLLocalizedString.h"
 
@@ -14,10 +14,7 @@
 OLConvertPresentationTaskPaneViewController::OLConvertPresentationTaskPaneViewController(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("convertPresentationTaskPane"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, OLColor::customViewBackground());
-    setPalette(palette);
+    OLView::applyThemeBackground(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(12);

@@ -1,6 +1,6 @@
 #include "TaskPane/OLDefinedColorsWindowController.h"
 
-#include "BVDataObjects/Extensions/OLColor.h"
+#include "BVDataObjects/Extensions/OLView.h"
 #include "BVUI/UI/Buttons/OLButton.h"
 #include "BVUI/UI/Buttons/OLColorWell.h"
 #include "platform/OLLocalizedString.h"
@@ -16,10 +16,7 @@ std::unique_ptr<QWidget> makeWindow()
     auto window = std::make_unique<QWidget>();
     window->setObjectName(QStringLiteral("definedColorsWindow"));
     window->setWindowTitle(OLLocalizedString("Defined Colors", "defined colors window title"));
-    window->setAutoFillBackground(true);
-    QPalette palette = window->palette();
-    palette.setColor(QPalette::Window, OLColor::customViewBackground());
-    window->setPalette(palette);
+    OLView::applyThemeBackground(window.get());
     return window;
 }
 } // namespace

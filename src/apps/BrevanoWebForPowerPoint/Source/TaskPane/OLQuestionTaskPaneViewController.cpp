@@ -10,7 +10,7 @@
 #include "BVDataObjects/DataObjects/Questions/HotSpot/OLHotSpotQuestion.h"
 #include "BVDataObjects/DataObjects/Questions/OLMultipleChoiceQuestion.h"
 #include "BVDataObjects/DataObjects/Questions/OLNumericResponseQuestion.h"
-#include "BVDataObjects/Extensions/OLColor.h"
+#include "BVDataObjects/Extensions/OLView.h"
 #include "BVDataObjects/Utilities/OLLimitingValidator.h"
 #include "BVDataObjects/Utilities/OLNumberFormatters.h"
 #include "BVUI/UI/Buttons/OLButton.h"
@@ -126,11 +126,7 @@ constexpr int kAnswerTitleWidth = 115;
 OLQuestionTaskPaneViewController::OLQuestionTaskPaneViewController(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("questionTaskPane"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, OLColor::customViewBackground());
-    palette.setColor(QPalette::WindowText, OLColor::customTextColor());
-    setPalette(palette);
+    OLView::applyThemeBackground(this);
     build();
     QPointer<OLQuestionTaskPaneViewController> self(this);
     m_updateObserver = OLObserverGuard(OLNotificationCenter::defaultCenter().addObserver(
