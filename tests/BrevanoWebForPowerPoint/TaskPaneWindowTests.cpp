@@ -62,6 +62,18 @@ TEST(TaskPaneValueParser, TypedValuesAreReadAndClamped)
     EXPECT_EQ(numericValue(QStringLiteral("x")), std::nullopt);
 }
 
+// The presenter picks a colour in the well's colour panel.
+void pick(OLColorWell *well, const QColor &color)
+{
+    QTimer::singleShot(0, [color] {
+        ASSERT_TRUE(waitFor([] { return qobject_cast<QColorDialog *>(QApplication::activeModalWidget()) != nullptr; }));
+        auto *panel = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
+        panel->setCurrentColor(color);
+        panel->accept();
+    });
+    well->click();
+}
+
 class TaskPaneWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -334,6 +346,25 @@ TEST_F(TaskPaneWindowTest, ControlsWriteTheirSettingToEverySelectedQuestion)
     EXPECT_EQ(hs->chartColors()->colorType(), OLChartColorType::scheme);
     EXPECT_TRUE(shown("definedColorContainer"));
 
+    // The defined-colours dialog from the page: a picked colour reaches the questions that
+    // have that position; the label colour the questions share stays as it was.
+    a->chartColors()->setDefinedColors(tenColors());
+    b->chartColors()->setDefinedColors(tenColors());
+    const QColor label = a->chartColors()->definedLabelColor();
+    QTimer::singleShot(0, [] {
+        ASSERT_TRUE(waitFor([] { return QApplication::activeModalWidget() != nullptr; }));
+        QWidget *dialog = QApplication::activeModalWidget();
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("definedColorsWindow"));
+        pick(dialog->findChild<OLColorWell *>(QStringLiteral("chartColor1")), Qt::red);
+        dialog->findChild<QPushButton *>(QStringLiteral("applyButton"))->click();
+    });
+    child<QPushButton>("setDefinedColorsButton")->click(); // returns once the dialog closed
+    EXPECT_EQ(a->chartColors()->definedColors()[0], QColor(Qt::red));
+    EXPECT_EQ(b->chartColors()->definedColors()[0], QColor(Qt::red));
+    EXPECT_EQ(a->chartColors()->definedColors()[1], tenColors()[1]);
+    EXPECT_EQ(a->chartColors()->definedLabelColor(), label);
+    EXPECT_EQ(m_window->questionPage()->definedColorsWindowController(), nullptr);
+
     // Points typed, then a pop-up: the points are committed, and sent, first.
     select({a->guid(), b->guid()});
     macros();
@@ -459,18 +490,6 @@ TEST_F(TaskPaneWindowTest, ALargeSelectionShowsTheProgressOfItsPushes)
     ASSERT_TRUE(waitFor([&] { return OLQuestionPushQueue::sharedQueue()->pending() == 0 && !shown("pushProgress"); }, 30000));
     const QStringList sent = macros();
     EXPECT_EQ(sent.filter(QStringLiteral("UpdateQuestionXML")).size(), 40) << sent.join(QLatin1Char('\n')).toStdString();
-}
-
-// The presenter picks a colour in the well's colour panel.
-void pick(OLColorWell *well, const QColor &color)
-{
-    QTimer::singleShot(0, [color] {
-        ASSERT_TRUE(waitFor([] { return qobject_cast<QColorDialog *>(QApplication::activeModalWidget()) != nullptr; }));
-        auto *panel = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
-        panel->setCurrentColor(color);
-        panel->accept();
-    });
-    well->click();
 }
 
 TEST(DefinedColorsWindow, UntouchedMixedColoursGoBackAsNoneAndCloseAppliesNothing)
