@@ -8,8 +8,8 @@
 
 // The check box of the themed windows: its title in the theme's text colour and its
 // clicks ruled by the check-box cell, so a box that shows a mixed value stays mixed when
-// clicked (only code sets or clears the mixed state). A mixed value is shown with
-// setMixed(); the box is not tristate otherwise.
+// clicked (only code sets or clears the mixed state). showValue() shows a mixed value;
+// the box is not tristate otherwise.
 class OLCheckBox : public QCheckBox {
     Q_OBJECT
 public:
