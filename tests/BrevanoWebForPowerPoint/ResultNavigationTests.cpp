@@ -55,14 +55,6 @@ std::shared_ptr<Q> withResults(std::shared_ptr<Q> question, int rows)
     return question;
 }
 
-QStringList macroNames(const QJsonArray &log)
-{
-    QStringList names;
-    for (const QJsonValue &entry : log)
-        names << entry["macro"].toString();
-    return names;
-}
-
 QStringList strings(const QJsonValue &array) { return array.toVariant().toStringList(); }
 // A column of the result table on the slide ("ranks" or "answers").
 QStringList tableColumn(const QJsonObject &slide, const char *column)
@@ -150,6 +142,20 @@ protected:
         EXPECT_TRUE(waiting());
         EXPECT_TRUE(waitFor([&] { return idle(); }, 15000));
         return m_nav->countLabel()->text();
+    }
+    // Both macros of the request with this action have run (those of an earlier request
+    // may still be running when its answer has come).
+    bool requestSent(const QString &action) const
+    {
+        bool asked = false;
+        for (const QJsonValue &entry : scriptLog(m_control)) {
+            const QString name = entry["macro"].toString();
+            if (name == "SendCurrentSlideInfo" && entry["parameters"][0].toString() == action)
+                asked = true;
+            else if (asked && name == "SendSelectedSlides")
+                return true;
+        }
+        return false;
     }
     QJsonObject slideState(const QString &guid) const
     {
@@ -284,7 +290,7 @@ TEST_F(ResultNavigationTest, ALostEchoTimesOutAndRestoresTheLabel)
     m_nav->nextButton()->click();
     EXPECT_TRUE(waiting());
     renderWindow(m_frame.get(), QStringLiteral("OLResultNavigationViewController-waiting"));
-    ASSERT_TRUE(waitFor([&] { return macroNames(scriptLog(m_control)).contains("SendSelectedSlides"); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return requestSent("OLNextAction"); }, 10000));
     ASSERT_TRUE(waitFor([&] { return idle(); }, 10000));
     EXPECT_EQ(m_nav->countLabel()->text(), "3 of 5");
     EXPECT_TRUE(drawn().isEmpty());
@@ -319,7 +325,7 @@ TEST_F(ResultNavigationTest, AnEchoForAnotherSlideOrActionIsIgnored)
         m_nav->nextButton()->click();
         ASSERT_TRUE(waiting());
         // The request's macros run off the main thread: the channel comes back after them.
-        ASSERT_TRUE(waitFor([&] { return macroNames(scriptLog(m_control)).contains("SendSelectedSlides"); }, 10000));
+        ASSERT_TRUE(waitFor([&] { return requestSent("OLNextAction"); }, 10000));
         useChannel(m_port);
         m_control.send("POST", "log/clear");
     };

@@ -32,8 +32,9 @@ inline const QString kNotificationReloadResultsNavigation = QStringLiteral("OLRe
 // stores the new index.
 //
 // A request is outstanding from the question to the add-in until its echo arrives or
-// the time-out passes: meanwhile the label is hidden, the spinner runs and the buttons
-// are disabled (a second press would read the same stored index).
+// the time-out passes: meanwhile the buttons are disabled (a second press would read the
+// same stored index) and, unless it is the Redoziv's reload, the label is hidden and the
+// spinner runs.
 class OLResultNavigationViewController : public QObject {
     Q_OBJECT
 public:
