@@ -830,8 +830,10 @@ void OLRedozivViewController::insertCustomQuestion(const std::shared_ptr<OLQuest
     onMain([](OLRedozivViewController *bar) { bar->updateRecentCustomQuestionMenu(); });
 }
 
-void OLRedozivViewController::addCustomQuestion(const OLCustomQuestionPtr &customQuestion)
+void OLRedozivViewController::addCustomQuestion(const OLCustomQuestionPtr &chosen)
 {
+    // Held here: the caller's reference may be an element of the list reordered below.
+    const OLCustomQuestionPtr customQuestion = chosen;
     if (!customQuestion)
         return;
     std::shared_ptr<OLQuestion> question;
