@@ -26,6 +26,8 @@
 #include "BVClikra/Clikra/OLClikraNotifications.h"
 #include "BVDataObjects/DataObjects/Answers/OLAnswer.h"
 #include "BVDataObjects/DataObjects/QuestionLists/OLQuestionList.h"
+#include "BVDataObjects/DataObjects/Questions/HotSpot/OLHotSpotImage.h"
+#include "BVDataObjects/DataObjects/Questions/HotSpot/OLHotSpotQuestion.h"
 #include "BVDataObjects/DataObjects/Questions/OLMultipleChoiceQuestion.h"
 #include "BVDataObjects/DataObjects/Questions/OLNumericResponseQuestion.h"
 #include "BVDataObjects/DataObjects/Questions/OLShortAnswerQuestion.h"
@@ -60,6 +62,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QLabel>
@@ -241,6 +246,37 @@ TEST_F(RedozivTest, TheAutomaticOpenWaitsForItsSlideAndNeverClosesAPollOpenedMea
     spinFor(600);
     EXPECT_FALSE(m_session->polling());
     EXPECT_TRUE(other->displayResults()) << "the other slide's results stay";
+}
+
+TEST_F(RedozivTest, AHotSpotImageIsPolledAsTheValidatorConvertedIt)
+{
+    const QString guid = QStringLiteral("6f8fad5b-d9cb-469f-a165-70867728950e");
+    const QString folder = OLGlobalPaths::powerPoint2016HotSpotImagesDirectory();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString stored = QDir(folder).filePath(OLString::unhyphenatedUUIDRepresentation(guid).toUpper() + ".png");
+    ASSERT_TRUE(writePng(stored, 64, 48));
+    auto hotSpot = std::make_shared<OLHotSpotQuestion>();
+    hotSpot->setGuid(guid);
+    auto image = std::make_shared<OLHotSpotImage>();
+    image->setPath(QStringLiteral("/somewhere/else.png"));
+    image->setSize(QSizeF(64, 48));
+    hotSpot->setImage(image);
+    m_session->addQuestion(hotSpot);
+
+    bar->openPolling(slide(guid, OLSlideType::hotSpot), true);
+    ASSERT_TRUE(waitFor([&] { return m_session->polling(); }, 5000));
+    const QString polled = hotSpot->image()->path();
+    EXPECT_NE(polled, stored) << "the converted copy, not the slide's file";
+    EXPECT_TRUE(polled.startsWith(OLGlobalPaths::powerPoint2016HotSpotImportImagesDirectory())) << polled.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(polled));
+
+    // A file the validator cannot read keeps the slide's path.
+    m_session->closePolling();
+    ASSERT_TRUE(waitFor([&] { return !m_session->polling(); }, 5000));
+    QFile::remove(stored);
+    bar->openPolling(slide(guid, OLSlideType::hotSpot), true);
+    drainQueue();
+    EXPECT_EQ(hotSpot->image()->path(), stored);
 }
 
 TEST_F(RedozivTest, ASecondOpenedNotificationLeavesOneCounter)
