@@ -686,6 +686,25 @@ TEST_F(RedozivShowTest, AClickWithoutSlideEventsAsksPowerPointForTheSlideFirst)
     EXPECT_TRUE(macros("SendCurrentSlideInfo").isEmpty());
 }
 
+TEST_F(RedozivShowTest, TheCountdownButtonAddsACountdownOnceToTheReportedSlide)
+{
+    m_windowController->showWindow();
+    report(slide(QString(), OLSlideType::powerPoint));
+    ASSERT_TRUE(waitFor([&] { return !bar->countdownTimerButton()->isEnabled(); }, 2000)) << "no question, no countdown";
+    report(slide(kChoice, OLSlideType::multipleChoice));
+    ASSERT_TRUE(waitFor([&] { return bar->countdownTimerButton()->isEnabled(); }, 2000));
+    software()->setCountdownTime(45);
+    bar->countdownTimerButton()->click();
+    EXPECT_FALSE(bar->countdownTimerButton()->isEnabled()) << "the add-in sends events: disabled after the click";
+    drainQueue();
+    EXPECT_TRUE(m_session->questionHasCountdownTimer(kChoice));
+    EXPECT_EQ(m_session->question(kChoice)->countdownTime(), 45);
+    EXPECT_TRUE(macros("SendCurrentSlideInfo").isEmpty()) << "the reported slide is used as it is";
+    report(slide(kChoice, OLSlideType::multipleChoice));
+    spinFor(50);
+    EXPECT_FALSE(bar->countdownTimerButton()->isEnabled()) << "the slide has its countdown now";
+}
+
 TEST_F(RedozivShowTest, ACustomQuestionIsInsertedAsASlideOfThePresentation)
 {
     m_windowController->showWindow();
