@@ -23,7 +23,9 @@
 #include "BVAlert/Alerts/OLAlertWindow.h"
 #include "BVAlert/Alerts/OLAlertWindowController.h"
 #include "BVClikra/Clikra/Messages/Stagekey/OLCKPresenterMessage.h"
+#include "BVClikra/Clikra/OLClikraController.h"
 #include "BVClikra/Clikra/OLClikraNotifications.h"
+#include "BVClikra/Clikra/OLClikraLauncher.h"
 #include "BVDataObjects/DataObjects/Answers/OLAnswer.h"
 #include "BVDataObjects/DataObjects/QuestionLists/OLQuestionList.h"
 #include "BVDataObjects/DataObjects/Questions/HotSpot/OLHotSpotImage.h"
@@ -50,6 +52,7 @@
 #include "BVWebService/WebServices/OLBaseAPIWebService.h"
 #include "BVWebService/WebServices/ContentServer/OLContentServerWebService.h"
 #include "BVWebService/WebServices/Regions/OLServerURLs.h"
+#include "platform/OLBundle.h"
 #include "platform/OLClock.h"
 #include "platform/OLConfiguration.h"
 #include "platform/OLCookieStore.h"
@@ -71,6 +74,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <thread>
@@ -837,4 +842,60 @@ TEST_F(RedozivHostedShowTest, AnInformationSlidePictureLeavesTheBarOutAndReaches
     EXPECT_FALSE(m_logger->texts().join("\n").contains("Error opening info slide polling"));
     EXPECT_FALSE(m_hostedControl.get("uploads")["uploads"].toArray().isEmpty()) << "the picture was uploaded";
     renderWindow(window(), QStringLiteral("OLRedozivViewController-closed"));
+}
+
+TEST_F(RedozivHostedShowTest, TheClickerRemoteStartsAndStopsPollingAndMovesTheShow)
+{
+    // The clicker helper's stand-in, started by the clicker link from a bundle of this test.
+    const QString app = testRoot() + QStringLiteral("/bundle/Brevano.app");
+    ASSERT_TRUE(QDir().mkpath(app + QStringLiteral("/Contents/Resources/Clikra.app/Contents/MacOS")));
+    ASSERT_TRUE(QFile::link(QStringLiteral(BV_CLIKRA_STANDIN), app + QStringLiteral("/Contents/Resources/Clikra.app/Contents/MacOS/Clikra")));
+    const auto previousBundle = OLBundle::main();
+    OLBundle::setMain(OLBundle::fromPath(app));
+    const QString info = testRoot() + QStringLiteral("/clikra.info");
+    qputenv("BV_CLIKRA_STANDIN_INFO", info.toUtf8());
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    OLClikraController::standardPreferences()->setValue(OLClikraController::kClikraPortKey, qint64(port));
+    auto clikra = OLClikraController::create();
+    clikra->startClikra();
+    ASSERT_TRUE(waitFor([&] { return clikra->state() == OLClikraState::connected; }, 15000));
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(info); }, 10000));
+    QFile file(info);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    quint16 controlPort = 0;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (line.startsWith("control "))
+            controlPort = line.mid(8).toUShort();
+    QTcpSocket helper;
+    QByteArray answers;
+    QObject::connect(&helper, &QTcpSocket::readyRead, [&] { answers += helper.readAll(); });
+    helper.connectToHost(QHostAddress::LocalHost, controlPort);
+    ASSERT_TRUE(waitFor([&] { return answers.contains("HELLO"); }, 5000));
+    auto press = [&](const QByteArray &key) {
+        const qsizetype before = answers.count("OK\n");
+        helper.write("command " + key + "\n");
+        return waitFor([&] { return answers.count("OK\n") > before; }, 5000);
+    };
+
+    m_windowController->showWindow();
+    startShow(1);
+    ASSERT_TRUE(m_control.post("show/next", {})["ok"].toBool());
+    ASSERT_TRUE(waitFor([&] { return m_session->polling(); }, 10000)) << "the question slide opens by itself";
+    ASSERT_TRUE(press("START_STOP"));
+    ASSERT_TRUE(waitFor([&] { return !m_session->polling(); }, 10000)) << "the remote closes the poll";
+    ASSERT_TRUE(press("START_STOP"));
+    ASSERT_TRUE(waitFor([&] { return m_session->polling(); }, 10000)) << "and opens it again";
+    ASSERT_TRUE(press("FORWARD"));
+    ASSERT_TRUE(waitFor([&] { return macros("AdvanceSlide").size() == 1; }, 10000));
+    EXPECT_EQ(macros("AdvanceSlide").at(0)["parameters"].toArray(), (QJsonArray{"true", "true"}));
+    ASSERT_TRUE(waitFor([&] { return !m_session->polling(); }, 10000));
+
+    clikra->stopClikra();
+    waitFor([&] { return !clikra->clikraLauncher()->hasClikraProcess(); }, 10000);
+    OLClikraController::standardPreferences()->remove(OLClikraController::kClikraPortKey);
+    qunsetenv("BV_CLIKRA_STANDIN_INFO");
+    OLBundle::setMain(previousBundle);
 }
