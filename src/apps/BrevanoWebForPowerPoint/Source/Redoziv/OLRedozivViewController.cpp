@@ -800,6 +800,7 @@ void OLRedozivViewController::showAddCustomQuestion()
 void OLRedozivViewController::customQuestionInserted(const std::shared_ptr<OLQuestion> &question,
                                                      OLCustomQuestionWindowController *)
 {
+    releaseCustomQuestionWindow();
     insertCustomQuestion(question);
 }
 
@@ -826,12 +827,15 @@ void OLRedozivViewController::insertCustomQuestion(const std::shared_ptr<OLQuest
     m_session->addQuestion(question);
     // The slide's macros wait for the script runner.
     m_workQueue->async([proxy = m_proxy, question] { proxy->insertSlide(question, false); });
-    releaseCustomQuestionWindow();
+    // The window that reported has gone already; one still open (a recent question picked
+    // meanwhile) keeps what the presenter typed.
     onMain([](OLRedozivViewController *bar) { bar->updateRecentCustomQuestionMenu(); });
 }
 
-void OLRedozivViewController::addCustomQuestion(const OLCustomQuestionPtr &customQuestion)
+void OLRedozivViewController::addCustomQuestion(const OLCustomQuestionPtr &chosen)
 {
+    // Held here: the caller's reference may be an element of the list reordered below.
+    const OLCustomQuestionPtr customQuestion = chosen;
     if (!customQuestion)
         return;
     std::shared_ptr<OLQuestion> question;
