@@ -33,6 +33,7 @@
 #include "BVSignIn/SignIn/OLSignInController.h"
 #include "BVMobileResponses/MobileResponses/OLEndMobileResponsesAction.h"
 #include "BVMobileResponses/MobileResponses/OLMobileResponsesContainerViewController.h"
+#include "BVMobileResponses/MobileResponses/OLMobileResponsesCourseSelectionViewController.h"
 #include "BVUI/UI/Windows/OLWindowController.h"
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesNotifications.h"
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
@@ -521,7 +522,10 @@ TEST_F(ToolbarOnPowerPoint, ASlideShowHidesTheToolbarBehindTheRedozivUntilItEnds
     spinFor(300);
     EXPECT_EQ(log().count(QStringLiteral("activate")), 1) << log().join(' ').toStdString();
     EXPECT_FALSE(main->window()->isVisible());
+    // The presenter gives up connecting: back to the running show.
     toolbar->mobileResponsesWindowController()->close();
+    notify(kMobileResponseConnectionCancelled);
+    EXPECT_TRUE(waitFor([&] { return log().count(QStringLiteral("activate")) == 2; }, 10000)) << log().join(' ').toStdString();
     ASSERT_TRUE(powerPointControl.post(QStringLiteral("show/end")).value("ok").toBool());
     ASSERT_TRUE(waitFor([&] { return main->window()->isVisible() && !toolbar->redozivWindowController(); }, 10000));
 }
