@@ -31,6 +31,7 @@
 #include "BVSettings/Settings/ViewControllers/OLSettingsViewController.h"
 #include "BVSettings/Settings/ViewControllers/OLSettingsWindowController.h"
 #include "BVSignIn/SignIn/OLSignInController.h"
+#include "BVSignIn/SignIn/OLSignInWindowController.h"
 #include "BVMobileResponses/MobileResponses/OLEndMobileResponsesAction.h"
 #include "BVMobileResponses/MobileResponses/OLMobileResponsesContainerViewController.h"
 #include "BVMobileResponses/MobileResponses/OLMobileResponsesCourseSelectionViewController.h"
@@ -43,6 +44,7 @@
 #include "support/RecordingLogger.h"
 #include "support/RefusedPort.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
@@ -244,6 +246,41 @@ TEST_F(Toolbar, ButtonsFollowSignInTheSessionAndADisconnection)
     Buttons out = kSignedOut;
     out.save = QStringLiteral("Save");
     EXPECT_TRUE(shows(out));
+}
+
+TEST_F(Toolbar, SignInShowsTheSignInWindowUntilTheSignedInNotificationClosesIt)
+{
+    toolbar->signInSignOutButton()->click();
+    auto *signIn = qobject_cast<OLSignInWindowController *>(toolbar->signInWindowController());
+    ASSERT_TRUE(signIn);
+    ASSERT_TRUE(waitFor([&] { return signIn->window()->isVisible(); }));
+    // A second press shows the same window again.
+    toolbar->signInSignOutButton()->click();
+    EXPECT_EQ(toolbar->signInWindowController(), signIn);
+    ASSERT_NO_FATAL_FAILURE(signInAndTell());
+    EXPECT_TRUE(waitFor([&] { return !toolbar->signInWindowController(); }));
+}
+
+TEST_F(Toolbar, WithoutARegionSignInAsksForOneAndAWindowClosedWithoutAChoiceDoesNothing)
+{
+    OLSettingsController::sharedInstance()->systemSettings()->setSelectedRegion(nullptr);
+    bool asked = false;
+    QTimer during;
+    during.setInterval(20);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->objectName() == QStringLiteral("SelectRegionWindow") && window->isVisible() && !asked) {
+                asked = true;
+                window->close();
+            }
+    });
+    during.start();
+    clickSoon(toolbar->signInSignOutButton());
+    ASSERT_TRUE(waitFor([&] { return asked; }, 10000));
+    spinFor(300);
+    EXPECT_FALSE(toolbar->signInWindowController());
+    EXPECT_FALSE(OLSettingsController::sharedInstance()->systemSettings()->selectedRegion());
+    EXPECT_EQ(toolbar->signInSignOutButton()->text(), QStringLiteral("Sign In"));
 }
 
 TEST_F(Toolbar, SigningOutDuringASessionAsksTheSessionWindowToEndItFirst)
