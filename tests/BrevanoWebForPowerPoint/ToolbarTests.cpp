@@ -23,6 +23,8 @@
 #include "BVDataObjects/DataObjects/Answers/OLAnswer.h"
 #include "BVDataObjects/DataObjects/QuestionLists/OLQuestionList.h"
 #include "BVDataObjects/DataObjects/Questions/OLMultipleChoiceQuestion.h"
+#include "BVClikra/Clikra/Messages/Status/OLCKControlStatus.h"
+#include "BVClikra/Clikra/OLClikraController.h"
 #include "BVClikra/Clikra/OLClikraNotifications.h"
 #include "BVDataObjects/Extensions/OLBundleVersion.h"
 #include "BVDataObjects/Logger/OLLogger.h"
@@ -120,6 +122,17 @@ Buttons buttonsOf(const OLToolbarViewController &t)
 bool operator==(const Buttons &a, const Buttons &b) { return describe(a) == describe(b); }
 
 void notify(const QString &name, const std::any &object = {}) { OLNotificationCenter::defaultCenter().post(name, object); }
+
+// The clicker helper's status report with receivers on these channels.
+void reportReceivers(const QList<qint64> &channels)
+{
+    auto status = std::make_shared<OLCKControlStatus>();
+    QList<OLCKReceiver> receivers;
+    for (qint64 channel : channels)
+        receivers.append(OLCKReceiver(QStringLiteral("RX-%1").arg(channel), channel));
+    status->setReceivers(receivers);
+    OLClikraController::sharedController()->clikraServer()->receivedControlStatus(status);
+}
 
 class Toolbar : public HostedAddInFixture {
 protected:
@@ -236,10 +249,17 @@ TEST_F(Toolbar, ButtonsFollowSignInTheSessionAndADisconnection)
     lost.mobileResponsesImage = QStringLiteral("mobile_responses");
     EXPECT_TRUE(shows(lost));
 
-    // No receiver reported: the disconnected image, whatever the link's state.
+    // The receiver image follows the receivers the clicker helper reports; with none, the
+    // disconnected image, whatever the link's state.
+    const auto image = [&] { return toolbar->receiverButton()->property("imageName").toString(); };
     notify(kNotificationClikraStateChanged);
     spinFor(100);
-    EXPECT_EQ(toolbar->receiverButton()->property("imageName").toString(), QStringLiteral("receiver_disconnected"));
+    EXPECT_EQ(image(), QStringLiteral("receiver_disconnected"));
+    reportReceivers({41});
+    EXPECT_TRUE(waitFor([&] { return image() == QStringLiteral("receiver_connected"); })) << image().toStdString();
+    renderWindow(main->window(), QStringLiteral("OLToolbarViewController-receiverConnected"));
+    reportReceivers({});
+    EXPECT_TRUE(waitFor([&] { return image() == QStringLiteral("receiver_disconnected"); })) << image().toStdString();
 
     OLAccountInfo::sharedInfo()->setAccount(nullptr);
     notify(kNotificationUserSignedOut);
