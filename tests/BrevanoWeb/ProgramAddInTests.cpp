@@ -350,7 +350,10 @@ TEST_F(AddInProgram, AClickerLinkThatCannotStartIsReported)
 // With the PowerPoint stand-in installed: the add-in's library is copied into its folder,
 // PowerPoint is started with the add-in and told the start-up macros, and its document
 // window is placed below the toolbar, 300 points short of the screen's right edge.
-TEST_F(AddInProgram, CopiesTheAddInsLibraryLaunchesPowerPointWithTheStartUpMacrosAndPlacesItsWindow)
+namespace {
+// The programs a test starts find the PowerPoint stand-in's bundle and script runner; the
+// folder the add-in's library is copied into.
+QString usePowerPointStandin()
 {
     const auto prefs = OLPreferences::shared();
     const QString temp = QDir(testRoot()).filePath(QStringLiteral("Osterlin"));
@@ -358,6 +361,13 @@ TEST_F(AddInProgram, CopiesTheAddInsLibraryLaunchesPowerPointWithTheStartUpMacro
     prefs->setValue(QStringLiteral("Configuration/appleScriptRunnerPath"), QStringLiteral(BV_OSASCRIPT_STANDIN));
     prefs->setValue(QStringLiteral("Configuration/osterlinTempFolder"), temp);
     prefs->setValue(QStringLiteral("Configuration/powerPointHome"), QDir(testRoot()).filePath(QStringLiteral("Library")));
+    return temp;
+}
+} // namespace
+
+TEST_F(AddInProgram, CopiesTheAddInsLibraryLaunchesPowerPointWithTheStartUpMacrosAndPlacesItsWindow)
+{
+    const QString temp = usePowerPointStandin();
     // An older copy is replaced.
     QDir().mkpath(temp);
     QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -418,6 +428,67 @@ TEST_F(AddInProgram, CopiesTheAddInsLibraryLaunchesPowerPointWithTheStartUpMacro
     EXPECT_TRUE(frameLeft >= 0 && frameLeft <= 10) << frameLeft;
     EXPECT_TRUE(belowInside >= 20 && belowInside <= 30) << belowInside;
 
+    ASSERT_TRUE(program.terminate()) << program.diagnostics();
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+// The toolbar of the real program against the PowerPoint its launch started: the refresh
+// runs behind the progress window until the add-in's echo, and a show started from the
+// toolbar hides it behind the Redoziv until the show ends.
+TEST_F(AddInProgram, TheToolbarRefreshesTheSlidesAndGivesWayToTheRedozivWhileAShowRuns)
+{
+    usePowerPointStandin();
+    // The add-in answers on a port of this test's own, never the default one that other
+    // runs may hold.
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        OLSettingsController::sharedInstance()->systemSettings()->setPowerPointSocketPort(probe.serverPort());
+    }
+    const QString info = QDir(testRoot()).filePath(QStringLiteral("powerpoint.info"));
+    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+    program.environment().insert(QStringLiteral("BV_POWERPOINT_STANDIN_INFO"), info);
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    ASSERT_TRUE(waitFor([&] { return readFile(info).contains(QStringLiteral("control ")); }, kWaitMs)) << program.diagnostics();
+    const QString port = readFile(info).section(QLatin1Char('\n'), 0, 0).section(QLatin1Char(' '), 1);
+    const StandinControl powerPoint(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+    // The launch has ended once the document window was placed.
+    ASSERT_TRUE(waitFor([&] { return !powerPoint.get(QStringLiteral("state")).value("documentWindowBounds").toArray().isEmpty(); },
+                        kWaitMs))
+        << program.diagnostics();
+    ASSERT_TRUE(powerPoint.post(QStringLiteral("deck"), {{"slides", QJsonArray{QJsonObject{{"title", "Welcome"}}}}, {"currentSlide", 1}})
+                    .value("ok")
+                    .toBool());
+    powerPoint.send("POST", QStringLiteral("log/clear"));
+    auto macros = [&] {
+        QStringList out;
+        for (const QJsonValue entry : powerPoint.get(QStringLiteral("log")).value("entries").toArray())
+            if (!entry.toObject().value("macro").toString().isEmpty())
+                out << entry.toObject().value("macro").toString() + QLatin1Char('(')
+                           + entry.toObject().value("parameters").toVariant().toStringList().join(QLatin1Char(',')) + QLatin1Char(')');
+        return out;
+    };
+
+    ASSERT_TRUE(program.click(byName(QStringLiteral("refreshButton"), QStringLiteral("mainWindow")))) << program.diagnostics();
+    ASSERT_TRUE(waitFor([&] { return macros().contains(QStringLiteral("SendSelectedSlides()")); }, kWaitMs))
+        << macros().join(' ').toStdString() << program.diagnostics();
+    const QStringList refreshed = macros();
+    EXPECT_EQ(refreshed.first(), QStringLiteral("SendThemeColors(refreshRequestThemeColors)"));
+    EXPECT_LT(refreshed.indexOf(QStringLiteral("RefreshSlides(OLToolbarRefresh)")),
+              refreshed.indexOf(QStringLiteral("SendCurrentSlideInfo(OLNotificationRefreshFinished)")))
+        << refreshed.join(' ').toStdString();
+    EXPECT_TRUE(program.waitForGone(byWindow(QStringLiteral("ProgressWindow")), kWaitMs)) << program.diagnostics();
+
+    const QJsonObject toolbarWindow{{"name", "mainWindow"}, {"hidden", true}};
+    const QJsonObject redoziv{{"name", "redozivWindowController"}, {"hidden", true}};
+    ASSERT_TRUE(program.click(byName(QStringLiteral("slideShowButton"), QStringLiteral("mainWindow")))) << program.diagnostics();
+    ASSERT_TRUE(waitFor([&] { return program.widget(redoziv).value("visible").toBool(); }, kWaitMs)) << program.diagnostics();
+    EXPECT_FALSE(program.widget(toolbarWindow).value("visible").toBool());
+    EXPECT_TRUE(powerPoint.get(QStringLiteral("state")).value("slideShowRunning").toBool());
+
+    ASSERT_TRUE(powerPoint.post(QStringLiteral("show/end")).value("ok").toBool());
+    ASSERT_TRUE(waitFor([&] { return program.widget(toolbarWindow).value("visible").toBool(); }, kWaitMs)) << program.diagnostics();
+    EXPECT_TRUE(program.find(redoziv).isEmpty() || !program.widget(redoziv).value("visible").toBool());
     ASSERT_TRUE(program.terminate()) << program.diagnostics();
     EXPECT_EQ(program.exitCode(), 0);
 }

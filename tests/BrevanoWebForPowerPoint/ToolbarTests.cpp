@@ -23,6 +23,8 @@
 #include "BVDataObjects/DataObjects/Answers/OLAnswer.h"
 #include "BVDataObjects/DataObjects/QuestionLists/OLQuestionList.h"
 #include "BVDataObjects/DataObjects/Questions/OLMultipleChoiceQuestion.h"
+#include "BVClikra/Clikra/Messages/Status/OLCKControlStatus.h"
+#include "BVClikra/Clikra/OLClikraController.h"
 #include "BVClikra/Clikra/OLClikraNotifications.h"
 #include "BVDataObjects/Extensions/OLBundleVersion.h"
 #include "BVDataObjects/Logger/OLLogger.h"
@@ -31,8 +33,10 @@
 #include "BVSettings/Settings/ViewControllers/OLSettingsViewController.h"
 #include "BVSettings/Settings/ViewControllers/OLSettingsWindowController.h"
 #include "BVSignIn/SignIn/OLSignInController.h"
+#include "BVSignIn/SignIn/OLSignInWindowController.h"
 #include "BVMobileResponses/MobileResponses/OLEndMobileResponsesAction.h"
 #include "BVMobileResponses/MobileResponses/OLMobileResponsesContainerViewController.h"
+#include "BVMobileResponses/MobileResponses/OLMobileResponsesCourseSelectionViewController.h"
 #include "BVUI/UI/Windows/OLWindowController.h"
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesNotifications.h"
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
@@ -42,6 +46,7 @@
 #include "support/RecordingLogger.h"
 #include "support/RefusedPort.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
@@ -117,6 +122,17 @@ Buttons buttonsOf(const OLToolbarViewController &t)
 bool operator==(const Buttons &a, const Buttons &b) { return describe(a) == describe(b); }
 
 void notify(const QString &name, const std::any &object = {}) { OLNotificationCenter::defaultCenter().post(name, object); }
+
+// The clicker helper's status report with receivers on these channels.
+void reportReceivers(const QList<qint64> &channels)
+{
+    auto status = std::make_shared<OLCKControlStatus>();
+    QList<OLCKReceiver> receivers;
+    for (qint64 channel : channels)
+        receivers.append(OLCKReceiver(QStringLiteral("RX-%1").arg(channel), channel));
+    status->setReceivers(receivers);
+    OLClikraController::sharedController()->clikraServer()->receivedControlStatus(status);
+}
 
 class Toolbar : public HostedAddInFixture {
 protected:
@@ -233,16 +249,58 @@ TEST_F(Toolbar, ButtonsFollowSignInTheSessionAndADisconnection)
     lost.mobileResponsesImage = QStringLiteral("mobile_responses");
     EXPECT_TRUE(shows(lost));
 
-    // No receiver reported: the disconnected image, whatever the link's state.
+    // The receiver image follows the receivers the clicker helper reports; with none, the
+    // disconnected image, whatever the link's state.
+    const auto image = [&] { return toolbar->receiverButton()->property("imageName").toString(); };
     notify(kNotificationClikraStateChanged);
     spinFor(100);
-    EXPECT_EQ(toolbar->receiverButton()->property("imageName").toString(), QStringLiteral("receiver_disconnected"));
+    EXPECT_EQ(image(), QStringLiteral("receiver_disconnected"));
+    reportReceivers({41});
+    EXPECT_TRUE(waitFor([&] { return image() == QStringLiteral("receiver_connected"); })) << image().toStdString();
+    renderWindow(main->window(), QStringLiteral("OLToolbarViewController-receiverConnected"));
+    reportReceivers({});
+    EXPECT_TRUE(waitFor([&] { return image() == QStringLiteral("receiver_disconnected"); })) << image().toStdString();
 
     OLAccountInfo::sharedInfo()->setAccount(nullptr);
     notify(kNotificationUserSignedOut);
     Buttons out = kSignedOut;
     out.save = QStringLiteral("Save");
     EXPECT_TRUE(shows(out));
+}
+
+TEST_F(Toolbar, SignInShowsTheSignInWindowUntilTheSignedInNotificationClosesIt)
+{
+    toolbar->signInSignOutButton()->click();
+    auto *signIn = qobject_cast<OLSignInWindowController *>(toolbar->signInWindowController());
+    ASSERT_TRUE(signIn);
+    ASSERT_TRUE(waitFor([&] { return signIn->window()->isVisible(); }));
+    // A second press shows the same window again.
+    toolbar->signInSignOutButton()->click();
+    EXPECT_EQ(toolbar->signInWindowController(), signIn);
+    ASSERT_NO_FATAL_FAILURE(signInAndTell());
+    EXPECT_TRUE(waitFor([&] { return !toolbar->signInWindowController(); }));
+}
+
+TEST_F(Toolbar, WithoutARegionSignInAsksForOneAndAWindowClosedWithoutAChoiceDoesNothing)
+{
+    OLSettingsController::sharedInstance()->systemSettings()->setSelectedRegion(nullptr);
+    bool asked = false;
+    QTimer during;
+    during.setInterval(20);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->objectName() == QStringLiteral("SelectRegionWindow") && window->isVisible() && !asked) {
+                asked = true;
+                window->close();
+            }
+    });
+    during.start();
+    clickSoon(toolbar->signInSignOutButton());
+    ASSERT_TRUE(waitFor([&] { return asked; }, 10000));
+    spinFor(300);
+    EXPECT_FALSE(toolbar->signInWindowController());
+    EXPECT_FALSE(OLSettingsController::sharedInstance()->systemSettings()->selectedRegion());
+    EXPECT_EQ(toolbar->signInSignOutButton()->text(), QStringLiteral("Sign In"));
 }
 
 TEST_F(Toolbar, SigningOutDuringASessionAsksTheSessionWindowToEndItFirst)
@@ -521,7 +579,10 @@ TEST_F(ToolbarOnPowerPoint, ASlideShowHidesTheToolbarBehindTheRedozivUntilItEnds
     spinFor(300);
     EXPECT_EQ(log().count(QStringLiteral("activate")), 1) << log().join(' ').toStdString();
     EXPECT_FALSE(main->window()->isVisible());
+    // The presenter gives up connecting: back to the running show.
     toolbar->mobileResponsesWindowController()->close();
+    notify(kMobileResponseConnectionCancelled);
+    EXPECT_TRUE(waitFor([&] { return log().count(QStringLiteral("activate")) == 2; }, 10000)) << log().join(' ').toStdString();
     ASSERT_TRUE(powerPointControl.post(QStringLiteral("show/end")).value("ok").toBool());
     ASSERT_TRUE(waitFor([&] { return main->window()->isVisible() && !toolbar->redozivWindowController(); }, 10000));
 }
