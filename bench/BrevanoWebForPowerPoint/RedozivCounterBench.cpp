@@ -141,7 +141,7 @@ void BM_RedozivCounter(benchmark::State &state)
         worstStall = std::max(worstStall, probe.longestMs());
         session->closePolling();
         waitFor([&] { return !session->polling(); }, 30000);
-        session->waitForLivePictures();
+        session->waitForSlideUpdates();
         if (!done) {
             state.SkipWithError("responses lost");
             break;

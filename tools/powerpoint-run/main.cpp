@@ -367,7 +367,7 @@ bool PowerPointRun::showSlide(int index, const QJsonObject &slide)
         say(QStringLiteral("Slide %1 \"%2\": polling did not close").arg(index).arg(title));
         return false;
     }
-    session->waitForLivePictures();
+    session->waitForSlideUpdates();
     // The final pictures go out after the close: give them a moment to reach PowerPoint.
     waitUntil([] { return false; }, 1000);
     const auto polled = session->lastPolledQuestion();
