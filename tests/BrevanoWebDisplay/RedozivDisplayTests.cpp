@@ -1,0 +1,194 @@
+// The real "Brevano web for PowerPoint" on an X server of the test's own, with a window
+// manager, over the PowerPoint stand-in's full-screen slide show: the Redoziv is an
+// always-on-top window out of the task bar that leaves the show its keyboard, and is left
+// out of the picture of a slide it sends to the participants.
+#include "AddInProgramSupport.h"
+
+#include "BVDataObjects/Extensions/OLString.h"
+#include "platform/OLPreferences.h"
+#include "support/DisplaySession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+
+#if defined(BWA_PROGRAM) && defined(BV_POWERPOINT_STANDIN) && defined(BV_POWERPOINT_SAMPLE_DECK)
+
+using namespace addinprogram;
+
+namespace {
+
+const QString kRedoziv = QStringLiteral("redozivWindowController");
+
+QJsonObject sampleSlide(int index)
+{
+    QFile file(QStringLiteral(BV_POWERPOINT_SAMPLE_DECK));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object().value("slides").toArray().at(index).toObject();
+}
+
+// The share of pixels of two same-sized pictures whose channels differ by at most
+// `tolerance`.
+double closeShare(const QImage &a, const QImage &b, int tolerance = 24)
+{
+    if (a.isNull() || a.size() != b.size())
+        return 0;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 close = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row);
+            const QRgb q = y.pixel(column, row);
+            close += std::abs(qRed(p) - qRed(q)) <= tolerance && std::abs(qGreen(p) - qGreen(q)) <= tolerance
+                     && std::abs(qBlue(p) - qBlue(q)) <= tolerance;
+        }
+    return double(close) / double(qint64(x.width()) * x.height());
+}
+
+class RedozivOnDisplay : public AddInProgram {
+protected:
+    void SetUp() override
+    {
+        AddInProgram::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (!storedCookiesWork())
+            GTEST_SKIP() << "no hardware address to encrypt stored cookies";
+        ASSERT_TRUE(display.start()) << display.error().toStdString();
+        const auto settings = OLSettingsController::sharedInstance();
+        settings->softwareSettings()->setRememberMe(true);
+        settings->softwareSettings()->setSendNonPollingSlides(true);
+        // The bar stays on information slides too, so their picture is taken beside it.
+        settings->softwareSettings()->setRedozivAlwaysVisible(true);
+        settings->systemSettings()->setRememberedUserData(QList<QNetworkCookie>{signInCookie()});
+        useFreePowerPointSocketPort();
+        const auto prefs = OLPreferences::shared();
+        prefs->setValue(QStringLiteral("Configuration/powerPointBundlePaths"), QStringList{QStringLiteral(BV_POWERPOINT_BUNDLE)});
+        prefs->setValue(QStringLiteral("Configuration/appleScriptRunnerPath"), QStringLiteral(BV_OSASCRIPT_STANDIN));
+        prefs->setValue(QStringLiteral("Configuration/osterlinTempFolder"), QDir(testRoot()).filePath(QStringLiteral("Osterlin")));
+        prefs->setValue(QStringLiteral("Configuration/powerPointHome"), QDir(testRoot()).filePath(QStringLiteral("Library")));
+        // PowerPoint shows its slide show on this display.
+        QProcessEnvironment environment;
+        display.addTo(environment);
+        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        for (const QString &key : environment.keys())
+            qputenv(key.toUtf8().constData(), environment.value(key).toUtf8());
+        m_powerPoint = std::make_unique<StandinProcess>(QStringLiteral(BV_POWERPOINT_STANDIN),
+                                                        QStringList{QStringLiteral("--bundle"), QStringLiteral(BV_POWERPOINT_BUNDLE)});
+        qputenv("QT_QPA_PLATFORM", platform);
+        ASSERT_TRUE(m_powerPoint->isRunning()) << m_powerPoint->output().toStdString();
+        m_powerPointControl = StandinControl(*m_powerPoint);
+        ASSERT_TRUE(m_powerPointControl
+                        .post(QStringLiteral("deck"), {{"slides", QJsonArray{sampleSlide(0), sampleSlide(1)}}, {"currentSlide", 1}})
+                        .value("ok")
+                        .toBool());
+    }
+
+    static quint32 winId(ProgramDriver &program, const QString &window)
+    {
+        return quint32(program.widget(byWindow(window)).value("winId").toInteger());
+    }
+    static QRect frameOf(ProgramDriver &program, const QJsonObject &selector)
+    {
+        const QJsonArray g = program.widget(selector).value("geometry").toArray();
+        return g.size() == 4 ? QRect(g[0].toInt(), g[1].toInt(), g[2].toInt(), g[3].toInt()) : QRect();
+    }
+
+    DisplaySession display;
+    std::unique_ptr<StandinProcess> m_powerPoint;
+    StandinControl m_powerPointControl;
+};
+
+} // namespace
+
+TEST_F(RedozivOnDisplay, StaysOnTopWithoutTheShowsKeyboardAndOutOfItsPictures)
+{
+    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+    display.addTo(program.environment());
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    // On a display the program reports nothing on its output: the toolbar tells.
+    const QJsonObject toolbarButton = byName(QStringLiteral("mobileResponsesButton"), QStringLiteral("mainWindow"));
+    ASSERT_TRUE(waitFor([&] { return program.widget(toolbarButton).value("enabled").toBool(); }, kWaitMs))
+        << program.diagnostics();
+    control("POST", QStringLiteral("courses"),
+            {{"userId", "instructor-1"},
+             {"courses", QJsonArray{QJsonObject{{"id", "c-1"}, {"name", "Biology 101"}, {"isFavorite", false}, {"lmsType", ""}}}}});
+    ASSERT_TRUE(program.click(toolbarButton)) << program.diagnostics();
+    const QJsonObject course = byName(QStringLiteral("coursePopUpButton"), QStringLiteral("mobileResponsesWindow"));
+    ASSERT_TRUE(waitFor([&] { return program.widget(course).value("items").toArray().contains(QStringLiteral("Biology 101")); },
+                        kWaitMs))
+        << program.diagnostics();
+    ASSERT_TRUE(program.choose(course, QStringLiteral("Biology 101"))) << program.diagnostics();
+    const QJsonObject start = byName(QStringLiteral("startButton"), QStringLiteral("mobileResponsesWindow"));
+    ASSERT_TRUE(waitFor([&] { return program.widget(start).value("enabled").toBool(); }, kWaitMs)) << program.diagnostics();
+    ASSERT_TRUE(program.click(start)) << program.diagnostics();
+    ASSERT_TRUE(waitFor([&] { return program.widget(toolbarButton).value("text").toString() == QStringLiteral("Information"); },
+                        kWaitMs))
+        << program.diagnostics();
+    program.close(byWindow(QStringLiteral("mobileResponsesWindow")));
+
+    m_powerPointControl.post(QStringLiteral("events"), {{"supported", true}});
+    m_powerPointControl.post(QStringLiteral("show/start"), {{"slide", 1}});
+    ASSERT_TRUE(program.waitFor(byWindow(kRedoziv), kWaitMs)) << program.diagnostics();
+    const quint32 bar = winId(program, kRedoziv);
+    ASSERT_TRUE(waitFor([&] { return display.isViewable(bar); }, kWaitMs));
+    const QStringList state = display.atomNames(bar, QStringLiteral("_NET_WM_STATE"));
+    EXPECT_TRUE(state.contains("_NET_WM_STATE_ABOVE")) << state.join(' ').toStdString();
+    EXPECT_TRUE(state.contains("_NET_WM_STATE_SKIP_TASKBAR")) << state.join(' ').toStdString();
+    // PowerPoint, brought to the front for its show, has the keyboard; the bar does not
+    // take it.
+    auto ours = [&] {
+        QStringList names;
+        for (const QJsonValue window : program.windows())
+            if (quint32(window.toObject().value("winId").toInteger()) == display.activeWindow())
+                names << window.toObject().value("name").toString() + QLatin1Char('/') + window.toObject().value("class").toString();
+        return names;
+    };
+    EXPECT_TRUE(waitFor([&] { return display.activeWindow() != 0 && ours().isEmpty(); }, kWaitMs))
+        << "active " << display.activeWindow() << " " << ours().join(' ').toStdString();
+    // What the screen shows: a window manager that keeps a focused full-screen window in
+    // a layer of its own above every "above" window (openbox does) draws the show over the bar.
+    const QRect frame = frameOf(program, byWindow(kRedoziv));
+    EXPECT_TRUE(display.save(QStringLiteral("Redoziv-OverSlideShow")));
+
+    // On to the question slide and back to the information slide: its picture goes to
+    // the participants, taken while the bar was away from the screen.
+    m_powerPointControl.post(QStringLiteral("show/next"));
+    const QJsonObject status = byName(QStringLiteral("pollingStatusLabel"), kRedoziv);
+    ASSERT_TRUE(waitFor([&] { return program.widget(status).value("text").toString() == QStringLiteral("Polling Open"); }, kWaitMs))
+        << program.diagnostics();
+    m_powerPointControl.post(QStringLiteral("send"), {{"id", 21}, {"payload", ""}});
+    ASSERT_TRUE(
+        waitFor([&] { return program.widget(status).value("text").toString() == QStringLiteral("Polling Closed"); }, kWaitMs));
+    const int before = int(control("GET", QStringLiteral("uploads")).value("uploads").toArray().size());
+    m_powerPointControl.post(QStringLiteral("show/previous"));
+    QJsonArray uploads;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            uploads = control("GET", QStringLiteral("uploads")).value("uploads").toArray();
+            return uploads.size() > before && uploads.last().toObject().value("uploaded").toBool();
+        },
+        kWaitMs));
+    const QImage picture = QImage::fromData(QByteArray::fromBase64(uploads.last().toObject().value("dataBase64").toString().toLatin1()));
+    ASSERT_FALSE(picture.isNull());
+    // The show's own drawing of the slide, at the picture's size: where the bar floats,
+    // the picture shows the slide, not the bar.
+    const QString show = QDir(testRoot()).filePath(QStringLiteral("show.png"));
+    ASSERT_TRUE(m_powerPointControl.send("POST", QStringLiteral("show/picture"),
+                                         QJsonDocument(QJsonObject{{"path", show}}).toJson())
+                    .ok());
+    const QImage slide = QImage(show).scaled(picture.size());
+    const double sx = double(picture.width()) / display.screenSize().width();
+    const double sy = double(picture.height()) / display.screenSize().height();
+    const QRect area(int(frame.x() * sx), int(frame.y() * sy), std::max(1, int(frame.width() * sx)),
+                     std::max(1, int(frame.height() * sy)));
+    picture.save(QStringLiteral(BV_TEST_OUTPUT_DIR "/display/Redoziv-InformationSlidePicture.png"));
+    EXPECT_GT(closeShare(picture.copy(area), slide.copy(area), 40), 0.8);
+    // And the bar is back on the screen.
+    EXPECT_TRUE(waitFor([&] { return display.isViewable(winId(program, kRedoziv)); }, kWaitMs));
+}
+
+#endif
