@@ -97,6 +97,40 @@ protected:
         return g.size() == 4 ? QRect(g[0].toInt(), g[1].toInt(), g[2].toInt(), g[3].toInt()) : QRect();
     }
 
+    // The program on this display, signed in, with a hosted session started from the
+    // toolbar; then the show started on PowerPoint's side, the Redoziv in the toolbar's place.
+    void startShow(ProgramDriver &program)
+    {
+        display.addTo(program.environment());
+        ASSERT_TRUE(program.start()) << program.diagnostics();
+        // On a display the program reports nothing on its output: the toolbar tells.
+        const QJsonObject toolbarButton = byName(QStringLiteral("mobileResponsesButton"), QStringLiteral("mainWindow"));
+        ASSERT_TRUE(waitFor([&] { return program.widget(toolbarButton).value("enabled").toBool(); }, kWaitMs))
+            << program.diagnostics();
+        control("POST", QStringLiteral("courses"),
+                {{"userId", "instructor-1"},
+                 {"courses", QJsonArray{QJsonObject{{"id", "c-1"}, {"name", "Biology 101"}, {"isFavorite", false}, {"lmsType", ""}}}}});
+        ASSERT_TRUE(program.click(toolbarButton)) << program.diagnostics();
+        const QJsonObject course = byName(QStringLiteral("coursePopUpButton"), QStringLiteral("mobileResponsesWindow"));
+        ASSERT_TRUE(waitFor([&] { return program.widget(course).value("items").toArray().contains(QStringLiteral("Biology 101")); },
+                            kWaitMs))
+            << program.diagnostics();
+        ASSERT_TRUE(program.choose(course, QStringLiteral("Biology 101"))) << program.diagnostics();
+        const QJsonObject start = byName(QStringLiteral("startButton"), QStringLiteral("mobileResponsesWindow"));
+        ASSERT_TRUE(waitFor([&] { return program.widget(start).value("enabled").toBool(); }, kWaitMs)) << program.diagnostics();
+        ASSERT_TRUE(program.click(start)) << program.diagnostics();
+        ASSERT_TRUE(waitFor([&] { return program.widget(toolbarButton).value("text").toString() == QStringLiteral("Information"); },
+                            kWaitMs))
+            << program.diagnostics();
+        program.close(byWindow(QStringLiteral("mobileResponsesWindow")));
+
+        m_powerPointControl.post(QStringLiteral("events"), {{"supported", true}});
+        m_powerPointControl.post(QStringLiteral("show/start"), {{"slide", 1}});
+        ASSERT_TRUE(program.waitFor(byWindow(kRedoziv), kWaitMs)) << program.diagnostics();
+        // The refresh's progress window goes a moment after the refresh.
+        ASSERT_TRUE(program.waitForGone(byWindow(QStringLiteral("ProgressWindow")), kWaitMs)) << program.diagnostics();
+    }
+
     DisplaySession display;
     std::unique_ptr<StandinProcess> m_powerPoint;
     StandinControl m_powerPointControl;
@@ -107,32 +141,7 @@ protected:
 TEST_F(RedozivOnDisplay, StaysOnTopWithoutTheShowsKeyboardAndOutOfItsPictures)
 {
     ProgramDriver program(QStringLiteral(BWA_PROGRAM));
-    display.addTo(program.environment());
-    ASSERT_TRUE(program.start()) << program.diagnostics();
-    // On a display the program reports nothing on its output: the toolbar tells.
-    const QJsonObject toolbarButton = byName(QStringLiteral("mobileResponsesButton"), QStringLiteral("mainWindow"));
-    ASSERT_TRUE(waitFor([&] { return program.widget(toolbarButton).value("enabled").toBool(); }, kWaitMs))
-        << program.diagnostics();
-    control("POST", QStringLiteral("courses"),
-            {{"userId", "instructor-1"},
-             {"courses", QJsonArray{QJsonObject{{"id", "c-1"}, {"name", "Biology 101"}, {"isFavorite", false}, {"lmsType", ""}}}}});
-    ASSERT_TRUE(program.click(toolbarButton)) << program.diagnostics();
-    const QJsonObject course = byName(QStringLiteral("coursePopUpButton"), QStringLiteral("mobileResponsesWindow"));
-    ASSERT_TRUE(waitFor([&] { return program.widget(course).value("items").toArray().contains(QStringLiteral("Biology 101")); },
-                        kWaitMs))
-        << program.diagnostics();
-    ASSERT_TRUE(program.choose(course, QStringLiteral("Biology 101"))) << program.diagnostics();
-    const QJsonObject start = byName(QStringLiteral("startButton"), QStringLiteral("mobileResponsesWindow"));
-    ASSERT_TRUE(waitFor([&] { return program.widget(start).value("enabled").toBool(); }, kWaitMs)) << program.diagnostics();
-    ASSERT_TRUE(program.click(start)) << program.diagnostics();
-    ASSERT_TRUE(waitFor([&] { return program.widget(toolbarButton).value("text").toString() == QStringLiteral("Information"); },
-                        kWaitMs))
-        << program.diagnostics();
-    program.close(byWindow(QStringLiteral("mobileResponsesWindow")));
-
-    m_powerPointControl.post(QStringLiteral("events"), {{"supported", true}});
-    m_powerPointControl.post(QStringLiteral("show/start"), {{"slide", 1}});
-    ASSERT_TRUE(program.waitFor(byWindow(kRedoziv), kWaitMs)) << program.diagnostics();
+    ASSERT_NO_FATAL_FAILURE(startShow(program));
     const quint32 bar = winId(program, kRedoziv);
     ASSERT_TRUE(waitFor([&] { return display.isViewable(bar); }, kWaitMs));
     const QStringList state = display.atomNames(bar, QStringLiteral("_NET_WM_STATE"));
@@ -189,6 +198,56 @@ TEST_F(RedozivOnDisplay, StaysOnTopWithoutTheShowsKeyboardAndOutOfItsPictures)
     EXPECT_GT(closeShare(picture.copy(area), slide.copy(area), 40), 0.8);
     // And the bar is back on the screen.
     EXPECT_TRUE(waitFor([&] { return display.isViewable(winId(program, kRedoziv)); }, kWaitMs));
+}
+
+// The custom-question window, opened from the bar during the show, takes the keyboard on
+// a click; typed text reaches its fields, and Insert adds the question's slide in PowerPoint.
+TEST_F(RedozivOnDisplay, TheCustomQuestionWindowTakesTheKeyboardAndInsertsItsSlide)
+{
+    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+    ASSERT_NO_FATAL_FAILURE(startShow(program));
+    m_powerPointControl.post(QStringLiteral("log/clear"));
+    // The show covers the bar on this window manager: the button is pressed through the
+    // program's driver.
+    ASSERT_TRUE(program.click(byName(QStringLiteral("addSlideButton"), kRedoziv))) << program.diagnostics();
+    const QString window = QStringLiteral("OLCustomQuestionWindowController");
+    ASSERT_TRUE(program.waitFor(byWindow(window), kWaitMs)) << program.diagnostics();
+    ASSERT_TRUE(waitFor([&] { return display.isViewable(winId(program, window)); }, kWaitMs));
+    ASSERT_TRUE(waitFor([&] { return display.geometry(winId(program, window)) == frameOf(program, byWindow(window)); }, kWaitMs));
+    const auto typeInto = [&](const QString &field, const QStringList &lines) {
+        const QJsonObject selector = byName(field, window);
+        ASSERT_TRUE(display.click(frameOf(program, selector).center())) << display.error().toStdString();
+        ASSERT_TRUE(waitFor([&] { return program.widget(selector).value("focus").toBool(); }, kWaitMs))
+            << field.toStdString() << " has no keyboard focus; active " << display.activeWindow();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0) {
+                ASSERT_TRUE(display.key({QStringLiteral("Return")}));
+            }
+            ASSERT_TRUE(display.type(lines[i])) << display.error().toStdString();
+        }
+        const QString expected = lines.join(QLatin1Char('\n'));
+        EXPECT_TRUE(waitFor([&] { return program.widget(selector).value("text").toString() == expected; }, 10000))
+            << program.widget(selector).value("text").toString().toStdString();
+    };
+    typeInto(QStringLiteral("questionTextView"), {QStringLiteral("Which is the largest?")});
+    typeInto(QStringLiteral("answerTextView"), {QStringLiteral("Sun"), QStringLiteral("Moon")});
+    EXPECT_EQ(display.activeWindow(), winId(program, window));
+    EXPECT_TRUE(display.save(QStringLiteral("Redoziv-CustomQuestionWindow")));
+    const QJsonObject insert = byName(QStringLiteral("insertButton"), window);
+    ASSERT_TRUE(waitFor([&] { return program.widget(insert).value("enabled").toBool(); }, kWaitMs));
+    ASSERT_TRUE(display.click(frameOf(program, insert).center()));
+    ASSERT_TRUE(program.waitForGone(byWindow(window), kWaitMs)) << program.diagnostics();
+    QJsonObject added;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const QJsonValue entry : m_powerPointControl.get(QStringLiteral("log")).value("entries").toArray())
+                if (entry["macro"].toString() == QLatin1String("AddSlide"))
+                    added = entry.toObject();
+            return !added.isEmpty();
+        },
+        kWaitMs))
+        << QJsonDocument(m_powerPointControl.get(QStringLiteral("log"))).toJson().toStdString();
+    EXPECT_TRUE(QJsonDocument(added).toJson().contains("Which is the largest?")) << QJsonDocument(added).toJson().toStdString();
 }
 
 #endif
