@@ -14,7 +14,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
-#if defined(BWA_POWERPOINT_RUN) && defined(BW_RUN_SETUP) && defined(BV_POWERPOINT_STANDIN) && defined(BV_HOSTED_STANDIN)
+#if defined(BWA_POWERPOINT_RUN) && defined(BW_RUN_SETUP) && defined(BV_POWERPOINT_STANDIN) && defined(BV_HOSTED_STANDIN) \
+    && defined(BV_CLIKRA_STANDIN)
 
 namespace {
 
@@ -55,6 +56,7 @@ TEST(PowerPointRun, WholeSlideShowPollPrintsTalliesMacrosAndPictures)
     ASSERT_TRUE(hosted.isRunning()) << hosted.output().toStdString();
     const QString root = testRoot();
     useFreePowerPointSocketPort();
+    useFreeClickerPort();
     const Finished setup = runToEnd(
         QStringLiteral(BW_RUN_SETUP),
         {hosted.baseUrl(QStringLiteral("control")), QStringLiteral("instructor-1"), QStringLiteral("--configure"),
@@ -77,7 +79,8 @@ TEST(PowerPointRun, WholeSlideShowPollPrintsTalliesMacrosAndPictures)
     const QString output = QDir(root).filePath(QStringLiteral("PowerPointResults"));
     const Finished run = runToEnd(QStringLiteral(BWA_POWERPOINT_RUN),
                                   {hosted.baseUrl(QStringLiteral("control")), powerPoint.baseUrl(QStringLiteral("control")),
-                                   output, QString::number(kParticipants)},
+                                   output, QString::number(kParticipants), QStringLiteral("--clicker-helper"),
+                                   QStringLiteral(BV_CLIKRA_STANDIN)},
                                   240000);
     const std::string printed = run.output.toStdString() + run.errors.toStdString();
     EXPECT_EQ(run.exitCode, 0) << printed;

@@ -8,6 +8,7 @@
 // tally and the macros and pictures that reached PowerPoint; the pictures are copied
 // into the output folder.
 // Usage: brevano-powerpoint-run <hosted control URL> <PowerPoint control URL> <output folder> [participants]
+//        [--clicker-helper <program>] (the clicker-receiver helper the application starts)
 #include "AppDelegate.h"
 #include "MainWindow/OLAddInApplication.h"
 #include "Polling/OLPowerPointPollingSession.h"
@@ -88,6 +89,25 @@ int fail(const QString &message)
     return 1;
 }
 
+// The run's own bundle folder: the program's Info.plist and resources (links), and the
+// clicker helper as "Clikra.app", where the application looks for it. Empty on failure.
+QString runBundle(const QString &folder, const QString &programBundle, const QString &helper)
+{
+    const QString app = QDir(folder).filePath(QStringLiteral("Brevano web for PowerPoint.app"));
+    QDir(app).removeRecursively();
+    const QString helperFolder = app + QStringLiteral("/Contents/Resources/Clikra.app/Contents/MacOS");
+    if (!QDir().mkpath(helperFolder)
+        || !QFile::copy(programBundle + QStringLiteral("/Contents/Info.plist"), app + QStringLiteral("/Contents/Info.plist")))
+        return {};
+    const QDir resources(programBundle + QStringLiteral("/Contents/Resources"));
+    for (const QString &entry : resources.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        if (!QFile::link(resources.filePath(entry), app + QStringLiteral("/Contents/Resources/") + entry))
+            return {};
+    if (!QFile::link(QFileInfo(helper).absoluteFilePath(), helperFolder + QStringLiteral("/Clikra")))
+        return {};
+    return app;
+}
+
 QString withSlash(const QString &url) { return url.endsWith(QLatin1Char('/')) ? url : url + QLatin1Char('/'); }
 
 // The Redoziv's window while the toolbar shows it, and the bar's response counter in it.
@@ -145,9 +165,9 @@ void reportWindows(QObject *owner)
 
 class PowerPointRun {
 public:
-    PowerPointRun(QString hosted, QString powerPoint, QString outputFolder, int participants)
+    PowerPointRun(QString hosted, QString powerPoint, QString outputFolder, int participants, bool clickers)
         : m_hosted(std::move(hosted)), m_powerPoint(std::move(powerPoint)), m_outputFolder(std::move(outputFolder)),
-          m_participants(participants)
+          m_participants(participants), m_clickers(clickers)
     {
     }
 
@@ -174,6 +194,7 @@ private:
     QString m_powerPoint;
     QString m_outputFolder;
     int m_participants;
+    bool m_clickers;
     std::shared_ptr<std::atomic<bool>> m_slideShowStarted = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<bool>> m_slideShowEnded = std::make_shared<std::atomic<bool>>(false);
     std::vector<OLObserverGuard> m_observers;
@@ -187,10 +208,10 @@ bool PowerPointRun::startApplication()
     m_observers.emplace_back(centre.addObserver(kNotificationSlideShowEnded,
                                                 [ended = m_slideShowEnded](const OLNotification &) { *ended = true; }));
     AppDelegate::shared()->applicationDidFinishLaunching();
-    // No clicker helper runs beside the offscreen run: its missing-helper alert would wait
-    // for a presenter. Set once the start-up has registered its defaults, before the
-    // sign-in, which runs after PowerPoint's launch.
-    OLSettingsController::sharedInstance()->softwareSettings()->setSupportsClickers(false);
+    // Without a clicker helper beside the run, its missing-helper alert would wait for a
+    // presenter. Set once the start-up has registered its defaults, before the sign-in,
+    // which runs after PowerPoint's launch.
+    OLSettingsController::sharedInstance()->softwareSettings()->setSupportsClickers(m_clickers);
     if (!waitUntil([] { return OLAccountInfo::sharedInfo()->account() != nullptr; }, 60000))
         return false;
     const auto account = OLAccountInfo::sharedInfo()->account();
@@ -430,14 +451,28 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Brevano web for PowerPoint"));
     QApplication::setQuitOnLastWindowClosed(false);
     OLPlatform::installShutdownHook();
-    // The program's bundle, for the resources the start-up copies and reads.
-    OLBundle::setMain(OLBundle::fromPath(QStringLiteral(BWA_BUNDLE_PATH)));
-    const QStringList arguments = QCoreApplication::arguments();
+    QStringList arguments = QCoreApplication::arguments();
+    QString helper;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--clicker-helper")); at > 0 && at + 1 < arguments.size()) {
+        helper = arguments.takeAt(at + 1);
+        arguments.removeAt(at);
+    }
     if (arguments.size() < 4 || arguments.size() > 5) {
         std::fprintf(stderr, "usage: brevano-powerpoint-run <hosted control URL> <PowerPoint control URL> <output folder> "
-                             "[participants]\n");
+                             "[participants] [--clicker-helper <program>]\n");
         return 2;
     }
+    const QString outputFolder = QDir(arguments[3]).absolutePath();
+    // The program's bundle, for the resources the start-up copies and reads; with a clicker
+    // helper, a bundle of the run's own that holds it.
+    QString bundle = QStringLiteral(BWA_BUNDLE_PATH);
+    if (!helper.isEmpty()) {
+        QDir().mkpath(outputFolder);
+        bundle = runBundle(outputFolder, bundle, helper);
+        if (bundle.isEmpty())
+            return fail(QStringLiteral("the run's bundle with the clicker helper could not be made"));
+    }
+    OLBundle::setMain(OLBundle::fromPath(bundle));
     const int participants = arguments.size() == 5 ? std::max(1, arguments[4].toInt()) : 25;
     int status = 0;
     {
@@ -445,8 +480,8 @@ int main(int argc, char **argv)
         reportWindows(&delegate);
         // The run ends the application itself once the show is over.
         OLAddInApplication::setExitFunction([](int) {});
-        PowerPointRun run(withSlash(arguments[1]), withSlash(arguments[2]), QDir(arguments[3]).absolutePath(),
-                          participants);
+        PowerPointRun run(withSlash(arguments[1]), withSlash(arguments[2]), outputFolder, participants,
+                          !helper.isEmpty());
         status = run.run();
         OLAddInApplication::shared().terminate();
     }
