@@ -379,46 +379,37 @@ BENCHMARK(BM_HeldShortAnswerResponses)->Iterations(3)->Unit(benchmark::kMillisec
 // Rows as a tally leaves them: names "answer N" in no order, counts from 1 to 100, each
 // row its own object. The median of many sorts (from 1,000 at 1,000 rows to 5 at 1,000,000)
 // of a fresh copy of the row list (the rows are shared, only their order changes) at each
-// size, and the growth per tenfold. The sizes take turns in five rounds, so that a change
-// in the machine's load over the run falls on every size alike.
+// size, and the growth per tenfold.
 void BM_ResultsSortGrowth(benchmark::State &state)
 {
     const int sizes[] = {1000, 10000, 100000, 1000000};
-    constexpr int kRounds = 5;
-    std::vector<QList<std::shared_ptr<OLResult>>> rowSets;
-    for (const int n : sizes) {
-        QRandomGenerator random(21);
-        QList<std::shared_ptr<OLResult>> rows;
-        rows.reserve(n);
-        std::vector<int> names(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i)
-            names[size_t(i)] = i;
-        std::shuffle(names.begin(), names.end(), random);
-        for (int i = 0; i < n; ++i)
-            rows.append(std::make_shared<OLResult>(QStringLiteral("answer %1").arg(names[size_t(i)]),
-                                                   qint64(1 + random.bounded(100)), false));
-        rowSets.push_back(std::move(rows));
-    }
     std::vector<double> medians;
     for (auto _ : state) {
-        std::vector<std::vector<double>> times(std::size(sizes));
-        for (int round = 0; round < kRounds; ++round) {
-            for (size_t s = 0; s < std::size(sizes); ++s) {
-                // Enough sorts at each size that a pause of the machine does not decide the median.
-                const int runs = std::clamp(3000000 / sizes[s], 5, 1000) / kRounds;
-                for (int run = 0; run < runs; ++run) {
-                    OLResults results;
-                    results.setResults(rowSets[s]);
-                    const auto start = Clock::now();
-                    results.sort();
-                    times[s].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-                    benchmark::DoNotOptimize(results.results().data());
-                }
-            }
-        }
         medians.clear();
-        for (const auto &t : times)
-            medians.push_back(median(t));
+        for (const int n : sizes) {
+            QRandomGenerator random(21);
+            QList<std::shared_ptr<OLResult>> rows;
+            rows.reserve(n);
+            std::vector<int> names(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                names[size_t(i)] = i;
+            std::shuffle(names.begin(), names.end(), random);
+            for (int i = 0; i < n; ++i)
+                rows.append(std::make_shared<OLResult>(QStringLiteral("answer %1").arg(names[size_t(i)]),
+                                                       qint64(1 + random.bounded(100)), false));
+            // Enough sorts at each size that a pause of the machine does not decide the median.
+            const int runs = std::clamp(3000000 / n, 5, 1000);
+            std::vector<double> times;
+            for (int run = 0; run < runs; ++run) {
+                OLResults results;
+                results.setResults(rows);
+                const auto start = Clock::now();
+                results.sort();
+                times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                benchmark::DoNotOptimize(results.results().data());
+            }
+            medians.push_back(median(times));
+        }
     }
     for (size_t i = 0; i < medians.size(); ++i)
         state.counters["ms_" + std::to_string(sizes[i])] = medians[i];
