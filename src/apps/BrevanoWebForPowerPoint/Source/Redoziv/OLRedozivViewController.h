@@ -133,6 +133,8 @@ public:
     static constexpr int kPanelHeight = 34;
     static constexpr double kInfoSlideDelay = 0.5;
     static constexpr double kAutomaticOpenDelay = 1.5;
+    // How long a click waits for PowerPoint's answer naming the slide to open.
+    static constexpr double kOpenEchoTimeout = 10.0;
 
 private:
     void buildView();
@@ -157,6 +159,9 @@ private:
     std::shared_ptr<OLPowerPointProxy> m_proxy;
     std::shared_ptr<OLQueue> m_workQueue;
     QPointer<OLRedozivViewController> m_self;
+    // Counts the requests for the slide that opens polling; an echo or a newer request
+    // makes an older one's time-out void.
+    std::shared_ptr<std::atomic<int>> m_openEcho = std::make_shared<std::atomic<int>>(0);
     std::unique_ptr<QWidget> m_view;
 
     QMenu *m_addSlideMenu = nullptr;
