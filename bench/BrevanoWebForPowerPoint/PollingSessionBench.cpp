@@ -1,6 +1,7 @@
 // The PowerPoint polling session through the PowerPoint stand-in: a refresh of a
 // 200-slide deck, and 10,000 participants answering a word cloud with live pictures on,
-// where the longest wait of one response for the engine's lock is what counts.
+// where the longest wait of one response for the engine's lock is what counts, beside
+// how many live pictures reached PowerPoint meanwhile and how evenly they came.
 
 #include "Polling/OLPowerPointPollingSession.h"
 #include "PowerPointSetup/OLAddInMacro.h"
@@ -26,10 +27,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -99,6 +103,29 @@ void BM_RefreshOf200Slides(benchmark::State &state)
     state.counters["slides"] = 200;
 }
 
+// The word-cloud pictures written between two moments, in the order they were written.
+QList<QDateTime> wordCloudsWritten(const QDateTime &from, const QDateTime &to)
+{
+    QList<QDateTime> written;
+    const QDir folder(OLGlobalPaths::powerPoint2016ChartsDirectory() + QStringLiteral("/WordCloudImages"));
+    for (const QFileInfo &file : folder.entryInfoList({QStringLiteral("*.png")}, QDir::Files)) {
+        const QDateTime at = file.fileTime(QFileDevice::FileModificationTime);
+        if (at >= from && at <= to)
+            written << at;
+    }
+    std::sort(written.begin(), written.end());
+    return written;
+}
+
+int macrosSent(const StandinControl &control, const QString &macro)
+{
+    int count = 0;
+    for (const QJsonValue &entry : control.get(QStringLiteral("log"))[QStringLiteral("entries")].toArray())
+        if (entry[QStringLiteral("macro")].toString() == macro)
+            ++count;
+    return count;
+}
+
 void BM_WordCloudWith10000Participants(benchmark::State &state)
 {
     auto cloud = std::make_shared<OLShortAnswerQuestion>();
@@ -125,12 +152,15 @@ void BM_WordCloudWith10000Participants(benchmark::State &state)
     const QStringList words{"sun", "moon", "star", "comet", "planet", "galaxy", "nebula", "orbit"};
     constexpr int kParticipants = 10000;
     constexpr int kThreads = 4;
+    const StandinControl control(*powerPoint);
     for (auto _ : state) {
+        control.send("POST", QStringLiteral("log/clear"));
         std::atomic<bool> opened{false};
         session->openPolling(guid, [&](bool ok, const std::optional<OLError> &) { opened = ok; });
         waitFor([&] { return opened.load(); }, 10000);
         std::atomic<long long> longestNs{0};
         std::vector<std::thread> senders;
+        const QDateTime intakeStart = QDateTime::currentDateTime();
         const auto start = std::chrono::steady_clock::now();
         for (int t = 0; t < kThreads; ++t) {
             senders.emplace_back([&, t] {
@@ -151,13 +181,29 @@ void BM_WordCloudWith10000Participants(benchmark::State &state)
         for (auto &sender : senders)
             sender.join();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const QDateTime intakeEnd = QDateTime::currentDateTime();
         spinFor(1000);
         session->closePolling();
         waitFor([&] { return !session->polling(); }, 30000);
-        session->waitForLivePictures();
+        session->waitForSlideUpdates();
         state.counters["longest_intake_ms"] = double(longestNs.load()) / 1e6;
         state.counters["intake_s"] = seconds;
         state.counters["responses"] = double(session->question(guid)->responseCount());
+        // Live pictures drawn while the answers came in, and the gaps between them: the
+        // live interval (0.5 s here) plus the drawing, when they keep their pace.
+        const QList<QDateTime> live = wordCloudsWritten(intakeStart, intakeEnd);
+        double longestGap = 0, gaps = 0;
+        for (qsizetype i = 1; i < live.size(); ++i) {
+            const double gap = double(live[i - 1].msecsTo(live[i])) / 1000.0;
+            longestGap = std::max(longestGap, gap);
+            gaps += gap;
+        }
+        state.counters["live_pictures"] = double(live.size());
+        state.counters["live_pictures_per_s"] = seconds > 0 ? double(live.size()) / seconds : 0;
+        state.counters["live_mean_gap_s"] = live.size() > 1 ? gaps / double(live.size() - 1) : 0;
+        state.counters["live_longest_gap_s"] = longestGap;
+        // Every picture drawn reached PowerPoint: the live ones and the final one.
+        state.counters["pictures_sent"] = macrosSent(control, QStringLiteral("AddWordCloudImageToSlidesWithGUID"));
     }
 }
 

@@ -343,8 +343,7 @@ PowerPointStandin::Reply PowerPointStandin::handleMacro(const QString &name, con
                      {QStringLiteral("questionText"), decodeText(p[2])},
                      {QStringLiteral("questionXml"), decodeText(p[3])},
                      {QStringLiteral("liveCharting"), p[4] == QLatin1String("true")},
-                     {QStringLiteral("picture"), p[5]},
-                     {QStringLiteral("pictureSlide"), true}});
+                     {QStringLiteral("picture"), p[5]}});
     } else if (name == QLatin1String("UpdateQuestionXML")) {
         if (QJsonObject *slide = needSlide(p[0])) {
             slide->insert(QStringLiteral("questionXml"), decodeText(p[1]));

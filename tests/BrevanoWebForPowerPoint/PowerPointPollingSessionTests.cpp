@@ -12,10 +12,15 @@
 #include "PowerPointSetup/OLPowerPointMessenger.h"
 #include "PowerPointSetup/OLPowerPointNotifications.h"
 #include "PowerPointSetup/OLPowerPointProxy.h"
+#include "Redoziv/OLResultNavigationViewController.h"
 #include "TaskPane/OLPollingSessionQuestionsSource.h"
 
 #include "BVAnalytics/Analytics/OLAnalyticsReporter.h"
 #include "BVDataObjects/DataObjects/Answers/OLAnswer.h"
+#include "BVDataObjects/DataObjects/Charts/OLHorizontalChartData.h"
+#include "BVDataObjects/DataObjects/Questions/HotSpot/OLHotSpotAreas.h"
+#include "BVDataObjects/DataObjects/Questions/HotSpot/OLHotSpotGroup.h"
+#include "BVDataObjects/DataObjects/Questions/HotSpot/OLHotSpotRectangleShape.h"
 #include "BVDataObjects/DataObjects/QuestionLists/OLQuestionList.h"
 #include "BVDataObjects/DataObjects/Questions/HotSpot/OLHotSpotImage.h"
 #include "BVDataObjects/DataObjects/Questions/HotSpot/OLHotSpotQuestion.h"
@@ -24,9 +29,12 @@
 #include "BVDataObjects/DataObjects/Questions/OLShortAnswerQuestion.h"
 #include "BVDataObjects/DataObjects/Results/OLResults.h"
 #include "BVDataObjects/Extensions/OLString.h"
+#include "BVUI/UI/Buttons/OLButton.h"
 #include "BVDataObjects/Utilities/OLGlobalPaths.h"
 #include "BVPolling/Polling/OLPollingService.h"
 #include "BVPolling/Polling/OLSimulatedPolling.h"
+#include "BVSettings/Settings/DataObjects/OLSoftwareSettings.h"
+#include "BVSettings/Settings/OLSettingsController.h"
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
 #include "BVWebService/WebServices/Regions/OLServerURLs.h"
 #include "BVCharts/Charts/OLChartGenerator.h"
@@ -45,6 +53,11 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
+#include <QLabel>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -58,6 +71,7 @@ const QString kHS = QStringLiteral("6f8fad5b-d9cb-469f-a165-70867728950e");
 const QString kPicture = QStringLiteral("7f8fad5b-d9cb-469f-a165-70867728950e");
 const QString kResult = QStringLiteral("8f8fad5b-d9cb-469f-a165-70867728950e");
 const QString kOrphanOwner = QStringLiteral("9f8fad5b-d9cb-469f-a165-70867728950e");
+const QString kHZ = QStringLiteral("bf8fad5b-d9cb-469f-a165-70867728950e");
 
 QString wire(const QString &guid) { return OLString::unhyphenatedUUIDRepresentation(guid); }
 
@@ -88,6 +102,26 @@ QJsonObject slide(const QString &guid, const QString &type, const QString &text,
     for (auto it = extra.begin(); it != extra.end(); ++it)
         s.insert(it.key(), it.value());
     return s;
+}
+
+// The deck with more fields on one slide, or with one more slide.
+QJsonObject withSlide(QJsonObject deck, const QJsonObject &changed)
+{
+    QJsonArray slides = deck["slides"].toArray();
+    bool found = false;
+    for (qsizetype i = 0; i < slides.size(); ++i) {
+        QJsonObject s = slides[i].toObject();
+        if (s["guid"] != changed["guid"])
+            continue;
+        for (auto it = changed.begin(); it != changed.end(); ++it)
+            s.insert(it.key(), it.value());
+        slides[i] = s;
+        found = true;
+    }
+    if (!found)
+        slides.append(changed);
+    deck["slides"] = slides;
+    return deck;
 }
 
 // Every kind the session knows, a slide it cannot poll, a picture slide and a result slide.
@@ -190,7 +224,7 @@ protected:
         if (m_session) {
             m_session->closePolling();
             waitFor([&] { return !m_session->polling(); }, 5000);
-            m_session->waitForLivePictures();
+            m_session->waitForSlideUpdates();
         }
         OLSimulatedPolling::sharedInstance()->closePolling();
         OLPowerPointMessenger::sharedMessenger()->socketServer()->stopServer();
@@ -209,7 +243,52 @@ protected:
         ASSERT_TRUE(waitFor([&] { return finished.load(); }, 15000));
     }
 
+    // A refresh that has written every question slide back (slides of them).
+    void refreshAndWriteBack(int slides = 6, const QString &action = QStringLiteral("OLToolbarRefresh"))
+    {
+        refresh(action);
+        ASSERT_TRUE(waitFor([&] { return entriesOf(scriptLog(m_control), "UpdateQuestionXML").size() == slides; }, 15000))
+            << macroNames(scriptLog(m_control)).join(",").toStdString();
+    }
+    // An add-in message as PowerPoint sends it.
+    void sendFromAddIn(int id, const QString &payload)
+    {
+        ASSERT_TRUE(m_control.post("send", QJsonObject{{"id", id}, {"payload", payload}})["ok"].toBool());
+    }
+    // Polls run on simulated participants, with the engine's intervals scaled.
+    void useSimulatedParticipants(double clockScale)
+    {
+        OLPollingService::setSharedService(nullptr);
+        m_session->setAllowSimulated(true);
+        OLClock::setScale(clockScale);
+    }
+    bool openPoll(const QString &guid)
+    {
+        Outcome<bool> opened;
+        m_session->openPolling(guid, [opened](bool ok, const std::optional<OLError> &) { opened.set(ok); });
+        return opened.wait() && opened.get();
+    }
     std::shared_ptr<OLQuestion> question(const QString &guid) { return m_session->question(guid); }
+    // The polled-slide analytics record of the question's last poll.
+    QJsonObject polledSlideRecord(const QString &guid)
+    {
+        const QJsonDocument document = QJsonDocument::fromJson(OLAnalyticsReporter::sharedReporter()->documentData());
+        QJsonObject found;
+        std::function<void(const QJsonValue &)> walk = [&](const QJsonValue &value) {
+            if (value.isObject()) {
+                const QJsonObject object = value.toObject();
+                if (object.value("brevano_question_id").toString() == guid)
+                    found = object;
+                for (const QJsonValue &child : object)
+                    walk(child);
+            } else if (value.isArray()) {
+                for (const QJsonValue &child : value.toArray())
+                    walk(child);
+            }
+        };
+        walk(document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()));
+        return found;
+    }
 
     std::shared_ptr<RecordingLogger> m_logger = std::make_shared<RecordingLogger>();
     std::unique_ptr<StandinProcess> m_powerPoint;
@@ -278,7 +357,7 @@ TEST_F(PowerPointSessionTest, ARefreshFilesEachQuestionSlideAndWritesItBack)
     // A second refresh finds nothing changed: write-back only, no chart.
     refresh();
     ASSERT_TRUE(waitFor([&] { return entriesOf(scriptLog(m_control), "UpdateQuestionXML").size() == kinds.size(); }, 15000));
-    m_session->waitForLivePictures();
+    m_session->waitForSlideUpdates();
     EXPECT_TRUE(entriesOf(scriptLog(m_control), "AddChart").isEmpty());
 }
 
@@ -310,23 +389,20 @@ TEST_F(PowerPointSessionTest, APresentationLastSavedHereIsNotExamined)
                                                          {"lastSaveProduct", kAppFullName}})
                                    .toJson())
                     .ok());
-    refresh();
-    ASSERT_TRUE(waitFor([&] { return entriesOf(scriptLog(m_control), "UpdateQuestionXML").size() == 6; }, 15000));
+    refreshAndWriteBack();
     EXPECT_FALSE(m_session->unsupportedFeatureHandler()->foundUnsupportedFeatures());
     EXPECT_EQ(macroNames(scriptLog(m_control)).mid(0, 2), (QStringList{"GetPresentationInfo", "RefreshSlides"}));
 }
 
 TEST_F(PowerPointSessionTest, TheSlideShowRefreshWritesBackButDrawsNoChart)
 {
-    refresh(QStringLiteral("OLStartSlideShowRefreshAction"));
-    ASSERT_TRUE(waitFor([&] { return entriesOf(scriptLog(m_control), "UpdateQuestionXML").size() == 6; }, 15000));
+    refreshAndWriteBack(6, QStringLiteral("OLStartSlideShowRefreshAction"));
     EXPECT_FALSE(macroNames(scriptLog(m_control)).contains("AddChart"));
 }
 
 TEST_F(PowerPointSessionTest, ResultSlidesAreFiledWhateverTheirCaseAndRedrawn)
 {
-    refresh();
-    ASSERT_TRUE(waitFor([&] { return entriesOf(scriptLog(m_control), "UpdateQuestionXML").size() == 6; }, 15000));
+    refreshAndWriteBack();
     m_control.send("POST", "log/clear");
     // The add-in reports the result slide's owner in upper case: still the same slide.
     ASSERT_TRUE(m_control.post("deck", QJsonObject{{"resultSlides", QJsonArray{QJsonObject{{"guid", wire(kMC)}, {"chartType", 3}}}}})["ok"].toBool());
@@ -371,32 +447,6 @@ protected:
         OLMobileResponsesWebService::setSharedInstance(nullptr);
         OLServerURLs::setCurrentRegion(nullptr);
     }
-    bool open(const QString &guid)
-    {
-        Outcome<bool> opened;
-        m_session->openPolling(guid, [opened](bool ok, const std::optional<OLError> &) { opened.set(ok); });
-        return opened.wait() && opened.get();
-    }
-    QJsonObject polledSlideRecord(const QString &guid)
-    {
-        const QJsonDocument document = QJsonDocument::fromJson(OLAnalyticsReporter::sharedReporter()->documentData());
-        QJsonObject found;
-        std::function<void(const QJsonValue &)> walk = [&](const QJsonValue &value) {
-            if (value.isObject()) {
-                const QJsonObject object = value.toObject();
-                if (object.value("brevano_question_id").toString() == guid)
-                    found = object;
-                for (const QJsonValue &child : object)
-                    walk(child);
-            } else if (value.isArray()) {
-                for (const QJsonValue &child : value.toArray())
-                    walk(child);
-            }
-        };
-        walk(document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()));
-        return found;
-    }
-
     StandinProcess m_hosted{QStringLiteral(BV_HOSTED_STANDIN)};
     StandinControl m_hostedControl{m_hosted};
     std::shared_ptr<OLMobileResponsesWebService> m_client;
@@ -404,8 +454,7 @@ protected:
 
 TEST_F(PowerPointHostedPollTest, EachKindIsPolledOnItsSlideAndDrawnThere)
 {
-    refresh();
-    ASSERT_TRUE(waitFor([&] { return entriesOf(scriptLog(m_control), "UpdateQuestionXML").size() == 6; }, 15000));
+    refreshAndWriteBack();
     ASSERT_TRUE(waitFor([&] { return !entriesOf(scriptLog(m_control), "AddChart").isEmpty(); }, 15000));
     m_session->addResultSlide({kMC, OLResultsChartTypeTag::vertical, OLResultsChartType::pie});
     OLClock::setScale(0.2);
@@ -429,7 +478,7 @@ TEST_F(PowerPointHostedPollTest, EachKindIsPolledOnItsSlideAndDrawnThere)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.guid.toStdString());
         m_control.send("POST", "log/clear");
-        ASSERT_TRUE(open(c.guid));
+        ASSERT_TRUE(openPoll(c.guid));
         ASSERT_TRUE(waitFor([&] { return !m_hostedControl.get("polling/state")["sessions"][0]["question"].isNull(); }, 10000));
         QJsonObject simulate = c.simulate;
         simulate.insert("devices", kParticipants);
@@ -441,7 +490,7 @@ TEST_F(PowerPointHostedPollTest, EachKindIsPolledOnItsSlideAndDrawnThere)
         }
         m_session->closePolling();
         ASSERT_TRUE(waitFor([&] { return !m_session->polling(); }, 15000));
-        m_session->waitForLivePictures();
+        m_session->waitForSlideUpdates();
 
         const QJsonArray log = scriptLog(m_control);
         expectCleanLog(log);
@@ -480,17 +529,12 @@ TEST_F(PowerPointHostedPollTest, EachKindIsPolledOnItsSlideAndDrawnThere)
 
 TEST_F(PowerPointSessionTest, SimulatedParticipantsDrawLiveChartsOffTheEngineLock)
 {
-    refresh();
-    ASSERT_TRUE(waitFor([&] { return entriesOf(scriptLog(m_control), "UpdateQuestionXML").size() == 6; }, 15000));
-    m_session->waitForLivePictures();
-    OLPollingService::setSharedService(nullptr);
-    m_session->setAllowSimulated(true);
-    OLClock::setScale(0.05);
+    refreshAndWriteBack();
+    m_session->waitForSlideUpdates();
+    useSimulatedParticipants(0.05);
     question(kMC)->setLiveResultsInterval(0.5);
     m_control.send("POST", "log/clear");
-    Outcome<bool> opened;
-    m_session->openPolling(kMC, [opened](bool ok, const std::optional<OLError> &) { opened.set(ok); });
-    ASSERT_TRUE(opened.wait() && opened.get());
+    ASSERT_TRUE(openPoll(kMC));
     ASSERT_TRUE(waitFor([&] { return m_session->responseCountForCurrentlyPolledQuestion() >= 20; }, 15000));
     ASSERT_TRUE(waitFor([&] { return entriesOf(scriptLog(m_control), "AddChart").size() >= 1; }, 15000));
     // While a picture is drawn and sent, the lock stays free for the intake.
@@ -502,7 +546,7 @@ TEST_F(PowerPointSessionTest, SimulatedParticipantsDrawLiveChartsOffTheEngineLoc
     }
     m_session->closePolling();
     ASSERT_TRUE(waitFor([&] { return !m_session->polling(); }, 15000));
-    m_session->waitForLivePictures();
+    m_session->waitForSlideUpdates();
     const QJsonArray log = scriptLog(m_control);
     expectCleanLog(log);
     // The final picture is the last one on the slide.
@@ -561,6 +605,425 @@ TEST_F(PowerPointSessionTest, BetaSlidesBecomeQuestionsAndAreRewritten)
     EXPECT_TRUE(names.contains("AddWordCloudImageToSlidesWithGUID"));
     EXPECT_FALSE(names.contains("AddTables"));
     EXPECT_EQ(entriesOf(log, "SendCurrentSlideInfo")[0].toObject()["parameters"][0].toString(), "slideConversion");
+}
+
+// A horizontal chart's layout as the add-in writes it: size, bar height and paddings.
+QString layout(int width, int height) { return QStringLiteral("%1|!!|%2|!!|40|!!|10|!!|20").arg(width).arg(height); }
+
+QList<int> countdownShown(const QJsonArray &log)
+{
+    QList<int> shown;
+    for (const QJsonValue &entry : entriesOf(log, "SetCountdownTime"))
+        shown << entry["parameters"][0].toString().toInt();
+    return shown;
+}
+
+// The add-in reports a horizontal chart's new layout (message 22) and a hot-spot slide's
+// image size and answer areas (message 23).
+TEST_F(PowerPointSessionTest, LayoutAndAreaMessagesChangeOnlyTheQuestionsTheyName)
+{
+    ASSERT_TRUE(m_control
+                    .post("deck", withSlide(wholeDeck(m_hotSpotImage),
+                                            slide(kHZ, "MultiChoiceSlide", "Across", questionXml(choice({"left", "right"})),
+                                                  {{"answerText", "left\nright"},
+                                                   {"chartType", 1},
+                                                   {"horizontalChartData", layout(710, 357)}})))["ok"]
+                    .toBool());
+    refreshAndWriteBack(7);
+    // The refresh end draws the charts that changed: the new answers and the new horizontal one.
+    ASSERT_TRUE(waitFor([&] { return entriesOf(scriptLog(m_control), "AddChart").size() == 2; }, 15000));
+    const auto horizontal = question(kHZ);
+    ASSERT_NE(horizontal, nullptr);
+    const auto layoutOf = [&](const std::shared_ptr<OLQuestion> &q) {
+        std::lock_guard lock(m_session->threadLock());
+        return q->horizontalChartData() ? q->horizontalChartData()->size() : QSizeF();
+    };
+    ASSERT_EQ(horizontal->chartType(), OLResultsChartType::horizontal);
+    EXPECT_EQ(layoutOf(horizontal), QSizeF(710, 357));
+
+    // A new layout is taken and the chart redrawn into it; nothing is written back.
+    m_control.send("POST", "log/clear");
+    sendFromAddIn(22, wire(kHZ) + "|*#*|" + layout(800, 400));
+    ASSERT_TRUE(waitFor([&] { return !scriptLog(m_control).isEmpty(); }, 10000));
+    spinFor(300);
+    const QJsonArray log = scriptLog(m_control);
+    expectCleanLog(log);
+    EXPECT_EQ(macroNames(log), QStringList{"AddChart"});
+    EXPECT_EQ(log[0]["parameters"][0].toString(), wire(kHZ));
+    EXPECT_EQ(layoutOf(horizontal), QSizeF(800, 400));
+
+    // The same layout again, a chart that is not horizontal, a slide without a question:
+    // nothing changes and nothing reaches PowerPoint.
+    m_control.send("POST", "log/clear");
+    sendFromAddIn(22, wire(kHZ) + "|*#*|" + layout(800, 400));
+    sendFromAddIn(22, wire(kMC) + "|*#*|" + layout(640, 300));
+    sendFromAddIn(22, wire(kOrphanOwner) + "|*#*|" + layout(640, 300));
+    spinFor(500);
+    EXPECT_TRUE(scriptLog(m_control).isEmpty()) << macroNames(scriptLog(m_control)).join(",").toStdString();
+    EXPECT_NE(layoutOf(question(kMC)), QSizeF(640, 300));
+    EXPECT_EQ(question(kOrphanOwner), nullptr);
+
+    // Areas in image units become fractions of the reported image size, each area a group
+    // of correct answers; nothing is sent until the question is next written back.
+    const auto hotSpot = std::dynamic_pointer_cast<OLHotSpotQuestion>(question(kHS));
+    ASSERT_NE(hotSpot, nullptr);
+    const QString areas = "8|*^*|6|*^*|16|*^*|12|*!*|40|*^*|30|*^*|20|*^*|15";
+    sendFromAddIn(23, wire(kHS) + "|*#*|80|*!*|60|*#*|" + areas);
+    const auto groupCount = [&] {
+        std::lock_guard lock(m_session->threadLock());
+        return hotSpot->hotSpotAreas()->groups().size();
+    };
+    ASSERT_TRUE(waitFor([&] { return groupCount() == 2; }, 10000));
+    struct Fractions {
+        double left, top, right, bottom;
+    };
+    const Fractions expected[] = {{0.1, 0.1, 0.3, 0.3}, {0.5, 0.5, 0.75, 0.75}};
+    const auto expectAreas = [&](const OLHotSpotQuestion &q) {
+        ASSERT_EQ(q.image()->size(), QSizeF(80, 60));
+        ASSERT_EQ(q.hotSpotAreas()->groups().size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            const auto &group = q.hotSpotAreas()->groups()[i];
+            EXPECT_EQ(group->valueType(), OLAnswerValueType::correct);
+            ASSERT_EQ(group->shapes().size(), 1);
+            const auto shape = std::dynamic_pointer_cast<OLHotSpotRectangleShape>(group->shapes()[0]);
+            ASSERT_NE(shape, nullptr);
+            EXPECT_DOUBLE_EQ(shape->left(), expected[i].left);
+            EXPECT_DOUBLE_EQ(shape->top(), expected[i].top);
+            EXPECT_DOUBLE_EQ(shape->right(), expected[i].right);
+            EXPECT_DOUBLE_EQ(shape->bottom(), expected[i].bottom);
+        }
+    };
+    {
+        std::lock_guard lock(m_session->threadLock());
+        expectAreas(*hotSpot);
+    }
+
+    // A report without a usable image size cannot place its areas: the question keeps the
+    // ones it has. Another kind of question takes no areas.
+    sendFromAddIn(23, wire(kHS) + "|*#*|wide|*!*|60|*#*|1|*^*|1|*^*|2|*^*|2");
+    sendFromAddIn(23, wire(kHS) + "|*#*|0|*!*|0|*#*|1|*^*|1|*^*|2|*^*|2");
+    sendFromAddIn(23, wire(kSA) + "|*#*|80|*!*|60|*#*|" + areas);
+    ASSERT_TRUE(waitFor([&] { return m_logger->texts().filter("hot-spot areas").size() == 2; }, 10000))
+        << m_logger->texts().join("\n").toStdString();
+    spinFor(300);
+    EXPECT_TRUE(scriptLog(m_control).isEmpty()) << macroNames(scriptLog(m_control)).join(",").toStdString();
+    {
+        std::lock_guard lock(m_session->threadLock());
+        expectAreas(*hotSpot);
+    }
+
+    // The next write-back puts the areas and the layout into the slides.
+    refreshAndWriteBack(7);
+    const auto stored = OLXMLObject::fromXmlString<OLQuestionList>(slideState(m_control, kHS)["questionXml"].toString());
+    ASSERT_TRUE(stored && !stored->questions().isEmpty());
+    const auto storedHotSpot = std::dynamic_pointer_cast<OLHotSpotQuestion>(stored->questions().first());
+    ASSERT_NE(storedHotSpot, nullptr);
+    expectAreas(*storedHotSpot);
+}
+
+// A poll's countdown reaches the slide second by second, and its end closes the poll.
+TEST_F(PowerPointSessionTest, TheCountdownReachesTheSlideAndItsEndClosesThePoll)
+{
+    ASSERT_TRUE(m_control.post("deck", withSlide(wholeDeck(m_hotSpotImage), {{"guid", kTF}, {"countdownTime", 10}}))["ok"].toBool());
+    refreshAndWriteBack();
+    m_session->waitForSlideUpdates();
+    ASSERT_TRUE(question(kTF)->hasCountdownTimer());
+    OLAnalyticsReporter::sharedReporter()->startPollingSession();
+    // A second of the countdown lasts 20 ms: reports come faster than a macro runs.
+    useSimulatedParticipants(0.02);
+    std::atomic<int> closed{0}, added{0};
+    auto &center = OLNotificationCenter::defaultCenter();
+    OLObserverGuard closedGuard(center.addObserver(kNotificationPollingClosed, [&](const OLNotification &) { ++closed; }));
+    OLObserverGuard addedGuard(center.addObserver(kNotificationCountdownAdded, [&](const OLNotification &) { ++added; }));
+    const auto shownNow = [&] { return m_control.get("state")["countdownRemaining"].toInt(); };
+
+    m_control.send("POST", "log/clear");
+    ASSERT_TRUE(openPoll(kTF));
+    ASSERT_TRUE(waitFor([&] { return !m_session->polling(); }, 15000));
+    // The slide ends at zero: no earlier second lands after it.
+    ASSERT_TRUE(waitFor([&] { return shownNow() == 0; }, 10000)) << shownNow();
+    m_session->waitForSlideUpdates();
+    spinFor(200);
+    QJsonArray log = scriptLog(m_control);
+    expectCleanLog(log);
+    QList<int> shown = countdownShown(log);
+    // Seconds that came faster than PowerPoint took them skip to the latest, never back.
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_LE(shown.first(), 10);
+    EXPECT_GT(shown.first(), 0);
+    EXPECT_EQ(shown.last(), 0);
+    EXPECT_TRUE(std::is_sorted(shown.rbegin(), shown.rend())) << QJsonDocument(QJsonArray::fromVariantList([&] {
+                                                                      QVariantList l;
+                                                                      for (int v : shown)
+                                                                          l << v;
+                                                                      return l;
+                                                                  }()))
+                                                                      .toJson()
+                                                                      .toStdString();
+    EXPECT_EQ(closed.load(), 1);
+    EXPECT_EQ(added.load(), 0);
+    // The close hides the countdown with the other shapes it does not show.
+    const QJsonArray visibility = entriesOf(log, "UpdateShapeVisibility");
+    ASSERT_EQ(visibility.size(), 2);
+    EXPECT_EQ(visibility[1]["parameters"][3].toString(), "false");
+    QJsonObject record = polledSlideRecord(kTF);
+    EXPECT_EQ(record["count_down_time"].toInt(), 10);
+    EXPECT_EQ(record["countdown_modified"].toInt(), 0);
+
+    // A countdown added to a poll without one starts at once; the presenter pauses it,
+    // adds and takes off time, and playing it with no time left closes the poll.
+    OLClock::setScale(0.1);
+    m_control.send("POST", "log/clear");
+    ASSERT_TRUE(openPoll(kSA));
+    m_session->addCountdownTimer(kSA, 30);
+    EXPECT_EQ(added.load(), 1);
+    EXPECT_TRUE(question(kSA)->hasCountdownTimer());
+    EXPECT_FALSE(m_session->hasCountdownTimer()); // the polled copy keeps the options it opened with
+    m_session->playPauseCountdownTimer();
+    const int paused = int(m_session->getCountdownTimeRemaining());
+    EXPECT_GT(paused, 20);
+    m_session->addCountdownTime();
+    ASSERT_TRUE(waitFor([&] { return shownNow() == paused + 5; }, 10000)) << shownNow();
+    int adjustments = 1;
+    while (m_session->getCountdownTimeRemaining() > 0 && adjustments < 20) {
+        m_session->subtractCountdownTime();
+        ++adjustments;
+    }
+    EXPECT_TRUE(m_session->polling()); // at zero while paused: the presenter decides
+    ASSERT_TRUE(waitFor([&] { return shownNow() == 0; }, 10000)) << shownNow();
+    m_session->playPauseCountdownTimer();
+    ASSERT_TRUE(waitFor([&] { return !m_session->polling(); }, 15000));
+    EXPECT_EQ(closed.load(), 2);
+    m_session->waitForSlideUpdates();
+    spinFor(200);
+    shown = countdownShown(scriptLog(m_control));
+    const qsizetype raised = shown.indexOf(paused + 5);
+    ASSERT_GE(raised, 0);
+    for (int v : shown.mid(0, raised)) {
+        EXPECT_LE(v, 30);
+        EXPECT_GE(v, paused);
+    }
+    const QList<int> afterRaise = shown.mid(raised);
+    EXPECT_TRUE(std::is_sorted(afterRaise.rbegin(), afterRaise.rend()));
+    for (int v : afterRaise)
+        EXPECT_TRUE(v == 0 || (paused + 5 - v) % 5 == 0) << v;
+    EXPECT_EQ(shown.last(), 0);
+    EXPECT_EQ(shownNow(), 0);
+    // Counted from -1: the poll opened without a countdown.
+    record = polledSlideRecord(kSA);
+    EXPECT_EQ(record["countdown_modified"].toInt(), -1 + adjustments);
+}
+
+// The toolbar's new slides: a question of each kind filed in the session's table and
+// inserted through the proxy comes back from PowerPoint as that same question, and a
+// later run files it anew from its slide.
+TEST_F(PowerPointSessionTest, InsertedSlidesOfEachKindComeBackAsTheirQuestions)
+{
+    ASSERT_TRUE(m_control.post("deck", QJsonObject{{"slides", QJsonArray{}}, {"resultSlides", QJsonArray{}}})["ok"].toBool());
+    const QString text = QStringLiteral("Enter question text here...");
+    auto mc = std::make_shared<OLMultipleChoiceQuestion>();
+    for (int i = 0; i < 4; ++i)
+        mc->addAnswer(std::make_shared<OLAnswer>(QStringLiteral("Enter answer text here...")));
+    auto sa = std::make_shared<OLShortAnswerQuestion>();
+    auto nr = std::make_shared<OLNumericResponseQuestion>();
+    nr->setNumericScoringMethod(OLNumericScoringMethod::value);
+    auto wc = std::make_shared<OLShortAnswerQuestion>();
+    wc->setWordCloud(true);
+    auto hs = std::make_shared<OLHotSpotQuestion>();
+    hs->image()->setPath(QFileInfo(m_hotSpotImage).fileName());
+    struct Case {
+        std::shared_ptr<OLQuestion> question;
+        QString added; // the macro and slide type that added the slide
+    };
+    const QList<Case> cases{{mc, "AddSlide MultiChoiceSlide"},
+                            {sa, "AddSlide ShortAnswerSlide"},
+                            {nr, "AddSlide NumericSlide"},
+                            {wc, "AddSlide WordCloudSlideV2"},
+                            {hs, "AddHotSpotSlide HotSpot"}};
+    auto &proxy = *OLPowerPointProxy::sharedProxy();
+    m_control.send("POST", "log/clear");
+    QStringList expected;
+    for (const Case &c : cases) {
+        c.question->setText(text);
+        c.question->setChartType(OLResultsChartType::vertical);
+        m_session->addQuestion(c.question);
+        if (c.question == hs)
+            proxy.insertHotSpotSlide(hs, m_hotSpotImage);
+        else
+            proxy.insertSlide(c.question, true);
+        expected << c.added + " " + wire(c.question->guid());
+    }
+    const QJsonArray log = scriptLog(m_control);
+    expectCleanLog(log);
+    QStringList added;
+    for (const QJsonValue &entry : log)
+        if (entry["macro"] == "AddSlide" || entry["macro"] == "AddHotSpotSlide")
+            added << entry["macro"].toString() + " " + entry["parameters"][0].toString() + " " + entry["parameters"][1].toString();
+    EXPECT_EQ(added, expected);
+    // The slide carries the question's text, the answers one a line, and the image by its path.
+    const QJsonArray slidesAdded = entriesOf(log, "AddSlide");
+    const QJsonArray hotSpotSlides = entriesOf(log, "AddHotSpotSlide");
+    ASSERT_EQ(slidesAdded.size(), 4);
+    ASSERT_EQ(hotSpotSlides.size(), 1);
+    EXPECT_EQ(slidesAdded[0]["decoded"][2].toString(), text);
+    EXPECT_EQ(slidesAdded[0]["decoded"][3].toString(), QStringList(4, "Enter answer text here...").join('\n'));
+    EXPECT_EQ(slidesAdded[1]["decoded"][3].toString(), QString());
+    EXPECT_EQ(hotSpotSlides[0]["parameters"][5].toString(), m_hotSpotImage);
+
+    // A refresh reads the same questions back: nothing new is filed, nothing reported.
+    refreshAndWriteBack(int(cases.size()));
+    {
+        std::lock_guard lock(m_session->threadLock());
+        EXPECT_EQ(m_session->questions().size(), cases.size());
+    }
+    for (const Case &c : cases)
+        EXPECT_EQ(question(c.question->guid()), c.question) << c.added.toStdString();
+    EXPECT_FALSE(m_session->unsupportedFeatureHandler()->foundUnsupportedFeatures());
+
+    // The next run, with an empty table, files each kind anew from the slides it wrote.
+    m_session.reset();
+    m_session = std::make_shared<OLPowerPointPollingSession>();
+    refreshAndWriteBack(int(cases.size()));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.added.toStdString());
+        const auto filed = question(c.question->guid());
+        ASSERT_NE(filed, nullptr);
+        EXPECT_EQ(filed->type(), c.question->type());
+        EXPECT_EQ(filed->text(), text);
+    }
+    const auto filedChoice = std::dynamic_pointer_cast<OLMultipleChoiceQuestion>(question(mc->guid()));
+    ASSERT_NE(filedChoice, nullptr);
+    EXPECT_EQ(filedChoice->answerCount(), 4);
+    EXPECT_FALSE(m_session->unsupportedFeatureHandler()->foundUnsupportedFeatures());
+}
+
+// A word cloud whose slide shows its results is not reviewed on participants' devices
+// when non-polling slides go to them: the poll closes plainly and then the slide itself
+// is sent. Every other case closes with review and sends nothing more.
+TEST_F(PowerPointHostedPollTest, AWordCloudShownOnItsSlideClosesWithoutReviewAndSendsTheSlide)
+{
+    refreshAndWriteBack();
+    ASSERT_TRUE(waitFor([&] { return !entriesOf(scriptLog(m_control), "AddChart").isEmpty(); }, 15000));
+    m_session->waitForSlideUpdates();
+    OLClock::setScale(0.2);
+    const auto settings = OLSettingsController::sharedInstance()->softwareSettings();
+    ASSERT_NE(settings, nullptr);
+    std::mutex mutex;
+    QStringList heard;
+    auto &center = OLNotificationCenter::defaultCenter();
+    const auto listen = [&](const QString &name) {
+        return OLObserverGuard(center.addObserver(name, [&, name](const OLNotification &) {
+            std::lock_guard lock(mutex);
+            heard << name;
+        }));
+    };
+    OLObserverGuard closedGuard = listen(kNotificationPollingClosed);
+    OLObserverGuard screenshotGuard = listen(kNotificationSendResultsScreenShot);
+    const auto heardSoFar = [&] {
+        std::lock_guard lock(mutex);
+        return heard;
+    };
+    const auto closes = [&] { return m_hostedControl.get("polling/state")["sessions"][0]["closes"].toArray(); };
+
+    struct Case {
+        const char *what;
+        QString guid;
+        bool hidden;
+        bool sendNonPollingSlides;
+        bool reviewed;
+    };
+    const Case cases[] = {
+        {"word cloud shown, slides sent", kWC, false, true, false},
+        {"word cloud shown, slides not sent", kWC, false, false, true},
+        {"word cloud hidden, slides sent", kWC, true, true, true},
+        {"short answer, slides sent", kSA, false, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        settings->setSendNonPollingSlides(c.sendNonPollingSlides);
+        const auto table = question(c.guid);
+        const OLShowResultsType shown = table->showResults();
+        if (c.hidden)
+            table->setShowResults(OLShowResultsType::hide);
+        {
+            std::lock_guard lock(mutex);
+            heard.clear();
+        }
+        const qsizetype closedBefore = closes().size();
+        ASSERT_TRUE(openPoll(c.guid));
+        ASSERT_TRUE(waitFor([&] { return !m_hostedControl.get("polling/state")["sessions"][0]["question"].isNull(); }, 10000));
+        m_hostedControl.post("polling/simulate", QJsonObject{{"kind", "text"},
+                                                             {"texts", QJsonArray{"sun", "moon", "sun"}},
+                                                             {"devices", 3},
+                                                             {"devicePrefix", QString::fromLatin1(c.what).left(12) + "-"}});
+        ASSERT_TRUE(waitFor([&] { return m_session->responseCountForCurrentlyPolledQuestion() == 3; }, 15000));
+        m_session->closePolling();
+        const QStringList expected = c.reviewed ? QStringList{kNotificationPollingClosed}
+                                                : QStringList{kNotificationPollingClosed, kNotificationSendResultsScreenShot};
+        ASSERT_TRUE(waitFor([&] { return !m_session->polling() && heardSoFar().size() >= expected.size(); }, 15000));
+        m_session->waitForSlideUpdates();
+        spinFor(100);
+        EXPECT_EQ(heardSoFar(), expected);
+        const QJsonArray after = closes();
+        ASSERT_EQ(after.size(), closedBefore + 1);
+        EXPECT_EQ(after.last()["kind"].toString(), c.reviewed ? "review" : "pollingClosed");
+        table->setShowResults(shown);
+    }
+}
+
+// 25 participants give 25 different short answers: the closed poll offers paging and the
+// Redoziv's paging view walks the slide through five pages of six, the last holding the
+// 25th answer alone.
+TEST_F(PowerPointHostedPollTest, TwentyFiveShortAnswersPageOnTheirSlideAfterTheClose)
+{
+    refreshAndWriteBack();
+    m_session->waitForSlideUpdates();
+    std::atomic<bool> offered{false};
+    OLObserverGuard guard(OLNotificationCenter::defaultCenter().addObserver(
+        kNotificationShowResultNavigation, [&](const OLNotification &) { offered = true; }));
+    ASSERT_TRUE(openPoll(kSA));
+    const auto session = [&] { return m_hostedControl.get("polling/state")["sessions"][0]; };
+    ASSERT_TRUE(waitFor([&] { return !session()["question"].isNull(); }, 10000));
+    const QString sessionId = session()["id"].toString();
+    for (int i = 1; i <= 25; ++i) {
+        const QString answer = QStringLiteral("answer %1").arg(i, 2, 10, QLatin1Char('0'));
+        ASSERT_FALSE(m_hostedControl
+                         .post("polling/respond", {{"sessionId", sessionId},
+                                                   {"deviceId", QStringLiteral("device-%1").arg(i)},
+                                                   {"responses", QJsonArray{answer}}})
+                         .isEmpty());
+    }
+    ASSERT_TRUE(waitFor([&] { return m_session->responseCountForCurrentlyPolledQuestion() == 25; }, 15000));
+    m_session->closePolling();
+    ASSERT_TRUE(waitFor([&] { return !m_session->polling() && offered.load(); }, 15000));
+    m_session->waitForSlideUpdates();
+    EXPECT_EQ(slideState(m_control, kSA)["resultsIndex"].toInt(), 0);
+
+    // The slide show is on the short-answer slide (the third).
+    ASSERT_TRUE(m_control.post("deck", {{"currentSlide", 3}})["ok"].toBool());
+    OLResultNavigationViewController navigation(m_session);
+    QWidget *view = navigation.view();
+    const auto idle = [&] { return !navigation.requestOutstanding() && !navigation.countLabel()->isHidden(); };
+    view->show();
+    ASSERT_TRUE(waitFor(idle, 15000));
+    EXPECT_EQ(navigation.countLabel()->text(), "1 of 5");
+    for (int page = 2; page <= 5; ++page) {
+        m_control.send("POST", "log/clear");
+        navigation.nextButton()->click();
+        ASSERT_TRUE(waitFor(idle, 15000));
+        EXPECT_EQ(navigation.countLabel()->text(), QStringLiteral("%1 of 5").arg(page));
+        const QJsonArray log = scriptLog(m_control);
+        expectCleanLog(log);
+        EXPECT_EQ(entriesOf(log, "AddChart").size(), 1);
+    }
+    const QJsonObject slide = slideState(m_control, kSA);
+    EXPECT_EQ(slide["resultsIndex"].toInt(), 4);
+    EXPECT_EQ(slide["table"]["ranks"].toVariant().toStringList(), QStringList{"25"});
+    EXPECT_EQ(slide["table"]["answers"].toVariant().toStringList(), QStringList{"ANSWER 25"}) << "short answers are tallied in capitals";
+    const QJsonObject lastChart = entriesOf(scriptLog(m_control), "AddChart").first().toObject();
+    const QImage chart(lastChart["parameters"][2].toString());
+    EXPECT_FALSE(chart.isNull()) << "the last page's chart decodes";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The task pane's selection model: common values over mixed selections, and the macros
 // each setter sends to the PowerPoint stand-in, per question and in order.
 
+#include "HostedAddInFixture.h"
 #include "PowerPointStandinSupport.h"
 #include "TaskPaneTestSupport.h"
 #include "WindowRender.h"
@@ -8,6 +9,7 @@
 #include "DataObjects/Polling/OLResultSlideData.h"
 #include "PowerPointSetup/OLAddInMacro.h"
 #include "PowerPointSetup/OLPowerPointProxy.h"
+#include "TaskPane/OLAddResultSlideWindowController.h"
 #include "TaskPane/OLQuestionPushQueue.h"
 #include "TaskPane/OLSelectedQuestions.h"
 #include "TaskPane/OLSelectedQuestionsSource.h"
@@ -426,4 +428,74 @@ TEST_F(SelectedQuestionsPushTest, TheInsertDialogRecordsTheSlideThenHasPowerPoin
     EXPECT_EQ(sent(), (QStringList{"InsertResultSlide " + m, "UpdateResultSlideChart " + m, "UpdateQuestionXML " + m}));
     EXPECT_EQ(mc->showResults(), OLShowResultsType::hide);
     EXPECT_TRUE(model->selectedQuestionHasResultSlide());
+}
+
+// The insert dialog with an instructor signed in on the hosted stand-in: the hide-results
+// choice becomes the preference, and is uploaded, only when it differs from it.
+class ResultSlideHideSettingTest : public HostedAddInFixture {
+protected:
+    void SetUp() override
+    {
+        HostedAddInFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        usePowerPointBundle();
+        m_powerPoint = startPowerPoint();
+        ASSERT_TRUE(m_powerPoint->isRunning()) << m_powerPoint->output().toStdString();
+        m_control = StandinControl(*m_powerPoint);
+        ASSERT_TRUE(m_listener.isListening());
+        ASSERT_TRUE(OLPowerPointProxy::sharedProxy()->runMacro(OLAddInMacro::setUseSocket(true, m_listener.tcpPort())));
+        OLSelectedQuestionsSource::setSharedSource(m_table);
+        ASSERT_NO_FATAL_FAILURE(signIn());
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(waitFor([] { return OLQuestionPushQueue::sharedQueue()->pending() == 0; }, 30000));
+        OLSelectedQuestionsSource::setSharedSource(nullptr);
+        HostedAddInFixture::TearDown();
+    }
+    qsizetype uploads() const
+    {
+        qsizetype n = 0;
+        for (const QJsonValue &r : control.requests(QStringLiteral("api"), QStringLiteral("userSettings/*")))
+            n += r[QStringLiteral("method")].toString() == QLatin1String("POST");
+        return n;
+    }
+
+    AddInMessageListener m_listener;
+    std::unique_ptr<StandinProcess> m_powerPoint;
+    StandinControl m_control;
+    std::shared_ptr<ResultSlideTable> m_table = std::make_shared<ResultSlideTable>();
+};
+
+TEST_F(ResultSlideHideSettingTest, TheChoiceIsSavedOnlyWhenItDiffersFromTheSetting)
+{
+    auto settings = OLSettingsController::sharedInstance()->softwareSettings();
+    settings->setResultSlideHidePollingSlideResults(true);
+    struct Case {
+        bool setting, boxOn;
+        qsizetype uploadsAfter;
+    };
+    // Unchanged choices come first and last, so an upload they sent would show in the count.
+    const QList<Case> cases{{true, true, 0}, {true, false, 1}, {false, false, 1}, {false, true, 2}, {true, true, 2}};
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(n);
+        auto mc = multipleChoice(++n);
+        mc->setShowResults(OLShowResultsType::duringPolling);
+        ASSERT_EQ(settings->resultSlideHidePollingSlideResults(), c.setting);
+        OLAddResultSlideWindowController dialog(OLPowerPointProxy::sharedProxy());
+        dialog.setQuestion(mc);
+        dialog.loadSettings();
+        EXPECT_EQ(dialog.hideResultsCheckBox()->isChecked(), c.setting);
+        dialog.hideResultsCheckBox()->setChecked(c.boxOn);
+        dialog.buttonClicked(dialog.insertButton());
+        EXPECT_EQ(settings->resultSlideHidePollingSlideResults(), c.boxOn);
+        // Off leaves the polling slide's results as they were.
+        EXPECT_EQ(mc->showResults(), c.boxOn ? OLShowResultsType::hide : OLShowResultsType::duringPolling);
+        ASSERT_TRUE(waitFor([&] { return uploads() >= c.uploadsAfter; }, 10000));
+        EXPECT_EQ(uploads(), c.uploadsAfter);
+    }
+    spinFor(300);
+    EXPECT_EQ(uploads(), 2);
 }

@@ -10,7 +10,15 @@
 #include "PowerPointSetup/OLPowerPointMonitor.h"
 #include "PowerPointSetup/OLPowerPointProxy.h"
 #include "PowerPointSetup/OLPowerPointSocketServer.h"
+#include "Polling/OLPowerPointPollingSession.h"
+#include "TaskPane/OLConvertPresentationTaskPaneViewController.h"
 #include "TaskPane/OLDefinedColorsWindowController.h"
+#include "TaskPane/OLPollingSessionQuestionsSource.h"
+#include "BVDataObjects/Utilities/OLJsonWriter.h"
+#include "BVUI/UI/Buttons/OLButton.h"
+#include "BVUI/UI/Buttons/OLCheckBox.h"
+#include "BVUI/UI/Buttons/OLColorWell.h"
+#include "BVUI/UI/Buttons/OLPopUpButton.h"
 #include "TaskPane/OLQuestionPushQueue.h"
 #include "TaskPane/OLQuestionTaskPaneViewController.h"
 #include "TaskPane/OLTaskPaneValueParser.h"
@@ -23,9 +31,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -48,6 +60,18 @@ TEST(TaskPaneValueParser, TypedValuesAreReadAndClamped)
     EXPECT_EQ(countdown(QStringLiteral("")), std::nullopt);
     EXPECT_EQ(numericValue(QStringLiteral("12.125")), std::optional(12.125));
     EXPECT_EQ(numericValue(QStringLiteral("x")), std::nullopt);
+}
+
+// The presenter picks a colour in the well's colour panel.
+void pick(OLColorWell *well, const QColor &color)
+{
+    QTimer::singleShot(0, [color] {
+        ASSERT_TRUE(waitFor([] { return qobject_cast<QColorDialog *>(QApplication::activeModalWidget()) != nullptr; }));
+        auto *panel = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
+        panel->setCurrentColor(color);
+        panel->accept();
+    });
+    well->click();
 }
 
 class TaskPaneWindowTest : public ::testing::Test {
@@ -143,50 +167,91 @@ TEST_F(TaskPaneWindowTest, SelectionReportsShowThePageAndSectionsOfTheSelection)
     auto mc = multipleChoice(1);
     auto sa = shortAnswer(2);
     auto nr = numeric(3);
+    auto wc = shortAnswer(4, true);
+    auto hs = hotSpot(5);
+    auto bare = multipleChoice(6, OLResultsChartType::unknown);
+    auto bars = multipleChoice(7, OLResultsChartType::horizontal);
+    auto exact = numeric(8);
+    auto unscored = numeric(9);
+    auto saBare = shortAnswer(10);
     mc->setCorrect(0, true);
     sa->setKeywords({QStringLiteral("neon"), QStringLiteral("argon")});
-    deckWith({mc, sa, nr});
+    exact->setNumericScoringMethod(OLNumericScoringMethod::value);
+    unscored->setNumericScoringMethod(std::nullopt);
+    saBare->setChartType(OLResultsChartType::unknown);
+    deckWith({mc, sa, nr, wc, hs, bare, bars, exact, unscored, saBare});
     EXPECT_FALSE(m_window->showsQuestionPage());
     renderWindow(m_window.get(), QStringLiteral("OLTaskPaneWindowController-empty"));
 
-    // One question slide among ordinary ones: a model of that one question.
-    select({kOrdinarySlide, mc->guid()});
-    ASSERT_TRUE(m_window->showsQuestionPage());
-    EXPECT_EQ(m_window->selectedQuestions()->count(), 1);
-    EXPECT_EQ(text("headerLabel"), QStringLiteral("Multiple Choice"));
-    EXPECT_TRUE(shown("multipleChoiceContainer"));
-    EXPECT_TRUE(shown("correctAnswer3CorrectCheckbox"));
-    EXPECT_FALSE(shown("correctAnswer4CorrectCheckbox"));
-    EXPECT_TRUE(child<QCheckBox>("correctAnswer1CorrectCheckbox")->isChecked());
-    EXPECT_FALSE(shown("keywordsContainer"));
-    EXPECT_FALSE(shown("numericResponseContainer"));
-    EXPECT_FALSE(shown("multipleChoiceSettingsLabel"));
-    EXPECT_EQ(child<QPushButton>("resultSlideButton")->text(), QStringLiteral("Add Result Slide"));
-    renderWindow(m_window.get(), QStringLiteral("OLTaskPaneWindowController-multipleChoice"));
+    struct Case {
+        const char *name; // also the render's state, when set
+        QList<std::shared_ptr<OLQuestion>> questions;
+        const char *header;
+        QStringList shownSections, hiddenSections;
+    };
+    const QStringList always{"anonymousCheckbox", "pointValueContainer", "countdownTimerCheckbox", "countdownTimeView",
+                             "showResultsView"};
+    const QList<Case> cases{
+        {"multipleChoice", {mc}, "Multiple Choice",
+         {"chartColorsContainer", "chartValueContainer", "chartLabelsContainer", "chartTypeContainer",
+          "multipleResponsesCheckbox", "correctAnswerIndicatorCheckbox", "selectCorrectAnswerLabel",
+          "correctAnswer3CorrectCheckbox", "correctAnswerGroup3", "resultSlideContainer"},
+         {"correctAnswer4CorrectCheckbox", "correctAnswerGroup4", "addChartContainer", "keywordContainerView",
+          "scoringOptionContainerView", "hotSpotContainerView", "multipleChoiceSettingsContainer",
+          "scoringSettingsContainer", "otherSettingsContainer", "definedColorContainer"}},
+        {"multipleChoice-noChart", {bare}, "Multiple Choice", {"addChartContainer", "chartColorsContainer", "resultSlideContainer"},
+         {"chartTypeContainer", "chartLabelsContainer", "chartValueContainer"}},
+        {nullptr, {bars}, "Multiple Choice", {"chartTypeContainer"}, {"chartLabelsContainer", "addChartContainer"}},
+        {"shortAnswer", {sa}, "Short Answer", {"keywordContainerView", "caseSensitiveCheckbox", "chartValueContainer"},
+         {"addChartContainer", "wordCloudCaseSensitiveCheckbox", "chartTypeContainer", "resultSlideContainer"}},
+        {nullptr, {saBare}, "Short Answer", {"addChartContainer"}, {"chartValueContainer"}},
+        {"wordCloud", {wc}, "WordCloud", {"keywordContainerView", "wordCloudCaseSensitiveCheckbox", "chartColorsContainer"},
+         {"chartValueContainer", "addChartContainer", "caseSensitiveCheckbox"}},
+        {"numericResponse", {nr}, "Numeric Response", {"scoringOptionContainerView", "rangeView", "chartValueContainer"},
+         {"correctValueTextField", "addChartContainer"}},
+        {nullptr, {exact}, "Numeric Response", {"correctValueTextField"}, {"rangeView"}},
+        {nullptr, {unscored}, "Numeric Response", {"scoringOptionContainerView"}, {"rangeView", "correctValueTextField"}},
+        {"hotSpot", {hs}, "Hotspot", {"hotSpotContainerView"}, {"chartColorsContainer", "chartValueContainer"}},
+        {"mixed", {mc, sa}, "Multiple Slide Settings",
+         {"scoringSettingsContainer", "multipleChoiceSettingsContainer", "shortAnswerSettingsContainer",
+          "otherSettingsContainer", "caseSensitiveCheckbox"},
+         {"wordCloudSettingsContainer", "numericResponseSettingsContainer", "hotSpotSettingsContainer", "keywordContainerView",
+          "selectCorrectAnswerLabel", "resultSlideContainer"}},
+        {nullptr, {wc, hs}, "Multiple Slide Settings", {"chartColorsContainer"}, {"chartValueContainer", "hotSpotContainerView"}},
+    };
+    for (const Case &c : cases) {
+        QStringList guids{kOrdinarySlide}; // an ordinary slide among them is left out
+        for (const auto &q : c.questions)
+            guids << q->guid();
+        select(guids);
+        SCOPED_TRACE(guids.join(QLatin1Char(' ')).toStdString());
+        ASSERT_TRUE(m_window->showsQuestionPage());
+        EXPECT_EQ(m_window->selectedQuestions()->count(), c.questions.size());
+        EXPECT_EQ(text("headerLabel"), QString::fromLatin1(c.header));
+        for (const QString &name : always + c.shownSections)
+            EXPECT_TRUE(shown(name.toLatin1().constData())) << name.toStdString();
+        for (const QString &name : c.hiddenSections)
+            EXPECT_FALSE(shown(name.toLatin1().constData())) << name.toStdString();
+        if (c.name)
+            renderWindow(m_window.get(), QStringLiteral("OLTaskPaneWindowController-") + QString::fromLatin1(c.name));
+    }
 
-    // Two kinds: the scoring heading and one heading per kind with its count.
+    // What the controls of the last selections showed.
+    select({mc->guid()});
+    EXPECT_TRUE(child<QCheckBox>("correctAnswer1CorrectCheckbox")->isChecked());
+    EXPECT_EQ(child<QPushButton>("resultSlideButton")->text(), QStringLiteral("Add Result Slide"));
+    EXPECT_EQ(child<OLPopUpButton>("chartTypePopUpButton")->selectedTag(), std::optional(0));
     select({mc->guid(), sa->guid()});
-    EXPECT_EQ(text("headerLabel"), QStringLiteral("Multiple Slide Settings"));
-    EXPECT_TRUE(shown("otherSettingsContainer"));
+    EXPECT_EQ(text("scoringSettingsLabel"), QStringLiteral("Scoring Settings (2 Slides)"));
     EXPECT_EQ(text("multipleChoiceSettingsLabel"), QStringLiteral("Multiple Choice (1 Slide)"));
     EXPECT_EQ(text("shortAnswerSettingsLabel"), QStringLiteral("Short Answer (1 Slide)"));
-    EXPECT_FALSE(shown("wordCloudSettingsLabel"));
-    EXPECT_FALSE(shown("numericResponseSettingsLabel"));
-    EXPECT_FALSE(shown("hotSpotSettingsLabel"));
-    EXPECT_FALSE(shown("keywordsContainer"));
-    EXPECT_TRUE(shown("caseSensitiveCheckbox"));
-    renderWindow(m_window.get(), QStringLiteral("OLTaskPaneWindowController-mixed"));
-
-    // A lone short-answer question shows its keywords.
     select({sa->guid()});
-    EXPECT_EQ(text("headerLabel"), QStringLiteral("Short Answer"));
-    EXPECT_EQ(child<QLineEdit>("keywordTextField")->text(), QStringLiteral("neon;argon"));
-    renderWindow(m_window.get(), QStringLiteral("OLTaskPaneWindowController-shortAnswer"));
-
+    EXPECT_EQ(child<QPlainTextEdit>("keywordTextView")->toPlainText(), QStringLiteral("neon;argon"));
     select({nr->guid()});
-    EXPECT_TRUE(shown("numericResponseContainer"));
+    EXPECT_EQ(child<OLPopUpButton>("scoringOptionPopUpButton")->selectedTag(), std::optional(1));
     EXPECT_EQ(child<QLineEdit>("minimumValueTextField")->text(), QStringLiteral("10"));
-    renderWindow(m_window.get(), QStringLiteral("OLTaskPaneWindowController-numericResponse"));
+    select({bars->guid()});
+    EXPECT_EQ(child<OLPopUpButton>("chartTypePopUpButton")->selectedTag(), std::optional(4));
 
     // Nothing that is a question: the empty page, and the add-in is asked about the deck.
     macros();
@@ -241,6 +306,159 @@ TEST_F(TaskPaneWindowTest, TypedValuesAreClampedAndAnEditInProgressGoesToTheOldS
     EXPECT_EQ(child<QLineEdit>("maximumValueTextField")->text(), QStringLiteral("50"));
 }
 
+TEST_F(TaskPaneWindowTest, ControlsWriteTheirSettingToEverySelectedQuestion)
+{
+    auto a = multipleChoice(1);
+    auto b = multipleChoice(2);
+    auto hs = hotSpot(3);
+    auto sa = shortAnswer(4);
+    auto onlyCorrect = multipleChoice(5);
+    a->setAnonymous(true);
+    onlyCorrect->chartColors()->setColorType(OLChartColorType::correctOnly);
+    deckWith({a, b, hs, sa, onlyCorrect});
+    auto choose = [&](const char *name, int tag) {
+        auto *popUp = child<OLPopUpButton>(name);
+        popUp->setCurrentIndex(popUp->findData(tag));
+        emit popUp->activated(popUp->currentIndex());
+    };
+
+    // A click on a mixed box sets every question, and the box does not show off.
+    select({a->guid(), b->guid(), hs->guid()});
+    auto *anonymous = child<OLCheckBox>("anonymousCheckbox");
+    EXPECT_EQ(anonymous->checkState(), Qt::PartiallyChecked);
+    anonymous->click();
+    EXPECT_TRUE(a->anonymous() && b->anonymous() && hs->anonymous());
+    EXPECT_EQ(anonymous->checkState(), Qt::Checked);
+    EXPECT_FALSE(shown("pointValueContainer")); // nobody scores points now
+    anonymous->click();
+    EXPECT_FALSE(a->anonymous() || b->anonymous() || hs->anonymous());
+
+    // Hide turns the results-shown flag off; after polling turns it on.
+    choose("showResultsPopUpButton", 2);
+    EXPECT_FALSE(a->showResultsValue() || b->showResultsValue() || hs->showResultsValue());
+    choose("showResultsPopUpButton", 0);
+    EXPECT_TRUE(a->showResultsValue() && b->showResultsValue() && hs->showResultsValue());
+
+    // Defined colours leave the hot spot as it is; the defined-colours button appears.
+    EXPECT_FALSE(shown("definedColorContainer"));
+    choose("chartColorPopUpButton", 1);
+    EXPECT_EQ(a->chartColors()->colorType(), OLChartColorType::defined);
+    EXPECT_EQ(hs->chartColors()->colorType(), OLChartColorType::scheme);
+    EXPECT_TRUE(shown("definedColorContainer"));
+
+    // The defined-colours dialog from the page: a picked colour reaches the questions that
+    // have that position; the label colour the questions share stays as it was.
+    a->chartColors()->setDefinedColors(tenColors());
+    b->chartColors()->setDefinedColors(tenColors());
+    const QColor label = a->chartColors()->definedLabelColor();
+    QTimer::singleShot(0, [] {
+        ASSERT_TRUE(waitFor([] { return QApplication::activeModalWidget() != nullptr; }));
+        QWidget *dialog = QApplication::activeModalWidget();
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("definedColorsWindow"));
+        pick(dialog->findChild<OLColorWell *>(QStringLiteral("chartColor1")), Qt::red);
+        dialog->findChild<QPushButton *>(QStringLiteral("applyButton"))->click();
+    });
+    child<QPushButton>("setDefinedColorsButton")->click(); // returns once the dialog closed
+    EXPECT_EQ(a->chartColors()->definedColors()[0], QColor(Qt::red));
+    EXPECT_EQ(b->chartColors()->definedColors()[0], QColor(Qt::red));
+    EXPECT_EQ(a->chartColors()->definedColors()[1], tenColors()[1]);
+    EXPECT_EQ(a->chartColors()->definedLabelColor(), label);
+    EXPECT_EQ(m_window->questionPage()->definedColorsWindowController(), nullptr);
+
+    // Points typed, then a pop-up: the points are committed, and sent, first.
+    select({a->guid(), b->guid()});
+    macros();
+    type("correctPointValueTextField", QStringLiteral("4"));
+    choose("chartTypePopUpButton", 4);
+    EXPECT_EQ(a->correctPoints(), 4);
+    EXPECT_EQ(b->chartType(), OLResultsChartType::horizontal);
+    const QStringList sent = macros();
+    ASSERT_GE(sent.size(), 3);
+    EXPECT_EQ(sent.mid(0, 2), (QStringList{"UpdateQuestionXML " + wire(a->guid()), "UpdateQuestionXML " + wire(b->guid())}));
+    EXPECT_EQ(sent[2], "AddChart " + wire(a->guid()));
+
+    // Correct-only colours show as defined, without the defined-colours button.
+    select({onlyCorrect->guid()});
+    EXPECT_EQ(child<OLPopUpButton>("chartColorPopUpButton")->selectedTag(), std::optional(1));
+    EXPECT_FALSE(shown("definedColorContainer"));
+
+    // Keywords typed, then a check box: the keywords go first, normalised.
+    select({sa->guid()});
+    auto *keywords = child<QPlainTextEdit>("keywordTextView");
+    keywords->setPlainText(QStringLiteral("  a \n;   ;b;"));
+    keywords->document()->setModified(true);
+    child<OLCheckBox>("caseSensitiveCheckbox")->click();
+    EXPECT_EQ(sa->keywords(), (QStringList{"a", "b"}));
+    EXPECT_TRUE(sa->caseSensitive());
+    EXPECT_EQ(keywords->toPlainText(), QStringLiteral("a;b"));
+}
+
+TEST_F(TaskPaneWindowTest, TheResultSlideButtonRemovesTheSlideAndThenOffersOne)
+{
+    auto mc = multipleChoice(1);
+    deckWith({mc});
+    m_table->addResultSlide(OLResultSlideData{mc->guid()});
+    select({mc->guid()});
+    auto *button = child<QPushButton>("resultSlideButton");
+    EXPECT_EQ(button->text(), QStringLiteral("Remove Result Slide"));
+    macros();
+    button->click();
+    ASSERT_TRUE(waitFor([&] { return button->text() == QLatin1String("Add Result Slide"); }));
+    EXPECT_EQ(macros(), QStringList{"DeleteResultSlides " + wire(mc->guid())});
+}
+
+TEST_F(TaskPaneWindowTest, ABetaPresentationIsOfferedItsConversionAndThenShowsItsQuestions)
+{
+    // The session the converter files into is the one the pane looks questions up in.
+    auto session = OLPowerPointPollingSession::sharedSession();
+    OLSelectedQuestionsSource::setSharedSource(std::make_shared<OLPollingSessionQuestionsSource>(session));
+    const QString betaGuid = QStringLiteral("B1B2C3D4E5F60718293A4B5C6D7E8F90");
+    const QString guid = OLString::hyphenatedUUIDRepresentation(betaGuid).toLower();
+    auto beta = multipleChoice(1);
+    const QString betaJson = OLJsonWriter::writeString(beta->toJson()).value_or(QString());
+    const QJsonObject deck{
+        {QStringLiteral("slides"),
+         QJsonArray{QJsonObject{{QStringLiteral("guid"), guid}, {QStringLiteral("type"), QStringLiteral("MultiChoiceSlide")}},
+                    QJsonObject{{QStringLiteral("guid"), kOrdinarySlide}, {QStringLiteral("type"), QStringLiteral("PowerPointSlide")}}}},
+        {QStringLiteral("betaSlides"), QJsonArray{QJsonObject{{QStringLiteral("guid"), betaGuid},
+                                                              {QStringLiteral("questionJson"), betaJson},
+                                                              {QStringLiteral("questionText"), QStringLiteral("Pick one")},
+                                                              {QStringLiteral("answerText"), QStringLiteral("x\ny")},
+                                                              {QStringLiteral("pollingType"), QStringLiteral("MULTIPLE_CHOICE")},
+                                                              {QStringLiteral("chartType"), QStringLiteral("VERTICAL")}}}},
+        {QStringLiteral("presentationInfo"),
+         QJsonObject{{QStringLiteral("json"), QStringLiteral(R"({"softwareVersion": 1.2, "platform": "MAC", "protocolVersion": 1})")}}}};
+    ASSERT_TRUE(m_control.post(QStringLiteral("deck"), deck).value(QStringLiteral("ok")).toBool());
+
+    // No question selected: the pane's presentation check finds the beta add-in's information.
+    select({kOrdinarySlide});
+    ASSERT_TRUE(waitFor([&] { return m_window->showsConvertPage(); }, 10000));
+    EXPECT_TRUE(shown("convertButton"));
+    renderWindow(m_window.get(), QStringLiteral("OLTaskPaneWindowController-convertPresentation"));
+
+    // The presenter converts with the converted slide selected in PowerPoint.
+    ASSERT_TRUE(m_control.post(QStringLiteral("selection"), {{QStringLiteral("guids"), QJsonArray{guid}}})
+                    .value(QStringLiteral("ok"))
+                    .toBool());
+    macros();
+    m_window->convertPage()->convertButton()->click(); // returns once the conversion closed the progress window
+    ASSERT_TRUE(waitFor([&] { return m_window->showsQuestionPage(); }, 10000));
+    waitFor([] { return false; }, 50);
+    EXPECT_EQ(text("headerLabel"), QStringLiteral("Multiple Choice"));
+    ASSERT_NE(session->question(guid), nullptr);
+    EXPECT_EQ(session->question(guid)->text(), QStringLiteral("Pick one"));
+    EXPECT_TRUE(shown("correctAnswer2CorrectCheckbox"));
+    EXPECT_FALSE(shown("correctAnswer3CorrectCheckbox"));
+    QStringList names;
+    for (const QJsonValue &e : scriptLog(m_control))
+        names << e[QStringLiteral("macro")].toString();
+    // (The pane, active again once the progress window closed, may ask for the selection too.)
+    EXPECT_LT(names.indexOf(QStringLiteral("SendBetaAddInSlideData")), names.indexOf(QStringLiteral("UpdateQuestionXML")))
+        << names.join(QLatin1Char(' ')).toStdString();
+    EXPECT_GE(names.indexOf(QStringLiteral("SendBetaAddInSlideData")), 0);
+    EXPECT_TRUE(macros().contains("UpdateQuestionXML " + wire(guid)));
+}
+
 TEST_F(TaskPaneWindowTest, HiddenDuringASlideShowAndRaisedOnlyWhileVisible)
 {
     EXPECT_TRUE(m_window->isVisible());
@@ -291,8 +509,8 @@ TEST(DefinedColorsWindow, UntouchedMixedColoursGoBackAsNoneAndCloseAppliesNothin
 
     OLDefinedColorsWindowController dialog;
     dialog.setDefinedColors(colors, std::nullopt, handler);
-    EXPECT_EQ(dialog.wellColor(2), QColor(Qt::white));
-    EXPECT_EQ(dialog.wellColor(OLDefinedColorsWindowController::kLabelWell), QColor(Qt::white));
+    EXPECT_EQ(dialog.chartColor(2)->color(), QColor(Qt::white));
+    EXPECT_EQ(dialog.labelColor()->color(), QColor(Qt::white));
     dialog.window()->adjustSize();
     renderWindow(dialog.window(), QStringLiteral("OLDefinedColorsWindowController"));
     dialog.buttonClicked(dialog.applyButton());
@@ -301,19 +519,20 @@ TEST(DefinedColorsWindow, UntouchedMixedColoursGoBackAsNoneAndCloseAppliesNothin
     EXPECT_EQ(appliedLabel, std::nullopt);
 
     dialog.setDefinedColors(colors, std::nullopt, handler);
-    dialog.colorChanged(2, Qt::red);
-    dialog.buttonClicked(dialog.applyButton());
+    pick(dialog.chartColor(2), Qt::red);
+    EXPECT_EQ(dialog.chartColor(2)->color(), QColor(Qt::red));
+    dialog.applyButton()->click();
     EXPECT_EQ(applied[2], std::optional(QColor(Qt::red)));
 
-    dialog.colorChanged(0, Qt::green);
-    dialog.buttonClicked(dialog.closeButton());
+    pick(dialog.chartColor(0), Qt::green);
+    dialog.closeButton()->click();
     EXPECT_EQ(calls, 2);
 
     // Fewer than ten: the wells stay as they were and the list takes no tenth colour.
     const QList<std::optional<QColor>> short8 = colors.mid(0, 8);
     dialog.setDefinedColors(short8, QColor(Qt::blue), handler);
-    EXPECT_EQ(dialog.wellColor(0), QColor(Qt::green));
-    dialog.colorChanged(9, Qt::red);
+    EXPECT_EQ(dialog.chartColor(0)->color(), QColor(Qt::green));
+    pick(dialog.chartColor(9), Qt::red);
     dialog.buttonClicked(dialog.applyButton());
     EXPECT_EQ(applied, short8);
     EXPECT_EQ(appliedLabel, std::optional(QColor(Qt::blue)));

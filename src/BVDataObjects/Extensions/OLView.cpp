@@ -1,8 +1,11 @@
 #include "BVDataObjects/Extensions/OLView.h"
 
+#include "BVDataObjects/Extensions/OLColor.h"
+
 #include <QCursor>
 #include <QGridLayout>
 #include <QPixmap>
+#include <QPalette>
 #include <QWidget>
 #include <QWindow>
 
@@ -39,4 +42,15 @@ bool OLView::isMouseInBounds(const QWidget *view)
         return false;
     const QPoint p = view->mapFromGlobal(QCursor::pos());
     return p.x() >= 0 && p.y() >= 0 && p.x() < view->width() && p.y() < view->height();
+}
+
+void OLView::applyThemeBackground(QWidget *view)
+{
+    if (!view)
+        return;
+    view->setAutoFillBackground(true);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, OLColor::customViewBackground());
+    palette.setColor(QPalette::WindowText, OLColor::customTextColor());
+    view->setPalette(palette);
 }

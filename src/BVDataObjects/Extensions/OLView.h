@@ -18,5 +18,8 @@ std::optional<QImage> viewImage(QWidget *view);
 // Whether the pointer is inside the view's bounds: a point on the left or top edge is
 // inside, one on the right or bottom edge outside. False for a view in no window.
 bool isMouseInBounds(const QWidget *view);
+// Fills the view with the theme's view background and writes its text in the theme's
+// text colour (the look of the themed pages and dialogs).
+void applyThemeBackground(QWidget *view);
 
 } // namespace OLView

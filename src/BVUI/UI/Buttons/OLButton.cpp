@@ -1,5 +1,7 @@
 #include "BVUI/UI/Buttons/OLButton.h"
 
+#include "BVUI/UI/Buttons/OLThemeButtonCell.h"
+
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -7,6 +9,18 @@
 OLButton::OLButton(QWidget *parent) : QPushButton(parent) {}
 
 OLButton::OLButton(std::shared_ptr<OLButtonCell> cell, QWidget *parent) : QPushButton(parent) { setCell(std::move(cell)); }
+
+OLButton *OLButton::themed(const QString &title, QWidget *parent, bool secondary)
+{
+    auto cell = std::make_shared<OLThemeButtonCell>();
+    cell->setDrawsBackground(!secondary);
+    auto *button = new OLButton(cell, parent);
+    // The size hint follows the font the cell draws in, so the title has its padding.
+    button->setFont(cell->titleFont());
+    button->setText(title);
+    button->setMinimumHeight(28);
+    return button;
+}
 
 OLButton::~OLButton()
 {

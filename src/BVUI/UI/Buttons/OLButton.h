@@ -16,6 +16,10 @@ public:
     explicit OLButton(std::shared_ptr<OLButtonCell> cell, QWidget *parent = nullptr);
     ~OLButton() override;
 
+    // A button drawn by a theme cell with the title in the cell's font; a secondary one
+    // draws no fill, only its title in the theme colour.
+    static OLButton *themed(const QString &title, QWidget *parent = nullptr, bool secondary = false);
+
     std::shared_ptr<OLButtonCell> cell() const { return m_cell; }
     void setCell(std::shared_ptr<OLButtonCell> cell);
 

@@ -1,9 +1,15 @@
 #include "BVUI/UI/Windows/OLProgramSignals.h"
 
+#include "BVUI/UI/Web/OLWebEngineEnvironment.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -41,4 +47,22 @@ bool OLProgramSignals::hasDisplay()
     const char *x11 = std::getenv("DISPLAY");
     const char *wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 && *x11) || (wayland && *wayland);
+}
+
+bool OLProgramSignals::preparePlatform(const char *programName)
+{
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
+    if ((!platform || !*platform) && !hasDisplay()) {
+        std::fprintf(stderr, "%s: no display found; running on the offscreen platform.\n", programName);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        platform = "offscreen";
+    }
+    const bool offscreen = platform && QByteArray(platform) == "offscreen";
+    OLWebEngineEnvironment::prepare();
+    if (offscreen && !std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"))
+        setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
+    if (!std::getenv("QT_LOGGING_RULES"))
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.debug=false\nqt.webenginecontext.info=false"));
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return offscreen;
 }

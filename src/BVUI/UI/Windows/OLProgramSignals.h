@@ -14,4 +14,10 @@ void watchTerminationSignals(QObject *owner, std::function<void()> quit);
 // Whether an X11 or Wayland display is named in the environment.
 bool hasDisplay();
 
+// Before the application object: without a display (and no platform chosen) the program
+// runs offscreen, saying so on stderr under its name; the web engine is prepared (its
+// sandbox cannot run as root, no GPU offscreen, its start-up report kept from the
+// terminal) and contexts are shared. Returns whether the program runs offscreen.
+bool preparePlatform(const char *programName);
+
 } // namespace OLProgramSignals

@@ -5,7 +5,7 @@
 #include "DataObjects/Polling/OLPresentationInfoWrapper.h"
 #include "DataObjects/Polling/OLSlideHorizontalChartData.h"
 #include "DataObjects/Polling/OLUnsupportedFeatureHandler.h"
-#include "Polling/OLLivePictureDrawer.h"
+#include "Polling/OLSlideUpdateQueue.h"
 #include "PowerPointSetup/OLPowerPointNotifications.h"
 #include "PowerPointSetup/OLPowerPointProxy.h"
 
@@ -23,6 +23,7 @@
 #include "BVDataObjects/DataObjects/Questions/OLNumericResponseQuestion.h"
 #include "BVDataObjects/DataObjects/Questions/OLShortAnswerQuestion.h"
 #include "BVDataObjects/Extensions/OLString.h"
+#include "BVDataObjects/Logger/OLLogger.h"
 #include "BVDataObjects/Utilities/OLJsonReader.h"
 #include "BVDataObjects/Utilities/OLModuleConstants.h"
 #include "BVSettings/Settings/DataObjects/OLSoftwareSettings.h"
@@ -33,6 +34,7 @@
 namespace {
 
 const QString kApplyAllAction = QStringLiteral("applyAll");
+const QString kLogComponent = QStringLiteral("OLPowerPointPollingSession");
 
 enum class SlideKind { multipleChoice, shortAnswer, numeric, wordCloud, hotSpot, resultSlide, unsupported };
 
@@ -128,7 +130,7 @@ std::shared_ptr<OLPowerPointPollingSession> OLPowerPointPollingSession::sharedSe
 
 OLPowerPointPollingSession::OLPowerPointPollingSession(std::shared_ptr<OLPowerPointProxyProtocol> proxy)
     : m_powerPointProxy(std::move(proxy)), m_unsupportedFeatureHandler(std::make_shared<OLUnsupportedFeatureHandler>()),
-      m_livePictures(std::make_shared<OLLivePictureDrawer>())
+      m_livePictures(std::make_shared<OLSlideUpdateQueue>()), m_countdownUpdates(std::make_shared<OLSlideUpdateQueue>())
 {
     auto &center = OLNotificationCenter::defaultCenter();
     for (const QString &name :
@@ -144,6 +146,7 @@ OLPowerPointPollingSession::~OLPowerPointPollingSession()
 {
     m_observers.clear();
     m_livePictures->cancelAndWait();
+    m_countdownUpdates->cancelAndWait();
 }
 
 std::shared_ptr<OLPowerPointProxyProtocol> OLPowerPointPollingSession::proxy() const
@@ -511,8 +514,16 @@ void OLPowerPointPollingSession::hotSpotQuestionDataReported(const OLHotSpotQues
     const auto hotSpot = std::dynamic_pointer_cast<OLHotSpotQuestion>(question(data.guid));
     if (!hotSpot || !hotSpot->image() || !hotSpot->hotSpotAreas())
         return;
-    std::lock_guard lock(threadLock());
     const QSizeF size = data.imageRect.size();
+    // Areas are kept as fractions of the image: without a size they cannot be placed, and
+    // replacing the question's areas would lose the ones its slide stores.
+    if (!(size.width() > 0) || !(size.height() > 0)) {
+        OLLogger::sharedLogger()->logMessage(
+            QStringLiteral("Ignoring hot-spot areas without a usable image size for ") + data.guid, kLogComponent,
+            OLLogLevel::error);
+        return;
+    }
+    std::lock_guard lock(threadLock());
     hotSpot->image()->setSize(size);
     auto &groups = hotSpot->hotSpotAreas()->groups();
     groups.clear();

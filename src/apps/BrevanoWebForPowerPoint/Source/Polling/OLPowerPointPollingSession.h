@@ -14,8 +14,8 @@
 #include <memory>
 #include <optional>
 
-class OLLivePictureDrawer;
 class OLPowerPointProxyProtocol;
+class OLSlideUpdateQueue;
 class OLSoftwareSettings;
 class OLUnsupportedFeatureHandler;
 struct OLHotSpotQuestionData;
@@ -50,8 +50,8 @@ public:
 
     std::shared_ptr<OLUnsupportedFeatureHandler> unsupportedFeatureHandler() const { return m_unsupportedFeatureHandler; }
     bool pagingAvailable() const { return m_pagingAvailable.load(); }
-    // Waits until no live picture is being drawn or waiting (tests, close).
-    void waitForLivePictures();
+    // Waits until no live picture or countdown second is being sent or waiting (tests).
+    void waitForSlideUpdates();
 
     void notificationCallback(const OLNotification &notification) override;
 
@@ -93,7 +93,8 @@ private:
     QHash<QString, QString> m_processedSlides;
     std::atomic<bool> m_pagingAvailable{false};
     std::shared_ptr<OLUnsupportedFeatureHandler> m_unsupportedFeatureHandler;
-    std::shared_ptr<OLLivePictureDrawer> m_livePictures;
+    std::shared_ptr<OLSlideUpdateQueue> m_livePictures;
+    std::shared_ptr<OLSlideUpdateQueue> m_countdownUpdates;
     OLAddInMessageSettle m_slideDataSettle; // slide data against the refresh's end
     std::vector<OLObserverGuard> m_observers;
 };

@@ -1,7 +1,7 @@
 // The engine's hooks: a poll on a PowerPoint slide drawn into that slide.
 
-#include "Polling/OLLivePictureDrawer.h"
 #include "Polling/OLPowerPointPollingSession.h"
+#include "Polling/OLSlideUpdateQueue.h"
 #include "PowerPointSetup/OLPowerPointProxy.h"
 
 #include "BVAnalytics/Analytics/OLAnalyticsReporter.h"
@@ -39,7 +39,11 @@ void OLPowerPointPollingSession::takeHorizontalChartDataLocked(const std::shared
         question->setHorizontalChartData(twin->horizontalChartData());
 }
 
-void OLPowerPointPollingSession::waitForLivePictures() { m_livePictures->waitUntilIdle(); }
+void OLPowerPointPollingSession::waitForSlideUpdates()
+{
+    m_livePictures->waitUntilIdle();
+    m_countdownUpdates->waitUntilIdle();
+}
 
 void OLPowerPointPollingSession::openPollingSuccessHandler(const std::shared_ptr<OLQuestion> &question)
 {
@@ -83,7 +87,14 @@ void OLPowerPointPollingSession::updateLiveChartHandler(const std::shared_ptr<OL
     });
 }
 
-void OLPowerPointPollingSession::updateCountdownTimeHandler(qint64 timeRemaining) { proxy()->sendCountdownTime(timeRemaining); }
+void OLPowerPointPollingSession::updateCountdownTimeHandler(qint64 timeRemaining)
+{
+    // The ticks report from a concurrent queue, the presenter from the main thread: sent
+    // one at a time in the order they came, so an earlier second never lands after a
+    // later one (nor after the zero that closed the poll).
+    const auto powerPoint = proxy();
+    m_countdownUpdates->submit([powerPoint, timeRemaining] { powerPoint->sendCountdownTime(timeRemaining); });
+}
 
 void OLPowerPointPollingSession::updateCountdownTimeRemainingHandler()
 {

@@ -9,11 +9,13 @@
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "platform/OLLocalizedString.h"
 
-#include <QCheckBox>
-#include <QComboBox>
+#include "BVDataObjects/Extensions/OLView.h"
+#include "BVUI/UI/Buttons/OLButton.h"
+#include "BVUI/UI/Buttons/OLCheckBox.h"
+#include "BVUI/UI/Buttons/OLPopUpButton.h"
+
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -23,6 +25,7 @@ std::unique_ptr<QWidget> makeWindow()
     auto window = std::make_unique<QWidget>();
     window->setObjectName(QStringLiteral("addResultSlideWindow"));
     window->setWindowTitle(OLLocalizedString("Add Result Slide", "add result slide window title"));
+    OLView::applyThemeBackground(window.get());
     return window;
 }
 
@@ -48,28 +51,28 @@ OLAddResultSlideWindowController::OLAddResultSlideWindowController(std::shared_p
     layout->setContentsMargins(20, 20, 20, 16);
     layout->setSpacing(12);
     auto *form = new QFormLayout;
-    m_chartTypePopUpButton = new QComboBox(w);
+    m_chartTypePopUpButton = new OLPopUpButton(w);
     m_chartTypePopUpButton->setObjectName(QStringLiteral("chartTypePopUpButton"));
     m_chartTypePopUpButton->addItem(OLLocalizedString("Vertical bars"), 0);
     m_chartTypePopUpButton->addItem(OLLocalizedString("Doughnut"), 1);
     m_chartTypePopUpButton->addItem(OLLocalizedString("Pie"), 2);
     form->addRow(OLLocalizedString("Chart type"), m_chartTypePopUpButton);
     layout->addLayout(form);
-    m_hideResultsCheckBox = new QCheckBox(OLLocalizedString("Hide results on the polling slide"), w);
+    m_hideResultsCheckBox = new OLCheckBox(OLLocalizedString("Hide results on the polling slide"), w);
     m_hideResultsCheckBox->setObjectName(QStringLiteral("hideResultsCheckBox"));
     layout->addWidget(m_hideResultsCheckBox);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    m_cancelButton = new QPushButton(OLLocalizedString("Cancel"), w);
+    m_cancelButton = OLButton::themed(OLLocalizedString("Cancel", "cancel button"), w, true);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    m_insertButton = new QPushButton(OLLocalizedString("Insert"), w);
+    m_insertButton = OLButton::themed(OLLocalizedString("Insert", "insert result slide button"), w);
     m_insertButton->setObjectName(QStringLiteral("insertButton"));
     m_insertButton->setDefault(true);
     buttons->addWidget(m_cancelButton);
     buttons->addWidget(m_insertButton);
     layout->addLayout(buttons);
-    QObject::connect(m_cancelButton, &QPushButton::clicked, this, [this] { buttonClicked(m_cancelButton); });
-    QObject::connect(m_insertButton, &QPushButton::clicked, this, [this] { buttonClicked(m_insertButton); });
+    for (OLButton *button : {m_cancelButton.data(), m_insertButton.data()})
+        QObject::connect(button, &QPushButton::clicked, this, [this, button] { buttonClicked(button); });
     windowDidLoad();
 }
 
@@ -87,7 +90,7 @@ void OLAddResultSlideWindowController::show()
     runModal();
 }
 
-void OLAddResultSlideWindowController::buttonClicked(QPushButton *sender)
+void OLAddResultSlideWindowController::buttonClicked(QAbstractButton *sender)
 {
     if (sender != m_cancelButton && sender != m_insertButton)
         return;
@@ -100,7 +103,7 @@ void OLAddResultSlideWindowController::insert()
 {
     OLResultSlideData record;
     record.guid = m_question->guid();
-    record.chartType = chartTypeForTag(m_chartTypePopUpButton->currentData().toInt());
+    record.chartType = chartTypeForTag(m_chartTypePopUpButton->selectedTag().value_or(0));
     // Recorded before PowerPoint hears of it, so the add-in's report finds it filed.
     OLSelectedQuestionsSource::sharedSource()->addResultSlide(record);
 

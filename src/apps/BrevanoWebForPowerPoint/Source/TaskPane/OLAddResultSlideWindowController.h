@@ -1,5 +1,8 @@
 #pragma once
 
+#include "BVUI/UI/Buttons/OLButton.h"
+#include "BVUI/UI/Buttons/OLCheckBox.h"
+#include "BVUI/UI/Buttons/OLPopUpButton.h"
 #include "BVUI/UI/Windows/OLModalWindowController.h"
 
 #include <QPointer>
@@ -8,9 +11,7 @@
 
 class OLMultipleChoiceQuestion;
 class OLPowerPointProxyProtocol;
-#include <QCheckBox>
-#include <QComboBox>
-#include <QPushButton>
+class QAbstractButton;
 
 // The insert-result-slide dialog: the chart type of the new result slide and whether the
 // polling slide stops showing results. Insert records the slide with the session first,
@@ -24,12 +25,12 @@ public:
 
     // Runs modally; returns once the dialog closed.
     void show();
-    void buttonClicked(QPushButton *sender);
+    void buttonClicked(QAbstractButton *sender);
 
-    QComboBox *chartTypePopUpButton() const { return m_chartTypePopUpButton; }
-    QCheckBox *hideResultsCheckBox() const { return m_hideResultsCheckBox; }
-    QPushButton *cancelButton() const { return m_cancelButton; }
-    QPushButton *insertButton() const { return m_insertButton; }
+    OLPopUpButton *chartTypePopUpButton() const { return m_chartTypePopUpButton; }
+    OLCheckBox *hideResultsCheckBox() const { return m_hideResultsCheckBox; }
+    OLButton *cancelButton() const { return m_cancelButton; }
+    OLButton *insertButton() const { return m_insertButton; }
 
     // Shows the window's state as show() sets it, without the modal run.
     void loadSettings();
@@ -38,9 +39,9 @@ private:
     void insert();
 
     std::shared_ptr<OLPowerPointProxyProtocol> m_proxy;
-    QPointer<QComboBox> m_chartTypePopUpButton;
-    QPointer<QCheckBox> m_hideResultsCheckBox;
-    QPointer<QPushButton> m_cancelButton;
-    QPointer<QPushButton> m_insertButton;
+    QPointer<OLPopUpButton> m_chartTypePopUpButton;
+    QPointer<OLCheckBox> m_hideResultsCheckBox;
+    QPointer<OLButton> m_cancelButton;
+    QPointer<OLButton> m_insertButton;
     std::shared_ptr<OLMultipleChoiceQuestion> m_question;
 };

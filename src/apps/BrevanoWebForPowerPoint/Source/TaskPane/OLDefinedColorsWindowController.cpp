@@ -1,8 +1,10 @@
 #include "TaskPane/OLDefinedColorsWindowController.h"
 
+#include "BVDataObjects/Extensions/OLView.h"
+#include "BVUI/UI/Buttons/OLButton.h"
+#include "BVUI/UI/Buttons/OLColorWell.h"
 #include "platform/OLLocalizedString.h"
 
-#include <QColorDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +16,7 @@ std::unique_ptr<QWidget> makeWindow()
     auto window = std::make_unique<QWidget>();
     window->setObjectName(QStringLiteral("definedColorsWindow"));
     window->setWindowTitle(OLLocalizedString("Defined Colors", "defined colors window title"));
+    OLView::applyThemeBackground(window.get());
     return window;
 }
 } // namespace
@@ -24,51 +27,45 @@ OLDefinedColorsWindowController::OLDefinedColorsWindowController() : OLModalWind
     auto *layout = new QVBoxLayout(w);
     layout->setContentsMargins(20, 20, 20, 16);
     layout->setSpacing(12);
+    layout->addWidget(new QLabel(OLLocalizedString("Chart colors", "defined colors chart colors label"), w));
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
-    layout->addWidget(new QLabel(OLLocalizedString("Chart colors"), w));
-    for (int well = 0; well <= kWellCount; ++well) {
-        auto *button = new QPushButton(w);
-        button->setObjectName(well == kLabelWell ? QStringLiteral("labelColor") : QStringLiteral("chartColor%1").arg(well + 1));
-        button->setFixedSize(36, 24);
-        button->setToolTip(well == kLabelWell ? OLLocalizedString("Label color") : QString::number(well + 1));
-        QObject::connect(button, &QPushButton::clicked, this, [this, well] {
-            const QColor picked = QColorDialog::getColor(m_wellColors.value(well), window());
-            if (picked.isValid())
-                colorChanged(well, picked);
-        });
-        m_wells.append(button);
-        m_wellColors.append(QColor(Qt::white));
-        showWell(well, Qt::white);
-        if (well < kWellCount)
-            grid->addWidget(button, well / 5, well % 5);
+    grid->setVerticalSpacing(6);
+    auto makeWell = [&](const QString &name, const QString &tip) {
+        auto *well = new OLColorWell(w);
+        well->setObjectName(name);
+        well->setToolTip(tip);
+        well->setAccessibleName(tip);
+        well->setColor(Qt::white);
+        QObject::connect(well, &OLColorWell::colorChanged, this, [this, well] { colorChanged(well); });
+        return well;
+    };
+    for (int k = 0; k < kWellCount; ++k) {
+        auto *well = makeWell(QStringLiteral("chartColor%1").arg(k + 1),
+                              OLLocalizedString("Chart color %1", "defined colors well name").arg(k + 1));
+        m_chartColors.append(well);
+        grid->addWidget(well, k / 5, k % 5);
     }
     layout->addLayout(grid);
     auto *labelRow = new QHBoxLayout;
-    labelRow->addWidget(new QLabel(OLLocalizedString("Label color"), w));
-    labelRow->addWidget(m_wells[kLabelWell]);
+    labelRow->addWidget(new QLabel(OLLocalizedString("Label color", "defined colors label color label"), w));
+    m_labelColor = makeWell(QStringLiteral("labelColor"), OLLocalizedString("Label color", "defined colors label color label"));
+    labelRow->addWidget(m_labelColor);
     labelRow->addStretch();
     layout->addLayout(labelRow);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    m_closeButton = new QPushButton(OLLocalizedString("Close"), w);
+    m_closeButton = OLButton::themed(OLLocalizedString("Close", "close button"), w, true);
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
-    m_applyButton = new QPushButton(OLLocalizedString("Apply"), w);
+    m_applyButton = OLButton::themed(OLLocalizedString("Apply", "apply button"), w);
     m_applyButton->setObjectName(QStringLiteral("applyButton"));
     m_applyButton->setDefault(true);
     buttons->addWidget(m_closeButton);
     buttons->addWidget(m_applyButton);
     layout->addLayout(buttons);
-    QObject::connect(m_closeButton, &QPushButton::clicked, this, [this] { buttonClicked(m_closeButton); });
-    QObject::connect(m_applyButton, &QPushButton::clicked, this, [this] { buttonClicked(m_applyButton); });
+    for (OLButton *button : {m_closeButton.data(), m_applyButton.data()})
+        QObject::connect(button, &QPushButton::clicked, this, [this, button] { buttonClicked(button); });
     windowDidLoad();
-}
-
-void OLDefinedColorsWindowController::showWell(int well, const QColor &color)
-{
-    m_wellColors[well] = color;
-    m_wells[well]->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid #8a8a8a; border-radius: 3px; }")
-                                     .arg(color.name(QColor::HexRgb)));
 }
 
 void OLDefinedColorsWindowController::setDefinedColors(const QList<std::optional<QColor>> &definedColors,
@@ -76,26 +73,27 @@ void OLDefinedColorsWindowController::setDefinedColors(const QList<std::optional
 {
     if (definedColors.size() >= kWellCount)
         for (int k = 0; k < kWellCount; ++k)
-            showWell(k, definedColors[k].value_or(QColor(Qt::white)));
-    showWell(kLabelWell, definedLabelColor.value_or(QColor(Qt::white)));
+            m_chartColors[k]->setColor(definedColors[k].value_or(QColor(Qt::white)));
+    m_labelColor->setColor(definedLabelColor.value_or(QColor(Qt::white)));
     m_definedColors = definedColors;
     m_definedLabelColor = definedLabelColor;
     m_applyHandler = std::move(applyHandler);
 }
 
-void OLDefinedColorsWindowController::colorChanged(int well, const QColor &color)
+void OLDefinedColorsWindowController::colorChanged(OLColorWell *sender)
 {
-    if (well == kLabelWell) {
-        showWell(well, color);
-        m_definedLabelColor = color;
-    } else if (well >= 0 && well < kWellCount) {
-        showWell(well, color);
-        if (m_definedColors.size() > well)
-            m_definedColors[well] = color;
+    if (!sender)
+        return;
+    if (sender == m_labelColor) {
+        m_definedLabelColor = sender->color();
+        return;
     }
+    const qsizetype k = m_chartColors.indexOf(sender);
+    if (k >= 0 && m_definedColors.size() > k)
+        m_definedColors[k] = sender->color();
 }
 
-void OLDefinedColorsWindowController::buttonClicked(QPushButton *sender)
+void OLDefinedColorsWindowController::buttonClicked(QAbstractButton *sender)
 {
     if (sender != m_closeButton && sender != m_applyButton)
         return;

@@ -1,5 +1,6 @@
 #include "TaskPane/OLEmptyTaskPaneViewController.h"
 
+#include "BVDataObjects/Extensions/OLView.h"
 #include "platform/OLLocalizedString.h"
 
 #include <QLabel>
@@ -8,7 +9,7 @@
 OLEmptyTaskPaneViewController::OLEmptyTaskPaneViewController(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("emptyTaskPane"));
-    setAutoFillBackground(true);
+    OLView::applyThemeBackground(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     auto *label = new QLabel(OLLocalizedString("Select a polling slide to see its settings.", "empty task pane text"), this);

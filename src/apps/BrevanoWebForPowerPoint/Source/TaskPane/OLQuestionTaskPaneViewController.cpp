@@ -9,51 +9,84 @@
 #include "BVDataObjects/DataObjects/Answers/OLAnswer.h"
 #include "BVDataObjects/DataObjects/Questions/HotSpot/OLHotSpotQuestion.h"
 #include "BVDataObjects/DataObjects/Questions/OLMultipleChoiceQuestion.h"
+#include "BVDataObjects/DataObjects/Questions/OLNumericResponseQuestion.h"
+#include "BVDataObjects/Extensions/OLView.h"
+#include "BVDataObjects/Utilities/OLLimitingValidator.h"
 #include "BVDataObjects/Utilities/OLNumberFormatters.h"
+#include "BVUI/UI/Buttons/OLButton.h"
+#include "BVUI/UI/Buttons/OLCheckBox.h"
+#include "BVUI/UI/Buttons/OLPopUpButton.h"
 #include "platform/OLLocalizedString.h"
 #include "platform/OLQueue.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QFormLayout>
+#include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
+// The tags of the pop-up items, and the values they stand for.
 template <typename E>
-void fillPopUp(QComboBox *popUp, const QList<std::pair<E, const char *>> &items)
+struct Tag {
+    int tag;
+    E value;
+    const char *title;
+};
+
+const QList<Tag<OLResultsChartType>> kChartTypeTags{{0, OLResultsChartType::vertical, "Vertical bars"},
+                                                   {1, OLResultsChartType::doughnut, "Doughnut"},
+                                                   {2, OLResultsChartType::pie, "Pie"},
+                                                   {3, OLResultsChartType::resultsOnly, "Results only"},
+                                                   {4, OLResultsChartType::horizontal, "Horizontal bars"}};
+const QList<Tag<bool>> kChartLabelTags{{0, true, "Bullets"}, {1, false, "Answer text"}};
+const QList<Tag<OLChartValueFormatType>> kChartValueTags{{0, OLChartValueFormatType::percent, "Percentages"},
+                                                         {1, OLChartValueFormatType::count, "Response counts"}};
+const QList<Tag<OLShowResultsType>> kShowResultsTags{{0, OLShowResultsType::afterPolling, "When polling closes"},
+                                                     {1, OLShowResultsType::duringPolling, "While polling is open"},
+                                                     {2, OLShowResultsType::hide, "Never"}};
+// Correct-only colours show as defined: the pop-up offers the three modes a presenter picks.
+const QList<Tag<OLChartColorType>> kChartColorTags{{0, OLChartColorType::scheme, "Theme colors"},
+                                                   {1, OLChartColorType::defined, "Defined colors"},
+                                                   {2, OLChartColorType::correctIncorrect, "Correct and incorrect"},
+                                                   {1, OLChartColorType::correctOnly, nullptr}};
+const QList<Tag<OLNumericScoringMethod>> kScoringTags{{0, OLNumericScoringMethod::value, "Value"},
+                                                      {1, OLNumericScoringMethod::range, "Range"}};
+
+template <typename E>
+void fillPopUp(OLPopUpButton *popUp, const QList<Tag<E>> &tags)
 {
-    for (const auto &[value, title] : items)
-        popUp->addItem(OLLocalizedString(title), int(value));
+    for (const auto &t : tags)
+        if (t.title)
+            popUp->addItem(OLLocalizedString(t.title), t.tag);
 }
 
 template <typename E>
-void selectValue(QComboBox *popUp, const std::optional<E> &value)
+void selectValue(OLPopUpButton *popUp, const QList<Tag<E>> &tags, const std::optional<E> &value)
 {
-    const QSignalBlocker block(popUp);
-    popUp->setCurrentIndex(value ? popUp->findData(int(*value)) : -1);
+    std::optional<int> tag;
+    for (const auto &t : tags)
+        if (value && t.value == *value) {
+            tag = t.tag;
+            break;
+        }
+    popUp->selectItem(tag);
 }
 
 template <typename E>
-std::optional<E> selectedValue(QComboBox *popUp)
+std::optional<E> selectedValue(OLPopUpButton *popUp, const QList<Tag<E>> &tags)
 {
-    if (popUp->currentIndex() < 0)
-        return std::nullopt;
-    return E(popUp->currentData().toInt());
-}
-
-void showState(QCheckBox *box, const std::optional<bool> &value)
-{
-    const QSignalBlocker block(box);
-    box->setTristate(!value.has_value());
-    box->setCheckState(!value ? Qt::PartiallyChecked : (*value ? Qt::Checked : Qt::Unchecked));
+    const auto tag = popUp->selectedTag();
+    for (const auto &t : tags)
+        if (tag && t.tag == *tag)
+            return t.value;
+    return std::nullopt;
 }
 
 void showText(QLineEdit *field, const QString &text)
@@ -68,27 +101,32 @@ QString pointsText(double value, int decimals)
     return OLNumberFormatters::sharedFormatter()->stringForPoints(value, decimals, false);
 }
 
-QLabel *heading(const QString &text, QWidget *parent)
+void limit(QLineEdit *field, const std::shared_ptr<OLLimitingFormatter> &formatter)
 {
-    auto *label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
+    field->setValidator(new OLLimitingValidator(formatter, field));
 }
 
-constexpr int kLabelColumnWidth = 140;
+std::shared_ptr<OLLimitingFormatter> formatter(qint64 maxLength, OLLimitingFormatterType type, qint64 decimals = -1)
+{
+    auto f = std::make_shared<OLLimitingFormatter>(maxLength, type);
+    f->setDecimalPlaces(decimals);
+    return f;
+}
 
 QString countedHeading(const char *one, const char *many, qint64 n)
 {
     return OLLocalizedString(n < 2 ? one : many).arg(n);
 }
 
+constexpr int kLabelColumnWidth = 120;
+constexpr int kAnswerTitleWidth = 115;
+
 } // namespace
 
 OLQuestionTaskPaneViewController::OLQuestionTaskPaneViewController(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("questionTaskPane"));
+    OLView::applyThemeBackground(this);
     build();
     QPointer<OLQuestionTaskPaneViewController> self(this);
     m_updateObserver = OLObserverGuard(OLNotificationCenter::defaultCenter().addObserver(
@@ -115,223 +153,227 @@ void OLQuestionTaskPaneViewController::build()
     scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll);
     auto *content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("stackView"));
     scroll->setWidget(content);
-    auto *stack = new QVBoxLayout(content);
-    stack->setContentsMargins(16, 12, 16, 12);
-    stack->setSpacing(8);
+    m_stackView = new QVBoxLayout(content);
+    m_stackView->setContentsMargins(16, 12, 16, 12);
+    m_stackView->setSpacing(8);
 
-    m_headerLabel = new QLabel(content);
-    m_headerLabel->setObjectName(QStringLiteral("headerLabel"));
-    QFont headerFont = m_headerLabel->font();
-    headerFont.setPointSizeF(headerFont.pointSizeF() + 2);
-    headerFont.setBold(true);
-    m_headerLabel->setFont(headerFont);
-    stack->addWidget(m_headerLabel);
-
-    m_progress = new QProgressBar(content);
-    m_progress->setObjectName(QStringLiteral("pushProgress"));
-    m_progress->setFormat(OLLocalizedString("Updating slides… %v of %m"));
-    m_progress->setVisible(false);
-    stack->addWidget(m_progress);
-
-    m_scoringSettingsLabel = heading({}, content);
-    stack->addWidget(m_scoringSettingsLabel);
-
-    auto section = [&](const char *name) {
-        auto *w = new QWidget(content);
+    auto arranged = [&](QWidget *w, const char *name) {
         w->setObjectName(QString::fromLatin1(name));
-        auto *form = new QFormLayout(w);
-        form->setContentsMargins(0, 0, 0, 0);
-        form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-        stack->addWidget(w);
-        return std::pair(w, form);
+        m_stackView->addWidget(w);
+        return w;
+    };
+    auto heading = [&](const char *containerName, const char *labelName, QLabel **label) {
+        auto *container = arranged(new QWidget(content), containerName);
+        auto *row = new QVBoxLayout(container);
+        row->setContentsMargins(0, 8, 0, 0);
+        auto *l = new QLabel(container);
+        l->setObjectName(QString::fromLatin1(labelName));
+        QFont font = l->font();
+        font.setBold(true);
+        l->setFont(font);
+        row->addWidget(l);
+        if (label)
+            *label = l;
+        return container;
+    };
+    // A section of one labelled control (or, without one, of what the caller adds).
+    auto row = [&](const char *name, const char *title, QWidget *control = nullptr) {
+        auto *container = arranged(new QWidget(content), name);
+        auto *layout = new QHBoxLayout(container);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *label = new QLabel(OLLocalizedString(title), container);
+        label->setFixedWidth(kLabelColumnWidth);
+        layout->addWidget(label);
+        if (control) {
+            control->setParent(container);
+            layout->addWidget(control, 1);
+        }
+        return std::pair(container, label);
     };
     auto checkBox = [&](const char *title, const char *name, QWidget *parent) {
-        auto *box = new QCheckBox(OLLocalizedString(title), parent);
+        auto *box = new OLCheckBox(OLLocalizedString(title), parent);
         box->setObjectName(QString::fromLatin1(name));
         connect(box, &QCheckBox::clicked, this, [this, box] { checkBoxChanged(box); });
         return box;
     };
-    auto textField = [&](const char *name, QWidget *parent) {
-        auto *field = new QLineEdit(parent);
+    auto textField = [&](const char *name) {
+        auto *field = new QLineEdit;
         field->setObjectName(QString::fromLatin1(name));
-        connect(field, &QLineEdit::editingFinished, this, [this, field] { commitTextField(field); });
+        connect(field, &QLineEdit::editingFinished, this, [this, field] { controlTextDidEndEditing(field); });
         return field;
     };
-    auto popUp = [&](const char *name, QWidget *parent) {
-        auto *p = new QComboBox(parent);
+    auto popUp = [&](const char *name) {
+        auto *p = new OLPopUpButton;
         p->setObjectName(QString::fromLatin1(name));
-        connect(p, &QComboBox::activated, this, [this, p] { popUpChanged(p); });
+        connect(p, &QComboBox::activated, this, [this, p] { popUpButtonChanged(p); });
         return p;
     };
-
-    // Scoring and timing, for every question.
-    auto [general, generalForm] = section("generalContainer");
-    m_anonymousCheckbox = checkBox("Anonymous", "anonymousCheckbox", general);
-    generalForm->addRow(m_anonymousCheckbox);
-    m_correctPointValueTextField = textField("correctPointValueTextField", general);
-    generalForm->addRow(OLLocalizedString("Points"), m_correctPointValueTextField);
-    m_countdownTimerCheckbox = checkBox("Countdown timer", "countdownTimerCheckbox", general);
-    m_countdownTimeTextField = textField("countdownTimeTextField", general);
-    generalForm->addRow(m_countdownTimerCheckbox, m_countdownTimeTextField);
-    m_showResultsPopUpButton = popUp("showResultsPopUpButton", general);
-    fillPopUp<OLShowResultsType>(m_showResultsPopUpButton, {{OLShowResultsType::afterPolling, "When polling closes"},
-                                                            {OLShowResultsType::duringPolling, "While polling is open"},
-                                                            {OLShowResultsType::hide, "Never"}});
-    generalForm->addRow(OLLocalizedString("Show results"), m_showResultsPopUpButton);
-    m_pointsContainer = general;
-
-    // Charts.
-    auto [chart, chartForm] = section("chartContainer");
-    m_chartContainer = chart;
-    m_chartTypePopUpButton = popUp("chartTypePopUpButton", chart);
-    fillPopUp<OLResultsChartType>(m_chartTypePopUpButton, {{OLResultsChartType::vertical, "Vertical bars"},
-                                                           {OLResultsChartType::horizontal, "Horizontal bars"},
-                                                           {OLResultsChartType::pie, "Pie"},
-                                                           {OLResultsChartType::doughnut, "Doughnut"},
-                                                           {OLResultsChartType::resultsOnly, "Results only"}});
-    chartForm->addRow(OLLocalizedString("Chart type"), m_chartTypePopUpButton);
-    m_bulletsCheckbox = checkBox("Bullets on chart", "bulletsCheckbox", chart);
-    chartForm->addRow(m_bulletsCheckbox);
-    auto [values, valuesForm] = section("chartValuesContainer");
-    m_chartValuesContainer = values;
-    m_chartValueFormatPopUpButton = popUp("chartValueFormatPopUpButton", values);
-    fillPopUp<OLChartValueFormatType>(m_chartValueFormatPopUpButton,
-                                      {{OLChartValueFormatType::percent, "Percentages"}, {OLChartValueFormatType::count, "Response counts"}});
-    valuesForm->addRow(OLLocalizedString("Chart values"), m_chartValueFormatPopUpButton);
-    auto [colors, colorsForm] = section("chartColorsContainer");
-    m_chartColorsContainer = colors;
-    m_chartColorPopUpButton = popUp("chartColorPopUpButton", colors);
-    fillPopUp<OLChartColorType>(m_chartColorPopUpButton, {{OLChartColorType::scheme, "Theme colours"},
-                                                          {OLChartColorType::correctIncorrect, "Correct and incorrect"},
-                                                          {OLChartColorType::correctOnly, "Correct only"},
-                                                          {OLChartColorType::defined, "Defined colours"}});
-    colorsForm->addRow(OLLocalizedString("Chart colours"), m_chartColorPopUpButton);
-    m_definedColorsButton = new QPushButton(OLLocalizedString("Defined Colors…"), colors);
-    m_definedColorsButton->setObjectName(QStringLiteral("definedColorsButton"));
-    colorsForm->addRow(QString(), m_definedColorsButton);
-    connect(m_definedColorsButton, &QPushButton::clicked, this, [this] {
-        commitEdits();
-        auto model = m_selectedQuestions;
-        if (!model)
-            return;
-        OLDefinedColorsWindowController dialog;
-        dialog.setDefinedColors(model->definedColors(), model->definedLabelColor(),
-                                [model](const QList<std::optional<QColor>> &colors, const std::optional<QColor> &label) {
-                                    model->setDefinedColors(colors);
-                                    model->setDefinedLabelColor(label);
-                                });
-        dialog.runModal();
-        updateUI();
-    });
-    m_addChartButton = new QPushButton(OLLocalizedString("Add Chart"), content);
-    m_addChartButton->setObjectName(QStringLiteral("addChartButton"));
-    connect(m_addChartButton, &QPushButton::clicked, this, [this] {
-        if (m_selectedQuestions) {
-            m_selectedQuestions->addChart();
-            updateUI();
-        }
-    });
-    stack->addWidget(m_addChartButton);
-
-    m_otherSettingsContainer = new QWidget(content);
-    m_otherSettingsContainer->setObjectName(QStringLiteral("otherSettingsContainer"));
-    stack->addWidget(m_otherSettingsContainer);
-    auto kindHeading = [&](const char *name) {
-        auto *label = heading({}, content);
-        label->setObjectName(QString::fromLatin1(name));
-        m_kindLabels.append(label);
-        stack->addWidget(label);
-        return label;
+    auto button = [&](const char *title, const char *name) {
+        auto *b = OLButton::themed(OLLocalizedString(title), nullptr, true);
+        // Flush with the labels above it.
+        b->cell()->setAlignment(Qt::AlignLeft);
+        b->setObjectName(QString::fromLatin1(name));
+        connect(b, &QPushButton::clicked, this, [this, b] { buttonClicked(b); });
+        return b;
     };
+    auto buttonRow = [&](const char *name, std::initializer_list<OLButton *> buttons) {
+        auto *container = arranged(new QWidget(content), name);
+        auto *layout = new QHBoxLayout(container);
+        layout->setContentsMargins(0, 0, 0, 0);
+        for (OLButton *b : buttons) {
+            b->setParent(container);
+            layout->addWidget(b);
+        }
+        layout->addStretch();
+        return container;
+    };
+
+    m_headerLabel = new QLabel(content);
+    QFont headerFont = m_headerLabel->font();
+    headerFont.setPointSizeF(headerFont.pointSizeF() + 2);
+    headerFont.setBold(true);
+    m_headerLabel->setFont(headerFont);
+    arranged(m_headerLabel, "headerLabel");
+
+    m_progress = new QProgressBar(content);
+    m_progress->setFormat(OLLocalizedString("Updating slides… %v of %m"));
+    arranged(m_progress, "pushProgress");
+
+    // Scoring, for every question.
+    m_scoringSettingsContainer = heading("scoringSettingsContainer", "scoringSettingsLabel", &m_scoringSettingsLabel);
+    m_anonymousCheckbox = checkBox("Anonymous responses", "anonymousCheckbox", content);
+    arranged(m_anonymousCheckbox, "anonymousCheckbox");
+    m_correctPointValueTextField = textField("correctPointValueTextField");
+    auto [points, pointsLabel] = row("pointValueContainer", "Points for correct", m_correctPointValueTextField);
+    m_pointValueContainer = points;
+    pointsLabel->setObjectName(QStringLiteral("assignCorrectPointValueLabel"));
 
     // Multiple choice.
-    kindHeading("multipleChoiceSettingsLabel");
-    auto [mc, mcForm] = section("multipleChoiceContainer");
-    m_multipleChoiceContainer = mc;
-    m_selectCorrectAnswerLabel = new QLabel(OLLocalizedString("Correct answers"), mc);
-    mcForm->addRow(m_selectCorrectAnswerLabel);
-    for (int i = 0; i < 10; ++i) {
-        auto *box = new QCheckBox(QString::number(i + 1), mc);
-        box->setObjectName(QStringLiteral("correctAnswer%1CorrectCheckbox").arg(i + 1));
+    QLabel *label = nullptr;
+    m_kindContainers.append(heading("multipleChoiceSettingsContainer", "multipleChoiceSettingsLabel", &label));
+    m_kindLabels.append(label);
+    m_selectCorrectAnswerLabel = new QLabel(OLLocalizedString("Correct answers"), content);
+    arranged(m_selectCorrectAnswerLabel, "selectCorrectAnswerLabel");
+    // Five rows of two columns: answers 1 to 5 on the left, 6 to 10 on the right.
+    for (int k = 0; k < 10; ++k) {
+        auto *box = new OLCheckBox(QString::number(k + 1));
+        box->setObjectName(QStringLiteral("correctAnswer%1CorrectCheckbox").arg(k + 1));
         connect(box, &QCheckBox::clicked, this, [this, box] { checkBoxChanged(box); });
         m_correctAnswerCheckboxes.append(box);
-        mcForm->addRow(box);
     }
-    m_correctAnswerIndicatorCheckbox = checkBox("Correct answer indicators", "correctAnswerIndicatorCheckbox", mc);
-    mcForm->addRow(m_correctAnswerIndicatorCheckbox);
-    m_multipleResponsesCheckbox = checkBox("Multiple responses", "multipleResponsesCheckbox", mc);
-    mcForm->addRow(m_multipleResponsesCheckbox);
-    m_resultSlideButton = new QPushButton(mc);
-    m_resultSlideButton->setObjectName(QStringLiteral("resultSlideButton"));
-    connect(m_resultSlideButton, &QPushButton::clicked, this, [this] {
-        if (m_selectedQuestions) {
-            m_selectedQuestions->updateResultSlide();
-            updateUI();
+    for (int g = 0; g < 5; ++g) {
+        auto *group = arranged(new QWidget(content), "");
+        group->setObjectName(QStringLiteral("correctAnswerGroup%1").arg(g + 1));
+        auto *layout = new QHBoxLayout(group);
+        layout->setContentsMargins(0, 0, 0, 0);
+        for (int k : {g, g + 5}) {
+            m_correctAnswerCheckboxes[k]->setParent(group);
+            layout->addWidget(m_correctAnswerCheckboxes[k], 1);
         }
-    });
-    mcForm->addRow(m_resultSlideButton);
+        m_correctAnswerGroups.append(group);
+    }
+    m_correctAnswerIndicatorCheckbox = checkBox("Correct answer indicators", "correctAnswerIndicatorCheckbox", content);
+    arranged(m_correctAnswerIndicatorCheckbox, "correctAnswerIndicatorCheckbox");
+    m_multipleResponsesCheckbox = checkBox("Allow multiple responses", "multipleResponsesCheckbox", content);
+    arranged(m_multipleResponsesCheckbox, "multipleResponsesCheckbox");
+    m_chartTypePopUpButton = popUp("chartTypePopUpButton");
+    fillPopUp(m_chartTypePopUpButton, kChartTypeTags);
+    m_chartTypeContainer = row("chartTypeContainer", "Chart type", m_chartTypePopUpButton).first;
+    m_chartLabelsPopUpButton = popUp("chartLabelsPopUpButton");
+    fillPopUp(m_chartLabelsPopUpButton, kChartLabelTags);
+    m_chartLabelsContainer = row("chartLabelsContainer", "Chart labels", m_chartLabelsPopUpButton).first;
+    m_resultSlideButton = button("Add Result Slide", "resultSlideButton");
+    m_resultSlideContainer = buttonRow("resultSlideContainer", {m_resultSlideButton});
 
     // Short answer and word cloud.
-    kindHeading("shortAnswerSettingsLabel");
-    auto [sa, saForm] = section("keywordsContainer");
-    m_keywordsContainer = sa;
-    m_keywordTextField = textField("keywordTextField", sa);
-    m_keywordTextField->setPlaceholderText(OLLocalizedString("Keywords, separated by ;"));
-    saForm->addRow(OLLocalizedString("Keywords"), m_keywordTextField);
+    m_kindContainers.append(heading("shortAnswerSettingsContainer", "shortAnswerSettingsLabel", &label));
+    m_kindLabels.append(label);
+    m_keywordContainerView = arranged(new QWidget(content), "keywordContainerView");
+    {
+        auto *layout = new QVBoxLayout(m_keywordContainerView);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new QLabel(OLLocalizedString("Correct answers (separate with ;)"), m_keywordContainerView));
+        m_keywordTextView = new QPlainTextEdit(m_keywordContainerView);
+        m_keywordTextView->setObjectName(QStringLiteral("keywordTextView"));
+        m_keywordTextView->setTabChangesFocus(true);
+        m_keywordTextView->setFixedHeight(3 * m_keywordTextView->fontMetrics().lineSpacing() + 16);
+        // Three lines, however tall the pane: the page's free space stays at its end.
+        m_keywordTextView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_keywordTextView->installEventFilter(this);
+        layout->addWidget(m_keywordTextView);
+    }
     m_caseSensitiveCheckbox = checkBox("Case sensitive", "caseSensitiveCheckbox", content);
-    stack->addWidget(m_caseSensitiveCheckbox);
-    kindHeading("wordCloudSettingsLabel");
+    arranged(m_caseSensitiveCheckbox, "caseSensitiveCheckbox");
+    m_kindContainers.append(heading("wordCloudSettingsContainer", "wordCloudSettingsLabel", &label));
+    m_kindLabels.append(label);
     m_wordCloudCaseSensitiveCheckbox = checkBox("Case sensitive", "wordCloudCaseSensitiveCheckbox", content);
-    stack->addWidget(m_wordCloudCaseSensitiveCheckbox);
+    arranged(m_wordCloudCaseSensitiveCheckbox, "wordCloudCaseSensitiveCheckbox");
 
     // Numeric response.
-    kindHeading("numericResponseSettingsLabel");
-    auto [nr, nrForm] = section("numericResponseContainer");
-    m_numericResponseContainer = nr;
-    m_scoringOptionPopUpButton = popUp("scoringOptionPopUpButton", nr);
-    fillPopUp<OLNumericScoringMethod>(m_scoringOptionPopUpButton,
-                                      {{OLNumericScoringMethod::value, "Value"}, {OLNumericScoringMethod::range, "Range"}});
-    nrForm->addRow(OLLocalizedString("Scoring"), m_scoringOptionPopUpButton);
-    m_correctValueTextField = textField("correctValueTextField", nr);
-    nrForm->addRow(OLLocalizedString("Correct value"), m_correctValueTextField);
-    m_minimumValueTextField = textField("minimumValueTextField", nr);
-    nrForm->addRow(OLLocalizedString("Minimum"), m_minimumValueTextField);
-    m_maximumValueTextField = textField("maximumValueTextField", nr);
-    nrForm->addRow(OLLocalizedString("Maximum"), m_maximumValueTextField);
+    m_kindContainers.append(heading("numericResponseSettingsContainer", "numericResponseSettingsLabel", &label));
+    m_kindLabels.append(label);
+    m_scoringOptionPopUpButton = popUp("scoringOptionPopUpButton");
+    fillPopUp(m_scoringOptionPopUpButton, kScoringTags);
+    auto [scoring, scoringLabel] = row("scoringOptionContainerView", "Scoring", m_scoringOptionPopUpButton);
+    m_scoringOptionContainerView = scoring;
+    m_scoringOptionLabel = scoringLabel;
+    m_scoringOptionLabel->setObjectName(QStringLiteral("scoringOptionLabel"));
+    m_correctValueTextField = textField("correctValueTextField");
+    m_correctValueView = row("correctValueView", "Correct value", m_correctValueTextField).first;
+    m_rangeView = row("rangeView", "Correct range").first;
+    {
+        auto *layout = static_cast<QHBoxLayout *>(m_rangeView->layout());
+        m_minimumValueTextField = textField("minimumValueTextField");
+        m_maximumValueTextField = textField("maximumValueTextField");
+        m_minimumValueTextField->setParent(m_rangeView);
+        m_maximumValueTextField->setParent(m_rangeView);
+        layout->addWidget(m_minimumValueTextField, 1);
+        layout->addWidget(new QLabel(OLLocalizedString("to", "numeric range separator"), m_rangeView));
+        layout->addWidget(m_maximumValueTextField, 1);
+    }
 
     // Hot spot.
-    kindHeading("hotSpotSettingsLabel");
-    auto [hs, hsForm] = section("hotSpotContainerView");
-    m_hotSpotContainerView = hs;
-    auto *insertSpot = new QPushButton(OLLocalizedString("Insert Hotspot"), hs);
-    insertSpot->setObjectName(QStringLiteral("insertSpotButton"));
-    auto *clearSpots = new QPushButton(OLLocalizedString("Clear Hotspots"), hs);
-    clearSpots->setObjectName(QStringLiteral("clearSpotsButton"));
-    hsForm->addRow(insertSpot, clearSpots);
-    auto hotSpotPush = [this](bool insert) {
-        auto q = m_selectedQuestions ? m_selectedQuestions->hotSpotQuestion() : nullptr;
-        auto proxy = m_selectedQuestions ? m_selectedQuestions->powerPointProxy() : nullptr;
-        if (!q || !proxy)
-            return;
-        std::shared_ptr<OLQuestion> question = q;
-        OLQuestionPushQueue::sharedQueue()->enqueue([proxy, question, insert] {
-            insert ? proxy->insertHotSpotArea(question) : proxy->clearHotSpotAreas(question);
-        });
-    };
-    connect(insertSpot, &QPushButton::clicked, this, [hotSpotPush] { hotSpotPush(true); });
-    connect(clearSpots, &QPushButton::clicked, this, [hotSpotPush] { hotSpotPush(false); });
+    m_kindContainers.append(heading("hotSpotSettingsContainer", "hotSpotSettingsLabel", &label));
+    m_kindLabels.append(label);
+    m_insertSpotButton = button("Insert Hotspot", "insertSpotButton");
+    m_clearSpotsButton = button("Clear Hotspots", "clearSpotsButton");
+    m_hotSpotContainerView = buttonRow("hotSpotContainerView", {m_insertSpotButton, m_clearSpotsButton});
 
-    stack->addStretch();
-    // One label column across the sections, so the fields line up.
-    for (QFormLayout *form : content->findChildren<QFormLayout *>()) {
-        for (int row = 0; row < form->rowCount(); ++row) {
-            QLayoutItem *label = form->itemAt(row, QFormLayout::LabelRole);
-            if (label && label->widget())
-                label->widget()->setFixedWidth(kLabelColumnWidth);
-        }
-    }
-    updateUI();
+    // Settings every slide has.
+    QLabel *other = nullptr;
+    m_otherSettingsContainer = heading("otherSettingsContainer", "otherSettingsLabel", &other);
+    other->setText(OLLocalizedString("Other Settings", "other settings header label"));
+    m_countdownTimerCheckbox = checkBox("Countdown timer", "countdownTimerCheckbox", content);
+    arranged(m_countdownTimerCheckbox, "countdownTimerCheckbox");
+    m_countdownTimeTextField = textField("countdownTimeTextField");
+    m_countdownTimeView = row("countdownTimeView", "Seconds", m_countdownTimeTextField).first;
+    m_showResultsPopUpButton = popUp("showResultsPopUpButton");
+    fillPopUp(m_showResultsPopUpButton, kShowResultsTags);
+    m_showResultsView = row("showResultsView", "Show results", m_showResultsPopUpButton).first;
+    m_chartColorPopUpButton = popUp("chartColorPopUpButton");
+    fillPopUp(m_chartColorPopUpButton, kChartColorTags);
+    m_chartColorsContainer = row("chartColorsContainer", "Chart colors", m_chartColorPopUpButton).first;
+    m_setDefinedColorsButton = button("Set Defined Colors…", "setDefinedColorsButton");
+    m_definedColorContainer = buttonRow("definedColorContainer", {m_setDefinedColorsButton});
+    m_chartValuePopUpButton = popUp("chartValuePopUpButton");
+    fillPopUp(m_chartValuePopUpButton, kChartValueTags);
+    m_chartValueContainer = row("chartValueContainer", "Chart values", m_chartValuePopUpButton).first;
+    m_addChartButton = button("Add Chart", "addChartButton");
+    m_addChartContainer = buttonRow("addChartContainer", {m_addChartButton});
+    m_stackView->addStretch();
+
+    limit(m_correctPointValueTextField, formatter(8, OLLimitingFormatterType::numeric, 1));
+    limit(m_countdownTimeTextField, formatter(3, OLLimitingFormatterType::integer));
+    const auto numeric = formatter(14, OLLimitingFormatterType::numeric);
+    for (QLineEdit *field : {m_correctValueTextField, m_minimumValueTextField, m_maximumValueTextField})
+        limit(field, numeric);
+
+    // Blank until the first refresh.
+    for (int i = 0; i < m_stackView->count(); ++i)
+        if (QWidget *w = m_stackView->itemAt(i)->widget())
+            w->hide();
 }
 
 void OLQuestionTaskPaneViewController::setSelectedQuestions(const std::shared_ptr<OLSelectedQuestions> &selectedQuestions)
@@ -341,135 +383,211 @@ void OLQuestionTaskPaneViewController::setSelectedQuestions(const std::shared_pt
     m_selectedQuestions = selectedQuestions;
     QPointer<OLQuestionTaskPaneViewController> self(this);
     OLQueue::main()->async([self] {
-        if (self)
-            self->updateUI();
+        if (!self)
+            return;
+        self->commitEdits();
+        self->updateUI();
     });
 }
 
 void OLQuestionTaskPaneViewController::commitEdits()
 {
     for (QLineEdit *field : {m_correctPointValueTextField, m_countdownTimeTextField, m_correctValueTextField,
-                             m_minimumValueTextField, m_maximumValueTextField, m_keywordTextField})
+                             m_minimumValueTextField, m_maximumValueTextField})
         if (field->isModified())
-            commitTextField(field);
+            controlTextDidEndEditing(field);
+    if (m_keywordTextView->document()->isModified())
+        textDidEndEditing();
 }
 
-void OLQuestionTaskPaneViewController::commitTextField(QLineEdit *field)
+void OLQuestionTaskPaneViewController::hideEvent(QHideEvent *event)
+{
+    commitEdits();
+    QWidget::hideEvent(event);
+}
+
+bool OLQuestionTaskPaneViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_keywordTextView && event->type() == QEvent::FocusOut && m_keywordTextView->document()->isModified())
+        textDidEndEditing();
+    return QWidget::eventFilter(watched, event);
+}
+
+void OLQuestionTaskPaneViewController::controlTextDidEndEditing(QLineEdit *field)
 {
     auto model = m_selectedQuestions;
     const bool typed = field->isModified();
     field->setModified(false);
-    if (model && typed) {
-        const QString text = field->text();
-        if (field == m_correctPointValueTextField)
-            model->setCorrectPoints(OLTaskPaneValueParser::points(text));
-        else if (field == m_countdownTimeTextField)
-            model->setCountdownTime(OLTaskPaneValueParser::countdown(text));
-        else if (field == m_keywordTextField)
-            model->setKeywords(text);
-        else if (auto value = OLTaskPaneValueParser::numericValue(text)) {
-            if (field == m_correctValueTextField)
-                model->setCorrectValue(*value);
-            else if (field == m_minimumValueTextField)
-                model->setMinValue(*value);
-            else if (field == m_maximumValueTextField)
-                model->setMaxValue(*value);
+    const QString text = field->text();
+    if (field == m_correctPointValueTextField || field == m_countdownTimeTextField) {
+        const bool isPoints = field == m_correctPointValueTextField;
+        if (model && typed) {
+            if (isPoints)
+                model->setCorrectPoints(OLTaskPaneValueParser::points(text));
+            else
+                model->setCountdownTime(OLTaskPaneValueParser::countdown(text));
         }
-    }
-    // Text that was not taken gives way to the value in force.
-    if (!model)
+        // Typed text that was not taken gives way to the value in force.
+        QString shown;
+        if (model && isPoints) {
+            if (const auto points = model->correctPoints())
+                shown = pointsText(*points, 4);
+        } else if (model) {
+            if (const auto seconds = model->countdownTime())
+                shown = QString::number(*seconds);
+        }
+        showText(field, shown);
         return;
-    if (field == m_correctPointValueTextField) {
-        const auto points = model->correctPoints();
-        showText(field, points ? pointsText(*points, 4) : QString());
-    } else if (field == m_countdownTimeTextField) {
-        const auto seconds = model->countdownTime();
-        showText(field, seconds ? QString::number(*seconds) : QString());
+    }
+    const auto value = OLTaskPaneValueParser::numericValue(text);
+    if (!model || !typed || !value)
+        return; // the field keeps what was typed until the next refresh
+    if (field == m_correctValueTextField) {
+        model->setCorrectValue(*value);
     } else if (field == m_minimumValueTextField) {
-        showText(m_maximumValueTextField, pointsText(model->maxValue(), 16));
+        model->setMinValue(*value);
+        showText(m_maximumValueTextField, pointsText(model->maxValue(), kNumericResponseValuePrecision));
     } else if (field == m_maximumValueTextField) {
-        showText(m_minimumValueTextField, pointsText(model->minValue(), 16));
+        model->setMaxValue(*value);
+        showText(m_minimumValueTextField, pointsText(model->minValue(), kNumericResponseValuePrecision));
     }
 }
 
-void OLQuestionTaskPaneViewController::checkBoxChanged(QCheckBox *box)
+void OLQuestionTaskPaneViewController::textDidEndEditing()
+{
+    m_keywordTextView->document()->setModified(false);
+    const QSignalBlocker block(m_keywordTextView);
+    if (!m_selectedQuestions) {
+        m_keywordTextView->clear();
+        return;
+    }
+    m_selectedQuestions->setKeywords(m_keywordTextView->toPlainText().trimmed());
+    m_keywordTextView->setPlainText(m_selectedQuestions->keywords());
+    m_keywordTextView->document()->setModified(false);
+}
+
+void OLQuestionTaskPaneViewController::checkBoxChanged(QAbstractButton *sender)
 {
     commitEdits();
     auto model = m_selectedQuestions;
-    if (!model)
+    auto *box = qobject_cast<OLCheckBox *>(sender);
+    if (!box)
         return;
-    // A click on a mixed box turns it on.
-    const bool on = box->checkState() != Qt::Unchecked;
-    box->setTristate(false);
-    box->setChecked(on);
-    if (box == m_anonymousCheckbox)
-        model->setAnonymous(on);
-    else if (box == m_countdownTimerCheckbox)
-        model->setHasCountdownTimer(on);
-    else if (box == m_bulletsCheckbox)
-        model->setUseBulletsOnChart(on);
-    else if (box == m_correctAnswerIndicatorCheckbox)
-        model->setCorrectAnswerIndicators(on);
-    else if (box == m_multipleResponsesCheckbox)
-        model->setMultipleResponses(on);
-    else if (box == m_caseSensitiveCheckbox)
-        model->setCaseSensitive(on);
-    else if (box == m_wordCloudCaseSensitiveCheckbox)
-        model->setWordCloudCaseSensitive(on);
-    else if (const qsizetype i = m_correctAnswerCheckboxes.indexOf(box); i >= 0)
-        model->setCorrectAnswer(i, on);
+    // A mixed box stays mixed when clicked; anything but off sets the setting.
+    const bool on = box->isOn();
+    if (const qsizetype i = m_correctAnswerCheckboxes.indexOf(box); i >= 0) {
+        if (model)
+            model->setCorrectAnswer(i, on);
+        return;
+    }
+    const std::pair<OLCheckBox *, void (OLSelectedQuestions::*)(std::optional<bool>)> setters[] = {
+        {m_anonymousCheckbox, &OLSelectedQuestions::setAnonymous},
+        {m_countdownTimerCheckbox, &OLSelectedQuestions::setHasCountdownTimer},
+        {m_correctAnswerIndicatorCheckbox, &OLSelectedQuestions::setCorrectAnswerIndicators},
+        {m_multipleResponsesCheckbox, &OLSelectedQuestions::setMultipleResponses},
+        {m_caseSensitiveCheckbox, &OLSelectedQuestions::setCaseSensitive},
+        {m_wordCloudCaseSensitiveCheckbox, &OLSelectedQuestions::setWordCloudCaseSensitive},
+    };
+    for (const auto &[candidate, setter] : setters) {
+        if (candidate != box)
+            continue;
+        if (model)
+            (model.get()->*setter)(on);
+        updateUI();
+        return;
+    }
+}
+
+void OLQuestionTaskPaneViewController::popUpButtonChanged(OLPopUpButton *sender)
+{
+    commitEdits();
+    if (auto model = m_selectedQuestions) {
+        if (sender == m_chartTypePopUpButton)
+            model->setChartType(selectedValue(sender, kChartTypeTags));
+        else if (sender == m_scoringOptionPopUpButton)
+            model->setNumericScoringMethod(selectedValue(sender, kScoringTags));
+        else if (sender == m_chartLabelsPopUpButton)
+            model->setUseBulletsOnChart(selectedValue(sender, kChartLabelTags));
+        else if (sender == m_chartValuePopUpButton)
+            model->setChartValueFormat(selectedValue(sender, kChartValueTags));
+        else if (sender == m_showResultsPopUpButton)
+            model->setShowResults(selectedValue(sender, kShowResultsTags));
+        else if (sender == m_chartColorPopUpButton)
+            model->setChartColorType(selectedValue(sender, kChartColorTags));
+    }
     updateUI();
 }
 
-void OLQuestionTaskPaneViewController::popUpChanged(QComboBox *popUp)
+void OLQuestionTaskPaneViewController::buttonClicked(QAbstractButton *sender)
 {
-    commitEdits();
     auto model = m_selectedQuestions;
     if (!model)
         return;
-    if (popUp == m_showResultsPopUpButton)
-        model->setShowResults(selectedValue<OLShowResultsType>(popUp));
-    else if (popUp == m_chartTypePopUpButton)
-        model->setChartType(selectedValue<OLResultsChartType>(popUp));
-    else if (popUp == m_chartValueFormatPopUpButton)
-        model->setChartValueFormat(selectedValue<OLChartValueFormatType>(popUp));
-    else if (popUp == m_chartColorPopUpButton)
-        model->setChartColorType(selectedValue<OLChartColorType>(popUp));
-    else if (popUp == m_scoringOptionPopUpButton)
-        model->setNumericScoringMethod(selectedValue<OLNumericScoringMethod>(popUp));
-    updateUI();
+    if (sender == m_addChartButton) {
+        model->addChart();
+        updateUI();
+    } else if (sender == m_resultSlideButton) {
+        model->updateResultSlide();
+    } else if (sender == m_setDefinedColorsButton) {
+        m_definedColorsWindowController = std::make_unique<OLDefinedColorsWindowController>();
+        QPointer<OLQuestionTaskPaneViewController> self(this);
+        m_definedColorsWindowController->setDefinedColors(
+            model->definedColors(), model->definedLabelColor(),
+            [self](const QList<std::optional<QColor>> &colors, const std::optional<QColor> &label) {
+                if (!self)
+                    return;
+                if (auto current = self->m_selectedQuestions) {
+                    current->setDefinedColors(colors);
+                    if (label)
+                        current->setDefinedLabelColor(label);
+                }
+            });
+        if (m_definedColorsWindowController->window())
+            m_definedColorsWindowController->runModal();
+        m_definedColorsWindowController.reset();
+    } else if (sender == m_insertSpotButton || sender == m_clearSpotsButton) {
+        std::shared_ptr<OLQuestion> question = model->hotSpotQuestion();
+        if (!question)
+            return;
+        const bool insert = sender == m_insertSpotButton;
+        // Behind the pushes still queued, so the add-in sees the slide's latest question.
+        auto proxy = OLPowerPointProxy::sharedProxy();
+        OLQuestionPushQueue::sharedQueue()->enqueue([proxy, question, insert] {
+            insert ? proxy->insertHotSpotArea(question) : proxy->clearHotSpotAreas(question);
+        });
+    }
 }
 
 void OLQuestionTaskPaneViewController::updateUI()
 {
     auto model = m_selectedQuestions;
-    m_addChartButton->setVisible(model && model->count() == 1 && !model->hasChart());
-    m_resultSlideButton->setVisible(model && model->showMCAnswers());
+    m_addChartContainer->hide();
+    m_resultSlideContainer->hide();
     if (!model) {
         m_headerLabel->clear();
         return;
     }
+    m_headerLabel->show();
     const qint64 n = model->count();
-    if (n >= 2) {
+    if (n >= 2)
         m_headerLabel->setText(OLLocalizedString("Multiple Slide Settings", "multiple slide settings header label"));
-    } else if (model->multipleChoiceCount() == 1) {
+    else if (n == 1 && model->multipleChoiceCount() == 1)
         m_headerLabel->setText(OLLocalizedString("Multiple Choice", "multiple choice header label"));
-    } else if (model->shortAnswerCount() == 1) {
+    else if (n == 1 && model->shortAnswerCount() == 1)
         m_headerLabel->setText(OLLocalizedString("Short Answer", "short answer header label"));
-    } else if (model->wordCloudCount() == 1) {
+    else if (n == 1 && model->wordCloudCount() == 1)
         m_headerLabel->setText(OLLocalizedString("WordCloud", "wordcloud header label"));
-    } else if (model->numericResponseCount() == 1) {
+    else if (n == 1 && model->numericResponseCount() == 1)
         m_headerLabel->setText(OLLocalizedString("Numeric Response", "numeric response header label"));
-    } else if (model->hotSpotCount() == 1) {
+    else if (n == 1 && model->hotSpotCount() == 1)
         m_headerLabel->setText(OLLocalizedString("Hotspot", "hotspot header label"));
-    } else {
+    else
         m_headerLabel->clear();
-    }
 
     const bool mixed = model->multipleTypesSelected();
-    m_scoringSettingsLabel->setVisible(mixed);
-    m_otherSettingsContainer->setVisible(mixed);
     m_scoringSettingsLabel->setText(countedHeading("Scoring Settings (%1 Slide)", "Scoring Settings (%1 Slides)", n));
+    m_scoringSettingsContainer->setVisible(mixed);
+    m_otherSettingsContainer->setVisible(mixed);
     const std::pair<const char *, const char *> kindTexts[] = {
         {"Multiple Choice (%1 Slide)", "Multiple Choice (%1 Slides)"},
         {"Short Answer (%1 Slide)", "Short Answer (%1 Slides)"},
@@ -480,68 +598,163 @@ void OLQuestionTaskPaneViewController::updateUI()
                                  model->numericResponseCount(), model->hotSpotCount()};
     for (int k = 0; k < 5; ++k) {
         m_kindLabels[k]->setText(countedHeading(kindTexts[k].first, kindTexts[k].second, kindCounts[k]));
-        m_kindLabels[k]->setVisible(mixed && kindCounts[k] > 0);
+        m_kindContainers[k]->setVisible(mixed && kindCounts[k] > 0);
     }
 
-    // Scoring and timing.
-    showState(m_anonymousCheckbox, model->anonymous());
-    m_correctPointValueTextField->setEnabled(model->showPoints());
+    m_anonymousCheckbox->show();
+    m_anonymousCheckbox->showValue(model->anonymous());
+    m_pointValueContainer->setVisible(model->showPoints());
     const auto points = model->correctPoints();
     showText(m_correctPointValueTextField, points ? pointsText(*points, 4) : QString());
-    showState(m_countdownTimerCheckbox, model->hasCountdownTimer());
+
+    m_countdownTimerCheckbox->show();
+    m_countdownTimeView->show();
+    m_countdownTimerCheckbox->showValue(model->hasCountdownTimer());
     const auto seconds = model->countdownTime();
     showText(m_countdownTimeTextField, seconds ? QString::number(*seconds) : QString());
     m_countdownTimeTextField->setEnabled(model->hasCountdownTimer().value_or(true));
-    selectValue(m_showResultsPopUpButton, model->showResults());
 
-    // Charts.
-    m_chartContainer->setVisible(model->showMCChartOptions());
-    selectValue(m_chartTypePopUpButton, model->chartType());
-    showState(m_bulletsCheckbox, model->useBulletsOnChart());
-    m_bulletsCheckbox->setVisible(model->chartLabelsVisible());
-    m_chartValuesContainer->setVisible(model->chartValuesVisible());
-    selectValue(m_chartValueFormatPopUpButton, model->chartValueFormat());
     m_chartColorsContainer->setVisible(model->chartColorsVisible());
-    selectValue(m_chartColorPopUpButton, model->chartColorType());
-    m_definedColorsButton->setVisible(model->showDefinedColors());
+    selectValue(m_chartColorPopUpButton, kChartColorTags, model->chartColorType());
+    m_definedColorContainer->setVisible(model->showDefinedColors());
+    m_showResultsView->show();
+    selectValue(m_showResultsPopUpButton, kShowResultsTags, model->showResults());
+    m_chartValueContainer->setVisible(model->chartValuesVisible());
+    selectValue(m_chartValuePopUpButton, kChartValueTags, model->chartValueFormat());
 
-    // Multiple choice.
-    m_multipleChoiceContainer->setVisible(model->multipleChoiceCount() > 0);
-    m_selectCorrectAnswerLabel->setVisible(model->showMCAnswers());
-    auto single = model->showMCAnswers() ? std::dynamic_pointer_cast<OLMultipleChoiceQuestion>(model->allQuestions().first())
-                                         : nullptr;
-    for (int i = 0; i < m_correctAnswerCheckboxes.size(); ++i) {
-        QCheckBox *box = m_correctAnswerCheckboxes[i];
-        box->setVisible(model->answerVisible(i));
-        const QSignalBlocker block(box);
-        box->setTristate(false);
-        box->setChecked(model->answerCorrect(i));
-        if (single && model->answerVisible(i))
-            box->setText(QStringLiteral("%1. %2").arg(i + 1).arg(single->answer(i)->text()));
-    }
-    showState(m_correctAnswerIndicatorCheckbox, model->correctAnswerIndicators());
-    showState(m_multipleResponsesCheckbox, model->multipleResponses());
-    m_resultSlideButton->setText(model->selectedQuestionHasResultSlide()
-                                     ? OLLocalizedString("Remove Result Slide", "remove result slide button text")
-                                     : OLLocalizedString("Add Result Slide", "add result slide button text"));
-
-    // Short answer and word cloud.
-    m_keywordsContainer->setVisible(model->showKeywords());
-    showText(m_keywordTextField, model->keywords());
-    m_caseSensitiveCheckbox->setVisible(model->showCaseSensitive());
-    showState(m_caseSensitiveCheckbox, model->caseSensitive());
-    m_wordCloudCaseSensitiveCheckbox->setVisible(model->showWordCloudCaseSensitive());
-    showState(m_wordCloudCaseSensitiveCheckbox, model->wordCloudCaseSensitive());
-
-    // Numeric response.
-    m_numericResponseContainer->setVisible(model->showNumericResponseScoring());
-    selectValue(m_scoringOptionPopUpButton, model->numericScoringMethod());
-    showText(m_correctValueTextField, pointsText(model->correctValue(), 16));
-    showText(m_minimumValueTextField, pointsText(model->minValue(), 16));
-    showText(m_maximumValueTextField, pointsText(model->maxValue(), 16));
-
-    m_hotSpotContainerView->setVisible(model->showHotSpotButtons());
+    updateMultipleChoiceFields();
+    updateShortAnswerFields();
+    updateNumericResponseFields();
+    updateHotSpotFields();
     updateProgress();
+}
+
+void OLQuestionTaskPaneViewController::updateMultipleChoiceFields()
+{
+    auto model = m_selectedQuestions;
+    if (!model)
+        return;
+    updateMCCorrectAnswerFields();
+    if (!model->showMCChartOptions()) {
+        m_chartLabelsContainer->hide();
+        m_chartTypeContainer->hide();
+    } else {
+        m_chartLabelsContainer->setVisible(model->chartLabelsVisible());
+        m_chartTypeContainer->show();
+        const auto bullets = model->useBulletsOnChart();
+        selectValue(m_chartLabelsPopUpButton, kChartLabelTags, bullets);
+        const auto type = model->chartType();
+        selectValue(m_chartTypePopUpButton, kChartTypeTags, type);
+        if (!type && model->count() == 1) {
+            // A slide without a chart is offered one instead.
+            m_addChartContainer->show();
+            m_chartTypeContainer->hide();
+            m_chartLabelsContainer->hide();
+            m_chartValueContainer->hide();
+        }
+    }
+    m_multipleResponsesCheckbox->setVisible(model->showMultipleResponses());
+    m_multipleResponsesCheckbox->showValue(model->multipleResponses());
+    if (model->count() == 1 && model->multipleChoiceCount() == 1) {
+        m_resultSlideContainer->show();
+        m_resultSlideButton->setText(model->selectedQuestionHasResultSlide()
+                                         ? OLLocalizedString("Remove Result Slide", "remove result slide button text")
+                                         : OLLocalizedString("Add Result Slide", "add result slide button text"));
+    }
+}
+
+void OLQuestionTaskPaneViewController::hideAllMCCorrectAnswerFields()
+{
+    m_selectCorrectAnswerLabel->hide();
+    for (OLCheckBox *box : std::as_const(m_correctAnswerCheckboxes))
+        box->hide();
+    for (QWidget *group : std::as_const(m_correctAnswerGroups))
+        group->hide();
+}
+
+void OLQuestionTaskPaneViewController::updateMCCorrectAnswerFields()
+{
+    auto model = m_selectedQuestions;
+    if (!model->showMCAnswers()) {
+        hideAllMCCorrectAnswerFields();
+    } else {
+        m_selectCorrectAnswerLabel->show();
+        auto question = std::dynamic_pointer_cast<OLMultipleChoiceQuestion>(model->allQuestions().first());
+        const qint64 answers = std::min<qint64>(question->answerCount(), kMaxAnswerCount);
+        for (int k = 0; k < m_correctAnswerCheckboxes.size(); ++k) {
+            OLCheckBox *box = m_correctAnswerCheckboxes[k];
+            box->setVisible(model->answerVisible(k));
+            if (model->answerVisible(k)) {
+                // Half the pane's width each; the whole answer is in the tool tip.
+                const QString title = QStringLiteral("%1. %2").arg(k + 1).arg(question->answer(k)->text());
+                box->setText(box->fontMetrics().elidedText(title, Qt::ElideRight, kAnswerTitleWidth));
+                box->setToolTip(title);
+            }
+            box->showValue(model->answerCorrect(k));
+        }
+        for (int g = 0; g < m_correctAnswerGroups.size(); ++g)
+            m_correctAnswerGroups[g]->setVisible(g + 1 <= answers);
+    }
+    m_correctAnswerIndicatorCheckbox->setVisible(model->showCorrectAnswerIndicators());
+    m_correctAnswerIndicatorCheckbox->showValue(model->correctAnswerIndicators());
+}
+
+void OLQuestionTaskPaneViewController::updateShortAnswerFields()
+{
+    auto model = m_selectedQuestions;
+    if (!model)
+        return;
+    m_keywordContainerView->setVisible(model->showKeywords());
+    if (model->showKeywords()) {
+        const QSignalBlocker block(m_keywordTextView);
+        m_keywordTextView->setPlainText(model->keywords());
+        m_keywordTextView->document()->setModified(false);
+    }
+    m_caseSensitiveCheckbox->setVisible(model->showCaseSensitive());
+    if (model->showCaseSensitive())
+        m_caseSensitiveCheckbox->showValue(model->caseSensitive());
+    m_wordCloudCaseSensitiveCheckbox->setVisible(model->showWordCloudCaseSensitive());
+    if (model->showWordCloudCaseSensitive())
+        m_wordCloudCaseSensitiveCheckbox->showValue(model->wordCloudCaseSensitive());
+    if (model->count() == 1 && model->shortAnswerCount() == 1 && !model->hasChart()) {
+        m_addChartContainer->show();
+        m_chartValueContainer->hide();
+    }
+}
+
+void OLQuestionTaskPaneViewController::updateNumericResponseFields()
+{
+    auto model = m_selectedQuestions;
+    if (!model)
+        return;
+    const bool single = model->showNumericResponseScoring();
+    m_scoringOptionContainerView->setVisible(single);
+    const auto method = single ? model->numericScoringMethod() : std::nullopt;
+    if (!method) {
+        m_correctValueView->hide();
+        m_rangeView->hide();
+    } else if (*method == OLNumericScoringMethod::range) {
+        m_correctValueView->hide();
+        m_rangeView->show();
+        m_scoringOptionPopUpButton->selectItem(1);
+        showText(m_minimumValueTextField, pointsText(model->minValue(), kNumericResponseValuePrecision));
+        showText(m_maximumValueTextField, pointsText(model->maxValue(), kNumericResponseValuePrecision));
+    } else {
+        m_correctValueView->show();
+        showText(m_correctValueTextField, pointsText(model->correctValue(), kNumericResponseValuePrecision));
+        m_rangeView->hide();
+        m_scoringOptionPopUpButton->selectItem(0);
+    }
+    if (single && !model->hasChart()) {
+        m_addChartContainer->show();
+        m_chartValueContainer->hide();
+    }
+}
+
+void OLQuestionTaskPaneViewController::updateHotSpotFields()
+{
+    if (m_selectedQuestions)
+        m_hotSpotContainerView->setVisible(m_selectedQuestions->showHotSpotButtons());
 }
 
 void OLQuestionTaskPaneViewController::updateProgress()

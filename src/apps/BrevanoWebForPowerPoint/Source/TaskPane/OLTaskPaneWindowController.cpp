@@ -1,8 +1,10 @@
 #include "TaskPane/OLTaskPaneWindowController.h"
 
+#include "DataObjects/Polling/OLPresentationInfoWrapper.h"
 #include "PowerPointSetup/OLPowerPointMonitor.h"
 #include "PowerPointSetup/OLPowerPointNotifications.h"
 #include "PowerPointSetup/OLPowerPointProxy.h"
+#include "TaskPane/OLConvertPresentationTaskPaneViewController.h"
 #include "TaskPane/OLEmptyTaskPaneViewController.h"
 #include "TaskPane/OLQuestionPushQueue.h"
 #include "TaskPane/OLQuestionTaskPaneViewController.h"
@@ -28,12 +30,14 @@ OLTaskPaneWindowController::OLTaskPaneWindowController(QWidget *parent) : QWidge
     layout->addWidget(m_container);
     m_emptyPage = new OLEmptyTaskPaneViewController(m_container);
     m_questionPage = new OLQuestionTaskPaneViewController(m_container);
+    m_convertPage = new OLConvertPresentationTaskPaneViewController(m_container);
     m_container->addWidget(m_emptyPage);
     m_container->addWidget(m_questionPage);
+    m_container->addWidget(m_convertPage);
     m_container->setCurrentWidget(m_emptyPage);
 
     for (const QString &name : {kNotificationSelectedSlides, OLPowerPointProxy::kSlideShowStartedNotification, kNotificationSlideShowEnded,
-                                kNotificationPowerPointDidBecomeActive})
+                                kNotificationPowerPointDidBecomeActive, kNotificationPresentationInfo})
         m_observers.push_back(OLObserverGuard(OLNotificationCenter::defaultCenter().addObserver(
             name, [this](const OLNotification &n) { notificationCallback(n); })));
 }
@@ -42,6 +46,7 @@ OLTaskPaneWindowController::OLTaskPaneWindowController(QWidget *parent) : QWidge
 OLTaskPaneWindowController::~OLTaskPaneWindowController() { m_observers.clear(); }
 
 bool OLTaskPaneWindowController::showsQuestionPage() const { return m_container->currentWidget() == m_questionPage; }
+bool OLTaskPaneWindowController::showsConvertPage() const { return m_container->currentWidget() == m_convertPage; }
 
 void OLTaskPaneWindowController::notificationCallback(const OLNotification &notification)
 {
@@ -62,6 +67,16 @@ void OLTaskPaneWindowController::notificationCallback(const OLNotification &noti
                 self->m_slideShowRunning = false;
                 self->show();
             }
+        });
+    } else if (notification.name == kNotificationPresentationInfo) {
+        const auto *wrapper = std::any_cast<OLPresentationInfoWrapper>(&notification.object);
+        if (!wrapper || wrapper->action != OLPowerPointProxy::kTaskPanePresentationCheckAction)
+            return;
+        // The web add-in's own information is there only in a presentation of its beta.
+        const bool beta = wrapper->presentationInfo.has_value();
+        OLQueue::main()->async([self, beta] {
+            if (self)
+                self->showPresentationCheck(beta);
         });
     } else if (notification.name == kNotificationPowerPointDidBecomeActive) {
         OLQueue::main()->async([self] {
@@ -98,7 +113,15 @@ void OLTaskPaneWindowController::showSelection(const std::shared_ptr<OLSelectedQ
     auto proxy = model->powerPointProxy();
     if (proxy)
         OLQuestionPushQueue::sharedQueue()->enqueue(
-            [proxy] { proxy->getPresentationInfo(QStringLiteral("taskPanePresentationCheck")); });
+            [proxy] { proxy->getPresentationInfo(OLPowerPointProxy::kTaskPanePresentationCheckAction); });
+}
+
+void OLTaskPaneWindowController::showPresentationCheck(bool hasBetaSlides)
+{
+    // A question selected since the check was asked for keeps its page.
+    if (m_selectedQuestions)
+        return;
+    m_container->setCurrentWidget(hasBetaSlides ? static_cast<QWidget *>(m_convertPage) : m_emptyPage);
 }
 
 void OLTaskPaneWindowController::changeEvent(QEvent *event)
