@@ -4,6 +4,7 @@
 // the quit refused while a hosted session runs.
 #include "WebAppTestSupport.h"
 
+#include "BVClikra/Clikra/OLClikraController.h"
 #include "BVDataObjects/Utilities/OLGlobalPaths.h"
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "BVWebService/WebServices/Updates/OLServerProductVersion.h"
@@ -16,7 +17,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>
+#include <QHostAddress>
 #include <QScreen>
+#include <QTcpServer>
 
 #include <csignal>
 
@@ -66,6 +69,29 @@ protected:
         software->setAutoUpdateCheck(false);
         software->setSupportsClickers(false);
         OLSettingsController::sharedInstance()->systemSettings()->setRememberedUserData(std::nullopt);
+    }
+
+    // The presenter starts a hosted session from the toolbar's session window, in the
+    // stand-in's one course; the session ID the program reports.
+    QString startHostedSession(ProgramDriver &program)
+    {
+        control("POST", QStringLiteral("courses"),
+                {{"userId", "instructor-1"},
+                 {"courses", QJsonArray{QJsonObject{{"id", "c-1"}, {"name", "Biology 101"}, {"isFavorite", false}, {"lmsType", ""}}}}});
+        EXPECT_TRUE(program.click(byName(QStringLiteral("mobileResponsesButton"), QStringLiteral("mainWindow"))))
+            << program.diagnostics();
+        const QString sessionWindow = QStringLiteral("mobileResponsesWindow");
+        const QJsonObject course = byName(QStringLiteral("coursePopUpButton"), sessionWindow);
+        EXPECT_TRUE(waitFor(
+            [&] { return program.widget(course).value("items").toArray().contains(QStringLiteral("Biology 101")); }, kWaitMs))
+            << program.diagnostics();
+        EXPECT_TRUE(program.choose(course, QStringLiteral("Biology 101"))) << program.diagnostics();
+        const QJsonObject start = byName(QStringLiteral("startButton"), sessionWindow);
+        EXPECT_TRUE(waitFor([&] { return program.widget(start).value("enabled").toBool(); }, kWaitMs))
+            << program.diagnostics();
+        EXPECT_TRUE(program.click(start)) << program.diagnostics();
+        EXPECT_TRUE(waitForAddIn(program, QStringLiteral("; session "))) << program.diagnostics();
+        return addInLine(program).section(QStringLiteral("; session "), 1).section(QLatin1Char(';'), 0, 0).trimmed();
     }
 };
 
@@ -185,28 +211,14 @@ TEST_F(AddInProgram, AQuitDuringAHostedSessionAsksToEndItAndQuitsOnceItEnded)
     if (!storedCookiesWork())
         GTEST_SKIP() << "no hardware address to encrypt stored cookies";
     installPowerPoint();
-    control("POST", QStringLiteral("courses"),
-            {{"userId", "instructor-1"},
-             {"courses", QJsonArray{QJsonObject{{"id", "c-1"}, {"name", "Biology 101"}, {"isFavorite", false}, {"lmsType", ""}}}}});
     const auto settings = OLSettingsController::sharedInstance();
     settings->softwareSettings()->setRememberMe(true);
     settings->systemSettings()->setRememberedUserData(QList<QNetworkCookie>{signInCookie()});
     ProgramDriver program(QStringLiteral(BWA_PROGRAM));
     ASSERT_TRUE(program.start()) << program.diagnostics();
     ASSERT_TRUE(waitForAddIn(program, QStringLiteral("signed in as Ada Lovelace"))) << program.diagnostics();
-
-    ASSERT_TRUE(program.click(byName(QStringLiteral("mobileResponsesButton"), QStringLiteral("mainWindow"))))
-        << program.diagnostics();
-    const QString sessionWindow = QStringLiteral("mobileResponsesWindow");
-    const QJsonObject course = byName(QStringLiteral("coursePopUpButton"), sessionWindow);
-    ASSERT_TRUE(waitFor([&] { return program.widget(course).value("items").toArray().contains(QStringLiteral("Biology 101")); },
-                        kWaitMs))
-        << program.diagnostics();
-    ASSERT_TRUE(program.choose(course, QStringLiteral("Biology 101"))) << program.diagnostics();
-    const QJsonObject start = byName(QStringLiteral("startButton"), sessionWindow);
-    ASSERT_TRUE(waitFor([&] { return program.widget(start).value("enabled").toBool(); }, kWaitMs)) << program.diagnostics();
-    ASSERT_TRUE(program.click(start)) << program.diagnostics();
-    ASSERT_TRUE(waitForAddIn(program, QStringLiteral("; session "))) << program.diagnostics();
+    ASSERT_NO_FATAL_FAILURE(startHostedSession(program));
+    ASSERT_FALSE(HasFailure());
 
     // Nothing was polled: the prompt ends the session without asking, and the session
     // window then quits the program. A second request meanwhile asks nothing more.
@@ -218,6 +230,124 @@ TEST_F(AddInProgram, AQuitDuringAHostedSessionAsksToEndItAndQuitsOnceItEnded)
     EXPECT_TRUE(control("GET", QStringLiteral("polling/state")).value("sessions").toArray().isEmpty());
     EXPECT_EQ(requests(QStringLiteral("polling"), QStringLiteral("instructor-polling/legacy/sessionApi/end")).size(), 1)
         << QJsonDocument(requests(QStringLiteral("polling"))).toJson().toStdString();
+}
+
+#if defined(BV_CLIKRA_STANDIN)
+// The clicker helper (the stand-in, found in the program's bundle where the real helper
+// would be) cannot join the hosted session: the reconnect window offers to retry, and its
+// Retry sends the helper a new join for the session, until one succeeds and the window
+// goes; the helper's exit has its own alert.
+TEST_F(AddInProgram, ClickerAlertsOfferARejoinThatReachesTheHelperAndTellOfItsExit)
+{
+    if (!storedCookiesWork())
+        GTEST_SKIP() << "no hardware address to encrypt stored cookies";
+    installPowerPoint();
+    const auto settings = OLSettingsController::sharedInstance();
+    settings->softwareSettings()->setRememberMe(true);
+    settings->softwareSettings()->setSupportsClickers(true);
+    settings->systemSettings()->setRememberedUserData(QList<QNetworkCookie>{signInCookie()});
+    const QString copy = bundleWithClickerHelper(QDir(testRoot()).filePath(QStringLiteral("clicker-bundle")),
+                                                 QStringLiteral(BWA_PROGRAM), QStringLiteral(BV_CLIKRA_STANDIN));
+    ASSERT_FALSE(copy.isEmpty());
+    const QString info = QDir(testRoot()).filePath(QStringLiteral("clikra.info"));
+    ProgramDriver program(copy);
+    program.environment().insert(QStringLiteral("BV_CLIKRA_STANDIN_INFO"), info);
+    program.environment().insert(QStringLiteral("BV_CLIKRA_STANDIN_JOIN_RESULT"), QStringLiteral("JOIN_REJECTED"));
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    ASSERT_TRUE(waitForAddIn(program, QStringLiteral("signed in as Ada Lovelace"))) << program.diagnostics();
+    ClickerHelperControl helper;
+    ASSERT_TRUE(helper.connect(info, kWaitMs)) << program.diagnostics();
+
+    const QString sessionId = startHostedSession(program);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_FALSE(sessionId.isEmpty()) << addInLine(program).toStdString();
+    ASSERT_TRUE(helper.waitForLine("\"JOIN_SESSION\"", kWaitMs)) << program.diagnostics();
+    const QString window = QStringLiteral("ClikraAlertWindow");
+    const QJsonObject label = byName(QStringLiteral("label"), window);
+    ASSERT_TRUE(program.waitFor(label, kWaitMs)) << program.diagnostics();
+    EXPECT_EQ(program.widget(label).value("text").toString(),
+              QStringLiteral("Clicker support has been disconnected. Do you want to reconnect?"));
+    EXPECT_FALSE(program.widget(byWindow(window)).value("modal").toBool());
+    EXPECT_TRUE(program.render(byWindow(window), QStringLiteral("Program-AddIn-ClikraAlertWindow"))) << program.diagnostics();
+
+    // Retry: the helper is asked to join the same session again, is refused again, and
+    // the window says so with its buttons enabled.
+    const qsizetype before = helper.lineCount();
+    ASSERT_TRUE(program.click(byName(QStringLiteral("retryButton"), window))) << program.diagnostics();
+    ASSERT_TRUE(helper.waitForLine("\"JOIN_SESSION\"", kWaitMs, before)) << program.diagnostics();
+    EXPECT_TRUE(helper.waitForLine(sessionId.toUtf8(), kWaitMs, before));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return program.widget(label).value("text").toString()
+                   == QStringLiteral("Clicker support has failed to reconnect. Do you want to retry?");
+        },
+        kWaitMs))
+        << program.diagnostics();
+    const QJsonObject retry = byName(QStringLiteral("retryButton"), window);
+    EXPECT_TRUE(waitFor([&] { return program.widget(retry).value("enabled").toBool(); }, kWaitMs));
+
+    // Retry again, and this time the helper joins: the waiting window goes by itself.
+    ASSERT_TRUE(helper.command("join-result NONE", kWaitMs));
+    ASSERT_TRUE(program.click(retry)) << program.diagnostics();
+    ASSERT_TRUE(program.waitForGone(byWindow(window), kWaitMs)) << program.diagnostics();
+
+    // A window closed from its title bar is let go of: the next lost session shows a new
+    // one, with the first message; its Close button closes it too.
+    const QString firstMessage = QStringLiteral("Clicker support has been disconnected. Do you want to reconnect?");
+    for (const bool titleBar : {true, false}) {
+        SCOPED_TRACE(titleBar ? "title bar" : "Close button");
+        ASSERT_TRUE(helper.command("status JOIN_REJECTED", kWaitMs));
+        ASSERT_TRUE(program.waitFor(label, kWaitMs)) << program.diagnostics();
+        EXPECT_EQ(program.widget(label).value("text").toString(), firstMessage);
+        ASSERT_TRUE(titleBar ? program.close(byWindow(window)) : program.click(byName(QStringLiteral("closeButton"), window)))
+            << program.diagnostics();
+        ASSERT_TRUE(program.waitForGone(byWindow(window), kWaitMs)) << program.diagnostics();
+    }
+
+    // The helper ends: the presenter is told, modally, and closes the alert.
+    ASSERT_TRUE(helper.command("exit 0", kWaitMs));
+    const QJsonObject exited = byText(QStringLiteral("Clicker support has been disconnected."), QStringLiteral("AlertWindow"));
+    ASSERT_TRUE(program.waitFor(exited, kWaitMs)) << program.diagnostics();
+    EXPECT_TRUE(program.widget(byWindow(QStringLiteral("AlertWindow"))).value("modal").toBool());
+    ASSERT_TRUE(program.click(byText(QStringLiteral("Close"), QStringLiteral("AlertWindow")))) << program.diagnostics();
+    ASSERT_TRUE(program.waitForGone(exited, kWaitMs)) << program.diagnostics();
+
+    ASSERT_TRUE(program.terminate()) << program.diagnostics();
+    EXPECT_EQ(program.exitCode(), 0);
+}
+#endif
+
+// The clicker link cannot start: its own message shows in an alert that the presenter
+// closes, and the program goes on.
+TEST_F(AddInProgram, AClickerLinkThatCannotStartIsReported)
+{
+    installPowerPoint();
+    OLSettingsController::sharedInstance()->softwareSettings()->setSupportsClickers(true);
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+    const struct {
+        const char *what;
+        qint64 port; // 0: the fixture's free port
+        QString message;
+    } cases[] = {
+        // The bundle as built carries no helper.
+        {"no helper", 0, QStringLiteral("Clikra client not found")},
+        {"port taken", taken.serverPort(), QStringLiteral("Error starting Clikra server with port %1").arg(taken.serverPort())},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.port)
+            OLPreferences::forDomain(OLPreferences::sharedDomain())->setValue(OLClikraController::kClikraPortKey, c.port);
+        ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+        ASSERT_TRUE(program.start()) << program.diagnostics();
+        const QJsonObject alert = byText(c.message, QStringLiteral("AlertWindow"));
+        ASSERT_TRUE(program.waitFor(alert, kWaitMs)) << program.diagnostics();
+        ASSERT_TRUE(program.click(byText(QStringLiteral("Ok"), QStringLiteral("AlertWindow")))) << program.diagnostics();
+        ASSERT_TRUE(program.waitForGone(alert, kWaitMs)) << program.diagnostics();
+        EXPECT_TRUE(program.waitFor(byName(QStringLiteral("mainWindow")), kWaitMs)) << program.diagnostics();
+        ASSERT_TRUE(program.terminate()) << program.diagnostics();
+        EXPECT_EQ(program.exitCode(), 0);
+    }
 }
 
 #if defined(BV_OSASCRIPT_STANDIN) && defined(BV_POWERPOINT_BUNDLE)

@@ -28,72 +28,6 @@
 
 using namespace zephylprogram;
 
-namespace {
-// A copy of the program's bundle whose Resources hold the clicker-helper stand-in as
-// "Clikra.app", where the program looks for its helper; returns the copy's program.
-QString bundleWithClickerHelper(const QString &root)
-{
-    const QString source = QStringLiteral(BW_BUNDLE);
-    const QString app = root + QStringLiteral("/Brevano web.app");
-    const QString helper = app + QStringLiteral("/Contents/Resources/Clikra.app/Contents/MacOS");
-    if (!QDir().mkpath(app + QStringLiteral("/Contents/MacOS")) || !QDir().mkpath(helper))
-        return {};
-    QString program = app + QStringLiteral("/Contents/MacOS/Brevano web");
-    // A copy, not a link: the program finds its bundle from its own file's place.
-    if (!QFile::copy(QStringLiteral(BW_PROGRAM), program)
-        || !QFile::setPermissions(program, QFile::permissions(QStringLiteral(BW_PROGRAM)))
-        || !QFile::copy(source + QStringLiteral("/Contents/Info.plist"), app + QStringLiteral("/Contents/Info.plist")))
-        return {};
-    const QDir resources(source + QStringLiteral("/Contents/Resources"));
-    for (const QString &entry : resources.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
-        if (!QFile::link(resources.filePath(entry), app + QStringLiteral("/Contents/Resources/") + entry))
-            return {};
-    if (!QFile::link(QStringLiteral(BV_CLIKRA_STANDIN), helper + QStringLiteral("/Clikra")))
-        return {};
-    return program;
-}
-
-// The control connection of the helper stand-in that the program started; it writes
-// its control port into the file named by BV_CLIKRA_STANDIN_INFO.
-class ClickerHelperControl {
-public:
-    bool connect(const QString &infoPath, int timeoutMs)
-    {
-        QByteArray port;
-        if (!waitFor(
-                [&] {
-                    QFile file(infoPath);
-                    if (!file.open(QIODevice::ReadOnly))
-                        return false;
-                    for (const QByteArray &line : file.readAll().split('\n'))
-                        if (line.startsWith("control "))
-                            port = line.mid(8).trimmed();
-                    return !port.isEmpty();
-                },
-                timeoutMs))
-            return false;
-        QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_socket, [this] {
-            while (m_socket.canReadLine())
-                m_lines << m_socket.readLine().trimmed();
-        });
-        m_socket.connectToHost(QHostAddress::LocalHost, port.toUShort());
-        return waitFor([&] { return !m_lines.isEmpty(); }, timeoutMs);
-    }
-    // One command, answered "OK".
-    bool command(const QByteArray &line, int timeoutMs)
-    {
-        const qsizetype before = m_lines.size();
-        m_socket.write(line + '\n');
-        return waitFor([&] { return m_lines.indexOf("OK", before) >= 0; }, timeoutMs);
-    }
-
-private:
-    QTcpSocket m_socket;
-    QList<QByteArray> m_lines;
-};
-
-
-} // namespace
 
 TEST_F(ZephylProgram, PollsThroughReviewEndsAndTheNextSessionNumbersFromOne)
 {
@@ -539,7 +473,7 @@ TEST_F(ZephylProgram, StripShowsTheClickerReceiversChannels)
 {
     OLSettingsController::sharedInstance()->softwareSettings()->setSupportsClickers(true);
     const QString root = QDir::temp().filePath(QStringLiteral("clicker-bundle"));
-    const QString copy = bundleWithClickerHelper(root);
+    const QString copy = bundleWithClickerHelper(root, QStringLiteral(BW_PROGRAM), QStringLiteral(BV_CLIKRA_STANDIN));
     ASSERT_FALSE(copy.isEmpty()) << root.toStdString();
     const QString info = QDir::temp().filePath(QStringLiteral("clikra.info"));
     ProgramDriver program(copy);

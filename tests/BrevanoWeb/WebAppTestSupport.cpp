@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -55,6 +56,70 @@ void whenWebAlertShows(std::function<void(OLAlertWindowController &)> action)
         action(*controller);
     });
     timer->start();
+}
+
+QString bundleWithClickerHelper(const QString &root, const QString &program, const QString &helper)
+{
+    const QFileInfo executable(program);
+    const QDir source(QDir::cleanPath(executable.absolutePath() + QStringLiteral("/../..")));
+    const QString app = root + QLatin1Char('/') + source.dirName();
+    const QString helperFolder = app + QStringLiteral("/Contents/Resources/Clikra.app/Contents/MacOS");
+    if (!QDir().mkpath(app + QStringLiteral("/Contents/MacOS")) || !QDir().mkpath(helperFolder))
+        return {};
+    const QString copy = app + QStringLiteral("/Contents/MacOS/") + executable.fileName();
+    // A copy, not a link: the program finds its bundle from its own file's place.
+    if (!QFile::copy(program, copy) || !QFile::setPermissions(copy, QFile::permissions(program))
+        || !QFile::copy(source.filePath(QStringLiteral("Contents/Info.plist")), app + QStringLiteral("/Contents/Info.plist")))
+        return {};
+    const QDir resources(source.filePath(QStringLiteral("Contents/Resources")));
+    for (const QString &entry : resources.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        if (!QFile::link(resources.filePath(entry), app + QStringLiteral("/Contents/Resources/") + entry))
+            return {};
+    if (!QFile::link(helper, helperFolder + QStringLiteral("/Clikra")))
+        return {};
+    return copy;
+}
+
+bool ClickerHelperControl::connect(const QString &infoPath, int timeoutMs)
+{
+    QByteArray port;
+    if (!waitFor(
+            [&] {
+                QFile file(infoPath);
+                if (!file.open(QIODevice::ReadOnly))
+                    return false;
+                for (const QByteArray &line : file.readAll().split('\n'))
+                    if (line.startsWith("control "))
+                        port = line.mid(8).trimmed();
+                return !port.isEmpty();
+            },
+            timeoutMs))
+        return false;
+    QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_socket, [this] {
+        while (m_socket.canReadLine())
+            m_lines << m_socket.readLine().trimmed();
+    });
+    m_socket.connectToHost(QHostAddress::LocalHost, port.toUShort());
+    return waitFor([&] { return !m_lines.isEmpty(); }, timeoutMs);
+}
+
+bool ClickerHelperControl::command(const QByteArray &line, int timeoutMs)
+{
+    const qsizetype before = m_lines.size();
+    m_socket.write(line + '\n');
+    return waitFor([&] { return m_lines.indexOf("OK", before) >= 0; }, timeoutMs);
+}
+
+bool ClickerHelperControl::waitForLine(const QByteArray &part, int timeoutMs, qsizetype from)
+{
+    return waitFor(
+        [&] {
+            for (qsizetype i = from; i < m_lines.size(); ++i)
+                if (m_lines[i].contains(part))
+                    return true;
+            return false;
+        },
+        timeoutMs);
 }
 
 void useSharedSettingsDomain()

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QNetworkCookie>
 #include <QString>
+#include <QTcpSocket>
 
 #include <functional>
 #include <memory>
@@ -43,6 +44,28 @@ void useSharedSettingsDomain();
 // The clicker listener of this process and of the programs it starts takes a free
 // port, never the default one that parallel tests would share.
 void useFreeClickerPort();
+
+// A copy of the bundle of `program` (its executable, at <bundle>/Contents/MacOS/) inside
+// `root`, whose Resources hold the clicker-helper stand-in `helper` as "Clikra.app",
+// where the program looks for its helper; the other resources are links to the
+// original's. Returns the copy's executable ("" when the copy failed).
+QString bundleWithClickerHelper(const QString &root, const QString &program, const QString &helper);
+
+// The control connection of the helper stand-in that a program started; the stand-in
+// writes its control port into the file named by BV_CLIKRA_STANDIN_INFO.
+class ClickerHelperControl {
+public:
+    bool connect(const QString &infoPath, int timeoutMs);
+    // One command, answered "OK".
+    bool command(const QByteArray &line, int timeoutMs);
+    // Waits for an event line (from the `from`-th line on) that contains `part`.
+    bool waitForLine(const QByteArray &part, int timeoutMs, qsizetype from = 0);
+    qsizetype lineCount() const { return m_lines.size(); }
+
+private:
+    QTcpSocket m_socket;
+    QList<QByteArray> m_lines;
+};
 
 // The hosted stand-in, its first production region made current and saved as the
 // selected region, and the configuration pointing the regions service at it (in

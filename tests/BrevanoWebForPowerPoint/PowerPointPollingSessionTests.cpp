@@ -12,6 +12,7 @@
 #include "PowerPointSetup/OLPowerPointMessenger.h"
 #include "PowerPointSetup/OLPowerPointNotifications.h"
 #include "PowerPointSetup/OLPowerPointProxy.h"
+#include "Redoziv/OLResultNavigationViewController.h"
 #include "TaskPane/OLPollingSessionQuestionsSource.h"
 
 #include "BVAnalytics/Analytics/OLAnalyticsReporter.h"
@@ -28,6 +29,7 @@
 #include "BVDataObjects/DataObjects/Questions/OLShortAnswerQuestion.h"
 #include "BVDataObjects/DataObjects/Results/OLResults.h"
 #include "BVDataObjects/Extensions/OLString.h"
+#include "BVUI/UI/Buttons/OLButton.h"
 #include "BVDataObjects/Utilities/OLGlobalPaths.h"
 #include "BVPolling/Polling/OLPollingService.h"
 #include "BVPolling/Polling/OLSimulatedPolling.h"
@@ -51,8 +53,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
+#include <QLabel>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -966,6 +970,60 @@ TEST_F(PowerPointHostedPollTest, AWordCloudShownOnItsSlideClosesWithoutReviewAnd
         EXPECT_EQ(after.last()["kind"].toString(), c.reviewed ? "review" : "pollingClosed");
         table->setShowResults(shown);
     }
+}
+
+// 25 participants give 25 different short answers: the closed poll offers paging and the
+// Redoziv's paging view walks the slide through five pages of six, the last holding the
+// 25th answer alone.
+TEST_F(PowerPointHostedPollTest, TwentyFiveShortAnswersPageOnTheirSlideAfterTheClose)
+{
+    refreshAndWriteBack();
+    m_session->waitForSlideUpdates();
+    std::atomic<bool> offered{false};
+    OLObserverGuard guard(OLNotificationCenter::defaultCenter().addObserver(
+        kNotificationShowResultNavigation, [&](const OLNotification &) { offered = true; }));
+    ASSERT_TRUE(openPoll(kSA));
+    const auto session = [&] { return m_hostedControl.get("polling/state")["sessions"][0]; };
+    ASSERT_TRUE(waitFor([&] { return !session()["question"].isNull(); }, 10000));
+    const QString sessionId = session()["id"].toString();
+    for (int i = 1; i <= 25; ++i) {
+        const QString answer = QStringLiteral("answer %1").arg(i, 2, 10, QLatin1Char('0'));
+        ASSERT_FALSE(m_hostedControl
+                         .post("polling/respond", {{"sessionId", sessionId},
+                                                   {"deviceId", QStringLiteral("device-%1").arg(i)},
+                                                   {"responses", QJsonArray{answer}}})
+                         .isEmpty());
+    }
+    ASSERT_TRUE(waitFor([&] { return m_session->responseCountForCurrentlyPolledQuestion() == 25; }, 15000));
+    m_session->closePolling();
+    ASSERT_TRUE(waitFor([&] { return !m_session->polling() && offered.load(); }, 15000));
+    m_session->waitForSlideUpdates();
+    EXPECT_EQ(slideState(m_control, kSA)["resultsIndex"].toInt(), 0);
+
+    // The slide show is on the short-answer slide (the third).
+    ASSERT_TRUE(m_control.post("deck", {{"currentSlide", 3}})["ok"].toBool());
+    OLResultNavigationViewController navigation(m_session);
+    QWidget *view = navigation.view();
+    const auto idle = [&] { return !navigation.requestOutstanding() && !navigation.countLabel()->isHidden(); };
+    view->show();
+    ASSERT_TRUE(waitFor(idle, 15000));
+    EXPECT_EQ(navigation.countLabel()->text(), "1 of 5");
+    for (int page = 2; page <= 5; ++page) {
+        m_control.send("POST", "log/clear");
+        navigation.nextButton()->click();
+        ASSERT_TRUE(waitFor(idle, 15000));
+        EXPECT_EQ(navigation.countLabel()->text(), QStringLiteral("%1 of 5").arg(page));
+        const QJsonArray log = scriptLog(m_control);
+        expectCleanLog(log);
+        EXPECT_EQ(entriesOf(log, "AddChart").size(), 1);
+    }
+    const QJsonObject slide = slideState(m_control, kSA);
+    EXPECT_EQ(slide["resultsIndex"].toInt(), 4);
+    EXPECT_EQ(slide["table"]["ranks"].toVariant().toStringList(), QStringList{"25"});
+    EXPECT_EQ(slide["table"]["answers"].toVariant().toStringList(), QStringList{"ANSWER 25"}) << "short answers are tallied in capitals";
+    const QJsonObject lastChart = entriesOf(scriptLog(m_control), "AddChart").first().toObject();
+    const QImage chart(lastChart["parameters"][2].toString());
+    EXPECT_FALSE(chart.isNull()) << "the last page's chart decodes";
 }
 
 } // namespace

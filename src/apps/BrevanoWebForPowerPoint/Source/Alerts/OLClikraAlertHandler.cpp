@@ -2,6 +2,7 @@
 
 #include "BVAlert/Alerts/OLAlertHandler.h"
 #include "BVClikra/Clikra/OLClikraController.h"
+#include "BVClikra/Clikra/OLClikraNotifications.h"
 #include "BVDataObjects/Utilities/OLModuleConstants.h"
 #include "platform/OLLocalizedString.h"
 #include "platform/OLQueue.h"
@@ -45,6 +46,7 @@ void OLClikraAlertHandler::mobileResponsesConnectionError()
             self->m_clikraAlertController->show();
             return;
         }
+        self->m_retrying = false;
         self->m_clikraAlertController->setMessage(
             OLLocalizedString("Clicker support has failed to reconnect. Do you want to retry?", "reconnect failed message"));
         self->m_clikraAlertController->updateUI(true);
@@ -58,8 +60,22 @@ void OLClikraAlertHandler::displayError(const QString &message)
 
 void OLClikraAlertHandler::clikraAlertRetryClicked()
 {
-    if (controller()->retry())
+    if (controller()->retry()) {
+        m_retrying = true;
+        if (!m_observingStatus) {
+            m_observingStatus = true;
+            std::weak_ptr<OLClikraAlertHandler> weak = weak_from_this();
+            // Posted on the clicker link's thread; its status is read again on the main queue.
+            m_statusObserver = OLObserverGuard(OLNotificationCenter::defaultCenter().addObserver(
+                kNotificationClikraStatusUpdated, [weak](const OLNotification &) {
+                    OLQueue::main()->async([weak] {
+                        if (const auto self = weak.lock())
+                            self->statusUpdated();
+                    });
+                }));
+        }
         return;
+    }
     // No hosted session to rejoin: the window goes.
     if (m_clikraAlertController) {
         if (QWidget *window = m_clikraAlertController->window())
@@ -68,8 +84,20 @@ void OLClikraAlertHandler::clikraAlertRetryClicked()
     clikraAlertWindowClosed();
 }
 
+void OLClikraAlertHandler::statusUpdated()
+{
+    // A rejected join is reported as an error right after its status and keeps the window.
+    if (!m_retrying || !m_clikraAlertController || controller()->lastServerErrorCode() != OLControlErrorCode::none)
+        return;
+    m_retrying = false;
+    if (QWidget *window = m_clikraAlertController->window())
+        window->close();
+    clikraAlertWindowClosed();
+}
+
 void OLClikraAlertHandler::clikraAlertWindowClosed()
 {
+    m_retrying = false;
     // Deleting the controller inside its own button's click is left to the event loop.
     if (m_clikraAlertController)
         m_clikraAlertController.release()->deleteLater();

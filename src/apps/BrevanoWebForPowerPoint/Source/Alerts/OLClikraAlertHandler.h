@@ -3,6 +3,7 @@
 #include "Alerts/OLClikraAlertWindowController.h"
 
 #include "BVClikra/Clikra/OLClikraControllerDelegate.h"
+#include "platform/OLNotificationCenter.h"
 
 #include <functional>
 #include <memory>
@@ -11,7 +12,8 @@ class OLClikraController;
 
 // The clicker link's delegate in the add-in application: each report becomes an alert
 // on the main thread; a lost hosted session opens the reconnect window, whose Retry
-// asks the link to join again. Lives for the whole run.
+// asks the link to join again; the window closes by itself once the helper reports the
+// session joined. Lives for the whole run.
 class OLClikraAlertHandler : public OLClikraControllerDelegate,
                              public OLClikraAlertWindowDelegate,
                              public std::enable_shared_from_this<OLClikraAlertHandler> {
@@ -37,7 +39,13 @@ public:
 
 private:
     std::shared_ptr<OLClikraController> controller() const;
+    // Main thread: a status after a retry that reports no error means the helper joined,
+    // and the waiting window (its buttons disabled) goes.
+    void statusUpdated();
 
     std::unique_ptr<OLClikraAlertWindowController> m_clikraAlertController;
     std::shared_ptr<OLClikraController> m_controller;
+    bool m_retrying = false; // main thread
+    bool m_observingStatus = false; // main thread
+    OLObserverGuard m_statusObserver;
 };

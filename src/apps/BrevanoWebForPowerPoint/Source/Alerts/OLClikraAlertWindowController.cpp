@@ -83,14 +83,19 @@ void OLClikraAlertWindowController::buttonClicked(QObject *sender)
         return;
     const auto delegate = m_delegate.lock();
     if (sender == m_closeButton.data()) {
-        window()->close();
-        if (delegate)
-            delegate->clikraAlertWindowClosed();
+        window()->close(); // the delegate hears of it from windowWillClose()
     } else if (sender == m_retryButton.data()) {
         updateUI(false);
         if (delegate)
             delegate->clikraAlertRetryClicked();
     }
+}
+
+void OLClikraAlertWindowController::windowWillClose()
+{
+    OLModalWindowController::windowWillClose();
+    if (const auto delegate = m_delegate.lock())
+        delegate->clikraAlertWindowClosed();
 }
 
 void OLClikraAlertWindowController::updateUI(bool enabled)

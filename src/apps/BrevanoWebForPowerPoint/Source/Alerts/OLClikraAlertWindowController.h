@@ -15,7 +15,8 @@ class OLClikraAlertWindowDelegate {
 public:
     virtual ~OLClikraAlertWindowDelegate() = default;
     virtual void clikraAlertRetryClicked() = 0;
-    // Closed by its Close button: the delegate lets go of the window's controller.
+    // Closed, by its Close button or its title bar: the delegate lets go of the
+    // window's controller.
     virtual void clikraAlertWindowClosed() = 0;
 };
 
@@ -40,6 +41,9 @@ public:
     void setMessage(const QString &message);
     void buttonClicked(QObject *sender);
     void updateUI(bool enabled);
+    // However the window closes, the delegate hears of it, so a later lost session opens
+    // a window that shows instead of updating one that is gone.
+    void windowWillClose() override;
 
 private:
     QLabel *m_label = nullptr;
