@@ -16,6 +16,7 @@
 #include "Redoziv/OLCountdownViewController.h"
 #include "Redoziv/OLCustomQuestionWindowController.h"
 #include "Redoziv/OLRedozivViewController.h"
+#include "Redoziv/OLResultNavigationViewController.h"
 #include "Redoziv/OLRedozivWindowController.h"
 #include "UI/OLFloatingWindow.h"
 
@@ -284,6 +285,22 @@ TEST_F(RedozivTest, AHotSpotImageIsPolledAsTheValidatorConvertedIt)
     EXPECT_EQ(hotSpot->image()->path(), stored);
 }
 
+// PowerPoint never names the slide to open: the buttons come back after the time-out,
+// and an answer that did come voids it.
+TEST_F(RedozivTest, AClickThatPowerPointNeverAnswersGivesTheButtonsBack)
+{
+    m_windowController->showWindow();
+    ASSERT_FALSE(OLPowerPointProxy::sharedProxy()->currentSlideInfo().has_value());
+    OLClock::setScale(0.05); // the time-out in half a second
+    bar->pollingButton()->click();
+    EXPECT_FALSE(bar->pollingButton()->isEnabled());
+    EXPECT_FALSE(bar->repollButton()->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return bar->pollingButton()->isEnabled(); }, 10000));
+    EXPECT_TRUE(bar->repollButton()->isEnabled());
+    EXPECT_FALSE(m_session->polling());
+    EXPECT_TRUE(m_logger->texts().join("\n").contains("No answer from PowerPoint to the request to open polling"));
+}
+
 TEST_F(RedozivTest, ASecondOpenedNotificationLeavesOneCounter)
 {
     m_session->addQuestion(choice(kChoice));
@@ -320,6 +337,10 @@ TEST_F(RedozivTest, ShortAnswerResultsOfSeveralPagesShowThePagingView)
     report(slide(kShort, OLSlideType::shortAnswer));
     ASSERT_TRUE(waitFor([&] { return !paging->isHidden(); }, 2000));
     EXPECT_EQ(reloads.load(), 0) << "a hidden view is only shown";
+    ASSERT_NE(bar->resultNavigationViewController(), nullptr);
+    EXPECT_EQ(bar->resultNavigationViewController()->view()->parentWidget(), paging);
+    EXPECT_TRUE(bar->resultNavigationViewController()->view()->isVisibleTo(window()));
+    renderWindow(window(), QStringLiteral("OLRedozivViewController-paging"));
     const int tall = window()->height();
     report(slide(kShort, OLSlideType::shortAnswer));
     ASSERT_TRUE(waitFor([&] { return reloads.load() == 1; }, 2000)) << "a shown view is told to reload";

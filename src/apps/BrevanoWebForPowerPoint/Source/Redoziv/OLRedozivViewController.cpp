@@ -1,5 +1,7 @@
 #include "Redoziv/OLRedozivViewController.h"
 
+#include "Redoziv/OLResultNavigationViewController.h"
+
 #include "Polling/OLPowerPointPollingSession.h"
 #include "PowerPointSetup/OLPowerPointNotifications.h"
 #include "PowerPointSetup/OLPowerPointProxy.h"
@@ -260,7 +262,9 @@ void OLRedozivViewController::buildView()
     m_countdownViewController = new OLCountdownViewController(m_session);
     m_countdownView = makePanel(QStringLiteral("countdownView"), kPanelHeight, m_countdownViewController, view);
     column->addWidget(m_countdownView);
-    m_resultsNavigationView = makePanel(QStringLiteral("resultsNavigationView"), kPanelHeight, nullptr, view);
+    m_resultNavigationViewController = std::make_unique<OLResultNavigationViewController>(m_session, m_proxy);
+    m_resultsNavigationView = makePanel(QStringLiteral("resultsNavigationView"), kPanelHeight,
+                                        m_resultNavigationViewController->view(), view);
     column->addWidget(m_resultsNavigationView);
     column->addStretch(1);
 
@@ -330,6 +334,7 @@ void OLRedozivViewController::notificationCallback(const OLNotification &notific
 void OLRedozivViewController::slideReported(const OLSlideInfo &slideInfo)
 {
     if (slideInfo.action == kOpenPollingAction) {
+        ++*m_openEcho; // answered: its time-out no longer applies
         openPolling(slideInfo, true);
         return;
     }
@@ -500,17 +505,26 @@ void OLRedozivViewController::togglePolling(bool displayErrorOnFailure)
     setPollingButtonsEnabled(false);
     // The close draws the results and the open may ask PowerPoint for the slide: both wait
     // for scripts, off the main thread.
-    m_workQueue->async([self = m_self, session = m_session, proxy = m_proxy, displayErrorOnFailure] {
+    m_workQueue->async([self = m_self, session = m_session, proxy = m_proxy, echo = m_openEcho, displayErrorOnFailure] {
         if (session->polling()) {
             session->closePolling();
             return;
         }
         const auto slide = proxy->eventsSupported() ? proxy->currentSlideInfo() : std::nullopt;
-        if (slide)
+        if (slide) {
             openPollingWork(session, self, *slide, displayErrorOnFailure);
-        else
-            // The echo of the add-in opens polling, with the alert on failure.
-            proxy->getCurrentSlideInfo(kOpenPollingAction);
+            return;
+        }
+        // The echo of the add-in opens polling, with the alert on failure. An add-in that
+        // never answers must not leave the buttons off for the rest of the show.
+        const int request = ++*echo;
+        proxy->getCurrentSlideInfo(kOpenPollingAction);
+        OLQueue::after(kOpenEchoTimeout, OLQueue::main(), [self, echo, request] {
+            if (!self || echo->load() != request || self->m_session->polling())
+                return;
+            logError(QStringLiteral("No answer from PowerPoint to the request to open polling"));
+            self->setPollingButtonsEnabled(true);
+        });
     });
 }
 

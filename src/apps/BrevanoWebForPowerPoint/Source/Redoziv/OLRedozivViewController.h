@@ -20,6 +20,7 @@
 class OLButton;
 class OLConnectionInfoViewController;
 class OLCountdownViewController;
+class OLResultNavigationViewController;
 class OLCustomQuestionWindowController;
 class OLFloatingWindow;
 class OLPowerPointPollingSession;
@@ -76,6 +77,7 @@ public:
     QWidget *resultsNavigationView() const { return m_resultsNavigationView; }
     OLCountdownViewController *countdownViewController() const { return m_countdownViewController; }
     OLConnectionInfoViewController *connectionInfoViewController() const { return m_connectionInfoViewController; }
+    OLResultNavigationViewController *resultNavigationViewController() const { return m_resultNavigationViewController.get(); }
     OLCustomQuestionWindowController *customQuestionWindowController() const { return m_customQuestionWindowController.get(); }
     int expandedCollapsableViewWidth() const { return m_expandedCollapsableViewWidth; }
     std::optional<QList<OLCustomQuestionPtr>> customQuestions() const { return m_customQuestions; }
@@ -131,6 +133,8 @@ public:
     static constexpr int kPanelHeight = 34;
     static constexpr double kInfoSlideDelay = 0.5;
     static constexpr double kAutomaticOpenDelay = 1.5;
+    // How long a click waits for PowerPoint's answer naming the slide to open.
+    static constexpr double kOpenEchoTimeout = 10.0;
 
 private:
     void buildView();
@@ -155,6 +159,9 @@ private:
     std::shared_ptr<OLPowerPointProxy> m_proxy;
     std::shared_ptr<OLQueue> m_workQueue;
     QPointer<OLRedozivViewController> m_self;
+    // Counts the requests for the slide that opens polling; an echo or a newer request
+    // makes an older one's time-out void.
+    std::shared_ptr<std::atomic<int>> m_openEcho = std::make_shared<std::atomic<int>>(0);
     std::unique_ptr<QWidget> m_view;
 
     QMenu *m_addSlideMenu = nullptr;
@@ -177,6 +184,7 @@ private:
     QWidget *m_resultsNavigationView = nullptr;
     OLCountdownViewController *m_countdownViewController = nullptr;
     OLConnectionInfoViewController *m_connectionInfoViewController = nullptr;
+    std::unique_ptr<OLResultNavigationViewController> m_resultNavigationViewController;
     QPointer<QWidget> m_mobileResponsesWindowController;
     std::shared_ptr<OLCustomQuestionWindowController> m_customQuestionWindowController;
     int m_expandedCollapsableViewWidth = 0;
