@@ -205,6 +205,17 @@ TEST_F(Toolbar, ButtonsFollowSignInTheSessionAndADisconnection)
                 && toolbar->preferencesButton()->isEnabled() && toolbar->receiverButton()->isEnabled());
     EXPECT_FALSE(toolbar->addSlideButton()->isEnabled()); // no Add Slide menu handed over
     renderWindow(main->window(), QStringLiteral("OLToolbarViewController-signedOut"));
+    {
+        QMenu slides;
+        slides.addAction(QStringLiteral("Multiple Choice"));
+        toolbar->setAddSlideMenu(&slides);
+        ASSERT_TRUE(toolbar->addSlideButton()->isEnabled());
+        toolbar->addSlideButton()->click();
+        EXPECT_TRUE(waitFor([&] { return slides.isVisible(); }));
+        slides.hide();
+        toolbar->setAddSlideMenu(nullptr);
+        EXPECT_FALSE(toolbar->addSlideButton()->isEnabled());
+    }
 
     ASSERT_NO_FATAL_FAILURE(signInAndTell());
     EXPECT_TRUE(shows(kSignedIn));
