@@ -71,6 +71,7 @@ OLButton *toolbarButton(const QString &name, const QString &title, const QString
 {
     auto *button = new OLButton(std::make_shared<OLToolbarButtonCell>(OLToolbarImages::image(imageName)), parent);
     button->setObjectName(name);
+    // The shown image's name stays readable beside its pixels (tests, the program driver).
     button->setProperty("imageName", imageName);
     // The size hint measures the title in the font the cell draws it in.
     button->setFont(OLThemePopUpButtonCell::titleFont());
