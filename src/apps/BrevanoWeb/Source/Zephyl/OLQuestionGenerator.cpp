@@ -12,7 +12,7 @@
 #include "BVDataObjects/Utilities/OLGlobalPaths.h"
 #include "BVWebService/WebServices/Regions/OLRegion.h"
 #include "BVWebService/WebServices/Regions/OLServerURLs.h"
-#include "UI/OLWindowSharing.h"
+#include "BVUI/UI/Windows/OLWindowSharing.h"
 #include "Zephyl/OLZephylPollingSession.h"
 #include "platform/OLLocalizedString.h"
 

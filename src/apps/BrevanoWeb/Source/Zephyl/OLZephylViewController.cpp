@@ -19,7 +19,7 @@
 #include "BVUI/UI/Buttons/OLRoundedButtonCell.h"
 #include "BVUI/UI/Views/OLCustomView.h"
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
-#include "UI/OLWindowSharing.h"
+#include "BVUI/UI/Windows/OLWindowSharing.h"
 #include "UI/OLZephylImages.h"
 #include "Zephyl/OLOverflowMenuController.h"
 #include "Zephyl/OLQuestionGenerator.h"
@@ -36,7 +36,6 @@
 #include <QEvent>
 
 #include <algorithm>
-#include <chrono>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -169,6 +168,16 @@ OLZephylViewController::OLZephylViewController(QWidget *parent, std::shared_ptr<
     : QWidget(parent), m_session(session ? std::move(session) : OLZephylPollingSession::sharedSession()), m_self(this)
 {
     setObjectName(QStringLiteral("OLZephylViewController"));
+    // Read under the engine's lock on the counter's thread; shown on the main thread.
+    m_counter = std::make_unique<OLResponseCounter>(
+        QStringLiteral("Zephyl response counter"), [session = m_session] { return session->responseCountForCurrentlyPolledQuestion(); },
+        [self = QPointer<OLZephylViewController>(this)](qint64 count) {
+            if (!self)
+                return;
+            const QString text = QString::number(count);
+            self->m_responseCountLabel->setText(text);
+            self->m_collapsedResponseCountLabel->setText(text);
+        });
     m_openPollingImage = OLZephylImages::image(QStringLiteral("openPolling"));
     m_closePollingImage = OLZephylImages::image(QStringLiteral("closePolling"));
 
@@ -249,11 +258,7 @@ OLZephylViewController::OLZephylViewController(QWidget *parent, std::shared_ptr<
 OLZephylViewController::~OLZephylViewController()
 {
     m_observers.clear();
-    {
-        std::lock_guard lock(m_pollingTimerMutex);
-        m_pollingTimerSet = false;
-    }
-    m_pollingTimer.stopAndWait();
+    m_counter.reset();
     m_delegate.reset();
     if (m_animation)
         m_animation->stop();
@@ -416,11 +421,7 @@ QMenu *OLZephylViewController::overflowMenu() const
 
 bool OLZephylViewController::collapsed() const { return m_collapsedView && m_collapsedView->parentWidget(); }
 
-bool OLZephylViewController::pollingTimerRunning() const
-{
-    std::lock_guard lock(m_pollingTimerMutex);
-    return m_pollingTimerSet;
-}
+bool OLZephylViewController::pollingTimerRunning() const { return m_counter->isRunning(); }
 
 QWidget *OLZephylViewController::barWindow() const
 {
@@ -573,60 +574,9 @@ void OLZephylViewController::openCompleted(bool success, bool chartVisibleThen, 
     }
 }
 
-void OLZephylViewController::startPollingTimer()
-{
-    std::lock_guard lock(m_pollingTimerMutex);
-    // A new counter replaces a running one.
-    m_pollingTimerSet = true;
-    ++m_pollingTimersStarted;
-    {
-        std::lock_guard statistics(m_statisticsMutex);
-        m_statistics = {};
-        m_lastTickNs = 0;
-    }
-    m_pollingTimer.start(QStringLiteral("Zephyl response counter"), 0.1, [this] { timerFired(); });
-}
+void OLZephylViewController::startPollingTimer() { m_counter->start(); }
 
-OLZephylViewController::CounterStatistics OLZephylViewController::counterStatistics() const
-{
-    std::lock_guard lock(m_statisticsMutex);
-    return m_statistics;
-}
-
-void OLZephylViewController::stopPollingTimer()
-{
-    std::lock_guard lock(m_pollingTimerMutex);
-    m_pollingTimerSet = false;
-    m_pollingTimer.stop();
-}
-
-void OLZephylViewController::timerFired()
-{
-    {
-        std::lock_guard lock(m_statisticsMutex);
-        const qint64 now =
-            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-        if (m_lastTickNs)
-            m_statistics.longestGapMs = std::max(m_statistics.longestGapMs, (now - m_lastTickNs) / 1e6);
-        m_lastTickNs = now;
-        ++m_statistics.ticks;
-    }
-    // Counter thread: read under the engine's lock, hand over at most one update at a time.
-    m_latestCount.store(m_session->responseCountForCurrentlyPolledQuestion());
-    if (m_countPending.exchange(true))
-        return;
-    QPointer<OLZephylViewController> self = m_self;
-    std::atomic<qint64> *latest = &m_latestCount;
-    std::atomic<bool> *pending = &m_countPending;
-    OLQueue::main()->async([self, latest, pending] {
-        if (!self)
-            return;
-        pending->store(false);
-        const QString text = QString::number(latest->load());
-        self->m_responseCountLabel->setText(text);
-        self->m_collapsedResponseCountLabel->setText(text);
-    });
-}
+void OLZephylViewController::stopPollingTimer() { m_counter->stop(); }
 
 void OLZephylViewController::pollingOpenedStep()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BVPolling/Polling/OLPollingTimerThread.h"
+#include "BVPolling/Polling/OLResponseCounter.h"
 #include "Zephyl/OLZephylChartPane.h"
 #include "Zephyl/OLZephylPlacement.h"
 #include "platform/OLNotificationCenter.h"
@@ -86,13 +86,10 @@ public:
     // Whether the response counter runs (the timer field is set).
     bool pollingTimerRunning() const;
     // Response counters started by this bar, for checks.
-    int pollingTimersStarted() const { return m_pollingTimersStarted.load(); }
+    int pollingTimersStarted() const { return m_counter->started(); }
     // The current counter's pace: ticks so far and the longest gap between two, in ms.
-    struct CounterStatistics {
-        qint64 ticks = 0;
-        double longestGapMs = 0;
-    };
-    CounterStatistics counterStatistics() const;
+    using CounterStatistics = OLResponseCounter::Statistics;
+    CounterStatistics counterStatistics() const { return m_counter->statistics(); }
 
     // The bar's window: the top-level window the view sits in, or null.
     QWidget *barWindow() const;
@@ -104,7 +101,6 @@ public:
     void addHotspotQuestion();
     void pollQuestion(const std::shared_ptr<OLQuestion> &question);
     void startPollingTimer();
-    void timerFired();
     void notificationCallback(const OLNotification &notification);
     void exitZephyl();
     void displayError(const QString &message);
@@ -187,15 +183,7 @@ private:
     OLOverflowMenuController *m_overflowMenuController = nullptr;
 
     // The response counter: one per bar; a new one replaces the old.
-    mutable std::mutex m_pollingTimerMutex;
-    bool m_pollingTimerSet = false;
-    OLPollingTimerThread m_pollingTimer;
-    std::atomic<int> m_pollingTimersStarted{0};
-    std::atomic<qint64> m_latestCount{0};
-    std::atomic<bool> m_countPending{false};
-    mutable std::mutex m_statisticsMutex;
-    CounterStatistics m_statistics;
-    qint64 m_lastTickNs = 0;
+    std::unique_ptr<OLResponseCounter> m_counter;
 
     bool m_movedX = false;
     // Shared with open completions that may outlive the controller.

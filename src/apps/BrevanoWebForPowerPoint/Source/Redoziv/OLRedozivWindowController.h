@@ -5,6 +5,8 @@
 #include <memory>
 
 class OLFloatingWindow;
+class OLPowerPointPollingSession;
+class OLPowerPointProxy;
 class OLRedozivViewController;
 class QWidget;
 
@@ -14,7 +16,9 @@ class QWidget;
 class OLRedozivWindowController : public QObject {
     Q_OBJECT
 public:
-    OLRedozivWindowController();
+    // Without arguments: the application's polling session and PowerPoint proxy.
+    explicit OLRedozivWindowController(std::shared_ptr<OLPowerPointPollingSession> session = {},
+                                       std::shared_ptr<OLPowerPointProxy> proxy = {});
     ~OLRedozivWindowController() override;
 
     OLFloatingWindow *window() const { return m_window.get(); }

@@ -1,6 +1,7 @@
-#include "UI/OLWindowSharing.h"
+#include "BVUI/UI/Windows/OLWindowSharing.h"
 
 #include "BVDataObjects/Logger/OLLogger.h"
+#include "platform/OLQueue.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -13,6 +14,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <QThread>
+
+#include <atomic>
 #include <memory>
 
 namespace OLWindowSharing {
@@ -72,8 +76,10 @@ double sameShare(const QImage &a, const QImage &b)
 // shows the window and has come to rest (the windows below have redrawn), then captures.
 class HiddenCapture : public QObject {
 public:
-    HiddenCapture(QWidget *window, std::function<void()> capture, std::function<void()> after)
-        : QObject(qApp), m_window(window), m_capture(std::move(capture)), m_after(std::move(after))
+    HiddenCapture(QWidget *window, std::function<void(CaptureDone)> capture, std::function<void()> after,
+                  std::function<bool()> showAgain)
+        : QObject(qApp), m_window(window), m_capture(std::move(capture)), m_after(std::move(after)),
+          m_showAgain(std::move(showAgain))
     {
         m_area = window->frameGeometry();
         m_screen = window->screen();
@@ -126,14 +132,32 @@ private:
             logMessage(QStringLiteral("The screen did not confirm within %1 ms that the window was hidden for a capture")
                            .arg(kHideConfirmationMs),
                        OLLogLevel::warning);
-        if (m_capture)
-            m_capture();
+        if (!m_capture) {
+            restore();
+            return;
+        }
+        // The capture may end on another thread: the window comes back on the main thread.
+        auto called = std::make_shared<std::atomic<bool>>(false);
+        m_capture([this, called] {
+            if (called->exchange(true))
+                return;
+            if (QThread::currentThread() == thread())
+                restore();
+            else
+                QMetaObject::invokeMethod(this, [this] { restore(); }, Qt::QueuedConnection);
+        });
+    }
+
+    void restore()
+    {
         if (m_window) {
-            // Back as it was shown: without taking the focus from the presenter's application.
-            const bool withoutActivating = m_window->testAttribute(Qt::WA_ShowWithoutActivating);
-            m_window->setAttribute(Qt::WA_ShowWithoutActivating, true);
-            m_window->show();
-            m_window->setAttribute(Qt::WA_ShowWithoutActivating, withoutActivating);
+            if (!m_showAgain || m_showAgain()) {
+                // Back as it was shown: without taking the focus from the presenter's application.
+                const bool withoutActivating = m_window->testAttribute(Qt::WA_ShowWithoutActivating);
+                m_window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+                m_window->show();
+                m_window->setAttribute(Qt::WA_ShowWithoutActivating, withoutActivating);
+            }
             setSharingType(m_window, Type::readOnly);
         }
         logMessage(QStringLiteral("Window hidden for a capture for %1 ms").arg(m_elapsed.elapsed()), OLLogLevel::debug);
@@ -143,8 +167,9 @@ private:
     }
 
     QPointer<QWidget> m_window;
-    std::function<void()> m_capture;
+    std::function<void(CaptureDone)> m_capture;
     std::function<void()> m_after;
+    std::function<bool()> m_showAgain;
     QRect m_area;
     QPointer<QScreen> m_screen;
     QImage m_shown;
@@ -172,15 +197,42 @@ Type sharingType(const QWidget *window)
 
 void captureWithout(QWidget *window, std::function<void()> capture, std::function<void()> after)
 {
+    captureWithoutUntilDone(
+        window,
+        [capture = std::move(capture)](const CaptureDone &done) {
+            if (capture)
+                capture();
+            done();
+        },
+        std::move(after));
+}
+
+void captureWithoutUntilDone(QWidget *window, std::function<void(CaptureDone done)> capture, std::function<void()> after,
+                             std::function<bool()> showAgain)
+{
     if (!window || !window->isVisible()) {
+        if (window)
+            setSharingType(window, Type::none);
+        auto finish = [window = QPointer<QWidget>(window), after = std::move(after)] {
+            auto restore = [window, after] {
+                setSharingType(window, Type::readOnly);
+                if (after)
+                    after();
+            };
+            if (OLQueue::isMainThread())
+                restore();
+            else
+                OLQueue::main()->async(restore);
+        };
         if (capture)
-            capture();
-        if (after)
-            after();
+            capture(finish);
+        else
+            finish();
         return;
     }
     setSharingType(window, Type::none);
-    new HiddenCapture(window, std::move(capture), std::move(after)); // owned by the application; deletes itself when done
+    // Owned by the application; deletes itself when done.
+    new HiddenCapture(window, std::move(capture), std::move(after), std::move(showAgain));
 }
 
 } // namespace OLWindowSharing

@@ -23,6 +23,15 @@ Type sharingType(const QWidget *window);
 // not shown is captured around at once.
 void captureWithout(QWidget *window, std::function<void()> capture, std::function<void()> after = {});
 
+// The same for a capture that finishes later: `capture` gets a `done` to call once (from
+// any thread) when the picture has been taken, and the window stays off the screen until
+// then. It comes back only when `showAgain` (asked on the main thread at that moment)
+// agrees, so that an owner that hid the window meanwhile keeps it hidden; its sharing type
+// is read-only again in every case.
+using CaptureDone = std::function<void()>;
+void captureWithoutUntilDone(QWidget *window, std::function<void(CaptureDone done)> capture, std::function<void()> after = {},
+                             std::function<bool()> showAgain = {});
+
 // The bound on the wait for the screen to confirm that the window has gone.
 inline constexpr int kHideConfirmationMs = 500;
 
