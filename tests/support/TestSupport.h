@@ -41,3 +41,6 @@ private:
     QByteArray m_output;
     bool m_ready = false;
 };
+
+// A PNG whose header claims width × height pixels but holds no image data worth decoding.
+QByteArray pngClaiming(quint32 width, quint32 height);
