@@ -143,4 +143,11 @@ TEST(ToolbarControls, PopUpShowsTheChosenItemAndAPullDownKeepsItsTitle)
     menu.actions().at(1)->trigger();
     EXPECT_EQ(results.text(), QStringLiteral("Results"));
     EXPECT_EQ(results.selectedTag(), -1);
+
+    // A menu whose first item is an entry of its own keeps it.
+    QMenu slides;
+    slides.addAction(QStringLiteral("Multiple Choice"));
+    OLToolbarPopUpButton addSlide(QStringLiteral("Add Slide"), true);
+    addSlide.setItemMenu(&slides);
+    EXPECT_TRUE(slides.actions().at(0)->isVisible());
 }

@@ -14,6 +14,7 @@
 #include "PowerPointSetup/OLPowerPointNotifications.h"
 #include "PowerPointSetup/OLPowerPointProxy.h"
 #include "Redoziv/OLRedozivWindowController.h"
+#include "Toolbar/OLToolbarAddSlideMenuController.h"
 #include "Toolbar/OLToolbarViewController.h"
 #include "OtherWindowControllers/OLUserInfoViewController.h"
 #include "UI/OLFloatingWindow.h"
@@ -203,8 +204,17 @@ TEST_F(Toolbar, ButtonsFollowSignInTheSessionAndADisconnection)
     EXPECT_EQ(toolbar->signInSignOutButton()->toolTip(), QStringLiteral("Sign in to the software"));
     EXPECT_TRUE(toolbar->refreshButton()->isEnabled() && toolbar->slideShowButton()->isEnabled()
                 && toolbar->preferencesButton()->isEnabled() && toolbar->receiverButton()->isEnabled());
-    EXPECT_FALSE(toolbar->addSlideButton()->isEnabled()); // no Add Slide menu handed over
     renderWindow(main->window(), QStringLiteral("OLToolbarViewController-signedOut"));
+    // Add Slide opens the Add Slide controller's menu, every entry listed.
+    QMenu *slides = toolbar->addSlideMenuController()->menu();
+    ASSERT_TRUE(toolbar->addSlideButton()->isEnabled());
+    EXPECT_EQ(toolbar->addSlideButton()->itemMenu(), slides);
+    toolbar->addSlideButton()->click();
+    ASSERT_TRUE(waitFor([&] { return slides->isVisible(); }));
+    for (QAction *item : slides->actions())
+        EXPECT_TRUE(item->isVisible()) << item->text().toStdString();
+    renderWindow(slides, QStringLiteral("OLToolbarViewController-addSlideMenu"));
+    slides->hide();
 
     ASSERT_NO_FATAL_FAILURE(signInAndTell());
     EXPECT_TRUE(shows(kSignedIn));

@@ -8,6 +8,7 @@
 #include "PowerPointSetup/OLPowerPointNotifications.h"
 #include "PowerPointSetup/OLPowerPointProxy.h"
 #include "Redoziv/OLRedozivWindowController.h"
+#include "Toolbar/OLToolbarAddSlideMenuController.h"
 #include "Toolbar/OLToolbarImages.h"
 #include "Toolbar/OLToolbarResultsMenuController.h"
 #include "UI/OLFloatingWindow.h"
@@ -71,6 +72,7 @@ OLButton *toolbarButton(const QString &name, const QString &title, const QString
 {
     auto *button = new OLButton(std::make_shared<OLToolbarButtonCell>(OLToolbarImages::image(imageName)), parent);
     button->setObjectName(name);
+    // The shown image's name stays readable beside its pixels (tests, the program driver).
     button->setProperty("imageName", imageName);
     // The size hint measures the title in the font the cell draws it in.
     button->setFont(OLThemePopUpButtonCell::titleFont());
@@ -114,6 +116,7 @@ bool signedIn() { return OLAccountInfo::sharedInfo()->account() != nullptr; }
 
 OLToolbarViewController::OLToolbarViewController(QWidget *parent)
     : QWidget(parent), m_resultsMenuController(std::make_unique<OLToolbarResultsMenuController>()),
+      m_addSlideMenuController(std::make_unique<OLToolbarAddSlideMenuController>()),
       m_receiverConnectedImage(OLToolbarImages::image(QStringLiteral("receiver_connected"))),
       m_receiverDisconnectedImage(OLToolbarImages::image(QStringLiteral("receiver_disconnected"))),
       m_self(std::make_shared<QPointer<OLToolbarViewController>>(this))
@@ -186,7 +189,7 @@ void OLToolbarViewController::buildView()
         connect(button, &QPushButton::clicked, this, [this, button] { buttonClicked(button); });
     connect(m_pollingModePopUpButton, &OLToolbarPopUpButton::selectionChanged, this,
             [this] { popUpChanged(m_pollingModePopUpButton); });
-    m_addSlideButton->setEnabled(false);
+    setAddSlideMenu(m_addSlideMenuController->menu());
 }
 
 void OLToolbarViewController::viewDidLoad()

@@ -18,6 +18,7 @@ class OLButton;
 class OLMobileResponsesContainerViewController;
 class OLRedozivWindowController;
 class OLSelectRegionWindowController;
+class OLToolbarAddSlideMenuController;
 class OLToolbarPopUpButton;
 class OLToolbarResultsMenuController;
 
@@ -62,6 +63,7 @@ public:
     OLButton *userInfoButton() const { return m_userInfoButton; }
     OLButton *receiverButton() const { return m_receiverButton; }
     OLToolbarResultsMenuController *resultsMenuController() const { return m_resultsMenuController.get(); }
+    OLToolbarAddSlideMenuController *addSlideMenuController() const { return m_addSlideMenuController.get(); }
 
     QObject *signInWindowController() const { return m_signInWindowController.get(); }
     OLRedozivWindowController *redozivWindowController() const { return m_redozivWindowController.get(); }
@@ -72,7 +74,8 @@ public:
     // Whether the toolbar's refresh is waiting for the add-in.
     bool isRefreshing() const { return m_refreshing; }
 
-    // The Add Slide menu, built elsewhere; without one the button stays disabled.
+    // The menu the Add Slide button opens (the Add Slide controller's); without one the
+    // button is disabled.
     void setAddSlideMenu(QMenu *menu);
 
     void viewWillAppear();
@@ -125,6 +128,7 @@ private:
     OLButton *m_userInfoButton = nullptr;
     OLButton *m_receiverButton = nullptr;
     std::unique_ptr<OLToolbarResultsMenuController> m_resultsMenuController;
+    std::unique_ptr<OLToolbarAddSlideMenuController> m_addSlideMenuController;
 
     OLStoryboard m_signInStoryboard{QStringLiteral("SignIn")};
     std::unique_ptr<QObject> m_signInWindowController;

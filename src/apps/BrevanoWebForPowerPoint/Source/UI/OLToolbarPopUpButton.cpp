@@ -25,8 +25,9 @@ OLToolbarPopUpButton::~OLToolbarPopUpButton() = default;
 void OLToolbarPopUpButton::setItemMenu(QMenu *menu)
 {
     m_menu = menu;
-    // A pull-down's first item only names the menu; the button shows that name.
-    if (m_pullsDown && menu && !menu->actions().isEmpty())
+    // A pull-down's first item that repeats the button's title only names the menu; the
+    // button shows that name already.
+    if (m_pullsDown && menu && !menu->actions().isEmpty() && menu->actions().first()->text() == text())
         menu->actions().first()->setVisible(false);
 }
 

@@ -12,8 +12,8 @@ class QActionGroup;
 class QMenu;
 
 // A toolbar pop-up drawn by an OLThemePopUpButtonCell; a click opens its menu below it.
-// A pull-down keeps its own title and leaves its menu's items to their own actions (the
-// menu's first item is the title and is not listed). A pop-up shows the chosen item's
+// A pull-down keeps its own title and leaves its menu's items to their own actions (a
+// first item that repeats the title is not listed). A pop-up shows the chosen item's
 // title; its items carry tags (the action's data), and choosing one selects it and
 // emits selectionChanged. Main thread only.
 class OLToolbarPopUpButton : public OLButton {
