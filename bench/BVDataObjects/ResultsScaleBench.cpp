@@ -2,7 +2,7 @@
 // write for the same work, run interleaved on the same input in the same run:
 // - short answer, 100,000 responses, 1,000 / 10,000 / 100,000 distinct answers: the plain
 //   tally is a hash map of the upper-cased text to its count, then std::sort of the rows
-//   by count and text; goal ratio <= 0.8;
+//   by count and text; goal ratio <= 0.4;
 // - numeric, 100,000 responses, 1,000 to 100,000 distinct values: a hash map of the value
 //   to its count, the locale's text of each value, std::sort; goal ratio <= 0.5;
 // - multiple choice, 100,000 responses: the keys counted over a hash of device to text;

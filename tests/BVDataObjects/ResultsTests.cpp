@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -78,29 +79,48 @@ TEST(Results, SortIsStableForEqualRows)
 }
 
 // Names that share beginnings of every length, so that they part inside and across the
-// sort's levels of several code units, against a plain stable sort by the same rule.
+// sort's levels of several code units, against a plain stable sort by the same rule; also
+// with a beginning that every name shares (shorter than a level, a level or two exactly,
+// ending inside one, with a character beyond U+FFFF).
 TEST(Results, SortOrdersNamesThatPartAtAnyLength)
 {
     const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80");
     const QString pieces[] = {"a", "b", "A", emoji, QString::fromUtf8("\xef\xbc\xa1"), QString::fromUtf8("e\xcc\x81"), "\u00e9"};
-    QRandomGenerator random(11);
-    QList<std::shared_ptr<OLResult>> rows;
-    for (int i = 0; i < 3000; ++i) {
-        QString name;
-        for (int length = int(random.bounded(15)); length > 0; --length)
-            name += pieces[random.bounded(int(std::size(pieces)))];
-        rows.append(std::make_shared<OLResult>(name, qint64(random.bounded(3)), false));
+    const QString shared[] = {"", "ans", "answer", "answer ", "abcdefghijkl", "abcdefghijklm", "ab" + emoji + "cdef" + emoji};
+    // Few counts, so that names tie often, of every sign and size.
+    const qint64 counts[] = {0, 1, 2, -3, qint64(1) << 40, std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()};
+    for (const QString &prefix : shared) {
+        SCOPED_TRACE(prefix.toStdString());
+        QRandomGenerator random(11);
+        QList<std::shared_ptr<OLResult>> rows;
+        for (int i = 0; i < 3000; ++i) {
+            QString name = prefix;
+            for (int length = int(random.bounded(15)); length > 0; --length)
+                name += pieces[random.bounded(int(std::size(pieces)))];
+            rows.append(std::make_shared<OLResult>(name, counts[random.bounded(int(std::size(counts)))], false));
+        }
+        auto expected = rows;
+        std::stable_sort(expected.begin(), expected.end(), [](const auto &a, const auto &b) {
+            if (a->count() != b->count())
+                return a->count() > b->count();
+            return OLResults::compareByCodePoints(OLResults::canonicalForm(a->name()), OLResults::canonicalForm(b->name())) < 0;
+        });
+        OLResults results;
+        results.setResults(rows);
+        results.sort();
+        EXPECT_TRUE(results.results() == expected);
+        // The list it was given is left in its order.
+        EXPECT_TRUE(rows != expected || rows.size() < 2);
     }
-    auto expected = rows;
-    std::stable_sort(expected.begin(), expected.end(), [](const auto &a, const auto &b) {
-        if (a->count() != b->count())
-            return a->count() > b->count();
-        return OLResults::compareByCodePoints(OLResults::canonicalForm(a->name()), OLResults::canonicalForm(b->name())) < 0;
-    });
+
+    // Every name the same beginning and nothing more: all tie, and keep their order.
+    QList<std::shared_ptr<OLResult>> alike;
+    for (int i = 0; i < 200; ++i)
+        alike.append(std::make_shared<OLResult>(QStringLiteral("abcdefghijkl"), 7, false));
     OLResults results;
-    results.setResults(rows);
+    results.setResults(alike);
     results.sort();
-    EXPECT_TRUE(results.results() == expected);
+    EXPECT_TRUE(results.results() == alike);
 }
 
 TEST(Results, TrimmedKeepsTheFirstRowsAsTheSameObjects)

@@ -70,6 +70,23 @@ TEST(ShortAnswerQuestion, GroupsRanksAndJudgesResponses)
          {{"B", 1, false}, {"a", 1, false}, {"b", 1, false}},
          0},
         {"empty text is a key like any other", false, {""}, {{"1", ""}, {"2", " "}}, {{"", 1, true}, {" ", 1, false}}, 1},
+        {"letters beyond ASCII fold with their own case, among ASCII texts",
+         false,
+         {QString::fromUtf8("\xCF\x83")}, // σ
+         {{"1", QString::fromUtf8("\xC3\x84")},      // Ä
+          {"2", "a"},
+          {"3", QString::fromUtf8("\xC3\xA4")},      // ä
+          {"4", QString::fromUtf8("\xCF\x82")},      // final ς
+          {"5", QString::fromUtf8("\xC3\xA4" "A")},  // äA
+          {"6", "A"},
+          {"7", QString::fromUtf8("\xCE\xA3")},      // Σ
+          {"8", QString::fromUtf8("\xC3\x84" "a")},  // Äa
+          {"9", QString::fromUtf8("\xCF\x83")}},     // σ
+         {{QString::fromUtf8("\xCE\xA3"), 3, true},
+          {"A", 2, false},
+          {QString::fromUtf8("\xC3\x84"), 2, false},
+          {QString::fromUtf8("\xC3\x84" "A"), 2, false}},
+         3},
         {"diacritics are not folded",
          false,
          {"resume"},

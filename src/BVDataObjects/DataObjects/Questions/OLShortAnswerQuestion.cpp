@@ -236,21 +236,24 @@ std::shared_ptr<OLResults> OLShortAnswerQuestion::results() const
 
     // Count the texts as received first (ignoring ASCII letter case unless case-sensitive):
     // a class sends far fewer distinct texts than responses, so the case mapping and
-    // normalisation run once per distinct text. The
-    // texts lie scattered over the heap, so each is fetched a few steps before its turn.
+    // normalisation run once per distinct text.
     const bool sensitive = caseSensitive();
+    const KeywordMatcher matcher(keywords(), sensitive);
     // The table counts each distinct text already: walk those, weighed by their devices.
     const QHash<QString, qint64> &counts = responses().textCounts();
     std::vector<std::pair<const QString *, qint64>> texts;
     texts.reserve(size_t(counts.size()));
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         texts.emplace_back(&it.key(), it.value());
-    // (The text is held by pointer: each distinct text comes once, so lookups rarely find
-    // one, and a copy would cost a reference count written now and again when it goes.)
+    // Each text seen first gets its key (upper-cased unless case-sensitive), its sort key
+    // and, when ASCII, its keyword verdict while it is at hand: the texts lie scattered
+    // over the heap, and with only ASCII texts each text counted is a row of its own.
     struct Received {
         quint64 hash;
-        const QString *text;
+        const QString *text; // as first received
+        QString key;
         qint64 count;
+        bool correct;
     };
     bool allAscii = true;
     const auto isAscii = [](const QString &text) {
@@ -261,6 +264,8 @@ std::shared_ptr<OLResults> OLShortAnswerQuestion::results() const
         return any < 0x80;
     };
     OLTallyTable<Received> received(counts.size());
+    std::vector<OLResults::SortKey> order;
+    order.reserve(size_t(counts.size()));
     // The table's nodes a full distance ahead, their texts half as far (by then the node
     // is in, so reading the data pointer does not wait).
     constexpr size_t kAhead = 16;
@@ -278,62 +283,61 @@ std::shared_ptr<OLResults> OLShortAnswerQuestion::results() const
         received
             .findOrInsert(hash, same,
                           [&] {
-                              allAscii = allAscii && isAscii(text);
-                              return Received{hash, &text, 0};
+                              const bool ascii = isAscii(text);
+                              allAscii = allAscii && ascii;
+                              QString key = sensitive ? text : upperCased(text);
+                              const bool correct = ascii && matcher.matchesKey(key, true);
+                              // (The key's text stays where it is when the entry moves.)
+                              order.push_back(OLResults::sortKey(0, key, qsizetype(order.size())));
+                              return Received{hash, &text, std::move(key), 0, correct};
                           })
             .count += texts[i].second;
     }
 
     // Group by key: the text, upper-cased unless case-sensitive, in canonical composition
-    // (so canonically equivalent texts fall together).
+    // (so canonically equivalent texts fall together). ASCII texts that differ beyond
+    // ASCII letter case still differ once upper-cased, and are canonical already: only a
+    // text beyond ASCII can meet another under the full case mapping or composition.
     struct Group {
         quint64 hash;
         QString key;
         qint64 count;
         bool correct = false;
     };
-    // ASCII texts that differ beyond ASCII letter case still differ once upper-cased, and
-    // are canonical already: only a text beyond ASCII can meet another under the full
-    // case mapping or composition. Without one, each text counted is a group of its own.
-    OLTallyTable<Group> groups(allAscii ? 0 : qsizetype(received.entries().size()));
+    std::vector<Received> &groups = received.entries();
     if (allAscii) {
-        std::vector<Group> &own = groups.entries();
-        own.reserve(received.entries().size());
-        for (const Received &r : received.entries())
-            own.push_back(Group{r.hash, sensitive ? *r.text : upperCased(*r.text), r.count});
+        for (size_t i = 0; i < groups.size(); ++i)
+            order[i].count = groups[i].count;
     } else {
-        for (const Received &r : received.entries()) {
-            QString key = OLResults::canonicalForm(sensitive ? *r.text : upperCased(*r.text));
+        OLTallyTable<Group> regrouped(qsizetype(groups.size()));
+        for (Received &r : groups) {
+            QString key = OLResults::canonicalForm(r.key);
             const quint64 hash = OLTally::hashText(key);
-            Group &group = groups.findOrInsert(
+            Group &group = regrouped.findOrInsert(
                 hash, [&](const Group &g) { return OLTally::sameText(g.key, key); },
                 [&] {
                     return Group{hash, std::move(key), 0};
                 });
             group.count += r.count;
         }
+        order.clear();
+        groups.clear();
+        for (Group &group : regrouped.entries()) {
+            group.correct = matcher.matchesKey(group.key);
+            order.push_back(OLResults::sortKey(group.count, group.key, qsizetype(groups.size())));
+            groups.push_back(Received{group.hash, nullptr, std::move(group.key), group.count, group.correct});
+        }
     }
 
-    // Matched against the keywords now, in the order the keys were made: after the sort
-    // every key would be fetched from memory once more.
-    std::vector<Group> &entries = groups.entries();
-    const KeywordMatcher matcher(keywords(), sensitive);
-    for (Group &group : entries)
-        group.correct = matcher.matchesKey(group.key, allAscii);
-
     // Keys are distinct, so no two rows tie and the order needs no stability.
-    std::vector<OLResults::SortKey> order;
-    order.reserve(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i)
-        order.push_back(OLResults::sortKey(entries[i].count, entries[i].key, qsizetype(i)));
     OLResults::sortKeys(order, false);
 
     OLResults::RowBlocks rows(results->results(), qsizetype(order.size()));
     // The sort has scattered the groups: each is fetched a few rows before its turn.
     for (size_t k = 0; k < order.size(); ++k) {
         if (k + kAhead < order.size())
-            __builtin_prefetch(&entries[size_t(order[k + kAhead].index)]);
-        Group &group = entries[size_t(order[k].index)];
+            __builtin_prefetch(&groups[size_t(order[k + kAhead].index)]);
+        Received &group = groups[size_t(order[k].index)];
         OLResult &row = rows.append();
         row.setIsCorrect(group.correct);
         row.setName(std::move(group.key));

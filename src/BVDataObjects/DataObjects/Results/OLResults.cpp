@@ -1,7 +1,10 @@
 #include "BVDataObjects/DataObjects/Results/OLResults.h"
 
 #include <algorithm>
+#include <array>
+#include <deque>
 #include <limits>
+#include <memory>
 #include <vector>
 
 OLResults::~OLResults() = default;
@@ -75,6 +78,77 @@ void fillChunks(OLResults::SortKey &key, qsizetype depth)
 
 constexpr quint64 kLastUnitMask = (quint64(1) << 17) - 1;
 
+// Ranges this long are sorted by radix: in linear time, where a comparison sort's time per
+// key grows with the range.
+constexpr ptrdiff_t kRadixMinimum = 256;
+
+// The count as an unsigned number that orders larger counts first.
+inline quint64 countWord(qint64 count) { return ~(quint64(count) ^ (quint64(1) << 63)); }
+
+// Sorts the keys by count (larger first) and then the level's two words, keeping the order
+// of keys that tie: one pass per byte of those words, least significant first, skipping
+// the bytes that are the same in every key (most of them: counts are small, and the units
+// of a name are mostly small too). `scratch` holds as many keys as the range.
+void radixSort(OLResults::SortKey *first, OLResults::SortKey *last, OLResults::SortKey *scratch)
+{
+    const size_t m = size_t(last - first);
+    // The words in the order of the passes: low, high, count.
+    const auto word = [](const OLResults::SortKey &key, int w) { return w == 0 ? key.low : w == 1 ? key.high : countWord(key.count); };
+    quint64 anyBits[3] = {0, 0, 0};
+    quint64 allBits[3] = {~quint64(0), ~quint64(0), ~quint64(0)};
+    for (const OLResults::SortKey *key = first; key < last; ++key) {
+        for (int w = 0; w < 3; ++w) {
+            anyBits[w] |= word(*key, w);
+            allBits[w] &= word(*key, w);
+        }
+    }
+    struct Digit {
+        int word;
+        int shift;
+    };
+    std::vector<Digit> digits;
+    for (int w = 0; w < 3; ++w) {
+        for (int shift = 0; shift < 64; shift += 8) {
+            if (((anyBits[w] ^ allBits[w]) >> shift) & 0xff)
+                digits.push_back({w, shift});
+        }
+    }
+    std::vector<std::array<size_t, 256>> counts(digits.size());
+    for (auto &c : counts)
+        c.fill(0);
+    for (const OLResults::SortKey *key = first; key < last; ++key) {
+        for (size_t d = 0; d < digits.size(); ++d)
+            ++counts[d][(word(*key, digits[d].word) >> digits[d].shift) & 0xff];
+    }
+    OLResults::SortKey *from = first;
+    OLResults::SortKey *to = scratch;
+    for (size_t d = 0; d < digits.size(); ++d) {
+        size_t place = 0;
+        for (size_t &c : counts[d]) {
+            const size_t here = c;
+            c = place;
+            place += here;
+        }
+        const Digit digit = digits[d];
+        for (size_t i = 0; i < m; ++i)
+            to[counts[d][(word(from[i], digit.word) >> digit.shift) & 0xff]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != first)
+        std::copy(from, from + m, first);
+}
+
+void fillLevel(OLResults::SortKey *first, OLResults::SortKey *last, qsizetype depth)
+{
+    // The names lie scattered: each is fetched well before its turn.
+    constexpr ptrdiff_t kAhead = 32;
+    for (OLResults::SortKey *key = first; key < last; ++key) {
+        if (last - key > kAhead)
+            __builtin_prefetch(key[kAhead].name + depth * 6);
+        fillChunks(*key, depth);
+    }
+}
+
 } // namespace
 
 OLResults::SortKey OLResults::sortKey(qint64 count, const QString &canonicalName, qsizetype index)
@@ -92,7 +166,8 @@ void OLResults::sortKeys(std::vector<SortKey> &keys, bool stable)
         qsizetype depth;
     };
     // Stability without a merge sort's extra passes over memory: keys that tie keep their
-    // order by their index, which each level's sort takes as its last word.
+    // order by their index, which the comparison sort of small ranges takes as its last
+    // word (the radix sort of large ones keeps the order it is given, the index order).
     const auto before = [stable](const SortKey &a, const SortKey &b) {
         if (a.count != b.count)
             return a.count > b.count;
@@ -102,55 +177,42 @@ void OLResults::sortKeys(std::vector<SortKey> &keys, bool stable)
             return a.low < b.low;
         return stable && a.index < b.index;
     };
-    std::vector<Range> pending;
-    // Counts are small numbers in a tally: when they span fewer values than there are
-    // keys, one counting pass puts the keys in count order (stable, larger first) in
-    // linear time, and only the names within each count are left to sort.
-    qint64 low = std::numeric_limits<qint64>::max();
-    qint64 high = std::numeric_limits<qint64>::min();
-    for (const SortKey &key : keys) {
-        low = std::min(low, key.count);
-        high = std::max(high, key.count);
-    }
     const size_t n = keys.size();
-    if (n > 64 && low >= 0 && high - low < qint64(n)) {
-        const size_t span = size_t(high - low) + 1;
-        std::vector<size_t> starts(span + 1, 0);
-        for (const SortKey &key : keys)
-            ++starts[size_t(high - key.count) + 1];
-        for (size_t i = 1; i <= span; ++i)
-            starts[i] += starts[i - 1];
-        for (size_t i = 0; i < span; ++i) {
-            if (starts[i + 1] - starts[i] > 1)
-                pending.push_back({starts[i], starts[i + 1], 0});
-        }
-        std::vector<SortKey> ordered(n);
-        for (const SortKey &key : keys)
-            ordered[starts[size_t(high - key.count)]++] = key;
-        keys.swap(ordered);
-    } else {
-        pending.push_back({0, n, 0});
+    if (n < 2)
+        return;
+    // Names that all begin alike ("answer 1", "answer 2", ...) tie over whole levels.
+    // Those levels are passed over for every key at once, in the order the keys were
+    // made (mostly the names' order in memory), instead of run by run once the sort has
+    // scattered them.
+    qsizetype filled = 0;
+    while ((keys[0].low & kLastUnitMask) != 0) {
+        const quint64 high0 = keys[0].high;
+        const quint64 low0 = keys[0].low;
+        if (!std::all_of(keys.begin(), keys.end(), [&](const SortKey &key) { return key.high == high0 && key.low == low0; }))
+            break;
+        ++filled;
+        fillLevel(keys.data(), keys.data() + n, filled);
     }
+    std::unique_ptr<SortKey[]> scratch;
+    std::vector<Range> pending{{0, n, filled}};
     while (!pending.empty()) {
         const Range range = pending.back();
         pending.pop_back();
-        if (range.end - range.begin < 2)
-            continue;
         SortKey *first = keys.data() + range.begin;
         SortKey *last = keys.data() + range.end;
-        // sortKey() filled in the first level.
-        if (range.depth > 0) {
-            // The names lie scattered: each is fetched well before its turn.
-            constexpr ptrdiff_t kAhead = 32;
-            for (SortKey *key = first; key < last; ++key) {
-                if (last - key > kAhead)
-                    __builtin_prefetch(key[kAhead].name + range.depth * 6);
-                fillChunks(*key, range.depth);
+        // Keys come with the level `filled` in place.
+        if (range.depth > filled)
+            fillLevel(first, last, range.depth);
+        // Long shared beginnings are often in order already.
+        if (!std::is_sorted(first, last, before)) {
+            if (last - first < kRadixMinimum) {
+                std::sort(first, last, before);
+            } else {
+                if (!scratch)
+                    scratch.reset(new SortKey[n]);
+                radixSort(first, last, scratch.get());
             }
         }
-        // Long shared beginnings (every name "answer ...") are already in order.
-        if (!std::is_sorted(first, last, before))
-            std::sort(first, last, before);
         for (SortKey *run = first; run < last;) {
             SortKey *next = run + 1;
             while (next < last && next->count == run->count && next->high == run->high && next->low == run->low)
@@ -189,16 +251,19 @@ void OLResults::sort()
     const qsizetype n = m_results.size();
     // Keys point at the rows' own names where those are canonical already (nearly always):
     // copies would write every name's reference count, and again when they go.
-    std::vector<QString> canonicalNames;
-    canonicalNames.reserve(size_t(n)); // never moved while keys point into it
+    std::deque<QString> canonicalNames; // never moves a name while keys point into it
     const QString none;
     std::vector<SortKey> keys;
     keys.reserve(size_t(n));
+    // Each row is fetched well ahead, its name's text half as far (by then the row is in).
     constexpr qsizetype kAhead = 8;
+    const std::shared_ptr<OLResult> *rows = m_results.constData();
     for (qsizetype i = 0; i < n; ++i) {
-        if (i + kAhead < n && m_results.at(i + kAhead))
-            __builtin_prefetch(m_results.at(i + kAhead).get());
-        const std::shared_ptr<OLResult> &result = m_results.at(i);
+        if (i + kAhead < n && rows[i + kAhead])
+            __builtin_prefetch(rows[i + kAhead].get());
+        if (i + kAhead / 2 < n && rows[i + kAhead / 2])
+            __builtin_prefetch(rows[i + kAhead / 2]->name().constData());
+        const std::shared_ptr<OLResult> &result = rows[i];
         if (!result) {
             keys.push_back(sortKey(std::numeric_limits<qint64>::min(), none, i));
         } else if (isPlainlyCanonical(result->name())) {
@@ -212,8 +277,15 @@ void OLResults::sort()
     sortKeys(keys, true);
     QList<std::shared_ptr<OLResult>> sorted;
     sorted.reserve(n);
-    for (const SortKey &key : keys)
-        sorted.append(std::move(m_results[key.index]));
+    // Rows are moved out, not copied (a copy writes the row's shared count), from a list
+    // of our own: one shared with other results is copied first.
+    std::shared_ptr<OLResult> *from = m_results.data();
+    constexpr size_t kAheadSorted = 16;
+    for (size_t k = 0; k < keys.size(); ++k) {
+        if (k + kAheadSorted < keys.size())
+            __builtin_prefetch(from + keys[k + kAheadSorted].index);
+        sorted.append(std::move(from[keys[k].index]));
+    }
     m_results = std::move(sorted);
 }
 

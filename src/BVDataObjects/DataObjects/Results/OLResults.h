@@ -70,8 +70,9 @@ public:
     // Orders the keys as sort() orders rows: larger count first, then the names by code
     // points. It sorts on six code units of the names at a time, kept in the keys, and
     // moves on to the next six only within runs that still tie, so comparisons are
-    // integer ones and each name is read once per level where it matters. `stable` keeps
-    // the order of keys that tie in count and name.
+    // integer ones and each name is read once per level where it matters. The keys come
+    // in the order of their indexes; `stable` keeps that order for keys that tie in count
+    // and name.
     static void sortKeys(std::vector<SortKey> &keys, bool stable);
 
     // Appends new rows to a row list in blocks: one allocation holds up to kRowBlock rows

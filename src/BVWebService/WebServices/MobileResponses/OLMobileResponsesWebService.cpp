@@ -100,11 +100,7 @@ void OLMobileResponsesWebService::setLastRunSession(const std::optional<OLPXSess
     m_lastRunSession = session;
 }
 
-int OLMobileResponsesWebService::connectedParticipantCount() const
-{
-    std::lock_guard lock(m_threadLock);
-    return int(m_connectedParticipants.size());
-}
+int OLMobileResponsesWebService::connectedParticipantCount() const { return m_connectedParticipantCount.load(); }
 
 std::optional<OLConnectedParticipants::Participant> OLMobileResponsesWebService::connectedParticipant(const QString &deviceId) const
 {

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -151,6 +152,18 @@ private:
     std::optional<QDateTime> m_disconnectedSessionDate;
     bool m_receivedQueueClear = false;
 
+    // Changes the participants under their lock and publishes their number.
+    template <typename Change>
+    void changeParticipants(Change change)
+    {
+        std::lock_guard lock(m_threadLock);
+        change(m_connectedParticipants);
+        m_connectedParticipantCount.store(int(m_connectedParticipants.size()));
+    }
+
     mutable std::mutex m_threadLock;
     OLConnectedParticipants m_connectedParticipants;
+    // Read without the lock: the session strip asks for it on the main thread while a
+    // crowd joins, and one join may hold the lock while the table grows.
+    std::atomic<int> m_connectedParticipantCount{0};
 };

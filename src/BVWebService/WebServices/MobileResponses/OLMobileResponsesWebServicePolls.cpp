@@ -269,16 +269,10 @@ void OLMobileResponsesWebService::processMessages(const QList<OLAtmosphereMessag
         } else if (auto cleared = std::dynamic_pointer_cast<OLPXClearResponse>(message)) {
             post(kNotificationMobileResponsesResponseCleared, cleared);
         } else if (auto joined = std::dynamic_pointer_cast<OLPXParticipantConnectedToSession>(message)) {
-            {
-                std::lock_guard lock(m_threadLock);
-                m_connectedParticipants.insert(*joined);
-            }
+            changeParticipants([&](OLConnectedParticipants &participants) { participants.insert(*joined); });
             post(kNotificationMobileResponsesConnectionCountUpdated);
         } else if (auto left = std::dynamic_pointer_cast<OLPXParticipantLeftSession>(message)) {
-            {
-                std::lock_guard lock(m_threadLock);
-                m_connectedParticipants.remove(left->deviceId());
-            }
+            changeParticipants([&](OLConnectedParticipants &participants) { participants.remove(left->deviceId()); });
             post(kNotificationMobileResponsesConnectionCountUpdated);
         }
     }
@@ -342,15 +336,14 @@ void OLMobileResponsesWebService::reclaimOrphanedSession(const OLPXActiveSession
                     completion(false);
                 return;
             }
-            {
-                std::lock_guard lock(self->m_threadLock);
-                self->m_connectedParticipants.clear();
+            self->changeParticipants([&](OLConnectedParticipants &participants) {
+                participants.clear();
                 if (reply) {
                     for (const auto &participant : reply->participants)
                         if (participant)
-                            self->m_connectedParticipants.insert(*participant);
+                            participants.insert(*participant);
                 }
-            }
+            });
             self->setPolledQuestion(true);
             OLPXSession session;
             session.sessionId = orphan.sessionId;

@@ -209,10 +209,7 @@ void OLMobileResponsesWebService::endSession(std::function<void(bool)> completio
 void OLMobileResponsesWebService::clearConnectedState(bool wasClean)
 {
     setCurrentSession(std::nullopt);
-    {
-        std::lock_guard lock(m_threadLock);
-        m_connectedParticipants.clear();
-    }
+    changeParticipants([](OLConnectedParticipants &participants) { participants.clear(); });
     post(kNotificationMobileResponsesDisconnected, wasClean);
     m_atmosphereService->disconnect();
 }
