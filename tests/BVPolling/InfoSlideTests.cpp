@@ -117,9 +117,13 @@ TEST_F(InfoSlideTest, LargeScreenIsScaledToFitAndUploadedAsJpeg)
                                                   [failed](const std::optional<QString> &u) { failed.set(u); });
     OLScreenshotGenerator::setSharedGenerator(previous);
 
-    // Both completed before the calls returned.
-    ASSERT_EQ(url.calls.load(), 1);
-    ASSERT_EQ(failed.calls.load(), 1);
+    // The encoding runs off the main thread; each completes once.
+    ASSERT_TRUE(url.wait(10000));
+    ASSERT_TRUE(failed.wait(10000));
+    EXPECT_FALSE(url.onMainThread.load());
+    spinFor(50);
+    EXPECT_EQ(url.calls.load(), 1);
+    EXPECT_EQ(failed.calls.load(), 1);
     EXPECT_FALSE(failed.get());
     EXPECT_EQ(url.get(), service->uploadUrl);
     std::lock_guard lock(service->mutex);

@@ -51,7 +51,8 @@ public:
     static void generateAndUploadScreenshot(QScreen *screen, UrlCompletion completion);
     static void generateAndUploadScreenshot(const QRect &screenRect, UrlCompletion completion);
     // The same for a capture taken already (nothing when the capture failed), so that a
-    // window hidden for the capture can come back before the encoding and the upload.
+    // window hidden for the capture can come back before the encoding and the upload,
+    // which run off the main thread.
     static void uploadScreenshot(const std::optional<QImage> &image, UrlCompletion completion);
 
     // Hooks; the base versions are the plain behaviour.

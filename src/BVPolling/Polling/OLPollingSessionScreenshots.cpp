@@ -12,6 +12,13 @@ void OLPollingSession::generateAndUploadScreenshot(QScreen *screen, UrlCompletio
 
 void OLPollingSession::uploadScreenshot(const std::optional<QImage> &image, UrlCompletion completion)
 {
+    // Encoding and checking a screen-sized picture takes tens of milliseconds: never on the
+    // main thread. The completion may come on any thread, as the upload's does.
+    if (OLQueue::isMainThread()) {
+        OLQueue::global()->async(
+            [image, completion = std::move(completion)]() mutable { uploadScreenshot(image, std::move(completion)); });
+        return;
+    }
     if (!image || image->isNull()) {
         logError(QStringLiteral("Error generating screenshot"));
         if (completion)
