@@ -93,7 +93,10 @@ public:
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
         if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
             const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-            if (notify->window == m_root && notify->atom == m_activeWindow)
+            // The focus moved, or the focused window went into or out of full screen (a
+            // window often takes the focus first and goes full screen after).
+            if ((notify->window == m_root && notify->atom == m_activeWindow)
+                || (notify->window == m_focused && notify->atom == m_state))
                 update(false);
         }
         return false;
@@ -114,6 +117,12 @@ private:
         // Our own window (a field of the bar) or none: the window kept above stays so.
         xcb_window_t parent = m_parent;
         if (focused != XCB_WINDOW_NONE && !isOurs(focused)) {
+            if (focused != m_focused) {
+                // Told of its state changes from now on (our own mask on it, nobody else's).
+                const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+                xcb_change_window_attributes(m_connection, focused, XCB_CW_EVENT_MASK, &mask);
+                m_focused = focused;
+            }
             const std::vector<quint32> state = property32(m_connection, focused, m_state, XCB_ATOM_ATOM);
             parent = std::find(state.begin(), state.end(), m_fullScreen) != state.end() ? focused : xcb_window_t(XCB_WINDOW_NONE);
         }
@@ -147,6 +156,8 @@ private:
     xcb_atom_t m_activeWindow = XCB_ATOM_NONE;
     xcb_atom_t m_state = XCB_ATOM_NONE;
     xcb_atom_t m_fullScreen = XCB_ATOM_NONE;
+    // The other program's window that had the focus last.
+    xcb_window_t m_focused = XCB_WINDOW_NONE;
     // The focused full-screen window ours are transients of, if any.
     xcb_window_t m_parent = XCB_WINDOW_NONE;
     QList<QPointer<QWindow>> m_windows;
