@@ -105,6 +105,30 @@ protected:
     }
     int currentSlide() const { return m_powerPointControl.get(QStringLiteral("state")).value("currentSlide").toInt(); }
 
+#if defined(BV_CLIKRA_STANDIN)
+    // The program with clicker support, its helper the clicker stand-in; the show runs and
+    // the helper has joined the hosted session, so polls open with the clickers too.
+    std::unique_ptr<ProgramDriver> startShowWithClickers(ClickerHelperControl &helper)
+    {
+        OLSettingsController::sharedInstance()->softwareSettings()->setSupportsClickers(true);
+        const QString copy = bundleWithClickerHelper(QDir(testRoot()).filePath(QStringLiteral("clicker-bundle")),
+                                                     QStringLiteral(BWA_PROGRAM), QStringLiteral(BV_CLIKRA_STANDIN));
+        EXPECT_FALSE(copy.isEmpty());
+        const QString info = QDir(testRoot()).filePath(QStringLiteral("clikra.info"));
+        auto program = std::make_unique<ProgramDriver>(copy);
+        program->environment().insert(QStringLiteral("BV_CLIKRA_STANDIN_INFO"), info);
+        EXPECT_TRUE(program->start()) << program->diagnostics();
+        EXPECT_TRUE(helper.connect(info, kWaitMs)) << program->diagnostics();
+        if (HasFailure())
+            return program;
+        startShow(*program);
+        if (!HasFailure()) {
+            EXPECT_TRUE(helper.waitForLine("\"JOIN_SESSION\"", kWaitMs)) << program->diagnostics();
+        }
+        return program;
+    }
+#endif
+
     std::unique_ptr<StandinProcess> m_powerPoint;
     StandinControl m_powerPointControl;
 };
@@ -192,20 +216,10 @@ TEST_F(SlideShowProgram, TheRedozivPollsTheShownSlideAndTheResultsReachPowerPoin
 // add-in to end the poll as it moves on, back never does.
 TEST_F(SlideShowProgram, ThePresenterRemoteMovesTheShowInPowerPoint)
 {
-    OLSettingsController::sharedInstance()->softwareSettings()->setSupportsClickers(true);
-    const QString copy = bundleWithClickerHelper(QDir(testRoot()).filePath(QStringLiteral("clicker-bundle")),
-                                                 QStringLiteral(BWA_PROGRAM), QStringLiteral(BV_CLIKRA_STANDIN));
-    ASSERT_FALSE(copy.isEmpty());
-    const QString info = QDir(testRoot()).filePath(QStringLiteral("clikra.info"));
-    ProgramDriver program(copy);
-    program.environment().insert(QStringLiteral("BV_CLIKRA_STANDIN_INFO"), info);
-    ASSERT_TRUE(program.start()) << program.diagnostics();
     ClickerHelperControl helper;
-    ASSERT_TRUE(helper.connect(info, kWaitMs)) << program.diagnostics();
-    startShow(program);
-    ASSERT_FALSE(HasFatalFailure());
-    // The helper has joined the hosted session, so polls open with the clickers too.
-    ASSERT_TRUE(helper.waitForLine("\"JOIN_SESSION\"", kWaitMs)) << program.diagnostics();
+    const auto started = startShowWithClickers(helper);
+    ASSERT_FALSE(HasFailure());
+    ProgramDriver &program = *started;
     m_powerPointControl.post(QStringLiteral("log/clear"));
 
     ASSERT_TRUE(helper.command("command FORWARD", kWaitMs));
@@ -218,6 +232,40 @@ TEST_F(SlideShowProgram, ThePresenterRemoteMovesTheShowInPowerPoint)
     ASSERT_TRUE(helper.command("command FORWARD", kWaitMs));
     ASSERT_TRUE(waitFor([&] { return advances().size() == 3; }, kWaitMs)) << advances().join(' ').toStdString();
     EXPECT_EQ(advances(), (QStringList{QStringLiteral("true,false"), QStringLiteral("false,false"), QStringLiteral("true,true")}));
+}
+
+// Clicker presses travel through the hosted session the helper joined: during an open poll
+// they raise the Redoziv's counter as they come, beside the phones' answers.
+TEST_F(SlideShowProgram, ClickerPressesRaiseTheCounterLive)
+{
+    ClickerHelperControl helper;
+    const auto started = startShowWithClickers(helper);
+    ASSERT_FALSE(HasFailure());
+    ProgramDriver &program = *started;
+
+    m_powerPointControl.post(QStringLiteral("show/next"));
+    const QJsonObject status = byName(QStringLiteral("pollingStatusLabel"), kRedoziv);
+    ASSERT_TRUE(waitFor([&] { return program.widget(status).value("text").toString() == QStringLiteral("Polling Open"); }, kWaitMs))
+        << program.diagnostics();
+    QJsonObject question;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            question = control("GET", QStringLiteral("polling/state"))["sessions"][0]["question"].toObject();
+            return !question.isEmpty();
+        },
+        kWaitMs));
+    const QByteArray key = question["answers"][0]["transmitValue"].toString().toUtf8();
+    ASSERT_FALSE(key.isEmpty()) << QJsonDocument(question).toJson().toStdString();
+
+    const QJsonObject count = byName(QStringLiteral("responseCountLabel"), kRedoziv);
+    auto shown = [&] { return program.widget(count).value("text").toString().toInt(); };
+    ASSERT_TRUE(helper.command("press " + key + " clicker-1,clicker-2,clicker-3", kWaitMs));
+    ASSERT_TRUE(waitFor([&] { return shown() == 3; }, kWaitMs)) << program.diagnostics();
+    // A second press of a clicker that answered already is the same participant.
+    ASSERT_TRUE(helper.command("press " + key + " clicker-2,clicker-4", kWaitMs));
+    ASSERT_TRUE(waitFor([&] { return shown() == 4; }, kWaitMs)) << program.diagnostics();
+    control("POST", QStringLiteral("polling/simulate"), {{"devices", 5}, {"ratePerSecond", 0}});
+    ASSERT_TRUE(waitFor([&] { return shown() == 9; }, kWaitMs)) << program.diagnostics();
 }
 #endif
 
