@@ -309,7 +309,8 @@ void ClikraStandin::pressKeys(QTcpSocket *client, const QStringList &keys, const
         return reply("ERROR expected press <key,...> <clicker id,...>");
     QJsonArray presses;
     for (const QString &clicker : clickers)
-        presses.append(QJsonObject{{QStringLiteral("deviceId"), clicker}, {QStringLiteral("responses"), QJsonArray::fromStringList(keys)}});
+        presses.append(
+            QJsonObject{{QStringLiteral("deviceId"), clicker}, {QStringLiteral("responses"), QJsonArray::fromStringList(keys)}});
     if (!m_network)
         m_network = new QNetworkAccessManager(this);
     QNetworkRequest request(base.resolved(QUrl(QStringLiteral("polling-server/legacy/clickerApi/responses"))));

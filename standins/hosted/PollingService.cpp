@@ -111,7 +111,10 @@ PollingService::PollingService(StandinState &state, RequestLog &log)
         [this](const C &c, const QString &user) { return currentQuestion(c, user); });
     // The clicker helper hands its receivers' presses to the session it joined; it holds
     // no presenter sign-in, so the route takes no REST headers and no cookie.
-    m_router.add({"POST", QStringLiteral("polling-server/legacy/clickerApi/responses"), QString(), false,
+    m_router.add({"POST",
+                  QStringLiteral("polling-server/legacy/clickerApi/responses"),
+                  QString(),
+                  false,
                   [this](const C &c) { return clickerResponses(c); },
                   {}});
     add("POST", "polling-server/continueSession", "03", [this](const C &, const QString &) {
