@@ -53,8 +53,12 @@ protected:
         control("POST", QStringLiteral("courses"),
                 {{"userId", "instructor-1"},
                  {"courses", QJsonArray{QJsonObject{{"id", "c-1"}, {"name", "Biology 101"}, {"isFavorite", false}, {"lmsType", ""}}}}});
-        EXPECT_TRUE(program.click(byName(QStringLiteral("mobileResponsesButton"), QStringLiteral("mainWindow"))))
+        // The toolbar enables the button once it has heard of the sign-in, which the report
+        // line can show a little earlier.
+        const QJsonObject button = byName(QStringLiteral("mobileResponsesButton"), QStringLiteral("mainWindow"));
+        EXPECT_TRUE(waitFor([&] { return program.widget(button).value("enabled").toBool(); }, kWaitMs))
             << program.diagnostics();
+        EXPECT_TRUE(program.click(button)) << program.diagnostics();
         const QString sessionWindow = QStringLiteral("mobileResponsesWindow");
         const QJsonObject course = byName(QStringLiteral("coursePopUpButton"), sessionWindow);
         EXPECT_TRUE(waitFor(
