@@ -60,12 +60,8 @@ bool OLFloatingPanel::event(QEvent *event)
     if (event->type() == QEvent::WindowDeactivate)
         setAcceptsKeyboard(false);
     // Out of task bars and pagers, each time before the window is mapped.
-    if (event->type() == QEvent::Show) {
+    if (event->type() == QEvent::Show)
         OLX11Window::keepOutOfTaskbar(windowHandle());
-        // After Qt's own map, which writes the window's transient again.
-        QMetaObject::invokeMethod(
-            this, [this] { OLX11Window::keepAboveFullScreen(windowHandle()); }, Qt::QueuedConnection);
-    }
     return QWidget::event(event);
 }
 
