@@ -3,10 +3,16 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QHostAddress>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 QByteArray compact(const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
@@ -234,6 +240,12 @@ void ClikraStandin::controlLine(QTcpSocket *client, const QByteArray &line)
     } else if (verb == "command") {
         sendMessage(QJsonObject{{QStringLiteral("messageType"), QStringLiteral("COMMAND_") + QString::fromUtf8(rest)}});
         reply("OK");
+    } else if (verb == "press") {
+        const qsizetype s = rest.indexOf(' ');
+        if (s <= 0)
+            return reply("ERROR expected press <key,...> <clicker id,...>");
+        pressKeys(client, QString::fromUtf8(rest.left(s)).split(QLatin1Char(','), Qt::SkipEmptyParts),
+                  QString::fromUtf8(rest.mid(s + 1).trimmed()).split(QLatin1Char(','), Qt::SkipEmptyParts));
     } else if (verb == "receivers") {
         m_options.receivers.clear();
         if (rest != "-")
@@ -277,4 +289,37 @@ void ClikraStandin::controlLine(QTcpSocket *client, const QByteArray &line)
     } else {
         reply("ERROR unknown command");
     }
+}
+
+void ClikraStandin::pressKeys(QTcpSocket *client, const QStringList &keys, const QStringList &clickers)
+{
+    QPointer<QTcpSocket> answer(client);
+    auto reply = [answer](const QByteArray &text) {
+        if (answer)
+            answer->write(text + '\n');
+    };
+    const QUrl base(m_url);
+    const QHostAddress host(base.host());
+    if (m_sessionId.isEmpty() || !base.isValid())
+        return reply("ERROR no session joined");
+    // Responses go only to a polling server on this machine.
+    if (!host.isLoopback())
+        return reply("ERROR the polling server is not on loopback");
+    if (keys.isEmpty() || clickers.isEmpty())
+        return reply("ERROR expected press <key,...> <clicker id,...>");
+    QJsonArray presses;
+    for (const QString &clicker : clickers)
+        presses.append(
+            QJsonObject{{QStringLiteral("deviceId"), clicker}, {QStringLiteral("responses"), QJsonArray::fromStringList(keys)}});
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    QNetworkRequest request(base.resolved(QUrl(QStringLiteral("polling-server/legacy/clickerApi/responses"))));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QNetworkReply *sent = m_network->post(
+        request, compact(QJsonObject{{QStringLiteral("sessionId"), m_sessionId}, {QStringLiteral("presses"), presses}}));
+    connect(sent, &QNetworkReply::finished, this, [sent, reply] {
+        sent->deleteLater();
+        const int status = sent->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        reply(status == 200 ? QByteArray("OK") : "ERROR polling server answered " + QByteArray::number(status));
+    });
 }

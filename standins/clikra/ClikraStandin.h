@@ -9,7 +9,9 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
+class QNetworkAccessManager;
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
@@ -55,10 +57,14 @@ private:
     void controlConnection();
     void controlLine(QTcpSocket *client, const QByteArray &line);
     void broadcast(const QByteArray &line);
+    // Hands the presses of these clickers to the joined session's polling server; the
+    // control client is answered once the server has.
+    void pressKeys(QTcpSocket *client, const QStringList &keys, const QStringList &clickers);
 
     Options m_options;
     QTcpSocket *m_link = nullptr;
     QTcpServer *m_control = nullptr;
+    QNetworkAccessManager *m_network = nullptr;
     QList<QTcpSocket *> m_controlClients;
     QTimer *m_resendTimer = nullptr;
     QTimer *m_reconnectTimer = nullptr;

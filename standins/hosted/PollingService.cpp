@@ -109,6 +109,14 @@ PollingService::PollingService(StandinState &state, RequestLog &log)
     }
     add("GET", "instructor-polling/session/{}/presentation/polling", "01",
         [this](const C &c, const QString &user) { return currentQuestion(c, user); });
+    // The clicker helper hands its receivers' presses to the session it joined; it holds
+    // no presenter sign-in, so the route takes no REST headers and no cookie.
+    m_router.add({"POST",
+                  QStringLiteral("polling-server/legacy/clickerApi/responses"),
+                  QString(),
+                  false,
+                  [this](const C &c) { return clickerResponses(c); },
+                  {}});
     add("POST", "polling-server/continueSession", "03", [this](const C &, const QString &) {
         const int status = m_polling.config.continueSessionStatus;
         if (status != 200)
@@ -388,4 +396,36 @@ HttpResponse PollingService::currentQuestion(const Router::Context &context, con
     if (!session->question)
         return HttpResponse::error(404, QStringLiteral("no question is open"));
     return HttpResponse::json(200, *session->question);
+}
+
+HttpResponse PollingService::clickerResponses(const Router::Context &context)
+{
+    HttpResponse refusal;
+    const auto body = bodyObject(context.request, &refusal);
+    if (!body)
+        return refusal;
+    QString error;
+    const auto id = JsonBody::text(*body, QStringLiteral("sessionId"), &error);
+    if (!id)
+        return HttpResponse::error(400, error);
+    if (!m_polling.session(*id))
+        return HttpResponse::error(404, QStringLiteral("no active session %1").arg(*id));
+    const QJsonValue presses = body->value(QStringLiteral("presses"));
+    if (!presses.isArray() || presses.toArray().isEmpty())
+        return HttpResponse::error(400, QStringLiteral("\"presses\" must be a non-empty array"));
+    QList<QString> messages;
+    for (const QJsonValue press : presses.toArray()) {
+        const QJsonObject object = press.toObject();
+        const QJsonValue device = object.value(QStringLiteral("deviceId"));
+        const QJsonValue keys = object.value(QStringLiteral("responses"));
+        const QJsonArray keyList = keys.toArray();
+        if (!device.isString() || device.toString().isEmpty() || !keys.isArray()
+            || std::any_of(keyList.cbegin(), keyList.cend(), [](const QJsonValue &key) { return !key.isString(); }))
+            return HttpResponse::error(400, QStringLiteral("a press is {\"deviceId\": text, \"responses\": [texts]}"));
+        messages.append(PollingFrame::compactJson(QJsonObject{{QStringLiteral("type"), QStringLiteral("RESPONSE")},
+                                                              {QStringLiteral("deviceId"), device},
+                                                              {QStringLiteral("elapsedTime"), 0},
+                                                              {QStringLiteral("responses"), keyList}}));
+    }
+    return HttpResponse::json(200, QJsonObject{{QStringLiteral("bundleId"), m_hub->enqueue(*id, messages)}});
 }

@@ -46,6 +46,7 @@ private:
     HttpResponse storeReview(const Router::Context &context, const QString &userId, const QString &kind);
     HttpResponse openPolling(const Router::Context &context, const QString &userId);
     HttpResponse currentQuestion(const Router::Context &context, const QString &userId);
+    HttpResponse clickerResponses(const Router::Context &context);
 
     StandinState &m_state;
     PollingState m_polling;

@@ -440,11 +440,7 @@ TEST_F(AddInProgram, TheToolbarRefreshesTheSlidesAndGivesWayToTheRedozivWhileASh
     usePowerPointStandin();
     // The add-in answers on a port of this test's own, never the default one that other
     // runs may hold.
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        OLSettingsController::sharedInstance()->systemSettings()->setPowerPointSocketPort(probe.serverPort());
-    }
+    useFreePowerPointSocketPort();
     const QString info = QDir(testRoot()).filePath(QStringLiteral("powerpoint.info"));
     ProgramDriver program(QStringLiteral(BWA_PROGRAM));
     program.environment().insert(QStringLiteral("BV_POWERPOINT_STANDIN_INFO"), info);

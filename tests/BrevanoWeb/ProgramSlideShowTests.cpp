@@ -2,7 +2,8 @@
 // PowerPoint stand-in, with a hosted session and the stand-in's participants: the Redoziv
 // takes the toolbar's place, follows the shown slide, opens polling by itself on a question
 // slide, counts the answers as they come, closes on the add-in's end-polling message with
-// the results drawn into the slide, and sends a picture of an information slide.
+// the results drawn into the slide, and sends a picture of an information slide; clicker
+// presses count with the phones', and a long result pages on the slide.
 #include "AddInProgramSupport.h"
 
 #include "BVDataObjects/Extensions/OLString.h"
@@ -55,18 +56,31 @@ protected:
         const auto prefs = OLPreferences::shared();
         prefs->setValue(QStringLiteral("Configuration/powerPointBundlePaths"), QStringList{QStringLiteral(BV_POWERPOINT_BUNDLE)});
         prefs->setValue(QStringLiteral("Configuration/appleScriptRunnerPath"), QStringLiteral(BV_OSASCRIPT_STANDIN));
-        prefs->setValue(QStringLiteral("Configuration/osterlinTempFolder"), QDir(testRoot()).filePath(QStringLiteral("Osterlin")));
+        prefs->setValue(QStringLiteral("Configuration/osterlinTempFolder"),
+                        QDir(testRoot()).filePath(QStringLiteral("Osterlin")));
         prefs->setValue(QStringLiteral("Configuration/powerPointHome"), QDir(testRoot()).filePath(QStringLiteral("Library")));
         // PowerPoint runs already: the program registers its add-in with this one.
-        m_powerPoint = std::make_unique<StandinProcess>(QStringLiteral(BV_POWERPOINT_STANDIN),
-                                                        QStringList{QStringLiteral("--bundle"), QStringLiteral(BV_POWERPOINT_BUNDLE)});
+        m_powerPoint = std::make_unique<StandinProcess>(
+            QStringLiteral(BV_POWERPOINT_STANDIN), QStringList{QStringLiteral("--bundle"), QStringLiteral(BV_POWERPOINT_BUNDLE)});
         ASSERT_TRUE(m_powerPoint->isRunning()) << m_powerPoint->output().toStdString();
         m_powerPointControl = StandinControl(*m_powerPoint);
         // An information slide, then a multiple-choice slide.
+        useDeck(1);
+    }
+
+    // The information slide, then this question slide of the sample deck.
+    void useDeck(int questionSlide)
+    {
+        m_questionSlide = questionSlide;
         ASSERT_TRUE(m_powerPointControl
-                        .post(QStringLiteral("deck"), {{"slides", QJsonArray{sampleSlide(0), sampleSlide(1)}}, {"currentSlide", 1}})
+                        .post(QStringLiteral("deck"),
+                              {{"slides", QJsonArray{sampleSlide(0), sampleSlide(questionSlide)}}, {"currentSlide", 1}})
                         .value("ok")
                         .toBool());
+    }
+    QString questionWire() const
+    {
+        return OLString::unhyphenatedUUIDRepresentation(sampleSlide(m_questionSlide).value("guid").toString());
     }
 
     // The slide show runs once the program has signed in and started a hosted session.
@@ -82,7 +96,7 @@ protected:
         ASSERT_TRUE(program.waitFor(byWindow(kRedoziv), kWaitMs)) << program.diagnostics();
         // The show may be reported before the refresh's slide data is filed; the question
         // slide is known once its question was written back.
-        const QString wire = OLString::unhyphenatedUUIDRepresentation(sampleSlide(1).value("guid").toString());
+        const QString wire = questionWire();
         ASSERT_TRUE(waitFor(
             [&] {
                 for (const QJsonValue entry : m_powerPointControl.get(QStringLiteral("log")).value("entries").toArray())
@@ -105,8 +119,33 @@ protected:
     }
     int currentSlide() const { return m_powerPointControl.get(QStringLiteral("state")).value("currentSlide").toInt(); }
 
+#if defined(BV_CLIKRA_STANDIN)
+    // The program with clicker support, its helper the clicker stand-in; the show runs and
+    // the helper has joined the hosted session, so polls open with the clickers too.
+    std::unique_ptr<ProgramDriver> startShowWithClickers(ClickerHelperControl &helper)
+    {
+        OLSettingsController::sharedInstance()->softwareSettings()->setSupportsClickers(true);
+        const QString copy = bundleWithClickerHelper(QDir(testRoot()).filePath(QStringLiteral("clicker-bundle")),
+                                                     QStringLiteral(BWA_PROGRAM), QStringLiteral(BV_CLIKRA_STANDIN));
+        EXPECT_FALSE(copy.isEmpty());
+        const QString info = QDir(testRoot()).filePath(QStringLiteral("clikra.info"));
+        auto program = std::make_unique<ProgramDriver>(copy);
+        program->environment().insert(QStringLiteral("BV_CLIKRA_STANDIN_INFO"), info);
+        EXPECT_TRUE(program->start()) << program->diagnostics();
+        EXPECT_TRUE(helper.connect(info, kWaitMs)) << program->diagnostics();
+        if (HasFailure())
+            return program;
+        startShow(*program);
+        if (!HasFailure()) {
+            EXPECT_TRUE(helper.waitForLine("\"JOIN_SESSION\"", kWaitMs)) << program->diagnostics();
+        }
+        return program;
+    }
+#endif
+
     std::unique_ptr<StandinProcess> m_powerPoint;
     StandinControl m_powerPointControl;
+    int m_questionSlide = 1;
 };
 
 } // namespace
@@ -122,9 +161,11 @@ TEST_F(SlideShowProgram, TheRedozivPollsTheShownSlideAndTheResultsReachPowerPoin
     // On the question slide, polling opens by itself.
     m_powerPointControl.post(QStringLiteral("show/next"));
     const QJsonObject status = byName(QStringLiteral("pollingStatusLabel"), kRedoziv);
-    ASSERT_TRUE(waitFor([&] { return program.widget(status).value("text").toString() == QStringLiteral("Polling Open"); }, kWaitMs))
+    ASSERT_TRUE(
+        waitFor([&] { return program.widget(status).value("text").toString() == QStringLiteral("Polling Open"); }, kWaitMs))
         << program.diagnostics();
-    ASSERT_TRUE(waitFor([&] { return !control("GET", QStringLiteral("polling/state"))["sessions"][0]["question"].isNull(); }, kWaitMs));
+    ASSERT_TRUE(
+        waitFor([&] { return !control("GET", QStringLiteral("polling/state"))["sessions"][0]["question"].isNull(); }, kWaitMs));
 
     // Participants answer over about a second; the counter shows them as they come.
     constexpr int kDevices = 20;
@@ -149,7 +190,7 @@ TEST_F(SlideShowProgram, TheRedozivPollsTheShownSlideAndTheResultsReachPowerPoin
     ASSERT_TRUE(
         waitFor([&] { return program.widget(status).value("text").toString() == QStringLiteral("Polling Closed"); }, kWaitMs))
         << program.diagnostics();
-    const QString wire = OLString::unhyphenatedUUIDRepresentation(sampleSlide(1).value("guid").toString());
+    const QString wire = questionWire();
     QJsonObject chart;
     ASSERT_TRUE(waitFor(
         [&] {
@@ -179,7 +220,8 @@ TEST_F(SlideShowProgram, TheRedozivPollsTheShownSlideAndTheResultsReachPowerPoin
         },
         kWaitMs))
         << QJsonDocument(uploads).toJson().toStdString();
-    const QImage picture = QImage::fromData(QByteArray::fromBase64(uploads.last().toObject().value("dataBase64").toString().toLatin1()));
+    const QImage picture =
+        QImage::fromData(QByteArray::fromBase64(uploads.last().toObject().value("dataBase64").toString().toLatin1()));
     EXPECT_FALSE(picture.isNull());
 
     // The show ends: the toolbar is back.
@@ -187,37 +229,109 @@ TEST_F(SlideShowProgram, TheRedozivPollsTheShownSlideAndTheResultsReachPowerPoin
     EXPECT_TRUE(program.waitFor(byWindow(QStringLiteral("mainWindow")), kWaitMs)) << program.diagnostics();
 }
 
+// A short answer with 25 different answers pages on the slide after the close, six rows a
+// page: the Redoziv's Next reaches PowerPoint with the next page and its stored index.
+TEST_F(SlideShowProgram, ALongShortAnswerResultPagesOnTheSlide)
+{
+    useDeck(4);
+    ASSERT_FALSE(HasFatalFailure());
+    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    startShow(program);
+    ASSERT_FALSE(HasFatalFailure());
+
+    m_powerPointControl.post(QStringLiteral("show/next"));
+    const QJsonObject status = byName(QStringLiteral("pollingStatusLabel"), kRedoziv);
+    ASSERT_TRUE(
+        waitFor([&] { return program.widget(status).value("text").toString() == QStringLiteral("Polling Open"); }, kWaitMs))
+        << program.diagnostics();
+    ASSERT_TRUE(
+        waitFor([&] { return !control("GET", QStringLiteral("polling/state"))["sessions"][0]["question"].isNull(); }, kWaitMs));
+    for (int i = 1; i <= 25; ++i)
+        control("POST", QStringLiteral("polling/respond"),
+                {{"deviceId", QStringLiteral("phone-%1").arg(i)}, {"responses", QJsonArray{QStringLiteral("answer %1").arg(i)}}});
+    const QJsonObject count = byName(QStringLiteral("responseCountLabel"), kRedoziv);
+    ASSERT_TRUE(waitFor([&] { return program.widget(count).value("text").toString() == QStringLiteral("25"); }, kWaitMs))
+        << program.diagnostics();
+    m_powerPointControl.post(QStringLiteral("send"), {{"id", 21}, {"payload", ""}});
+
+    const QJsonObject label = byName(QStringLiteral("countLabel"), kRedoziv);
+    ASSERT_TRUE(waitFor([&] { return program.widget(label).value("text").toString() == QStringLiteral("1 of 5"); }, kWaitMs))
+        << program.diagnostics() << addInLogText();
+    auto slide = [&] {
+        for (const QJsonValue s : m_powerPointControl.get(QStringLiteral("state")).value("slides").toArray())
+            if (s["guid"].toString().compare(questionWire(), Qt::CaseInsensitive) == 0)
+                return s.toObject();
+        return QJsonObject();
+    };
+    ASSERT_TRUE(program.click(byName(QStringLiteral("nextButton"), kRedoziv))) << program.diagnostics();
+    ASSERT_TRUE(waitFor([&] { return program.widget(label).value("text").toString() == QStringLiteral("2 of 5"); }, kWaitMs))
+        << program.diagnostics() << addInLogText();
+    ASSERT_TRUE(waitFor([&] { return slide()["resultsIndex"].toInt() == 1; }, kWaitMs))
+        << QJsonDocument(slide()).toJson().toStdString();
+    EXPECT_EQ(slide().value("table").toObject().value("ranks").toVariant().toStringList(),
+              (QStringList{"7", "8", "9", "10", "11", "12"}))
+        << QJsonDocument(slide()).toJson().toStdString();
+}
+
 #if defined(BV_CLIKRA_STANDIN)
 // The presenter remote's forward and back reach PowerPoint; forward while polling asks the
 // add-in to end the poll as it moves on, back never does.
 TEST_F(SlideShowProgram, ThePresenterRemoteMovesTheShowInPowerPoint)
 {
-    OLSettingsController::sharedInstance()->softwareSettings()->setSupportsClickers(true);
-    const QString copy = bundleWithClickerHelper(QDir(testRoot()).filePath(QStringLiteral("clicker-bundle")),
-                                                 QStringLiteral(BWA_PROGRAM), QStringLiteral(BV_CLIKRA_STANDIN));
-    ASSERT_FALSE(copy.isEmpty());
-    const QString info = QDir(testRoot()).filePath(QStringLiteral("clikra.info"));
-    ProgramDriver program(copy);
-    program.environment().insert(QStringLiteral("BV_CLIKRA_STANDIN_INFO"), info);
-    ASSERT_TRUE(program.start()) << program.diagnostics();
     ClickerHelperControl helper;
-    ASSERT_TRUE(helper.connect(info, kWaitMs)) << program.diagnostics();
-    startShow(program);
-    ASSERT_FALSE(HasFatalFailure());
-    // The helper has joined the hosted session, so polls open with the clickers too.
-    ASSERT_TRUE(helper.waitForLine("\"JOIN_SESSION\"", kWaitMs)) << program.diagnostics();
+    const auto started = startShowWithClickers(helper);
+    ASSERT_FALSE(HasFailure());
+    ProgramDriver &program = *started;
     m_powerPointControl.post(QStringLiteral("log/clear"));
 
     ASSERT_TRUE(helper.command("command FORWARD", kWaitMs));
     ASSERT_TRUE(waitFor([&] { return currentSlide() == 2; }, kWaitMs)) << advances().join(' ').toStdString();
     const QJsonObject status = byName(QStringLiteral("pollingStatusLabel"), kRedoziv);
     ASSERT_TRUE(waitFor([&] { return program.widget(status).value("text").toString() == QStringLiteral("Polling Open"); }, 15000))
-        << program.diagnostics() << addInLogText() << QJsonDocument(m_powerPointControl.get(QStringLiteral("log"))).toJson().toStdString();
+        << program.diagnostics() << addInLogText()
+        << QJsonDocument(m_powerPointControl.get(QStringLiteral("log"))).toJson().toStdString();
     ASSERT_TRUE(helper.command("command BACK", kWaitMs));
     ASSERT_TRUE(waitFor([&] { return currentSlide() == 1; }, kWaitMs)) << advances().join(' ').toStdString();
     ASSERT_TRUE(helper.command("command FORWARD", kWaitMs));
     ASSERT_TRUE(waitFor([&] { return advances().size() == 3; }, kWaitMs)) << advances().join(' ').toStdString();
-    EXPECT_EQ(advances(), (QStringList{QStringLiteral("true,false"), QStringLiteral("false,false"), QStringLiteral("true,true")}));
+    EXPECT_EQ(advances(),
+              (QStringList{QStringLiteral("true,false"), QStringLiteral("false,false"), QStringLiteral("true,true")}));
+}
+
+// Clicker presses travel through the hosted session the helper joined: during an open poll
+// they raise the Redoziv's counter as they come, beside the phones' answers.
+TEST_F(SlideShowProgram, ClickerPressesRaiseTheCounterLive)
+{
+    ClickerHelperControl helper;
+    const auto started = startShowWithClickers(helper);
+    ASSERT_FALSE(HasFailure());
+    ProgramDriver &program = *started;
+
+    m_powerPointControl.post(QStringLiteral("show/next"));
+    const QJsonObject status = byName(QStringLiteral("pollingStatusLabel"), kRedoziv);
+    ASSERT_TRUE(
+        waitFor([&] { return program.widget(status).value("text").toString() == QStringLiteral("Polling Open"); }, kWaitMs))
+        << program.diagnostics();
+    QJsonObject question;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            question = control("GET", QStringLiteral("polling/state"))["sessions"][0]["question"].toObject();
+            return !question.isEmpty();
+        },
+        kWaitMs));
+    const QByteArray key = question["answers"][0]["transmitValue"].toString().toUtf8();
+    ASSERT_FALSE(key.isEmpty()) << QJsonDocument(question).toJson().toStdString();
+
+    const QJsonObject count = byName(QStringLiteral("responseCountLabel"), kRedoziv);
+    auto shown = [&] { return program.widget(count).value("text").toString().toInt(); };
+    ASSERT_TRUE(helper.command("press " + key + " clicker-1,clicker-2,clicker-3", kWaitMs));
+    ASSERT_TRUE(waitFor([&] { return shown() == 3; }, kWaitMs)) << program.diagnostics();
+    // A second press of a clicker that answered already is the same participant.
+    ASSERT_TRUE(helper.command("press " + key + " clicker-2,clicker-4", kWaitMs));
+    ASSERT_TRUE(waitFor([&] { return shown() == 4; }, kWaitMs)) << program.diagnostics();
+    control("POST", QStringLiteral("polling/simulate"), {{"devices", 5}, {"ratePerSecond", 0}});
+    ASSERT_TRUE(waitFor([&] { return shown() == 9; }, kWaitMs)) << program.diagnostics();
 }
 #endif
 

@@ -23,10 +23,13 @@
 #include <QImage>
 #include <QHostAddress>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWidget>
+
+#include <atomic>
 
 #ifndef BV_TEST_OUTPUT_DIR
 #define BV_TEST_OUTPUT_DIR "tests/output"
@@ -129,24 +132,37 @@ void useSharedSettingsDomain()
     settings->registerDefaults();
 }
 
+namespace {
+// A port a program of the test listens on later: below the range the kernel hands out to
+// outgoing connections and to port 0, so that nothing takes it between this probe and the
+// program's listen.
+qint64 freeListeningPort()
+{
+    static std::atomic<int> next{int(20000 + QRandomGenerator::global()->bounded(10000))};
+    for (int tries = 0; tries < 200; ++tries) {
+        const int port = 20000 + (next.fetch_add(7) - 20000) % 12000;
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, quint16(port)))
+            return port;
+    }
+    return 0;
+}
+} // namespace
+
 void useFreeClickerPort()
 {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
+    const qint64 port = freeListeningPort();
+    if (!port)
         return;
-    const qint64 port = probe.serverPort();
-    probe.close();
     for (const QString &domain : {OLPreferences::webDomain(), OLPreferences::sharedDomain()})
         OLPreferences::forDomain(domain)->setValue(OLClikraController::kClikraPortKey, port);
 }
 
 void useFreePowerPointSocketPort()
 {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
+    const qint64 port = freeListeningPort();
+    if (!port)
         return;
-    const qint64 port = probe.serverPort();
-    probe.close();
     useSharedSettingsDomain();
     OLSettingsController::sharedInstance()->systemSettings()->setPowerPointSocketPort(port);
 }

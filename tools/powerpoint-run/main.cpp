@@ -10,6 +10,7 @@
 // Usage: brevano-powerpoint-run <hosted control URL> <PowerPoint control URL> <output folder> [participants]
 //        [--clicker-helper <program>] (the clicker-receiver helper the application starts)
 #include "AppDelegate.h"
+#include "../RunToolSupport.h"
 #include "MainWindow/OLAddInApplication.h"
 #include "Polling/OLPowerPointPollingSession.h"
 #include "PowerPointSetup/OLPowerPointMessenger.h"
@@ -50,44 +51,11 @@
 
 namespace {
 
-QJsonObject call(const QString &base, const QByteArray &method, const QString &path, const QJsonObject &body = {})
-{
-    OLHttpRequest request;
-    request.url = QUrl(base + path);
-    request.method = method;
-    request.handleCookies = false;
-    if (!body.isEmpty()) {
-        request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-        request.headers = {{"Content-Type", "application/json"}};
-    }
-    return QJsonDocument::fromJson(OLNetwork::shared().sendSync(request).body).object();
-}
+using RunTool::call;
+using RunTool::say;
+using RunTool::waitUntil;
 
-// Turns the event loop until the predicate holds.
-bool waitUntil(const std::function<bool()> &predicate, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!predicate()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-void say(const QString &line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
-int fail(const QString &message)
-{
-    std::fprintf(stderr, "brevano-powerpoint-run: %s\n", qPrintable(message));
-    return 1;
-}
+int fail(const QString &message) { return RunTool::fail("brevano-powerpoint-run", message); }
 
 // The run's own bundle folder: the program's Info.plist and resources (links), and the
 // clicker helper as "Clikra.app", where the application looks for it. Empty on failure.

@@ -6,6 +6,7 @@
 // with the end of the session. Prints the tallies and the paths of the result pictures.
 // Usage: brevano-zephyl-run <control base URL> <output folder> [participants]
 #include "AppDelegate.h"
+#include "../RunToolSupport.h"
 #include "Dashboard/OLDashboardViewController.h"
 #include "DataObjects/OLZephylQuestionDefaults.h"
 #include "MainWindow/OLMainWindowController.h"
@@ -59,42 +60,13 @@ QString g_control;
 
 QJsonObject control(const QByteArray &method, const QString &path, const QJsonObject &body = {})
 {
-    OLHttpRequest request;
-    request.url = QUrl(g_control + path);
-    request.method = method;
-    request.handleCookies = false;
-    if (!body.isEmpty()) {
-        request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-        request.headers = {{"Content-Type", "application/json"}};
-    }
-    return QJsonDocument::fromJson(OLNetwork::shared().sendSync(request).body).object();
+    return RunTool::call(g_control, method, path, body);
 }
 
-// Turns the event loop until the predicate holds.
-bool waitUntil(const std::function<bool()> &predicate, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!predicate()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
+using RunTool::say;
+using RunTool::waitUntil;
 
-void say(const QString &line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
-int fail(const QString &message)
-{
-    std::fprintf(stderr, "brevano-zephyl-run: %s\n", qPrintable(message));
-    return 1;
-}
+int fail(const QString &message) { return RunTool::fail("brevano-zephyl-run", message); }
 
 // Waits until the bar's count stops growing (the participants have answered), asking the
 // stand-in for answers itself when none arrive on their own.
