@@ -131,6 +131,47 @@ protected:
         ASSERT_TRUE(program.waitForGone(byWindow(QStringLiteral("ProgressWindow")), kWaitMs)) << program.diagnostics();
     }
 
+    int uploadCount()
+    {
+        const QJsonArray uploads = control("GET", QStringLiteral("uploads")).value("uploads").toArray();
+        return int(std::count_if(uploads.begin(), uploads.end(), [](const QJsonValue &u) { return u.toObject().value("uploaded").toBool(); }));
+    }
+
+    // The bar on the screen where the program believes it is (a real click goes there).
+    void waitForBarInPlace(ProgramDriver &program)
+    {
+        const quint32 bar = winId(program, kRedoziv);
+        ASSERT_TRUE(waitFor([&] { return display.isViewable(bar); }, kWaitMs));
+        ASSERT_TRUE(waitFor([&] { return display.geometry(bar) == frameOf(program, byWindow(kRedoziv)); }, kWaitMs))
+            << stackingOf(program);
+    }
+
+    // What the window manager made of the bar, for a failure's message.
+    std::string stackingOf(ProgramDriver &program)
+    {
+        const quint32 bar = winId(program, kRedoziv);
+        QStringList order;
+        for (quint32 window : display.stacking())
+            order << QString::number(window);
+        const QRect frame = frameOf(program, byWindow(kRedoziv));
+        const QRect placed = display.geometry(bar);
+        return QStringLiteral("bar %1 at %2,%3 %4x%5 (placed %6,%7 %8x%9), transient for %10; active %11 [%12]; stacking %13")
+            .arg(bar)
+            .arg(frame.x())
+            .arg(frame.y())
+            .arg(frame.width())
+            .arg(frame.height())
+            .arg(placed.x())
+            .arg(placed.y())
+            .arg(placed.width())
+            .arg(placed.height())
+            .arg(display.transientFor(bar))
+            .arg(display.activeWindow())
+            .arg(display.atomNames(display.activeWindow(), QStringLiteral("_NET_WM_STATE")).join(' '))
+            .arg(order.join(' '))
+            .toStdString();
+    }
+
     DisplaySession display;
     std::unique_ptr<StandinProcess> m_powerPoint;
     StandinControl m_powerPointControl;
@@ -143,7 +184,7 @@ TEST_F(RedozivOnDisplay, StaysOnTopWithoutTheShowsKeyboardAndOutOfItsPictures)
     ProgramDriver program(QStringLiteral(BWA_PROGRAM));
     ASSERT_NO_FATAL_FAILURE(startShow(program));
     const quint32 bar = winId(program, kRedoziv);
-    ASSERT_TRUE(waitFor([&] { return display.isViewable(bar); }, kWaitMs));
+    ASSERT_NO_FATAL_FAILURE(waitForBarInPlace(program));
     const QStringList state = display.atomNames(bar, QStringLiteral("_NET_WM_STATE"));
     EXPECT_TRUE(state.contains("_NET_WM_STATE_ABOVE")) << state.join(' ').toStdString();
     EXPECT_TRUE(state.contains("_NET_WM_STATE_SKIP_TASKBAR")) << state.join(' ').toStdString();
@@ -167,7 +208,7 @@ TEST_F(RedozivOnDisplay, StaysOnTopWithoutTheShowsKeyboardAndOutOfItsPictures)
                     .ok());
     const QImage shownSlide = QImage(shown).scaled(display.screenSize());
     EXPECT_TRUE(waitFor([&] { return closeShare(display.grab(frame), shownSlide.copy(frame), 40) < 0.5; }, kWaitMs))
-        << closeShare(display.grab(frame), shownSlide.copy(frame), 40);
+        << closeShare(display.grab(frame), shownSlide.copy(frame), 40) << "; " << stackingOf(program);
     EXPECT_TRUE(display.save(QStringLiteral("Redoziv-OverSlideShow")));
 
     // On to the question slide and back to the information slide: its picture goes to
@@ -214,12 +255,14 @@ TEST_F(RedozivOnDisplay, TheCustomQuestionWindowTakesTheKeyboardAndInsertsItsSli
     ProgramDriver program(QStringLiteral(BWA_PROGRAM));
     ASSERT_NO_FATAL_FAILURE(startShow(program));
     m_powerPointControl.post(QStringLiteral("log/clear"));
-    // The bar floats over the show: its button takes a real click.
-    ASSERT_TRUE(waitFor([&] { return display.isViewable(winId(program, kRedoziv)); }, kWaitMs));
+    // The bar floats over the show: its button takes a real click, once the picture of
+    // the first slide (taken while the bar is away from the screen) has gone.
+    ASSERT_TRUE(waitFor([&] { return uploadCount() > 0; }, kWaitMs));
+    ASSERT_NO_FATAL_FAILURE(waitForBarInPlace(program));
     ASSERT_TRUE(display.click(frameOf(program, byName(QStringLiteral("addSlideButton"), kRedoziv)).center()))
         << display.error().toStdString();
     const QString window = QStringLiteral("OLCustomQuestionWindowController");
-    ASSERT_TRUE(program.waitFor(byWindow(window), kWaitMs)) << program.diagnostics();
+    ASSERT_TRUE(program.waitFor(byWindow(window), kWaitMs)) << stackingOf(program);
     ASSERT_TRUE(waitFor([&] { return display.isViewable(winId(program, window)); }, kWaitMs));
     ASSERT_TRUE(waitFor([&] { return display.geometry(winId(program, window)) == frameOf(program, byWindow(window)); }, kWaitMs));
     const auto typeInto = [&](const QString &field, const QStringList &lines) {

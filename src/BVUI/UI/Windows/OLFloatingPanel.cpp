@@ -59,12 +59,12 @@ bool OLFloatingPanel::event(QEvent *event)
     // that application in front again.
     if (event->type() == QEvent::WindowDeactivate)
         setAcceptsKeyboard(false);
-    // Out of task bars and pagers, each time before the window is mapped.
+    // Out of task bars and pagers, where the window manager put it, and above a focused
+    // full-screen show: each time before the window is mapped.
     if (event->type() == QEvent::Show) {
         OLX11Window::keepOutOfTaskbar(windowHandle());
-        // After Qt's own map, which writes the window's transient again.
-        QMetaObject::invokeMethod(
-            this, [this] { OLX11Window::keepAboveFullScreen(windowHandle()); }, Qt::QueuedConnection);
+        OLX11Window::keepPlaceKnown(windowHandle());
+        OLX11Window::keepAboveFullScreen(windowHandle());
     }
     return QWidget::event(event);
 }
