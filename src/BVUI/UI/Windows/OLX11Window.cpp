@@ -1,6 +1,7 @@
 #include "BVUI/UI/Windows/OLX11Window.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QHash>
 #include <QList>
@@ -79,6 +80,11 @@ public:
             if ((notify->window == m_root && notify->atom == m_activeWindow)
                 || (notify->window == m_focused && notify->atom == m_state))
                 update(false);
+            // The window manager's doing along with the window that has gone may reach
+            // ours after they have stopped being its transients.
+            else if ((notify->atom == m_desktop || notify->atom == m_wmState) && m_parent == XCB_WINDOW_NONE
+                     && !m_undoUntil.hasExpired() && find(m_above, notify->window))
+                undoAlongWithParent(notify->window);
             break;
         }
         case XCB_MAP_NOTIFY: {
@@ -250,6 +256,10 @@ private:
         if (parent == m_parent && !rewrite)
             return;
         const bool ended = m_parent != XCB_WINDOW_NONE && parent == XCB_WINDOW_NONE;
+        if (ended)
+            m_undoUntil.setRemainingTime(kUndoMs);
+        else if (m_parent == XCB_WINDOW_NONE)
+            m_desktops.clear();
         m_parent = parent;
         m_above.removeAll(nullptr);
         for (QWindow *window : std::as_const(m_above)) {
@@ -276,8 +286,6 @@ private:
             if (ended)
                 undoAlongWithParent(id);
         }
-        if (parent == XCB_WINDOW_NONE)
-            m_desktops.clear();
         xcb_flush(m_connection);
     }
 
@@ -301,7 +309,11 @@ private:
         const std::vector<quint32> state = read(id, m_wmState, m_wmState);
         if (!state.empty() && state.front() == 3)
             xcb_map_window(m_connection, id);
+        xcb_flush(m_connection);
     }
+
+    // How long after the end what the window manager does to ours is undone.
+    static constexpr int kUndoMs = 5000;
 
     xcb_connection_t *m_connection = nullptr;
     xcb_window_t m_root = XCB_WINDOW_NONE;
@@ -317,6 +329,7 @@ private:
     xcb_window_t m_parent = XCB_WINDOW_NONE;
     // The desktop of each of ours before it became that window's transient.
     QHash<xcb_window_t, quint32> m_desktops;
+    QDeadlineTimer m_undoUntil{0};
     QList<QPointer<QWindow>> m_placed;
     QList<QPointer<QWindow>> m_above;
 };
