@@ -123,6 +123,15 @@ protected:
                             kWaitMs))
             << program.diagnostics();
         program.close(byWindow(QStringLiteral("mobileResponsesWindow")));
+        // Connected to the session before the show starts, so that the first slide's
+        // picture goes to the participants (the bar away from the screen meanwhile).
+        ASSERT_TRUE(waitFor(
+            [&] {
+                const QJsonArray sessions = control("GET", QStringLiteral("polling/state")).value("sessions").toArray();
+                return std::any_of(sessions.begin(), sessions.end(),
+                                   [](const QJsonValue &s) { return s.toObject().value("presenterConnected").toBool(); });
+            },
+            kWaitMs));
 
         m_powerPointControl.post(QStringLiteral("events"), {{"supported", true}});
         m_powerPointControl.post(QStringLiteral("show/start"), {{"slide", 1}});

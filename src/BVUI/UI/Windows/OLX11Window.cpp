@@ -199,36 +199,35 @@ private:
     }
 
     // A synthetic ConfigureNotify is the window manager's word on where a window is; Qt
-    // takes it as it is.
+    // takes it as it is. Only the place is told: a size of Qt's may be on its way to the
+    // window manager (and its answer follows ours).
     void tellPlace(QWindow *window)
     {
         const auto id = xcb_window_t(window->winId());
-        xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, id), nullptr);
         xcb_translate_coordinates_reply_t *origin =
             xcb_translate_coordinates_reply(m_connection, xcb_translate_coordinates(m_connection, id, m_root, 0, 0), nullptr);
-        if (geometry && origin) {
-            const QRect placed(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-            const qreal ratio = window->devicePixelRatio();
-            const QRect believed = window->geometry();
-            if (placed != QRect((QPointF(believed.topLeft()) * ratio).toPoint(), (QSizeF(believed.size()) * ratio).toSize())) {
-                xcb_configure_notify_event_t notify{};
-                notify.response_type = XCB_CONFIGURE_NOTIFY;
-                notify.event = id;
-                notify.window = id;
-                notify.above_sibling = XCB_WINDOW_NONE;
-                notify.x = qint16(placed.x());
-                notify.y = qint16(placed.y());
-                notify.width = quint16(placed.width());
-                notify.height = quint16(placed.height());
-                notify.border_width = geometry->border_width;
-                char buffer[32] = {};
-                std::memcpy(buffer, &notify, std::min(sizeof notify, sizeof buffer));
-                xcb_send_event(m_connection, 0, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY, buffer);
-                xcb_flush(m_connection);
-            }
-        }
-        std::free(geometry);
+        if (!origin)
+            return;
+        const QPoint placed(origin->dst_x, origin->dst_y);
         std::free(origin);
+        const qreal ratio = window->devicePixelRatio();
+        const QRect believed = window->geometry();
+        if ((QPointF(believed.topLeft()) * ratio).toPoint() == placed)
+            return;
+        const QSize size = (QSizeF(believed.size()) * ratio).toSize();
+        xcb_configure_notify_event_t notify{};
+        notify.response_type = XCB_CONFIGURE_NOTIFY;
+        notify.event = id;
+        notify.window = id;
+        notify.above_sibling = XCB_WINDOW_NONE;
+        notify.x = qint16(placed.x());
+        notify.y = qint16(placed.y());
+        notify.width = quint16(size.width());
+        notify.height = quint16(size.height());
+        char buffer[32] = {};
+        std::memcpy(buffer, &notify, std::min(sizeof notify, sizeof buffer));
+        xcb_send_event(m_connection, 0, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY, buffer);
+        xcb_flush(m_connection);
     }
 
     void update(bool rewrite)
