@@ -123,27 +123,12 @@ protected:
                             kWaitMs))
             << program.diagnostics();
         program.close(byWindow(QStringLiteral("mobileResponsesWindow")));
-        // Connected to the session before the show starts, so that the first slide's
-        // picture goes to the participants (the bar away from the screen meanwhile).
-        ASSERT_TRUE(waitFor(
-            [&] {
-                const QJsonArray sessions = control("GET", QStringLiteral("polling/state")).value("sessions").toArray();
-                return std::any_of(sessions.begin(), sessions.end(),
-                                   [](const QJsonValue &s) { return s.toObject().value("presenterConnected").toBool(); });
-            },
-            kWaitMs));
 
         m_powerPointControl.post(QStringLiteral("events"), {{"supported", true}});
         m_powerPointControl.post(QStringLiteral("show/start"), {{"slide", 1}});
         ASSERT_TRUE(program.waitFor(byWindow(kRedoziv), kWaitMs)) << program.diagnostics();
         // The refresh's progress window goes a moment after the refresh.
         ASSERT_TRUE(program.waitForGone(byWindow(QStringLiteral("ProgressWindow")), kWaitMs)) << program.diagnostics();
-    }
-
-    int uploadCount()
-    {
-        const QJsonArray uploads = control("GET", QStringLiteral("uploads")).value("uploads").toArray();
-        return int(std::count_if(uploads.begin(), uploads.end(), [](const QJsonValue &u) { return u.toObject().value("uploaded").toBool(); }));
     }
 
     // The bar on the screen where the program believes it is (a real click goes there).
@@ -261,12 +246,12 @@ TEST_F(RedozivOnDisplay, StaysOnTopWithoutTheShowsKeyboardAndOutOfItsPictures)
 // a click; typed text reaches its fields, and Insert adds the question's slide in PowerPoint.
 TEST_F(RedozivOnDisplay, TheCustomQuestionWindowTakesTheKeyboardAndInsertsItsSlide)
 {
+    // No picture of the information slide, for which the bar would leave the screen a moment.
+    OLSettingsController::sharedInstance()->softwareSettings()->setSendNonPollingSlides(false);
     ProgramDriver program(QStringLiteral(BWA_PROGRAM));
     ASSERT_NO_FATAL_FAILURE(startShow(program));
     m_powerPointControl.post(QStringLiteral("log/clear"));
-    // The bar floats over the show: its button takes a real click, once the picture of
-    // the first slide (taken while the bar is away from the screen) has gone.
-    ASSERT_TRUE(waitFor([&] { return uploadCount() > 0; }, kWaitMs));
+    // The bar floats over the show: its button takes a real click.
     ASSERT_NO_FATAL_FAILURE(waitForBarInPlace(program));
     ASSERT_TRUE(display.click(frameOf(program, byName(QStringLiteral("addSlideButton"), kRedoziv)).center()))
         << display.error().toStdString();
@@ -314,9 +299,9 @@ TEST_F(RedozivOnDisplay, TheCustomQuestionWindowTakesTheKeyboardAndInsertsItsSli
 // the show; hovering leaves the keyboard where it was.
 TEST_F(RedozivOnDisplay, ShowsToolTipsWhileTheShowHasTheKeyboard)
 {
+    OLSettingsController::sharedInstance()->softwareSettings()->setSendNonPollingSlides(false);
     ProgramDriver program(QStringLiteral(BWA_PROGRAM));
     ASSERT_NO_FATAL_FAILURE(startShow(program));
-    ASSERT_TRUE(waitFor([&] { return uploadCount() > 0; }, kWaitMs));
     ASSERT_NO_FATAL_FAILURE(waitForBarInPlace(program));
     const quint32 show = display.activeWindow();
     ASSERT_NE(show, 0u);
