@@ -319,6 +319,11 @@ std::shared_ptr<OLNetworkTask> OLNetwork::submit(const OLHttpRequest &request, C
                     sink->fileFailed = true;
                 sink->file->close();
                 r.bytesWritten = sink->received;
+                // A refused body is no body: its first part is not left for anyone to take.
+                if (sink->tooLarge) {
+                    sink->file->remove();
+                    r.bytesWritten = 0;
+                }
             } else if (!sink->tooLarge) {
                 sink->body.squeeze();
                 r.body = std::move(sink->body);
