@@ -259,6 +259,9 @@ std::shared_ptr<OLNetworkTask> OLNetwork::submit(const OLHttpRequest &request, C
         for (const auto &[name, value] : request.headers)
             req.setRawHeader(name, value);
         req.setTransferTimeout(std::max(1, int(OLClock::scaled(request.timeoutSeconds) * 1000.0)));
+        // Qt's HTTP/2 grants the peer more window as data arrives, not as it is read: the
+        // read-buffer limit below would not hold, and an endless body would fill memory.
+        req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
         if (!request.handleCookies) {
             req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
             req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
