@@ -82,6 +82,9 @@ constexpr quint64 kLastUnitMask = (quint64(1) << 17) - 1;
 // key grows with the range.
 constexpr ptrdiff_t kRadixMinimum = 256;
 
+// Keys that, with as many in the scratch space, stay within a core's own cache.
+constexpr size_t kInCacheKeys = 16384;
+
 // The count as an unsigned number that orders larger counts first.
 inline quint64 countWord(qint64 count) { return ~(quint64(count) ^ (quint64(1) << 63)); }
 
@@ -112,6 +115,27 @@ void radixSort(OLResults::SortKey *first, OLResults::SortKey *last, OLResults::S
             if (((anyBits[w] ^ allBits[w]) >> shift) & 0xff)
                 digits.push_back({w, shift});
         }
+    }
+    // A range larger than the cache is split by its most significant byte first, in one
+    // pass, and each part then sorted while it is in the cache (rather than every byte's
+    // pass going out to memory).
+    if (m > kInCacheKeys && digits.size() > 1) {
+        const Digit top = digits.back();
+        std::array<size_t, 257> starts{};
+        for (const OLResults::SortKey *key = first; key < last; ++key)
+            ++starts[((word(*key, top.word) >> top.shift) & 0xff) + 1];
+        for (size_t b = 1; b < starts.size(); ++b)
+            starts[b] += starts[b - 1];
+        std::array<size_t, 256> place;
+        std::copy(starts.begin(), starts.end() - 1, place.begin());
+        for (const OLResults::SortKey *key = first; key < last; ++key)
+            scratch[place[(word(*key, top.word) >> top.shift) & 0xff]++] = *key;
+        std::copy(scratch, scratch + m, first);
+        for (size_t b = 0; b < 256; ++b) {
+            if (starts[b + 1] - starts[b] > 1)
+                radixSort(first + starts[b], first + starts[b + 1], scratch + starts[b]);
+        }
+        return;
     }
     std::vector<std::array<size_t, 256>> counts(digits.size());
     for (auto &c : counts)
