@@ -167,10 +167,16 @@ TEST_P(MessengerRelayTest, TheAddInsAnswersBecomeDecodedNotifications)
     EXPECT_EQ(proxy.currentSlideInfo(), info);
 
     // A quote in the action arrives as a quote on both channels; the refresh it starts
-    // echoes it at its end.
+    // echoes it at its end. Over TCP that end can be recorded first: the proxy, observing
+    // before the recorder, asks for the refresh while the information is being posted.
     recorder.clear();
     proxy.getPresentationInfo(QStringLiteral("a\"b"));
-    ASSERT_TRUE(waitFor([&] { return recorder.names().contains(kNotificationRefreshFinished); }, 10000))
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QStringList names = recorder.names();
+            return names.contains(kNotificationRefreshFinished) && names.contains(kNotificationPresentationInfo);
+        },
+        10000))
         << recorder.names().join(' ').toStdString();
     std::optional<QString> action, echoed;
     for (const auto &posted : recorder.posted()) {
