@@ -195,28 +195,30 @@ protected:
         return g.size() == 4 ? QRect(g[0].toInt(), g[1].toInt(), g[2].toInt(), g[3].toInt()) : QRect();
     }
 
-    // A real click: in the middle of a widget, or at a point of it.
+    // Whether a window of the program comes on the screen where the window manager puts
+    // it: a click before then lands on whatever lies there.
+    bool isInPlace(ProgramDriver &program, const QString &window)
+    {
+        return waitFor([&] { return display.isViewable(winId(program, window)); }, kWaitMs)
+               && waitFor([&] { return display.geometry(winId(program, window)) == frameOf(program, byWindow(window)); }, kWaitMs);
+    }
+
+    // A real click in the middle of a widget, once its window is in place.
     bool clickOn(ProgramDriver &program, const QJsonObject &selector, int button = 1)
     {
+        const QString window = selector.value("window").toString();
+        if (!window.isEmpty() && !isInPlace(program, window))
+            return false;
         const QRect frame = frameOf(program, selector);
         return frame.isValid() && display.click(frame.center(), button);
-    }
-    bool clickAt(ProgramDriver &program, const QJsonObject &selector, QPoint at)
-    {
-        const QRect frame = frameOf(program, selector);
-        return frame.isValid() && display.click(frame.topLeft() + at);
     }
 
     // Clicks into a text field, types into it and waits until it shows `expected`.
     void typeInto(ProgramDriver &program, const QJsonObject &field, const QString &typed, const QString &expected)
     {
         ASSERT_TRUE(program.waitFor(field, kWaitMs)) << describe(field) << program.diagnostics();
-        // Clicked once its window is on the screen, where the window manager has put it.
-        const QString window = field.value("window").toString();
-        ASSERT_TRUE(waitFor([&] { return display.isViewable(winId(program, window)); }, kWaitMs)) << window.toStdString();
-        ASSERT_TRUE(waitFor([&] { return display.geometry(winId(program, window)) == frameOf(program, byWindow(window)); }, kWaitMs))
-            << window.toStdString();
-        ASSERT_TRUE(clickOn(program, field)) << display.error().toStdString();
+        ASSERT_TRUE(clickOn(program, field)) << field.value("window").toString().toStdString() << " not in place; "
+                                             << display.error().toStdString();
         // As a person would: typing once the field shows the caret.
         ASSERT_TRUE(waitFor([&] { return program.widget(field).value("focus").toBool(); }, kWaitMs))
             << describe(field) << " has no keyboard focus; active " << display.activeWindow();
