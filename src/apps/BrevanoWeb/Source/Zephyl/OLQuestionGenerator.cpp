@@ -126,8 +126,13 @@ QString OLQuestionGenerator::hotspotImagesDirectory()
 
 std::shared_ptr<OLHotSpotQuestion> OLQuestionGenerator::hotspotQuestion(const QImage &withImage)
 {
+    return hotspotQuestion(withImage, questionText());
+}
+
+std::shared_ptr<OLHotSpotQuestion> OLQuestionGenerator::hotspotQuestion(const QImage &withImage, const QString &text)
+{
     auto question = std::make_shared<OLHotSpotQuestion>();
-    question->setText(questionText());
+    question->setText(text);
     auto image = question->image();
     if (!image) {
         image = std::make_shared<OLHotSpotImage>();

@@ -29,6 +29,9 @@ public:
     static void addScreenshotToQuestion(const std::shared_ptr<OLQuestion> &question, QWidget *withView,
                                         std::function<void()> completion);
     static std::shared_ptr<OLHotSpotQuestion> hotspotQuestion(const QImage &withImage);
+    // The same with its text given: writes and checks the image file, so any thread may
+    // call it (questionText() belongs to the main thread).
+    static std::shared_ptr<OLHotSpotQuestion> hotspotQuestion(const QImage &withImage, const QString &text);
 
     // The HTML that shows an uploaded picture on participants' devices; empty for an
     // address that is not https on the region's hosts (or http on loopback).
