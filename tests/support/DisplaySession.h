@@ -69,6 +69,10 @@ public:
     // (_NET_CLIENT_LIST_STACKING).
     QList<quint32> stacking() const;
 
+    // The StartupWMClass a desktop entry file names (empty when it names none): the class
+    // a shell ties the program's windows to the entry by.
+    static QString startupWmClass(const QString &desktopEntry);
+
 private:
     bool runTool(const QString &program, const QStringList &arguments, QString *output = nullptr);
     quint32 atom(const QString &name) const;
