@@ -258,6 +258,21 @@ TEST_F(RedozivOnDisplay, StaysOnTopWithoutTheShowsKeyboardAndOutOfItsPictures)
     EXPECT_GT(closeShare(picture.copy(area), slide.copy(area), 40), 0.8);
     // And the bar is back on the screen.
     EXPECT_TRUE(waitFor([&] { return display.isViewable(winId(program, kRedoziv)); }, kWaitMs));
+
+    // A tool tip under the pointer while the show has the keyboard, drawn over the show.
+    ASSERT_NO_FATAL_FAILURE(waitForBarInPlace(program));
+    const quint32 showWindow = display.activeWindow();
+    const QRect button = frameOf(program, byName(QStringLiteral("addSlideButton"), kRedoziv));
+    ASSERT_TRUE(display.moveTo(button.center() + QPoint(0, 6))) << display.error().toStdString();
+    ASSERT_TRUE(display.moveTo(button.center())) << display.error().toStdString();
+    const QJsonObject tip{{"window", "QTipLabel"}, {"text", "Add a question slide"}};
+    ASSERT_TRUE(program.waitFor(tip, 10000)) << stackingOf(program);
+    const QRect tipFrame = frameOf(program, byWindow(QStringLiteral("QTipLabel")));
+    const QImage tipPicture = program.picture(byWindow(QStringLiteral("QTipLabel")));
+    EXPECT_TRUE(waitFor([&] { return closeShare(display.grab(tipFrame), tipPicture, 8) > 0.9; }, 10000))
+        << closeShare(display.grab(tipFrame), tipPicture, 8);
+    EXPECT_EQ(display.activeWindow(), showWindow);
+    EXPECT_TRUE(display.save(QStringLiteral("Redoziv-ToolTipWhileInactive"), frame.united(tipFrame).adjusted(-20, -20, 20, 20)));
 }
 
 // The custom-question window, opened from the bar during the show, takes the keyboard on
@@ -311,31 +326,6 @@ TEST_F(RedozivOnDisplay, TheCustomQuestionWindowTakesTheKeyboardAndInsertsItsSli
         kWaitMs))
         << QJsonDocument(m_powerPointControl.get(QStringLiteral("log"))).toJson().toStdString();
     EXPECT_TRUE(QJsonDocument(added).toJson().contains("Which is the largest?")) << QJsonDocument(added).toJson().toStdString();
-}
-
-// A tool tip under the pointer while the show has the keyboard, drawn on the screen over
-// the show; hovering leaves the keyboard where it was.
-TEST_F(RedozivOnDisplay, ShowsToolTipsWhileTheShowHasTheKeyboard)
-{
-    OLSettingsController::sharedInstance()->softwareSettings()->setSendNonPollingSlides(false);
-    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
-    ASSERT_NO_FATAL_FAILURE(startShow(program));
-    ASSERT_NO_FATAL_FAILURE(waitForBarInPlace(program));
-    const quint32 show = display.activeWindow();
-    ASSERT_NE(show, 0u);
-    ASSERT_NE(show, winId(program, kRedoziv));
-    const QRect button = frameOf(program, byName(QStringLiteral("addSlideButton"), kRedoziv));
-    ASSERT_TRUE(display.moveTo(button.center() + QPoint(0, 6))) << display.error().toStdString();
-    ASSERT_TRUE(display.moveTo(button.center())) << display.error().toStdString();
-    const QJsonObject tip{{"window", "QTipLabel"}, {"text", "Add a question slide"}};
-    ASSERT_TRUE(program.waitFor(tip, 10000)) << stackingOf(program);
-    const QRect tipFrame = frameOf(program, byWindow(QStringLiteral("QTipLabel")));
-    const QImage tipPicture = program.picture(byWindow(QStringLiteral("QTipLabel")));
-    EXPECT_TRUE(waitFor([&] { return closeShare(display.grab(tipFrame), tipPicture, 8) > 0.9; }, 10000))
-        << closeShare(display.grab(tipFrame), tipPicture, 8);
-    EXPECT_EQ(display.activeWindow(), show);
-    EXPECT_TRUE(display.save(QStringLiteral("Redoziv-ToolTipWhileInactive"),
-                             frameOf(program, byWindow(kRedoziv)).united(tipFrame).adjusted(-20, -20, 20, 20)));
 }
 
 #endif
