@@ -1,5 +1,7 @@
 #include "platform/OLBundle.h"
 
+#include "platform/OLXMLPrescan.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -21,6 +23,8 @@ std::shared_ptr<OLBundle> &mainSlot()
 // Nesting deeper than any real property list is skipped: a crafted file must not run the
 // recursive reader out of stack.
 constexpr int kMaxPlistDepth = 64;
+// An Info.plist holds a few kilobytes; a file far larger is not one.
+constexpr qint64 kMaxPlistBytes = 1024 * 1024;
 
 QVariant readPlistValue(QXmlStreamReader &xml, int depth);
 
@@ -151,7 +155,10 @@ QVariantMap OLBundle::readPropertyList(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QXmlStreamReader xml(&file);
+    const QByteArray bytes = file.read(kMaxPlistBytes + 1);
+    if (bytes.size() > kMaxPlistBytes || propertyListRefusal(bytes))
+        return {};
+    QXmlStreamReader xml(bytes);
     while (xml.readNextStartElement()) {
         if (xml.name() == QLatin1String("plist"))
             continue;
@@ -160,4 +167,10 @@ QVariantMap OLBundle::readPropertyList(const QString &path)
         xml.skipCurrentElement();
     }
     return {};
+}
+
+const char *OLBundle::propertyListRefusal(QByteArrayView bytes)
+{
+    // A property list names Apple's DTD in its header; its elements carry at most "version".
+    return OLXMLPrescan::refusal(bytes, {16, true});
 }
