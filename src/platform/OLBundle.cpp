@@ -23,8 +23,6 @@ std::shared_ptr<OLBundle> &mainSlot()
 // Nesting deeper than any real property list is skipped: a crafted file must not run the
 // recursive reader out of stack.
 constexpr int kMaxPlistDepth = 64;
-// An Info.plist holds a few kilobytes; a file far larger is not one.
-constexpr qint64 kMaxPlistBytes = 1024 * 1024;
 
 QVariant readPlistValue(QXmlStreamReader &xml, int depth);
 
@@ -155,8 +153,9 @@ QVariantMap OLBundle::readPropertyList(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray bytes = file.read(kMaxPlistBytes + 1);
-    if (bytes.size() > kMaxPlistBytes || propertyListRefusal(bytes))
+    // Looked over whole before reading, as a declaration anywhere stalls Qt's reader.
+    const QByteArray bytes = file.readAll();
+    if (propertyListRefusal(bytes))
         return {};
     QXmlStreamReader xml(bytes);
     while (xml.readNextStartElement()) {

@@ -31,7 +31,7 @@ public:
     QStringList preferredLocalizations() const;
 
     // Reads an XML property list's top-level dictionary (strings, numbers, Booleans, arrays).
-    // Empty when the file is no property list of at most 1 MiB that is safe to read.
+    // Empty when the file is no property list that is safe to read.
     static QVariantMap readPropertyList(const QString &path);
     // Why bytes must not reach an XML reader as a property list (an internal DTD subset, a
     // tag of many attributes), or null.
