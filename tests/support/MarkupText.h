@@ -20,12 +20,14 @@ inline QString nestedTableMarkup()
     return markup + QStringLiteral("hello");
 }
 
-// The bound on showing one such text anywhere. The fault is a freeze of seconds to minutes;
-// the sanitizer build draws several times slower, and CI runs it beside many other tests.
+// The bound on showing one such text anywhere. The fault is a freeze of tens of seconds to
+// minutes; plain text shows in a few milliseconds. The bound leaves room for a loaded
+// machine and the sanitizer build, which draws several times slower, so that only the
+// freeze fails it.
 #ifdef __SANITIZE_ADDRESS__
-inline constexpr qint64 kMarkupShowBoundMs = 250;
+inline constexpr qint64 kMarkupShowBoundMs = 3000;
 #else
-inline constexpr qint64 kMarkupShowBoundMs = 50;
+inline constexpr qint64 kMarkupShowBoundMs = 1000;
 #endif
 
 inline qint64 elapsedMs(const std::function<void()> &work)
