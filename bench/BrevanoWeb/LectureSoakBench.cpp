@@ -41,7 +41,12 @@ double statusMegabytes(const QByteArray &field)
 struct Resident {
     double all = 0;
     double anonymous = 0;
-    static Resident now() { return {statusMegabytes("VmRSS"), statusMegabytes("RssAnon")}; }
+    // What the program holds: the polls it keeps for the session's results grow it.
+    double heapInUse = 0;
+    static Resident now()
+    {
+        return {statusMegabytes("VmRSS"), statusMegabytes("RssAnon"), double(mallinfo2().uordblks) / (1024.0 * 1024.0)};
+    }
 };
 
 double ratio(double later, double earlier) { return earlier > 0 ? later / earlier : 0; }
@@ -104,8 +109,9 @@ void BM_LectureSoak(benchmark::State &state)
     state.counters["anon_rss_after_poll_10_mb"] = afterTenth.anonymous;
     state.counters["anon_rss_after_last_poll_mb"] = afterLast.anonymous;
     state.counters["anon_growth_ratio"] = ratio(afterLast.anonymous, afterTenth.anonymous);
-    // Memory freed but kept by the C library shows as resident memory above this.
-    state.counters["heap_in_use_after_last_poll_mb"] = double(mallinfo2().uordblks) / (1024.0 * 1024.0);
+    // Memory freed but kept by the C library grows resident memory beyond the heap in use.
+    state.counters["heap_in_use_after_poll_10_mb"] = afterTenth.heapInUse;
+    state.counters["heap_in_use_after_last_poll_mb"] = afterLast.heapInUse;
     session->clearQuestions();
     session->clearPolledQuestions();
     if (client->atmosphereService())
