@@ -17,6 +17,8 @@ inline constexpr const char *kStandinParentPidVariable = "BV_STANDIN_PARENT_PID"
 // Asks for SIGTERM when the parent ends; false when it has ended already.
 inline bool standinParentGuard()
 {
+    // A parent that ends between the two reads is gone before the request took hold.
+    const pid_t before = getppid();
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     const pid_t parent = getppid();
     pid_t expected = 0;
@@ -28,6 +30,8 @@ inline bool standinParentGuard()
         // Not for the programs this one starts.
         ::unsetenv(kStandinParentPidVariable);
     }
+    if (parent != before)
+        return false;
     if (expected > 0)
         return parent == expected;
     // Started without the variable (by the application under test, or by hand): adopted by

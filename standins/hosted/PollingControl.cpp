@@ -175,7 +175,8 @@ HttpResponse PollingControl::setConfig(const QJsonObject &body)
                                   {"refuseUpgradeCount", &PollingConfig::refuseUpgradeCount, -1, 1000000},
                                   {"continueSessionStatus", &PollingConfig::continueSessionStatus, 100, 599},
                                   {"bundleSize", &PollingConfig::bundleSize, 1, 10000},
-                                  {"reservationLimit", &PollingConfig::reservationLimit, 0, 100000}};
+                                  {"reservationLimit", &PollingConfig::reservationLimit, 0, 100000},
+                                  {"frameAfterOpenChars", &PollingConfig::frameAfterOpenChars, 0, 64 * 1024 * 1024}};
     for (const IntKey &entry : ints) {
         const QJsonValue value = body.value(QLatin1String(entry.key));
         if (value.isUndefined())

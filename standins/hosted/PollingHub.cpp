@@ -186,6 +186,8 @@ bool PollingHub::sendSocketOpen(const QString &sessionId)
     if (!r || !session)
         return false;
     sendFrame(*r, PollingFrame::framed(QStringLiteral(R"({"type":"SOCKET_OPEN"})")));
+    if (m_state.config.frameAfterOpenChars > 0)
+        sendFrame(*r, QString(m_state.config.frameAfterOpenChars, QLatin1Char('x')));
     session->socketOpenSent = true;
     flush(*session);
     scheduleDrop(sessionId);

@@ -26,6 +26,7 @@ QJsonObject PollingConfig::toJson() const
                        {QStringLiteral("reservationLimit"), reservationLimit},
                        {QStringLiteral("resendUnacked"), resendUnacked},
                        {QStringLiteral("requireSignIn"), requireSignIn},
+                       {QStringLiteral("frameAfterOpenChars"), frameAfterOpenChars},
                        {QStringLiteral("options"), options}};
 }
 

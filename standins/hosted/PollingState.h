@@ -22,6 +22,9 @@ struct PollingConfig {
     int reservationLimit = 0; // reserved IDs a presenter may hold; 0: no limit
     bool resendUnacked = true;
     bool requireSignIn = true;
+    // A text frame of this many "x" follows every SOCKET_OPEN, before any bundle (0: none);
+    // beyond the client's message limit it plays a server that breaks every socket.
+    int frameAfterOpenChars = 0;
     QJsonObject options = defaultOptions();
 
     static QJsonObject defaultOptions();

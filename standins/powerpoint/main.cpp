@@ -3,6 +3,7 @@
 // a script starts PowerPoint).
 
 #include "PowerPointStandin.h"
+#include "StandinParentGuard.h"
 
 #include "platform/OLWorkspace.h"
 
@@ -18,7 +19,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -53,12 +53,8 @@ int main(int argc, char *argv[])
     bool owned = false;
     for (int i = 1; i < argc; ++i)
         owned = owned || std::strcmp(argv[i], "--owner") == 0;
-    if (!owned) {
-        const pid_t parent = getppid();
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent)
-            return 0;
-    }
+    if (!owned && !standinParentGuard())
+        return 0;
     std::signal(SIGPIPE, SIG_IGN);
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Microsoft PowerPoint"));

@@ -81,7 +81,8 @@ TEST(Results, SortIsStableForEqualRows)
 // Names that share beginnings of every length, so that they part inside and across the
 // sort's levels of several code units, against a plain stable sort by the same rule; also
 // with a beginning that every name shares (shorter than a level, a level or two exactly,
-// ending inside one, with a character beyond U+FFFF).
+// ending inside one, with a character beyond U+FFFF); and enough rows that the sort
+// splits them for the cache first.
 TEST(Results, SortOrdersNamesThatPartAtAnyLength)
 {
     const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80");
@@ -89,11 +90,12 @@ TEST(Results, SortOrdersNamesThatPartAtAnyLength)
     const QString shared[] = {"", "ans", "answer", "answer ", "abcdefghijkl", "abcdefghijklm", "ab" + emoji + "cdef" + emoji};
     // Few counts, so that names tie often, of every sign and size.
     const qint64 counts[] = {0, 1, 2, -3, qint64(1) << 40, std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()};
+    for (const int rowCount : {3000, 40000})
     for (const QString &prefix : shared) {
-        SCOPED_TRACE(prefix.toStdString());
+        SCOPED_TRACE(prefix.toStdString() + " " + std::to_string(rowCount));
         QRandomGenerator random(11);
         QList<std::shared_ptr<OLResult>> rows;
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < rowCount; ++i) {
             QString name = prefix;
             for (int length = int(random.bounded(15)); length > 0; --length)
                 name += pieces[random.bounded(int(std::size(pieces)))];

@@ -34,13 +34,17 @@ bool reaped(pid_t pid)
 TEST(StandinGuard, AStandinEndsWithItsParentEvenOneGoneBeforeItStarted)
 {
     SubreaperScope subreaper;
-    const struct {
+    struct Standin {
         const char *name;
         const char *program;
         QStringList arguments;
-    } standins[] = {
+    };
+    const QList<Standin> standins = {
         {"hosted", BV_HOSTED_STANDIN, {}},
         {"clikra", BV_CLIKRA_STANDIN, {QStringLiteral("port"), QStringLiteral("9")}},
+#ifdef BV_POWERPOINT_STANDIN
+        {"powerpoint", BV_POWERPOINT_STANDIN, {}},
+#endif
     };
     for (const auto &standin : standins) {
         for (const bool parentGoneFirst : {true, false}) {

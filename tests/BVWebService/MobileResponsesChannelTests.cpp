@@ -263,9 +263,11 @@ TEST_F(ChannelFixture, BadInputIsLoggedCutShortAndAFloodOfBundlesIsDelivered)
 class PresenterServer {
 public:
     // confirmThenOversized: confirms each socket, then sends a message over the client's limit.
+    // confirmThenVaried: confirms each socket, then loses it in turn to an oversized message
+    // and to a close of its own.
     // bundleThenConfirm: the first socket gets a bundle, then its confirmation (the test
     // closes it); later ones get nothing.
-    enum class Mode { confirm, deny, silent, refuse401, closeAtOnce, confirmThenOversized, bundleThenConfirm };
+    enum class Mode { confirm, deny, silent, refuse401, closeAtOnce, confirmThenOversized, confirmThenVaried, bundleThenConfirm };
 
     explicit PresenterServer(Mode mode) : m_mode(mode), m_server(QStringLiteral("presenter"), QWebSocketServer::NonSecureMode)
     {
@@ -293,14 +295,18 @@ public:
                     received << t;
                 });
                 m_sockets << s;
-                if (m_mode == Mode::confirm || m_mode == Mode::confirmThenOversized)
+                if (m_mode == Mode::confirm || m_mode == Mode::confirmThenOversized || m_mode == Mode::confirmThenVaried)
                     s->sendTextMessage(framed(QStringLiteral("{\"type\":\"SOCKET_OPEN\"}")));
                 if (m_mode == Mode::bundleThenConfirm && upgrades.load() == 1) {
                     s->sendTextMessage(ack(QStringLiteral("first"), 1) + response(QStringLiteral("d")));
                     s->sendTextMessage(framed(QStringLiteral("{\"type\":\"SOCKET_OPEN\"}")));
                 }
-                if (m_mode == Mode::confirmThenOversized)
+                const bool oversized =
+                    m_mode == Mode::confirmThenOversized || (m_mode == Mode::confirmThenVaried && upgrades.load() % 2 == 1);
+                if (oversized)
                     s->sendTextMessage(QString(int(OLWebSocket::kDefaultMaxIncomingMessageBytes + 1), QLatin1Char('x')));
+                else if (m_mode == Mode::confirmThenVaried)
+                    s->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("restarting"));
                 else if (m_mode == Mode::deny)
                     s->sendTextMessage(framed(QStringLiteral("{\"type\":\"SOCKET_DENIED\"}")));
                 else if (m_mode == Mode::closeAtOnce)
@@ -362,6 +368,7 @@ struct SocketFixture : ::testing::Test {
     {
         channel->disconnect();
         OLClock::setScale(1.0);
+        OLClock::resetOffset();
         OLLogger::setSharedLogger(previousLogger);
         for (const QString &line : logger->texts())
             EXPECT_FALSE(line.contains(QStringLiteral("secret-value"))) << "the cookie was logged";
@@ -474,28 +481,59 @@ TEST_F(SocketFixture, RefusedUpgradeAndExhaustedSeriesCompleteOnceWithFailure)
 
 TEST_F(SocketFixture, AServerThatConfirmsAndThenDropsEverySocketIsGivenUpAfterBackingOff)
 {
-    // Each SOCKET_OPEN ends a reconnect series; the same loss right after it must still
-    // count on, with the series' growing waits, and end in a lost connection.
-    PresenterServer server(PresenterServer::Mode::confirmThenOversized);
-    QElapsedTimer timer;
-    timer.start();
-    connect(server);
-    ASSERT_TRUE(waitFor([&] { return delegate->disconnects.load() > 0; }, 10000))
-        << server.upgrades.load() << " sockets opened without giving up";
-    const qint64 elapsed = timer.elapsed();
-    EXPECT_EQ(server.upgrades.load(), 6) << "the first open and five reconnects";
-    // Waits of 0, 1, 2, 3 and 4 s, on a tenth of the clock.
-    EXPECT_GE(elapsed, 1000);
-    EXPECT_TRUE(logger->find(QStringLiteral("WebSocket re-connect timed out")));
-    spinFor(1000);
-    EXPECT_EQ(server.upgrades.load(), 6);
-    EXPECT_EQ(delegate->disconnects.load(), 1);
-    EXPECT_EQ(completions.load(), 1);
-    EXPECT_TRUE(result) << "the first socket was confirmed";
+    // Each SOCKET_OPEN ends a reconnect series; a loss before the connection proved itself
+    // must still count on, with the series' growing waits, and end in a lost connection,
+    // also when the losses differ.
+    for (const auto mode : {PresenterServer::Mode::confirmThenOversized, PresenterServer::Mode::confirmThenVaried}) {
+        SCOPED_TRACE(mode == PresenterServer::Mode::confirmThenOversized ? "oversized" : "varied");
+        completions = 0;
+        result = false;
+        delegate->disconnects = 0;
+        PresenterServer server(mode);
+        QElapsedTimer timer;
+        timer.start();
+        connect(server);
+        ASSERT_TRUE(waitFor([&] { return delegate->disconnects.load() > 0; }, 20000))
+            << server.upgrades.load() << " sockets opened without giving up";
+        const qint64 elapsed = timer.elapsed();
+        EXPECT_EQ(server.upgrades.load(), 6) << "the first open and five reconnects";
+        // Waits of 0, 1, 2, 3 and 4 s, on a tenth of the clock.
+        EXPECT_GE(elapsed, 1000);
+        EXPECT_TRUE(logger->find(QStringLiteral("WebSocket re-connect timed out")));
+        spinFor(1000);
+        EXPECT_EQ(server.upgrades.load(), 6);
+        EXPECT_EQ(delegate->disconnects.load(), 1);
+        EXPECT_EQ(completions.load(), 1);
+        EXPECT_TRUE(result) << "the first socket was confirmed";
 
-    // A later connect from outside starts afresh.
+        // A later connect from outside starts afresh.
+        connect(server);
+        ASSERT_TRUE(waitFor([&] { return server.upgrades.load() >= 7; }, 5000));
+        channel->disconnect();
+    }
+}
+
+TEST_F(SocketFixture, AConnectionThatProvedItselfStartsAFreshSeriesAtEachLoss)
+{
+    // Up for longer than the proving time, or having carried a bundle: every drop is
+    // reconnected at once, however many there are.
+    PresenterServer server(PresenterServer::Mode::confirm);
     connect(server);
-    ASSERT_TRUE(waitFor([&] { return server.upgrades.load() >= 7; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return completions.load() > 0; }));
+    for (int drop = 1; drop <= 8; ++drop) {
+        SCOPED_TRACE(drop);
+        if (drop % 2) {
+            OLClock::advance(OLClock::scaled(OLAtmosphereService::kProvenConnectionSeconds) + 1);
+        } else {
+            server.send(ack(QStringLiteral("b%1").arg(drop), 1) + response(QStringLiteral("d")));
+            ASSERT_TRUE(waitFor([&] { return !delegate->takeBundles().isEmpty(); }));
+        }
+        server.dropAll();
+        ASSERT_TRUE(waitFor([&] { return server.upgrades.load() == drop + 1; }, 3000));
+        ASSERT_TRUE(waitFor([&] { return !channel->isReconnecting() && channel->isHeartbeatRunning(); }));
+    }
+    EXPECT_EQ(delegate->disconnects.load(), 0);
+    EXPECT_FALSE(logger->find(QStringLiteral("WebSocket re-connect timed out")));
 }
 
 TEST_F(SocketFixture, AConfirmationOfALostSocketSaysNothingOfTheNextOne)

@@ -13,6 +13,7 @@
 #include "BVWebService/WebServices/Regions/OLServerURLs.h"
 #include "platform/OLClock.h"
 #include "platform/OLNotificationCenter.h"
+#include "platform/OLWebSocket.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -312,6 +313,42 @@ TEST_F(MobileResponsesService, DroppedSocketsReconnectUntilTheSeriesRunsOut)
     ASSERT_TRUE(waitFor([&] { return log.count(kNotificationMobileResponsesConnected) == 2; }));
     EXPECT_TRUE(service->connected());
     EXPECT_FALSE(service->isTokenRefreshRunning());
+}
+
+TEST_F(MobileResponsesService, AServerThatBreaksEverySocketAfterConfirmingItEndsInALostConnection)
+{
+    // Each socket is confirmed and then broken by a message beyond the client's limit: the
+    // reconnects back off and run out instead of going on for ever.
+    OLClock::setScale(0.1);
+    control(QStringLiteral("polling/config"),
+            {{"frameAfterOpenChars", double(OLWebSocket::kDefaultMaxIncomingMessageBytes + 1)}});
+    const QString presenterPath = QStringLiteral("polling-server/legacy/pollingPresenter/B-1");
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(running(QStringLiteral("B-1"))) << "the first socket was confirmed";
+    ASSERT_TRUE(waitFor([&] { return log.count(kNotificationMobileResponsesLostConnection) == 1; }, 20000))
+        << m_standin.requests(QStringLiteral("polling"), presenterPath).size() << " sockets opened without giving up";
+    // Waits of 0, 1, 2, 3 and 4 s before the five reconnects, on a tenth of the clock.
+    EXPECT_GE(timer.elapsed(), 1000);
+    EXPECT_FALSE(service->connected());
+    EXPECT_EQ(m_standin.requests(QStringLiteral("polling"), presenterPath).size(), 1 + 5) << "the first open and five reconnects";
+    spinFor(1000);
+    EXPECT_EQ(m_standin.requests(QStringLiteral("polling"), presenterPath).size(), 1 + 5);
+    EXPECT_EQ(log.count(kNotificationMobileResponsesLostConnection), 1);
+
+    // Once the server behaves, retrying brings the session back, and an ordinary drop is
+    // reconnected at once as before.
+    control(QStringLiteral("polling/config"), {{"frameAfterOpenChars", 0}});
+    service->reconnectToSession();
+    ASSERT_TRUE(waitFor([&] { return log.count(kNotificationMobileResponsesConnected) == 2 && service->connected(); }));
+    control(QStringLiteral("polling/drop"), {{"mode", "abort"}});
+    ASSERT_TRUE(waitFor([&] {
+        return m_standin.requests(QStringLiteral("polling"), presenterPath).size() == 1 + 5 + 2
+               && sessionState(QStringLiteral("B-1")).value(QStringLiteral("presenterConnected")).toBool();
+    }));
+    EXPECT_TRUE(service->connected());
+    spinFor(500);
+    EXPECT_EQ(log.count(kNotificationMobileResponsesLostConnection), 1);
 }
 
 TEST_F(MobileResponsesService, TokenRefreshAnswered401LosesTheSession)

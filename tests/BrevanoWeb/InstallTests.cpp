@@ -100,7 +100,7 @@ TEST(WebApplicationInstall, InstallsTheBundleLauncherDesktopEntryMetainfoAndIcon
         const QByteArray logText = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray("(no log)");
         FAIL() << "no quit within 60 s of SIGTERM\nlog:\n" << logText.toStdString() << "\n" << program.diagnostics();
     }
-    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
 
     // The add-in application's launcher starts it from the installed bundle: without
     // PowerPoint it shows the system-requirements window and ends once it is dismissed.

@@ -63,7 +63,7 @@ TEST_F(AddInProgram, WithoutPowerPointShowsTheSystemRequirementsWindowLogsAndQui
         << program.diagnostics();
     ASSERT_TRUE(program.waitForExit(kWaitMs)) << program.diagnostics();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
     // Start-up ended at the check: no toolbar, no add-in message port, no analytics run.
     EXPECT_FALSE(program.sawWindow(QStringLiteral("mainWindow")));
     EXPECT_TRUE(control("GET", QStringLiteral("analytics")).value("posts").toArray().isEmpty());
@@ -98,7 +98,7 @@ TEST_F(AddInProgram, SignsInWithCookiesAnOlderWebApplicationLeftAndDeletesThem)
 
     ASSERT_TRUE(program.terminate()) << program.diagnostics();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
     // The run's analytics were uploaded before the process ended, with the PowerPoint version.
     const QJsonArray posts = control("GET", QStringLiteral("analytics")).value("posts").toArray();
     ASSERT_FALSE(posts.isEmpty());
@@ -120,7 +120,7 @@ TEST_F(AddInProgram, RemembersTheSignInAcrossARestart)
         ASSERT_TRUE(program.start()) << program.diagnostics();
         ASSERT_TRUE(waitForAddIn(program, QStringLiteral("signed in as Ada Lovelace"))) << program.diagnostics();
         ASSERT_TRUE(program.terminate()) << program.diagnostics();
-        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
     }
     EXPECT_TRUE(requests(QStringLiteral("account"), QStringLiteral("authenticate/login")).isEmpty());
 }
@@ -150,7 +150,7 @@ TEST_F(AddInProgram, OffersTheNewerVersionInTheUpdateWindowAfterTheSignIn)
         << program.texts(QStringLiteral("softwareUpdateWindow")).join(" | ").toStdString();
     EXPECT_TRUE(program.render(window, QStringLiteral("Program-AddIn-UpdateWindow"))) << program.diagnostics();
     ASSERT_TRUE(program.terminate()) << program.diagnostics();
-    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
 }
 
 // The application menu's About, Help and Preferences open the About page, the quick-start
@@ -197,7 +197,7 @@ TEST_F(AddInProgram, MenuItemsOpenAboutTheGuideAndThePreferencesAndFeedbackOpens
     EXPECT_EQ(QUrlQuery(mail).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
               QStringLiteral("PowerPoint for web v") + version.section('.', 0, 0) + '.' + version.section('.', 1, 1));
     ASSERT_TRUE(program.terminate()) << program.diagnostics();
-    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
 }
 
 // A quit while a hosted session runs is refused with one end-session prompt; ending the
@@ -221,7 +221,7 @@ TEST_F(AddInProgram, AQuitDuringAHostedSessionAsksToEndItAndQuitsOnceItEnded)
     ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
     ASSERT_TRUE(program.waitForExit(kWaitMs)) << program.diagnostics();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
     EXPECT_TRUE(program.output().contains(QStringLiteral("; no session running\n"))) << program.diagnostics();
     EXPECT_TRUE(control("GET", QStringLiteral("polling/state")).value("sessions").toArray().isEmpty());
     EXPECT_EQ(requests(QStringLiteral("polling"), QStringLiteral("instructor-polling/legacy/sessionApi/end")).size(), 1)
@@ -309,7 +309,7 @@ TEST_F(AddInProgram, ClickerAlertsOfferARejoinThatReachesTheHelperAndTellOfItsEx
     ASSERT_TRUE(program.waitForGone(exited, kWaitMs)) << program.diagnostics();
 
     ASSERT_TRUE(program.terminate()) << program.diagnostics();
-    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
 }
 #endif
 
@@ -342,7 +342,7 @@ TEST_F(AddInProgram, AClickerLinkThatCannotStartIsReported)
         ASSERT_TRUE(program.waitForGone(alert, kWaitMs)) << program.diagnostics();
         EXPECT_TRUE(program.waitFor(byName(QStringLiteral("mainWindow")), kWaitMs)) << program.diagnostics();
         ASSERT_TRUE(program.terminate()) << program.diagnostics();
-        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
     }
 }
 
@@ -429,7 +429,7 @@ TEST_F(AddInProgram, CopiesTheAddInsLibraryLaunchesPowerPointWithTheStartUpMacro
     EXPECT_TRUE(belowInside >= 20 && belowInside <= 30) << belowInside;
 
     ASSERT_TRUE(program.terminate()) << program.diagnostics();
-    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
 }
 
 // The toolbar of the real program against the PowerPoint its launch started: the refresh
@@ -486,7 +486,7 @@ TEST_F(AddInProgram, TheToolbarRefreshesTheSlidesAndGivesWayToTheRedozivWhileASh
     ASSERT_TRUE(waitFor([&] { return program.widget(toolbarWindow).value("visible").toBool(); }, kWaitMs)) << program.diagnostics();
     EXPECT_TRUE(program.find(redoziv).isEmpty() || !program.widget(redoziv).value("visible").toBool());
     ASSERT_TRUE(program.terminate()) << program.diagnostics();
-    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
 }
 #endif
 

@@ -72,7 +72,7 @@ TEST_F(WebProgramOnStandin, StartsOnTheSharedDomainCleansImageFoldersAndDropsOld
     putFile(OLPaths::zephylChartDirectory(), QStringLiteral("run-chart.png"));
     ASSERT_TRUE(program.terminate());
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
     EXPECT_TRUE(QFileInfo(OLPaths::zephylChartDirectory()).isDir());
     EXPECT_TRUE(QFileInfo(OLPaths::zephylHotspotImageDirectory()).isDir());
     EXPECT_TRUE(entries(OLPaths::zephylChartDirectory()).isEmpty());
@@ -121,7 +121,7 @@ TEST_F(WebProgramOnStandin, SignsInAutomaticallyWithRememberedCookies)
     EXPECT_TRUE(waitForDashboard(program, QStringLiteral("page built-in"), 15000)) << dashboardLine(program).toStdString();
     EXPECT_FALSE(requests(QStringLiteral("storage"), QStringLiteral("cdn/*")).isEmpty());
     ASSERT_TRUE(program.terminate());
-    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
 }
 
 #endif
@@ -139,7 +139,7 @@ TEST_F(WebProgramOnStandin, FirstRunWithoutASavedRegionStaysSignedOutWithoutAReg
     EXPECT_TRUE(requests(QStringLiteral("api"), QStringLiteral("account-api/users")).isEmpty());
     EXPECT_FALSE(OLSettingsController::sharedInstance()->systemSettings()->selectedRegion());
     ASSERT_TRUE(program.terminate());
-    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
 }
 #endif
 
@@ -161,6 +161,6 @@ TEST_F(WebProgramOnStandin, SettingsOpenFromTheDashboardsButton)
     EXPECT_EQ(settings.value("title").toString(), QStringLiteral("Settings"));
     EXPECT_TRUE(settings.value("modal").toBool());
     ASSERT_TRUE(program.terminate());
-    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
 }
 #endif

@@ -326,9 +326,41 @@ QString ProgramDriver::output() const { return QString::fromUtf8(m_output); }
 
 QString ProgramDriver::errors() const { return QString::fromUtf8(m_errors); }
 
+namespace {
+
+// What each thread of a program that is still running is doing, from /proc: a hang shows here.
+QString threadStates(qint64 pid)
+{
+    QString text;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const auto read = [&](const char *name) {
+            QFile file(tasks.filePath(tid + QLatin1Char('/') + QLatin1String(name)));
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+        };
+        const QString stat = read("stat");
+        const qsizetype close = stat.lastIndexOf(QLatin1Char(')'));
+        text += QStringLiteral("thread %1 %2 state %3 wchan %4\n")
+                    .arg(tid, read("comm"), close > 0 ? stat.mid(close + 2, 1) : QStringLiteral("?"), read("wchan"));
+        const QString stack = read("stack");
+        if (!stack.isEmpty())
+            text += stack + QLatin1Char('\n');
+    }
+    return text;
+}
+
+} // namespace
+
 std::string ProgramDriver::diagnostics() const
 {
-    return ("driver: " + m_lastError + "\nstdout:\n" + output() + "\nstderr:\n" + errors()).toStdString();
+    QString text = "driver: " + m_lastError + "\nstdout:\n" + output() + "\nstderr:\n" + errors();
+    if (isRunning() && processId() > 0)
+        text += QStringLiteral("\nstill running:\n") + threadStates(processId());
+    else if (m_process)
+        text += QStringLiteral("\nexit code %1 (%2)\n")
+                    .arg(m_process->exitCode())
+                    .arg(m_process->exitStatus() == QProcess::NormalExit ? QStringLiteral("normal") : QStringLiteral("crash"));
+    return text.toStdString();
 }
 
 bool ProgramDriver::terminate(int timeoutMs)

@@ -57,9 +57,9 @@ namespace {
 // E000...FFFF, as in compareByCodePoints), each plus 1 in 17 bits, three to a word, so that
 // a name that ends (0) sorts before any unit: comparing the words level by level is
 // comparing the names.
-void fillChunks(OLResults::SortKey &key, qsizetype depth)
+std::array<quint64, 2> chunks(const OLResults::SortKey &key, qsizetype depth)
 {
-    quint64 words[2] = {0, 0};
+    std::array<quint64, 2> words{0, 0};
     const qsizetype start = depth * 6;
     for (qsizetype i = start; i < start + 6; ++i) {
         quint64 unit = 0;
@@ -69,9 +69,15 @@ void fillChunks(OLResults::SortKey &key, qsizetype depth)
                 u = u >= 0xE000 ? char16_t(u - 0x800) : char16_t(u + 0x2000);
             unit = quint64(u) + 1;
         }
-        quint64 &word = words[(i - start) / 3];
+        quint64 &word = words[size_t(i - start) / 3];
         word = (word << 17) | unit;
     }
+    return words;
+}
+
+void fillChunks(OLResults::SortKey &key, qsizetype depth)
+{
+    const std::array<quint64, 2> words = chunks(key, depth);
     key.high = words[0];
     key.low = words[1];
 }
@@ -81,6 +87,9 @@ constexpr quint64 kLastUnitMask = (quint64(1) << 17) - 1;
 // Ranges this long are sorted by radix: in linear time, where a comparison sort's time per
 // key grows with the range.
 constexpr ptrdiff_t kRadixMinimum = 256;
+
+// Keys that, with as many in the scratch space, stay within a core's own cache.
+constexpr size_t kInCacheKeys = 16384;
 
 // The count as an unsigned number that orders larger counts first.
 inline quint64 countWord(qint64 count) { return ~(quint64(count) ^ (quint64(1) << 63)); }
@@ -112,6 +121,27 @@ void radixSort(OLResults::SortKey *first, OLResults::SortKey *last, OLResults::S
             if (((anyBits[w] ^ allBits[w]) >> shift) & 0xff)
                 digits.push_back({w, shift});
         }
+    }
+    // A range larger than the cache is split by its most significant byte first, in one
+    // pass, and each part then sorted while it is in the cache (rather than every byte's
+    // pass going out to memory).
+    if (m > kInCacheKeys && digits.size() > 1) {
+        const Digit top = digits.back();
+        std::array<size_t, 257> starts{};
+        for (const OLResults::SortKey *key = first; key < last; ++key)
+            ++starts[((word(*key, top.word) >> top.shift) & 0xff) + 1];
+        for (size_t b = 1; b < starts.size(); ++b)
+            starts[b] += starts[b - 1];
+        std::array<size_t, 256> place;
+        std::copy(starts.begin(), starts.end() - 1, place.begin());
+        for (const OLResults::SortKey *key = first; key < last; ++key)
+            scratch[place[(word(*key, top.word) >> top.shift) & 0xff]++] = *key;
+        std::copy(scratch, scratch + m, first);
+        for (size_t b = 0; b < 256; ++b) {
+            if (starts[b + 1] - starts[b] > 1)
+                radixSort(first + starts[b], first + starts[b + 1], scratch + starts[b]);
+        }
+        return;
     }
     std::vector<std::array<size_t, 256>> counts(digits.size());
     for (auto &c : counts)
@@ -158,7 +188,9 @@ OLResults::SortKey OLResults::sortKey(qint64 count, const QString &canonicalName
     return key;
 }
 
-void OLResults::sortKeys(std::vector<SortKey> &keys, bool stable)
+void OLResults::sortKeys(std::vector<SortKey> &keys, bool stable) { sortKeys(keys, stable, nullptr); }
+
+void OLResults::sortKeys(std::vector<SortKey> &keys, bool stable, const std::array<quint64, 2> *secondLevel)
 {
     struct Range {
         size_t begin;
@@ -191,7 +223,14 @@ void OLResults::sortKeys(std::vector<SortKey> &keys, bool stable)
         if (!std::all_of(keys.begin(), keys.end(), [&](const SortKey &key) { return key.high == high0 && key.low == low0; }))
             break;
         ++filled;
-        fillLevel(keys.data(), keys.data() + n, filled);
+        if (filled == 1 && secondLevel) {
+            for (size_t i = 0; i < n; ++i) {
+                keys[i].high = secondLevel[i][0];
+                keys[i].low = secondLevel[i][1];
+            }
+        } else {
+            fillLevel(keys.data(), keys.data() + n, filled);
+        }
     }
     std::unique_ptr<SortKey[]> scratch;
     std::vector<Range> pending{{0, n, filled}};
@@ -255,6 +294,9 @@ void OLResults::sort()
     const QString none;
     std::vector<SortKey> keys;
     keys.reserve(size_t(n));
+    // The second level of each name is read while the name is at hand: names alike in
+    // their first level (as most are) need no second trip to every name.
+    std::unique_ptr<std::array<quint64, 2>[]> second(new std::array<quint64, 2>[size_t(n)]);
     // Each row is fetched well ahead, its name's text half as far (by then the row is in).
     constexpr qsizetype kAhead = 8;
     const std::shared_ptr<OLResult> *rows = m_results.constData();
@@ -272,9 +314,10 @@ void OLResults::sort()
             canonicalNames.push_back(canonicalForm(result->name()));
             keys.push_back(sortKey(result->count(), canonicalNames.back(), i));
         }
+        second[size_t(i)] = chunks(keys.back(), 1);
     }
     // Stable: rows of equal count and name keep their order (they may differ otherwise).
-    sortKeys(keys, true);
+    sortKeys(keys, true, second.get());
     QList<std::shared_ptr<OLResult>> sorted;
     sorted.reserve(n);
     // Rows are moved out, not copied (a copy writes the row's shared count), from a list

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -74,6 +75,8 @@ public:
     // in the order of their indexes; `stable` keeps that order for keys that tie in count
     // and name.
     static void sortKeys(std::vector<SortKey> &keys, bool stable);
+    // With the keys' second level at hand (in the keys' order), for names that tie in their first.
+    static void sortKeys(std::vector<SortKey> &keys, bool stable, const std::array<quint64, 2> *secondLevel);
 
     // Appends new rows to a row list in blocks: one allocation holds up to kRowBlock rows
     // and each row's pointer shares the block's. Trimmed results keep only the blocks of

@@ -98,7 +98,6 @@ void OLAtmosphereService::connectSocket(bool fromOutside, quint64 series, const 
             m_attemptingWebSocketReconnect = false;
             m_disconnectRequested = false;
             ++m_reconnectSeries;
-            m_lastLossReason.clear();
             m_repeatedLosses = 0;
         }
         m_confirmedAtSeconds = 0;
@@ -242,20 +241,20 @@ void OLAtmosphereService::socketFailed(quint64 generation, const OLError &error,
         giveUp();
         return;
     }
-    attemptReconnect(QStringLiteral("failed %1 %2: %3").arg(error.code).arg(httpStatus).arg(error.description));
+    attemptReconnect();
 }
 
-void OLAtmosphereService::socketClosed(quint64 generation, int code, const QString &reason, bool wasClean)
+void OLAtmosphereService::socketClosed(quint64 generation, int /*code*/, const QString &reason, bool wasClean)
 {
     logLine(QStringLiteral("WebSocket closed with reason: ") + reason + QStringLiteral(", wasClean: ")
                 + (wasClean ? QStringLiteral("true") : QStringLiteral("false")),
             OLLogLevel::error);
     if (!dropFailedSocket(generation))
         return;
-    attemptReconnect(QStringLiteral("closed %1: %2").arg(code).arg(reason));
+    attemptReconnect();
 }
 
-void OLAtmosphereService::attemptReconnect(const QString &lossReason)
+void OLAtmosphereService::attemptReconnect()
 {
     bool exhausted = false;
     {
@@ -266,15 +265,14 @@ void OLAtmosphereService::attemptReconnect(const QString &lossReason)
         const bool proven =
             m_confirmedAtSeconds > 0 && OLClock::nowSeconds() - m_confirmedAtSeconds >= OLClock::scaled(kProvenConnectionSeconds);
         m_confirmedAtSeconds = 0;
-        if (proven || lossReason != m_lastLossReason) {
-            m_lastLossReason = lossReason;
+        if (proven)
             m_repeatedLosses = 0;
-        }
         ++m_repeatedLosses;
         if (!m_attemptingWebSocketReconnect) {
-            // A server that confirms each socket and then loses it again for the same reason
-            // would end every series at once: such a loss goes on with the count (and the
-            // waits) of the one before, so it backs off and ends in a lost connection.
+            // A server that confirms each socket and then drops it (an oversized or malformed
+            // frame, say) would end every series at once: a loss before the connection proved
+            // itself goes on with the count (and the waits) of the one before, so it backs off
+            // and ends in a lost connection.
             m_webSocketReconnectAttempts = m_repeatedLosses - 1;
             m_attemptingWebSocketReconnect = true;
             ++m_reconnectSeries;
@@ -333,7 +331,6 @@ void OLAtmosphereService::disconnect()
         m_attemptingWebSocketReconnect = false;
         m_disconnectRequested = true;
         ++m_reconnectSeries;
-        m_lastLossReason.clear();
         m_repeatedLosses = 0;
         stopHeartbeatLocked();
         watchdog = m_webSocketFailureOperation;

@@ -84,8 +84,7 @@ private:
     // Detaches and drops the socket of generation and stops the heartbeat; false when
     // that socket is no longer the current one.
     bool dropFailedSocket(quint64 generation);
-    // lossReason: what ended the socket (the close code and reason, or the failure).
-    void attemptReconnect(const QString &lossReason);
+    void attemptReconnect();
     void reconnectNow(quint64 series);
     void closeSocket();
     void giveUp();
@@ -114,9 +113,8 @@ private:
     bool m_attemptingWebSocketReconnect = false;
     int m_webSocketReconnectAttempts = 0;
     quint64 m_reconnectSeries = 0;
-    // Losses in a row for one reason, each on a connection that never proved itself (by
-    // carrying a bundle or staying up for kProvenConnectionSeconds).
-    QString m_lastLossReason;
+    // Losses in a row, each of a connection that never proved itself by carrying a bundle
+    // or staying up for kProvenConnectionSeconds, whatever ended it.
     int m_repeatedLosses = 0;
     double m_confirmedAtSeconds = 0; // OLClock time of the current socket's SOCKET_OPEN
     std::shared_ptr<OLTimer> m_reconnectTimer;

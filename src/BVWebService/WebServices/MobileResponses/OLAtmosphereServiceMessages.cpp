@@ -177,8 +177,10 @@ void OLAtmosphereService::processAtmosphereBundle()
         std::lock_guard lock(m_mutex);
         if (!m_bundleAcknowledgement || m_bundleMemberCount < m_bundleAcknowledgement->numberOfMessages())
             return;
-        // A socket that carries bundles works: a loss after it is no repeated fault.
-        m_repeatedLosses = 0;
+        // A socket that carries bundles works: a loss after it starts a new series. A
+        // bundle of a socket already lost proves nothing of the current one.
+        if (!frameIsStaleLocked())
+            m_repeatedLosses = 0;
         acknowledgement = std::move(m_bundleAcknowledgement);
         m_bundleAcknowledgement.reset();
         messages = std::move(m_bundleMessages);
