@@ -58,6 +58,10 @@ public:
     // The top-level client windows the window manager manages (_NET_CLIENT_LIST).
     QList<quint32> clients() const;
 
+    // The StartupWMClass a desktop entry file names (empty when it names none): the class
+    // a shell ties the program's windows to the entry by.
+    static QString startupWmClass(const QString &desktopEntry);
+
 private:
     bool runTool(const QString &program, const QStringList &arguments, QString *output = nullptr);
     quint32 atom(const QString &name) const;
