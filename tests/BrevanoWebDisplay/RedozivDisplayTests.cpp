@@ -275,6 +275,32 @@ TEST_F(RedozivOnDisplay, StaysOnTopWithoutTheShowsKeyboardAndOutOfItsPictures)
     EXPECT_TRUE(display.save(QStringLiteral("Redoziv-ToolTipWhileInactive"), frame.united(tipFrame).adjusted(-20, -20, 20, 20)));
 }
 
+// The first hover after the bar appears over the show shows its tool tip on the screen,
+// while the show keeps the keyboard, though the refresh's progress window goes and the
+// bar leaves the screen for the slide's picture while the pointer rests on the button.
+TEST_F(RedozivOnDisplay, ShowsAToolTipOnTheFirstHoverAfterItAppears)
+{
+    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+    ASSERT_NO_FATAL_FAILURE(startShow(program));
+    ASSERT_NO_FATAL_FAILURE(waitForBarInPlace(program));
+    const quint32 bar = winId(program, kRedoziv);
+    EXPECT_TRUE(waitFor([&] { return display.activeWindow() != 0 && display.activeWindow() != bar; }, kWaitMs))
+        << stackingOf(program);
+    const quint32 showWindow = display.activeWindow();
+    const QRect frame = frameOf(program, byWindow(kRedoziv));
+    const QRect button = frameOf(program, byName(QStringLiteral("addSlideButton"), kRedoziv));
+    ASSERT_TRUE(display.moveTo(button.center() + QPoint(0, 6))) << display.error().toStdString();
+    ASSERT_TRUE(display.moveTo(button.center())) << display.error().toStdString();
+    const QJsonObject tip{{"window", "QTipLabel"}, {"text", "Add a question slide"}};
+    ASSERT_TRUE(program.waitFor(tip, 10000)) << stackingOf(program);
+    const QRect tipFrame = frameOf(program, byWindow(QStringLiteral("QTipLabel")));
+    const QImage tipPicture = program.picture(byWindow(QStringLiteral("QTipLabel")));
+    EXPECT_TRUE(waitFor([&] { return closeShare(display.grab(tipFrame), tipPicture, 8) > 0.9; }, 10000))
+        << closeShare(display.grab(tipFrame), tipPicture, 8);
+    EXPECT_EQ(display.activeWindow(), showWindow);
+    EXPECT_TRUE(display.save(QStringLiteral("Redoziv-ToolTipOnFirstHover"), frame.united(tipFrame).adjusted(-20, -20, 20, 20)));
+}
+
 // The custom-question window, opened from the bar during the show, takes the keyboard on
 // a click; typed text reaches its fields, and Insert adds the question's slide in PowerPoint.
 TEST_F(RedozivOnDisplay, TheCustomQuestionWindowTakesTheKeyboardAndInsertsItsSlide)

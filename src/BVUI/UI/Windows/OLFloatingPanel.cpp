@@ -6,7 +6,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QToolTip>
 #include <QWindow>
 
 OLFloatingPanel::OLFloatingPanel(const QRect &contentRect)
@@ -19,6 +23,8 @@ OLFloatingPanel::OLFloatingPanel(const QRect &contentRect)
     if (contentRect.isValid())
         setGeometry(contentRect);
     setProperty(kAllSpacesProperty, true);
+    m_toolTipWakeUp.setSingleShot(true);
+    connect(&m_toolTipWakeUp, &QTimer::timeout, this, &OLFloatingPanel::showRestingToolTip);
     // Presses reach the deepest widget, not this window: watched application-wide.
     qApp->installEventFilter(this);
 }
@@ -43,12 +49,35 @@ void OLFloatingPanel::setAcceptsKeyboard(bool accepts)
         activateWindow();
 }
 
+void OLFloatingPanel::showRestingToolTip()
+{
+    if (!isVisible() || QToolTip::isVisible() || QGuiApplication::mouseButtons() != Qt::NoButton)
+        return;
+    const QPoint global = QCursor::pos();
+    QWidget *widget = QApplication::widgetAt(global);
+    if (!widget || widget->window() != this)
+        return;
+    QHelpEvent help(QEvent::ToolTip, widget->mapFromGlobal(global), global);
+    QCoreApplication::sendEvent(widget, &help);
+}
+
 bool OLFloatingPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
-        auto *widget = static_cast<QWidget *>(watched);
-        if (widget->window() == this && takesKeyboard(widget))
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::Enter && type != QEvent::MouseMove && type != QEvent::ToolTip)
+        return QWidget::eventFilter(watched, event);
+    auto *widget = watched->isWidgetType() ? static_cast<QWidget *>(watched) : nullptr;
+    if (!widget || widget->window() != this)
+        return QWidget::eventFilter(watched, event);
+    if (type == QEvent::MouseButtonPress) {
+        m_toolTipWakeUp.stop();
+        if (takesKeyboard(widget))
             setAcceptsKeyboard(true);
+    } else if (type == QEvent::ToolTip) {
+        m_toolTipWakeUp.stop();
+    } else if (QGuiApplication::mouseButtons() == Qt::NoButton) {
+        // Later than Qt's own wake-up, which wins whenever nothing has cancelled it.
+        m_toolTipWakeUp.start(style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, widget) + 150);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QTimer>
 #include <QWidget>
 
 // A panel that floats over the application the presenter shows: frameless, above other
@@ -40,6 +41,13 @@ private:
     // from doing so.
     void setAcceptsKeyboard(bool accepts);
 
+    // Shows the tool tip of the widget under a resting pointer, if Qt has not.
+    void showRestingToolTip();
+
     QPoint m_dragOffset;
+    // Qt wakes a tool tip only on a mouse move and forgets it on any focus change or
+    // Leave in the application (a window of ours closing, the panel hidden for a
+    // capture): a pointer resting on a button would never get its tip.
+    QTimer m_toolTipWakeUp;
     bool m_dragging = false;
 };
