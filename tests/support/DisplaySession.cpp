@@ -319,3 +319,8 @@ QList<quint32> DisplaySession::clients() const
 {
     return words(xcbProperty(m_connection, m_root, atom(QStringLiteral("_NET_CLIENT_LIST")), XCB_ATOM_WINDOW));
 }
+
+QList<quint32> DisplaySession::stacking() const
+{
+    return words(xcbProperty(m_connection, m_root, atom(QStringLiteral("_NET_CLIENT_LIST_STACKING")), XCB_ATOM_WINDOW));
+}

@@ -57,6 +57,8 @@ public:
     bool isViewable(quint32 window) const;
     // The top-level client windows the window manager manages (_NET_CLIENT_LIST).
     QList<quint32> clients() const;
+    // The same, bottom to top as the window manager stacks them (_NET_CLIENT_LIST_STACKING).
+    QList<quint32> stacking() const;
 
 private:
     bool runTool(const QString &program, const QStringList &arguments, QString *output = nullptr);
