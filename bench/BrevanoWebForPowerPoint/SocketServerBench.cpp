@@ -66,7 +66,9 @@ void runSenders(benchmark::State &state, int messageID, const QString &notificat
         notification, [&handled](const OLNotification &) { handled.fetch_add(1, std::memory_order_relaxed); }));
 
     qint64 lost = 0;
+    double sendingSeconds = 0; // until the last sender handed over its last frame
     for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
         const qint64 target = handled.load() + qint64(kSenders) * kMessagesPerSender;
         std::atomic<int> failedSends{0};
         std::vector<std::thread> senders;
@@ -78,6 +80,7 @@ void runSenders(benchmark::State &state, int messageID, const QString &notificat
             });
         for (auto &t : senders)
             t.join();
+        sendingSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (handled.load() < target - failedSends.load() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -86,6 +89,10 @@ void runSenders(benchmark::State &state, int messageID, const QString &notificat
     }
     state.SetItemsProcessed(state.iterations() * kSenders * kMessagesPerSender);
     state.counters["lost"] = double(lost);
+    // Frames handed over per second: when this equals the intake, the senders' connects
+    // (the server's accepts) are what limits it, not the handling.
+    state.counters["sent_per_s"] =
+        sendingSeconds > 0 ? double(state.iterations() * kSenders * kMessagesPerSender) / sendingSeconds : 0;
 }
 
 void BM_TcpServerIntake_EventMessage(benchmark::State &state)

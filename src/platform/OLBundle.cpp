@@ -1,5 +1,7 @@
 #include "platform/OLBundle.h"
 
+#include "platform/OLXMLPrescan.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -151,7 +153,11 @@ QVariantMap OLBundle::readPropertyList(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QXmlStreamReader xml(&file);
+    // Looked over whole before reading, as a declaration anywhere stalls Qt's reader.
+    const QByteArray bytes = file.readAll();
+    if (propertyListRefusal(bytes))
+        return {};
+    QXmlStreamReader xml(bytes);
     while (xml.readNextStartElement()) {
         if (xml.name() == QLatin1String("plist"))
             continue;
@@ -160,4 +166,10 @@ QVariantMap OLBundle::readPropertyList(const QString &path)
         xml.skipCurrentElement();
     }
     return {};
+}
+
+const char *OLBundle::propertyListRefusal(QByteArrayView bytes)
+{
+    // A property list names Apple's DTD in its header; its elements carry at most "version".
+    return OLXMLPrescan::refusal(bytes, {16, true});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -30,7 +31,11 @@ public:
     QStringList preferredLocalizations() const;
 
     // Reads an XML property list's top-level dictionary (strings, numbers, Booleans, arrays).
+    // Empty when the file is no property list that is safe to read.
     static QVariantMap readPropertyList(const QString &path);
+    // Why bytes must not reach an XML reader as a property list (an internal DTD subset, a
+    // tag of many attributes), or null.
+    static const char *propertyListRefusal(QByteArrayView bytes);
 
 private:
     explicit OLBundle(const QString &path);

@@ -15,7 +15,8 @@ namespace {
 int receiveTimeoutMs() { return std::max(1, int(OLClock::scaled(OLMessagePortWire::kReceiveTimeoutSeconds) * 1000.0)); }
 
 // Reads one connection's requests; owned by (and living on the thread of) its socket.
-void serveConnection(QLocalSocket *socket, const OLMessagePortServer::Handler &handler)
+void serveConnection(QLocalSocket *socket, const OLMessagePortServer::Handler &handler,
+                     const OLMessagePortServer::MissingDataHandler &missingData)
 {
     auto buffer = std::make_shared<QByteArray>();
     auto *timer = new QTimer(socket);
@@ -27,7 +28,23 @@ void serveConnection(QLocalSocket *socket, const OLMessagePortServer::Handler &h
         socket->abort();
         socket->deleteLater();
     };
-    QObject::connect(timer, &QTimer::timeout, socket, drop);
+    // What is left when the connection ends: a request whose header came without its data.
+    auto reportUnfinished = [buffer, missingData] {
+        if (!missingData || buffer->isEmpty())
+            return;
+        const auto result = OLMessagePortWire::decodeRequest(std::string_view(buffer->constData(), size_t(buffer->size())));
+        buffer->clear();
+        if (result.status == OLMessagePortWire::DecodeStatus::Incomplete && result.hasHeader) {
+            try {
+                missingData(result.messageID);
+            } catch (...) {
+            }
+        }
+    };
+    QObject::connect(timer, &QTimer::timeout, socket, [reportUnfinished, drop] {
+        reportUnfinished();
+        drop();
+    });
 
     auto drain = [socket, buffer, timer, handler, drop] {
         buffer->append(socket->readAll());
@@ -53,9 +70,10 @@ void serveConnection(QLocalSocket *socket, const OLMessagePortServer::Handler &h
         }
     };
     QObject::connect(socket, &QLocalSocket::readyRead, socket, drain);
-    QObject::connect(socket, &QLocalSocket::disconnected, socket, [socket, drain] {
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, [socket, drain, reportUnfinished] {
         if (socket->bytesAvailable() > 0)
             drain();
+        reportUnfinished();
         socket->deleteLater();
     });
     timer->start();
@@ -64,13 +82,14 @@ void serveConnection(QLocalSocket *socket, const OLMessagePortServer::Handler &h
 }
 } // namespace
 
-std::shared_ptr<OLMessagePortServer> OLMessagePortServer::create(const QString &portName, Handler handler)
+std::shared_ptr<OLMessagePortServer> OLMessagePortServer::create(const QString &portName, Handler handler,
+                                                                 MissingDataHandler missingData)
 {
-    return std::shared_ptr<OLMessagePortServer>(new OLMessagePortServer(portName, std::move(handler)));
+    return std::shared_ptr<OLMessagePortServer>(new OLMessagePortServer(portName, std::move(handler), std::move(missingData)));
 }
 
-OLMessagePortServer::OLMessagePortServer(const QString &portName, Handler handler)
-    : m_portName(portName), m_handler(std::move(handler))
+OLMessagePortServer::OLMessagePortServer(const QString &portName, Handler handler, MissingDataHandler missingData)
+    : m_portName(portName), m_handler(std::move(handler)), m_missingData(std::move(missingData))
 {}
 
 OLMessagePortServer::~OLMessagePortServer() { stop(); }
@@ -125,10 +144,12 @@ bool OLMessagePortServer::start()
 void OLMessagePortServer::acceptConnections()
 {
     QLocalServer *server = m_server.data();
-    const Handler handler = m_handler; // the connections never reach back into this object
-    QObject::connect(server, &QLocalServer::newConnection, server, [server, handler] {
+    // The connections never reach back into this object.
+    const Handler handler = m_handler;
+    const MissingDataHandler missingData = m_missingData;
+    QObject::connect(server, &QLocalServer::newConnection, server, [server, handler, missingData] {
         while (QLocalSocket *socket = server->nextPendingConnection())
-            serveConnection(socket, handler);
+            serveConnection(socket, handler, missingData);
     });
 }
 

@@ -66,6 +66,8 @@ DecodeResult decodeRequest(std::string_view bytes)
     DecodeResult result;
     if (bytes.size() < kHeaderSize)
         return result;
+    result.hasHeader = true;
+    result.messageID = static_cast<std::int32_t>(readBigEndian(bytes, 0));
     const std::uint32_t length = readBigEndian(bytes, 4);
     if (length > kMaxPayloadSize) {
         result.status = DecodeStatus::TooLarge;
@@ -74,7 +76,6 @@ DecodeResult decodeRequest(std::string_view bytes)
     if (bytes.size() - kHeaderSize < length)
         return result;
     result.status = DecodeStatus::Complete;
-    result.messageID = static_cast<std::int32_t>(readBigEndian(bytes, 0));
     result.payload = bytes.substr(kHeaderSize, length);
     result.consumed = kHeaderSize + length;
     return result;

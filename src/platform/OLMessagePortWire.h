@@ -43,6 +43,9 @@ enum class DecodeStatus {
 
 struct DecodeResult {
     DecodeStatus status = DecodeStatus::Incomplete;
+    // Whether the 8-byte header has come; messageID is read from it, also while the
+    // payload is still Incomplete.
+    bool hasHeader = false;
     std::int32_t messageID = 0;
     std::string_view payload; // points into the decoded bytes
     std::size_t consumed = 0;

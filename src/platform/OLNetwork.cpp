@@ -259,6 +259,9 @@ std::shared_ptr<OLNetworkTask> OLNetwork::submit(const OLHttpRequest &request, C
         for (const auto &[name, value] : request.headers)
             req.setRawHeader(name, value);
         req.setTransferTimeout(std::max(1, int(OLClock::scaled(request.timeoutSeconds) * 1000.0)));
+        // Qt's HTTP/2 grants the peer more window as data arrives, not as it is read: the
+        // read-buffer limit below would not hold, and an endless body would fill memory.
+        req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
         if (!request.handleCookies) {
             req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
             req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
@@ -319,6 +322,11 @@ std::shared_ptr<OLNetworkTask> OLNetwork::submit(const OLHttpRequest &request, C
                     sink->fileFailed = true;
                 sink->file->close();
                 r.bytesWritten = sink->received;
+                // A refused body is no body: its first part is not left for anyone to take.
+                if (sink->tooLarge) {
+                    sink->file->remove();
+                    r.bytesWritten = 0;
+                }
             } else if (!sink->tooLarge) {
                 sink->body.squeeze();
                 r.body = std::move(sink->body);

@@ -30,7 +30,7 @@ struct OLHttpRequest {
     QString downloadFilePath; // when set, the body is written to this file
     // The most body bytes accepted; 0 takes the default of the request's kind (in memory
     // or to a file). A larger body, announced or streamed, ends the request with
-    // OLNetworkError::DataLengthExceedsMaximum and no body.
+    // OLNetworkError::DataLengthExceedsMaximum and no body (the download file is removed).
     qint64 maxBodyBytes = 0;
 
     static constexpr qint64 kDefaultMaxBodyBytes = qint64(64) << 20; // held in memory

@@ -84,6 +84,7 @@ TEST_F(CourseSelection, WhileTheReservedIdsLoadTheSessionListSaysSoAndStartWaits
     EXPECT_TRUE(pane->isBusy());
     EXPECT_FALSE(pane->startButton()->isEnabled());
     EXPECT_FALSE(pane->sessionPopUpButton()->isEnabled());
+    EXPECT_FALSE(pane->defaultCourseCheckBox()->isEnabled());
     EXPECT_EQ(pane->sessionPopUpButton()->currentText(), QStringLiteral("Loading..."));
     EXPECT_TRUE(pane->progressIndicator()->isAnimating());
     EXPECT_FALSE(pane->progressIndicator()->isHidden());
@@ -92,6 +93,8 @@ TEST_F(CourseSelection, WhileTheReservedIdsLoadTheSessionListSaysSoAndStartWaits
     ASSERT_TRUE(waitFor([pane] { return !pane->isBusy(); }, 10000));
     EXPECT_EQ(items(pane->sessionPopUpButton()).join(QLatin1Char('|')).toStdString(), "Random");
     EXPECT_TRUE(pane->startButton()->isEnabled());
+    EXPECT_TRUE(pane->defaultCourseCheckBox()->isEnabled());
+    EXPECT_TRUE(pane->defaultCourseCheckBox()->isChecked());
 }
 
 TEST_F(CourseSelection, WithoutCoursesStartWaitsForACourseNameAndTheNameRowFollowsTheChoice)

@@ -307,15 +307,31 @@ TEST_F(MessagePortServerTest, BadFramesCloseTheirConnectionOnly)
 TEST_F(MessagePortServerTest, ClientThatNeverFinishesItsRequestIsDroppedAfterTheReceiveTimeOut)
 {
     OLClock::setScale(0.02); // 5 s become 100 ms
-    ASSERT_NO_FATAL_FAILURE(startServer());
+    std::mutex mutex;
+    QList<qint64> withoutData;
+    server = OLMessagePortServer::create(QString::fromStdString(OLMessagePortWire::addInPortName()), inbox.handler(),
+                                         [&](qint64 id) {
+                                             std::lock_guard lock(mutex);
+                                             withoutData << id;
+                                         });
+    ASSERT_TRUE(server->start()) << server->lastError().toStdString();
+    path = server->socketPath();
     auto silent = connectClient(path);
     auto partial = connectClient(path);
-    ASSERT_TRUE(silent && partial);
+    auto shortHeader = connectClient(path);
+    ASSERT_TRUE(silent && partial && shortHeader);
     partial->write(header(3, 10) + "abc");
     partial->flush();
+    shortHeader->write(header(4, 10).left(5));
+    shortHeader->flush();
     EXPECT_TRUE(waitDisconnected(*silent, 3000));
     EXPECT_TRUE(waitDisconnected(*partial, 3000));
+    EXPECT_TRUE(waitDisconnected(*shortHeader, 3000));
     EXPECT_EQ(inbox.count(), 0u);
+    // Only the request whose header came is reported, once.
+    spinFor(50);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(withoutData, QList<qint64>{3});
 }
 
 TEST_F(MessagePortServerTest, TakesOverAStaleSocketFileAndRemovesItWhenStopped)

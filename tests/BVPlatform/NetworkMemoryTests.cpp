@@ -3,34 +3,18 @@
 
 #include "platform/OLNetwork.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/MeasuredChild.h"
 #include "support/TestSupport.h"
+#include "support/TlsIdentity.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
-#include <optional>
+#include <algorithm>
 
 #ifdef BV_FETCH_PROGRAM
-
-namespace {
-
-// A field of /proc/<pid>/status in bytes ("VmRSS", "VmHWM").
-std::optional<qint64> statusBytes(qint64 pid, const QByteArray &field)
-{
-    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 TEST(NetworkMemory, AnEndlessBodyIsRefusedWithinItsLimitPlusAFewMegabytes)
 {
@@ -40,68 +24,61 @@ TEST(NetworkMemory, AnEndlessBodyIsRefusedWithinItsLimitPlusAFewMegabytes)
 #else
     constexpr qint64 slack = qint64(16) << 20;
 #endif
-    LoopbackHttpServer server([](const LoopbackHttpServer::Request &) {
+    const auto endless = [](const LoopbackHttpServer::Request &) {
         LoopbackHttpServer::Response response;
         response.endless = true;
         response.body = QByteArray(256 * 1024, 'e');
         return response;
-    });
+    };
+    LoopbackHttpServer server(endless);
+    // Over TLS the peer may offer HTTP/2, whose flow control would let it send past any
+    // read buffer: the request stays on HTTP/1.1.
+    const TlsIdentity identity = TlsIdentity::make();
+    LoopbackHttpServer tlsServer(endless, {identity.certificatePem, identity.keyPem, {"h2", "http/1.1"}});
+    const QString certificateFile = testRoot() + QStringLiteral("/loopback certificate.pem");
+    {
+        QFile file(certificateFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(identity.certificatePem) == identity.certificatePem.size());
+    }
     const struct {
         const char *name;
+        bool overTls;
         bool toFile;
         qint64 limit; // 0: the default of the kind
         qint64 allowedGrowth;
     } cases[] = {
-        {"in memory", false, 0, OLHttpRequest::kDefaultMaxBodyBytes + slack},
-        {"to a file", true, qint64(256) << 20, slack},
+        {"in memory", false, false, 0, OLHttpRequest::kDefaultMaxBodyBytes + slack},
+        {"to a file", false, true, qint64(256) << 20, slack},
+        {"in memory, over TLS offering HTTP/2", true, false, 0, OLHttpRequest::kDefaultMaxBodyBytes + slack},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = c.toFile ? testRoot() + QStringLiteral("/endless.bin") : QString();
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        // Under AddressSanitizer freed blocks wait in a quarantine that would count as held.
-        environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                           environment.value(QStringLiteral("ASAN_OPTIONS"))
-                               + QStringLiteral(":quarantine_size_mb=0:thread_local_quarantine_size_kb=0:detect_leaks=0"));
-        child.setProcessEnvironment(environment);
-        child.start(QStringLiteral(BV_FETCH_PROGRAM), {server.url(QStringLiteral("/endless")), file, QString::number(c.limit)});
-        QByteArray output;
-        // Until the output after the last match holds text.
-        qsizetype from = 0;
-        auto readUntil = [&](const QByteArray &text, int timeoutMs) {
-            return waitFor(
-                [&] {
-                    output += child.readAllStandardOutput();
-                    const qsizetype at = output.indexOf(text, from);
-                    if (at >= 0)
-                        from = at + text.size();
-                    return at >= 0;
-                },
-                timeoutMs);
-        };
-        ASSERT_TRUE(readUntil("READY", 10000)) << child.readAllStandardError().toStdString();
-        const auto before = statusBytes(child.processId(), "VmRSS");
-        ASSERT_TRUE(before);
-        child.write("go\n");
-        ASSERT_TRUE(readUntil("DONE", 60000) && readUntil("\n", 5000)) << output.toStdString();
-        const auto peak = statusBytes(child.processId(), "VmHWM");
-        child.closeWriteChannel();
-        EXPECT_TRUE(child.waitForFinished(10000));
-        ASSERT_TRUE(peak);
+        const QString url = (c.overTls ? tlsServer : server).url(QStringLiteral("/endless"));
+        MeasuredChild child(QStringLiteral(BV_FETCH_PROGRAM),
+                            {url, file, QString::number(c.limit), c.overTls ? certificateFile : QString()});
+        ASSERT_TRUE(child.waitUntilReady()) << child.output().toStdString();
+        qint64 largestFile = 0;
+        ASSERT_TRUE(child.run(60000, [&] { largestFile = std::max(largestFile, QFileInfo(file).size()); }))
+            << child.output().toStdString();
 
-        const QList<QByteArray> done = output.mid(output.indexOf("DONE")).trimmed().split(' ');
-        ASSERT_EQ(done.size(), 4) << output.toStdString();
-        EXPECT_EQ(done[1].toInt(), int(OLNetworkError::DataLengthExceedsMaximum));
-        EXPECT_EQ(done[2].toLongLong(), 0); // no part of a refused body is handed on
+        const QList<QByteArray> done = child.doneFields();
+        ASSERT_EQ(done.size(), 3) << child.output().toStdString();
+        EXPECT_EQ(done[0].toInt(), int(OLNetworkError::DataLengthExceedsMaximum));
+        EXPECT_EQ(done[1].toLongLong(), 0); // no part of a refused body is handed on
         const qint64 limit = c.limit > 0 ? c.limit : OLHttpRequest::kDefaultMaxBodyBytes;
         if (c.toFile) {
-            EXPECT_LE(done[3].toLongLong(), limit);
-            EXPECT_LE(QFileInfo(file).size(), limit);
-            QFile::remove(file);
+            EXPECT_EQ(done[2].toLongLong(), 0);
+            EXPECT_LE(largestFile, limit);
+            EXPECT_FALSE(QFileInfo::exists(file)) << "a refused download leaves no partial file";
         }
-        const qint64 growth = *peak - *before;
+        const qint64 growth = child.growth().value_or(0);
         EXPECT_LE(growth, c.allowedGrowth) << "the peak was " << (growth >> 20) << " MiB over the start";
+        if (c.overTls) {
+            const QList<QByteArray> protocols = tlsServer.negotiatedProtocols();
+            EXPECT_EQ(protocols.size(), 1);
+            EXPECT_FALSE(protocols.contains("h2")) << "HTTP/2 was negotiated";
+        }
         std::printf("%s: peak %lld MiB over the start\n", c.name, static_cast<long long>(growth >> 20));
     }
 }

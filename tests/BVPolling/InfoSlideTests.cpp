@@ -1,6 +1,7 @@
 #include "PollingTestSupport.h"
 
 #include "BVDataObjects/Other/OLScreenshotGenerator.h"
+#include "BVWebService/WebServices/Regions/OLServerURLs.h"
 
 #include <QBuffer>
 
@@ -12,6 +13,21 @@ public:
 
 class InfoSlideTest : public PollingFixture {
 protected:
+    // The fake content server answers with addresses on the region's API host.
+    void SetUp() override
+    {
+        PollingFixture::SetUp();
+        auto region = std::make_shared<OLRegion>();
+        region->setRegionId(QStringLiteral("test"));
+        region->setDisplayName(QStringLiteral("Test"));
+        region->setUrls({OLRegionURL(OLRegionURLType::globalOsterlinApi, QStringLiteral("https://files.example/api/"))});
+        OLServerURLs::setCurrentRegion(region);
+    }
+    void TearDown() override
+    {
+        OLServerURLs::setCurrentRegion(nullptr);
+        PollingFixture::TearDown();
+    }
     bool openInfoSlide()
     {
         Outcome<bool> ok;
@@ -30,12 +46,28 @@ TEST_F(InfoSlideTest, ConnectedSlideShowsTheUploadedScreenshot)
     std::lock_guard lock(service->mutex);
     ASSERT_EQ(service->openedSlides.size(), 1u);
     const auto &slide = service->openedSlides.front();
-    EXPECT_EQ(slide->html(), "<p><img src=\"https://files.example/a&quot;b.jpg\"/></p>");
+    EXPECT_EQ(slide->html(), "<p><img src=\"https://files.example/a%22b.jpg\"/></p>");
     EXPECT_EQ(slide->files(), QStringList{service->uploadUrl});
     ASSERT_EQ(service->uploadedNames.size(), 1u);
     EXPECT_EQ(service->uploadedNames.front(), "screenshot.jpg");
     EXPECT_EQ(service->uploadedTypes.front(), "image/jpeg");
     EXPECT_FALSE(session->polling());
+}
+
+// What goes into participants' HTML must be one of the hosted services' own addresses.
+TEST_F(InfoSlideTest, AnUploadAnsweredWithAForeignAddressOpensNothing)
+{
+    for (const QString &address : {QStringLiteral("https://evil.example/x.jpg"), QStringLiteral("http://files.example/x.jpg"),
+                                   QStringLiteral("javascript:alert(1)"), QStringLiteral("file:///etc/passwd")}) {
+        SCOPED_TRACE(address.toStdString());
+        log->clear();
+        service->uploadUrl = address;
+        EXPECT_FALSE(openInfoSlide());
+        EXPECT_EQ(log->count("service.uploadImage"), 1);
+        EXPECT_EQ(log->count("service.openInfoSlide"), 0);
+    }
+    EXPECT_TRUE(logger->texts().contains(
+        "OLPollingSession: Refused an address outside the hosted services: https://evil.example"));
 }
 
 TEST_F(InfoSlideTest, WithoutSessionNothingIsCapturedOrUploaded)

@@ -20,6 +20,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -176,6 +177,46 @@ TEST(PowerPointVersionWrapper, readsBundlesAndFallsBackOnEverythingElse)
     EXPECT_EQ(empty.applicationPath(), QString());
     EXPECT_EQ(empty.versionString(), QString());
     EXPECT_EQ(empty.version(), OLPowerPointVersion::notFound);
+}
+
+TEST(PowerPointVersionWrapper, aPropertyListWithAnInternalDtdIsRefusedAtOnceAndAnAppleHeaderIsRead)
+{
+    const QString root = testFolder();
+    const QByteArray header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const QByteArray apple = "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                             "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n";
+    const QByteArray body = infoPlist(QStringLiteral("16.89")).mid(header.size());
+    // 50,000 default attributes fit under the size bound; Qt's reader spends seconds on the
+    // declarations alone, before its first element, and longer expanding them.
+    QByteArray defaults = "<!DOCTYPE plist [<!ATTLIST plist";
+    for (int i = 0; i < 50000; ++i)
+        defaults += " a" + QByteArray::number(i) + " CDATA \"v\"";
+    defaults += ">]>";
+    ASSERT_LT(header.size() + defaults.size() + body.size(), 1024 * 1024);
+
+    struct Case {
+        const char *name;
+        QByteArray plist;
+        QString version;
+    } const cases[] = {
+        {"apple", header + apple + body, QStringLiteral("16.89")},
+        {"defaults", header + defaults + body, {}},
+        // Qt's reader parses a declaration even after the root element.
+        {"trailing", header + body + defaults, {}},
+        {"entity", header + "<!DOCTYPE plist [<!ENTITY v \"16.89\">]>" + body, {}},
+    };
+    for (const auto &c : cases) {
+        const QString bundle = root + QLatin1Char('/') + QLatin1String(c.name) + QStringLiteral(".app");
+        ASSERT_TRUE(writeFile(bundle + QStringLiteral("/Contents/Info.plist"), c.plist));
+        QElapsedTimer timer;
+        timer.start();
+        const OLPowerPointVersionWrapper wrapper(bundle);
+        const QVariantMap read = OLBundle::readPropertyList(bundle + QStringLiteral("/Contents/Info.plist"));
+        EXPECT_LT(timer.elapsed(), 1000) << c.name;
+        EXPECT_EQ(wrapper.versionString(), c.version) << c.name;
+        EXPECT_EQ(read.value(QStringLiteral("CFBundleVersion")).toString(), c.version) << c.name;
+        EXPECT_EQ(OLBundle::propertyListRefusal(c.plist) == nullptr, !c.version.isEmpty()) << c.name;
+    }
 }
 
 class PowerPointDiscovery : public ::testing::Test {

@@ -1,4 +1,5 @@
 #include "UITestHelpers.h"
+#include "support/MarkupText.h"
 #include "support/TestSupport.h"
 
 #include "BVDataObjects/Extensions/OLColor.h"
@@ -7,12 +8,14 @@
 #include "BVUI/UI/Views/OLCustomView.h"
 #include "BVUI/UI/Views/OLHeaderMenuItem.h"
 #include "BVUI/UI/Views/OLMenu.h"
+#include "BVUI/UI/Views/OLPlainText.h"
 #include "BVUI/UI/Views/OLSpinningIndicator.h"
 #include "BVUI/UI/Windows/OLCustomSegue.h"
 
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QAction>
 
 #include <QApplication>
 #include <QDir>
@@ -277,4 +280,32 @@ TEST(SpinningIndicator, TurnsWhileAnimatingAndHidesWhenStopped)
     spinner->stopAnimation();
     EXPECT_TRUE(spinner->isHidden());
     EXPECT_FALSE(spinner->isAnimating());
+}
+
+TEST(PlainText, ToolTipsAndMenuItemsShowTheirTextAsWritten)
+{
+    // Each shown on a widget the way hovering shows it: at once, and reading as written.
+    QWidget widget;
+    widget.resize(200, 100);
+    widget.show();
+    const struct {
+        QString text;
+        QString shown; // as the tool tip reads once laid out
+    } cases[] = {
+        {nestedTableMarkup(), nestedTableMarkup()},
+        {QStringLiteral("<b>bold</b> & &amp; <!-- not a comment -->"), QStringLiteral("<b>bold</b> & &amp; <!-- not a comment -->")},
+        {QStringLiteral("first line\nsecond line"), QStringLiteral("first line\nsecond line")},
+    };
+    for (const auto &c : cases) {
+        widget.setToolTip(OLPlainText::toolTip(c.text));
+        EXPECT_LT(toolTipShowMs(&widget, QPoint(100, 50)), kMarkupShowBoundMs) << c.text.toStdString();
+        ASSERT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(shownToolTipText(), c.shown);
+        QToolTip::hideText();
+    }
+    // No text, no tool tip (not an empty box).
+    EXPECT_EQ(OLPlainText::toolTip(QString()), QString());
+
+    QAction item(OLPlainText::menuItemTitle(QStringLiteral("R&D && <i>Sales</i>")));
+    EXPECT_EQ(item.iconText(), QStringLiteral("R&D && <i>Sales</i>"));
 }

@@ -267,10 +267,14 @@ TEST_F(SlideShowProgram, ALongShortAnswerResultPagesOnTheSlide)
     ASSERT_TRUE(program.click(byName(QStringLiteral("nextButton"), kRedoziv))) << program.diagnostics();
     ASSERT_TRUE(waitFor([&] { return program.widget(label).value("text").toString() == QStringLiteral("2 of 5"); }, kWaitMs))
         << program.diagnostics() << addInLogText();
-    ASSERT_TRUE(waitFor([&] { return slide()["resultsIndex"].toInt() == 1; }, kWaitMs))
-        << QJsonDocument(slide()).toJson().toStdString();
-    EXPECT_EQ(slide().value("table").toObject().value("ranks").toVariant().toStringList(),
-              (QStringList{"7", "8", "9", "10", "11", "12"}))
+    // The index and the page's table reach the slide by separate macros.
+    const QStringList secondPage{"7", "8", "9", "10", "11", "12"};
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const QJsonObject s = slide();
+            return s["resultsIndex"].toInt() == 1 && s.value("table").toObject().value("ranks").toVariant().toStringList() == secondPage;
+        },
+        kWaitMs))
         << QJsonDocument(slide()).toJson().toStdString();
 }
 

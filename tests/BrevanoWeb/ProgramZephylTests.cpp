@@ -284,6 +284,7 @@ TEST_F(ZephylProgram, LiveChartWhilePollingAndNoScreenshotFromTheSettingsSheet)
     ASSERT_NO_FATAL_FAILURE(enterZephyl(program, &sessionId));
     ASSERT_NO_FATAL_FAILURE(chooseFromMenu(program, "overflowButton", {"Settings..."}));
     ASSERT_TRUE(program.waitFor(byWindow("settingsWindow"), kWaitMs)) << program.diagnostics();
+    EXPECT_TRUE(program.render(byWindow("settingsWindow"), "Program-Zephyl-SettingsSheet")) << program.diagnostics();
     for (const char *choice : {"chartDisplayPollingOpenRadioButton", "screenshotNeverRadioButton"})
         ASSERT_TRUE(program.click(byName(choice, "settingsWindow"))) << choice << ": " << program.diagnostics();
     ASSERT_TRUE(program.click(byName("saveButton", "settingsWindow"))) << program.diagnostics();

@@ -2,6 +2,8 @@
 // notifications, the window, and a render of each state.
 #include "ZephylTestSupport.h"
 
+#include "support/MarkupText.h"
+
 #include "BVDataObjects/Extensions/OLColor.h"
 
 #include "BVAlert/Alerts/OLAlertNotifications.h"
@@ -17,6 +19,7 @@
 #include "BVUI/UI/Views/OLCustomView.h"
 #include "BVUI/UI/Windows/OLStoryboard.h"
 #include "BVUI/UI/Windows/OLWindowLevel.h"
+#include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
 #include "Zephyl/OLOverflowMenuController.h"
 #include "Zephyl/OLQuestionMenuController.h"
 #include "Zephyl/OLRedozivFooterViewController.h"
@@ -113,6 +116,25 @@ TEST_F(ZephylBar, StartsExpandedWithTheStripAtTheMainScreensTopRight)
     EXPECT_FALSE(bar->expandedLogoView()->roundBottomLeft());
     zephylRender(window, "OLZephylViewController-idle");
     zephylRender(bar->sessionInfoViewController(), "OLSessionInformationViewController-notConnected");
+}
+
+TEST_F(ZephylBar, ASessionIdOfMarkupIsShownAsWritten)
+{
+    // The identifier is the server's; the strip shows it as written, without a pause.
+    show();
+    window->grab(); // drawn once before, so that only the identifier's own drawing is timed
+    OLPXSession session;
+    session.sessionId = nestedTableMarkup();
+    OLMobileResponsesWebService::sharedInstance()->setCurrentSession(session);
+    auto *strip = bar->sessionInfoViewController();
+    const qint64 drawMs = elapsedMs([&] {
+        strip->update();
+        strip->grab();
+    });
+    OLMobileResponsesWebService::sharedInstance()->setCurrentSession(std::nullopt);
+    EXPECT_LT(drawMs, kMarkupShowBoundMs);
+    EXPECT_EQ(strip->sessionIdLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(strip->sessionIdLabel()->text(), QStringLiteral("Session ID: ") + nestedTableMarkup());
 }
 
 TEST_F(ZephylBar, ThePanelsOutlineRunsOverItsTiles)

@@ -2,6 +2,8 @@
 // count/percent toggle and the read-only correct answers.
 #include "ZephylChartTestSupport.h"
 
+#include "support/MarkupText.h"
+
 #include "BVCharts/Charts/OLChartGenerator.h"
 #include "BVCharts/WordCloud/OLWordCloudGenerator.h"
 #include "BVDataObjects/DataObjects/Answers/OLAnswer.h"
@@ -18,13 +20,9 @@
 #include "Zephyl/OLResultTableViewController.h"
 #include "Zephyl/OLZephylPollingSession.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QHelpEvent>
 #include <QSet>
 #include <QTableWidget>
 #include <QThread>
-#include <QTextDocumentFragment>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -295,24 +293,8 @@ TEST_F(ZephylChartView, MultipleChoiceAfterPollingShowsTheCorrectIndicator)
 
 TEST_F(ZephylChartView, AnAnswerOfMarkupIsShownAsWrittenEverywhereWithoutAPause)
 {
-    // Nested tables: laid out as rich text, six hundred characters of them take minutes.
-    QString markup;
-    while (markup.size() < 580)
-        markup += QStringLiteral("<table><tr><td>");
-    markup += QStringLiteral("hello");
-    // The fault is a freeze of seconds to minutes; the sanitizer build draws several times
-    // slower, and CI runs it beside many other tests.
-#ifdef __SANITIZE_ADDRESS__
-    constexpr qint64 kBoundMs = 250;
-#else
-    constexpr qint64 kBoundMs = 50;
-#endif
-    auto elapsedMs = [](const std::function<void()> &work) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        return timer.elapsed();
-    };
+    const QString markup = nestedTableMarkup();
+    constexpr qint64 kBoundMs = kMarkupShowBoundMs;
 
     // The pane drawn once before, so that only the answer's own drawing is timed.
     container->showChart(ZephylChartQuestions::shortAnswer(3));
@@ -335,11 +317,9 @@ TEST_F(ZephylChartView, AnAnswerOfMarkupIsShownAsWrittenEverywhereWithoutAPause)
     EXPECT_LT(elapsedMs([&] { table->grab(); }), kBoundMs);
 
     // The row's tool tip, shown as the table shows it on hovering.
-    const QPoint at = table->visualItemRect(item).center();
-    QHelpEvent hover(QEvent::ToolTip, at, table->viewport()->mapToGlobal(at));
-    EXPECT_LT(elapsedMs([&] { QCoreApplication::sendEvent(table->viewport(), &hover); }), kBoundMs);
+    EXPECT_LT(toolTipShowMs(table->viewport(), table->visualItemRect(item).center()), kBoundMs);
     ASSERT_TRUE(QToolTip::isVisible());
-    EXPECT_EQ(QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText(), shown);
+    EXPECT_EQ(shownToolTipText(), shown);
     QToolTip::hideText();
 
     // The correct-answer label under the chart.

@@ -145,7 +145,7 @@ TEST_F(ZephylGenerator, ParticipantImageAddressesAreCheckedEncodedAndEscaped)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.url.toStdString());
-        EXPECT_EQ(OLQuestionGenerator::imageHtml(c.url), c.html);
+        EXPECT_EQ(OLPollingSession::participantImageHtml(c.url), c.html);
     }
 }
 

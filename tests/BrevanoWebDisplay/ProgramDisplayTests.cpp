@@ -8,9 +8,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <atomic>
@@ -71,18 +69,6 @@ double barShare(const QImage &capture, const QImage &under, const QImage &bar)
             nearBar += distance(c.pixel(x, y), b.pixel(x, y)) < distance(c.pixel(x, y), u.pixel(x, y));
         }
     return plain ? double(nearBar) / double(plain) : 1;
-}
-
-// The StartupWMClass of the desktop entry that "cmake --install" puts in place.
-QString desktopEntryWmClass()
-{
-    QFile entry(QStringLiteral(BW_DESKTOP_ENTRY));
-    if (!entry.open(QIODevice::ReadOnly))
-        return {};
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("^StartupWMClass=(.*)$"), QRegularExpression::MultilineOption)
-            .match(QString::fromUtf8(entry.readAll()));
-    return match.hasMatch() ? match.captured(1).trimmed() : QString();
 }
 
 // Watches an area of the screen from a thread of its own and measures the longest time
@@ -209,28 +195,30 @@ protected:
         return g.size() == 4 ? QRect(g[0].toInt(), g[1].toInt(), g[2].toInt(), g[3].toInt()) : QRect();
     }
 
-    // A real click: in the middle of a widget, or at a point of it.
+    // Whether a window of the program comes on the screen where the window manager puts
+    // it: a click before then lands on whatever lies there.
+    bool isInPlace(ProgramDriver &program, const QString &window)
+    {
+        return waitFor([&] { return display.isViewable(winId(program, window)); }, kWaitMs)
+               && waitFor([&] { return display.geometry(winId(program, window)) == frameOf(program, byWindow(window)); }, kWaitMs);
+    }
+
+    // A real click in the middle of a widget, once its window is in place.
     bool clickOn(ProgramDriver &program, const QJsonObject &selector, int button = 1)
     {
+        const QString window = selector.value("window").toString();
+        if (!window.isEmpty() && !isInPlace(program, window))
+            return false;
         const QRect frame = frameOf(program, selector);
         return frame.isValid() && display.click(frame.center(), button);
-    }
-    bool clickAt(ProgramDriver &program, const QJsonObject &selector, QPoint at)
-    {
-        const QRect frame = frameOf(program, selector);
-        return frame.isValid() && display.click(frame.topLeft() + at);
     }
 
     // Clicks into a text field, types into it and waits until it shows `expected`.
     void typeInto(ProgramDriver &program, const QJsonObject &field, const QString &typed, const QString &expected)
     {
         ASSERT_TRUE(program.waitFor(field, kWaitMs)) << describe(field) << program.diagnostics();
-        // Clicked once its window is on the screen, where the window manager has put it.
-        const QString window = field.value("window").toString();
-        ASSERT_TRUE(waitFor([&] { return display.isViewable(winId(program, window)); }, kWaitMs)) << window.toStdString();
-        ASSERT_TRUE(waitFor([&] { return display.geometry(winId(program, window)) == frameOf(program, byWindow(window)); }, kWaitMs))
-            << window.toStdString();
-        ASSERT_TRUE(clickOn(program, field)) << display.error().toStdString();
+        ASSERT_TRUE(clickOn(program, field)) << field.value("window").toString().toStdString() << " not in place; "
+                                             << display.error().toStdString();
         // As a person would: typing once the field shows the caret.
         ASSERT_TRUE(waitFor([&] { return program.widget(field).value("focus").toBool(); }, kWaitMs))
             << describe(field) << " has no keyboard focus; active " << display.activeWindow();
@@ -416,6 +404,9 @@ TEST_F(ZephylOnDisplay, CapturesLeaveTheBarOutAndItComesBackAtOnce)
     ASSERT_EQ(screenshot.size(), display.screenSize());
     const QImage inScreenshot = screenshot.copy(frame);
     EXPECT_LT(barShare(inScreenshot, under, shown), 0.01) << "the screenshot shows the bar";
+    // Nor a hole where it was: the application under it, redrawn (as close as the
+    // encoding leaves a picture of thin stripes; a blank area shares almost nothing).
+    EXPECT_GT(closeShare(inScreenshot, under), 0.6) << "the screenshot does not show what lies under the bar";
     QDir().mkpath(QStringLiteral(BV_TEST_OUTPUT_DIR "/display"));
     screenshot.save(QStringLiteral(BV_TEST_OUTPUT_DIR "/display/ZephylBar-ParticipantScreenshot.png"));
     // Back in its place, drawn, and the presenter's application keeps the keyboard.
@@ -439,6 +430,7 @@ TEST_F(ZephylOnDisplay, CapturesLeaveTheBarOutAndItComesBackAtOnce)
     // The image is scaled to the validator's bounds when the screen is larger.
     const QImage inHotspot = hotspot.scaled(display.screenSize()).copy(frame);
     EXPECT_LT(barShare(inHotspot, under, idle), 0.01) << "the hot-spot image shows the bar";
+    EXPECT_GT(closeShare(inHotspot, under), 0.6) << "the hot-spot image does not show what lies under the bar";
     hotspot.save(QStringLiteral(BV_TEST_OUTPUT_DIR "/display/ZephylBar-HotspotImage.png"));
     EXPECT_TRUE(waitFor([&] { return display.isViewable(winId(program, kBar)); }, 10000));
     watch.stop();
@@ -460,13 +452,17 @@ TEST_F(ZephylOnDisplay, CapturesLeaveTheBarOutAndItComesBackAtOnce)
 // ties the windows to the entry (its icon and name).
 TEST_F(ZephylOnDisplay, EveryWindowsClassIsTheDesktopEntrysStartupWMClass)
 {
-    const QString entryClass = desktopEntryWmClass();
+    // The desktop entry that "cmake --install" puts in place.
+    const QString entryClass = DisplaySession::startupWmClass(QStringLiteral(BW_DESKTOP_ENTRY));
     ASSERT_FALSE(entryClass.isEmpty()) << BW_DESKTOP_ENTRY;
+    // Signed out, so that the sign-in window and its question come too.
+    const auto settings = OLSettingsController::sharedInstance();
+    settings->softwareSettings()->setRememberMe(false);
+    settings->systemSettings()->setRememberedUserData(std::nullopt);
     ProgramDriver program(QStringLiteral(BW_PROGRAM));
     display.addTo(program.environment());
     ASSERT_TRUE(program.start(kStartMs)) << program.diagnostics();
     ASSERT_TRUE(program.waitFor(byWindow(kDashboard), kStartMs)) << program.diagnostics();
-    ASSERT_TRUE(waitForText(program, byName("signInButton", kDashboard), "Sign Out", kStartMs)) << program.diagnostics();
     QStringList seen;
     const auto expectClass = [&](const QString &window) {
         const quint32 id = winId(program, window);
@@ -479,11 +475,30 @@ TEST_F(ZephylOnDisplay, EveryWindowsClassIsTheDesktopEntrysStartupWMClass)
         seen << window;
     };
     ASSERT_NO_FATAL_FAILURE(expectClass(kDashboard));
+    ASSERT_TRUE(waitForText(program, byName("signInButton", kDashboard), "Sign In", kStartMs)) << program.diagnostics();
+    ASSERT_TRUE(waitForEnabled(program, byName("signInButton", kDashboard)));
+    ASSERT_TRUE(clickOn(program, byName("signInButton", kDashboard)));
+    ASSERT_TRUE(program.waitFor(byWindow("signInWindow"), kStartMs)) << program.diagnostics();
+    ASSERT_NO_FATAL_FAILURE(expectClass(QStringLiteral("signInWindow")));
+    // The stand-in's page signs in by itself; then the question whether to stay signed in.
+    const QJsonObject no{{"window", "AlertWindow"}, {"text", "No"}};
+    ASSERT_TRUE(program.waitFor(no, kStartMs)) << describe(requests("account")) << program.diagnostics();
+    ASSERT_NO_FATAL_FAILURE(expectClass(QStringLiteral("AlertWindow")));
+    ASSERT_TRUE(program.click(no)) << program.diagnostics();
+    ASSERT_TRUE(waitForText(program, byName("signInButton", kDashboard), "Sign Out", kStartMs)) << program.diagnostics();
+
     QString sessionId;
     const QStringList before = sessionIds();
+    ASSERT_TRUE(waitForEnabled(program, byName("startZephylButton", kDashboard)));
     ASSERT_TRUE(clickOn(program, byName("startZephylButton", kDashboard))) << display.error().toStdString();
     ASSERT_TRUE(program.waitFor(byWindow(kSessionWindow), kWaitMs)) << program.diagnostics();
     ASSERT_NO_FATAL_FAILURE(expectClass(kSessionWindow));
+    ASSERT_TRUE(waitForEnabled(program, inSessionWindow("reserveSessionIdButton")));
+    ASSERT_TRUE(program.click(inSessionWindow("reserveSessionIdButton"))) << program.diagnostics();
+    ASSERT_TRUE(program.waitFor(byWindow("reserveSessionWindow"), kWaitMs)) << program.diagnostics();
+    ASSERT_NO_FATAL_FAILURE(expectClass(QStringLiteral("reserveSessionWindow")));
+    ASSERT_TRUE(program.click(byName("cancelButton", "reserveSessionWindow"))) << program.diagnostics();
+    ASSERT_TRUE(program.waitForGone(byWindow("reserveSessionWindow"), kWaitMs));
     ASSERT_NO_FATAL_FAILURE(startSessionOnTheCourse(program, before, &sessionId));
     ASSERT_NO_FATAL_FAILURE(expectClass(kBar));
     ASSERT_NO_FATAL_FAILURE(chooseFromMenu(program, "overflowButton", {"Settings..."}));
@@ -491,7 +506,7 @@ TEST_F(ZephylOnDisplay, EveryWindowsClassIsTheDesktopEntrysStartupWMClass)
     ASSERT_NO_FATAL_FAILURE(expectClass(QStringLiteral("settingsWindow")));
     ASSERT_TRUE(clickOn(program, byName("closeButton", "settingsWindow"))) << program.diagnostics();
     ASSERT_TRUE(program.waitForGone(byWindow("settingsWindow"), kWaitMs));
-    EXPECT_EQ(seen.size(), 4);
+    EXPECT_EQ(seen.size(), 7) << seen.join(' ').toStdString();
     ASSERT_NO_FATAL_FAILURE(endAndQuit(program, sessionId, false));
 }
 

@@ -123,7 +123,10 @@ protected:
         control("POST", QStringLiteral("courses"),
                 {{"userId", "instructor-1"},
                  {"courses", QJsonArray{QJsonObject{{"id", "c-1"}, {"name", "Biology 101"}, {"isFavorite", false}, {"lmsType", ""}}}}});
+        ASSERT_NO_FATAL_FAILURE(expectEntryClass(program, QStringLiteral("mainWindow")));
         ASSERT_TRUE(program.click(toolbarButton)) << program.diagnostics();
+        ASSERT_TRUE(program.waitFor(byWindow(QStringLiteral("mobileResponsesWindow")), kWaitMs)) << program.diagnostics();
+        ASSERT_NO_FATAL_FAILURE(expectEntryClass(program, QStringLiteral("mobileResponsesWindow")));
         const QJsonObject course = byName(QStringLiteral("coursePopUpButton"), QStringLiteral("mobileResponsesWindow"));
         ASSERT_TRUE(waitFor([&] { return program.widget(course).value("items").toArray().contains(QStringLiteral("Biology 101")); },
                             kWaitMs))
@@ -144,6 +147,20 @@ protected:
         ASSERT_TRUE(program.waitForGone(byWindow(QStringLiteral("ProgressWindow")), kWaitMs)) << program.diagnostics();
     }
 
+    // The window carries the class the installed desktop entry names, so that a shell ties
+    // it to the entry (its icon and name).
+    void expectEntryClass(ProgramDriver &program, const QString &window)
+    {
+        const QString entryClass = DisplaySession::startupWmClass(QStringLiteral(BWA_DESKTOP_ENTRY));
+        ASSERT_FALSE(entryClass.isEmpty()) << BWA_DESKTOP_ENTRY;
+        const quint32 id = winId(program, window);
+        ASSERT_NE(id, 0u) << window.toStdString();
+        ASSERT_TRUE(waitFor([&] { return display.clients().contains(id); }, kWaitMs)) << window.toStdString();
+        const QStringList wmClass = display.wmClass(id);
+        ASSERT_EQ(wmClass.size(), 2) << window.toStdString() << ": " << wmClass.join('|').toStdString();
+        EXPECT_EQ(wmClass.at(1), entryClass) << window.toStdString();
+    }
+
     DisplaySession display;
     std::unique_ptr<StandinProcess> m_powerPoint;
     StandinControl m_powerPointControl;
@@ -157,6 +174,7 @@ TEST_F(RedozivOnDisplay, StaysOnTopWithoutTheShowsKeyboardAndOutOfItsPictures)
     ASSERT_NO_FATAL_FAILURE(startShow(program));
     const quint32 bar = winId(program, kRedoziv);
     ASSERT_TRUE(waitFor([&] { return display.isViewable(bar); }, kWaitMs));
+    ASSERT_NO_FATAL_FAILURE(expectEntryClass(program, kRedoziv));
     const QStringList state = display.atomNames(bar, QStringLiteral("_NET_WM_STATE"));
     EXPECT_TRUE(state.contains("_NET_WM_STATE_ABOVE")) << state.join(' ').toStdString();
     EXPECT_TRUE(state.contains("_NET_WM_STATE_SKIP_TASKBAR")) << state.join(' ').toStdString();

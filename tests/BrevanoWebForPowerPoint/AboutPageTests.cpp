@@ -4,6 +4,9 @@
 #include "HostedAddInFixture.h"
 #include "TestBundle.h"
 #include "WindowRender.h"
+#include "support/MarkupText.h"
+
+#include "BVWebService/WebServices/Regions/OLRegion.h"
 
 #include "BVSignIn/About/OLAboutViewController.h"
 
@@ -64,6 +67,21 @@ TEST_F(AboutPage, ShowsTheVersionLanguageAndRegionOfThisRun)
             renderWindow(&page, QStringLiteral("OLAboutViewController"));
         }
     }
+}
+
+TEST_F(AboutPage, ARegionNameOfMarkupIsShownAsWritten)
+{
+    // The region's name comes from the server.
+    TestBundle bundle;
+    auto named = std::make_shared<OLRegion>(*region);
+    named->setDisplayName(nestedTableMarkup());
+    OLSettingsController::sharedInstance()->systemSettings()->setSelectedRegion(named);
+    OLAboutViewController page;
+    QLabel *label = page.regionLabel();
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->text(), QStringLiteral("Region: ") + nestedTableMarkup());
+    EXPECT_LT(elapsedMs([&] { page.grab(); }), kMarkupShowBoundMs);
+    OLSettingsController::sharedInstance()->systemSettings()->setSelectedRegion(region);
 }
 
 TEST_F(AboutPage, LinkOpensTheMakersSiteAndOtherSendersDoNothing)

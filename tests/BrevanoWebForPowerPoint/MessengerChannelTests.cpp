@@ -115,6 +115,25 @@ TEST_F(MessengerChannels, APortRequestThatIsNotUtf8IsLoggedAndDropped)
     EXPECT_EQ(recorder.only<QString>(kNotificationRefreshFinished), "");
 }
 
+TEST_F(MessengerChannels, APortRequestWhoseDataNeverComesIsLoggedWithItsId)
+{
+    const auto port = messenger->messagePort();
+    ASSERT_TRUE(port);
+    QByteArray cut = QByteArray::fromStdString(*OLMessagePortWire::encodeRequest(-7, "0123456789"));
+    cut.chop(4); // the header and part of the data
+    QLocalSocket socket;
+    socket.connectToServer(port->socketPath());
+    ASSERT_TRUE(waitFor([&] { return socket.state() == QLocalSocket::ConnectedState; }, 10000));
+    socket.write(QByteArray::fromStdString(*OLMessagePortWire::encodeRequest(5, "")) + cut);
+    ASSERT_TRUE(socket.waitForBytesWritten(5000));
+    socket.disconnectFromServer();
+    ASSERT_TRUE(waitFor([&] { return logger->lines().size() == 1; }, 10000));
+    EXPECT_EQ(logger->texts(), QStringList{"OLPowerPointMessenger: Error parsing message port data (-7)"});
+    EXPECT_EQ(logger->lines().front().level, OLLogLevel::error);
+    // The whole request before it was delivered; the cut one posts nothing.
+    EXPECT_EQ(recorder.names(), QStringList{kNotificationSlideShowEnded});
+}
+
 TEST_F(MessengerChannels, ThePortSocketIsForItsUserOnly)
 {
     const auto port = messenger->messagePort();

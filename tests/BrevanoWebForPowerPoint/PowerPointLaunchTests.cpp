@@ -3,6 +3,7 @@
 // the messenger's own TCP server.
 
 #include "PowerPointStandinSupport.h"
+#include "TestBundle.h"
 
 #include "Alerts/OLProgressDisplayController.h"
 #include "PowerPointSetup/OLAddInMacro.h"
@@ -323,6 +324,27 @@ TEST_F(PowerPointLaunch, WithoutPowerPointTheAlertIsShownAndNothingElseHappens)
     EXPECT_FALSE(OLPowerPointMessenger::sharedMessenger()->socketServer()->isListening());
     EXPECT_FALSE(QDir(OLGlobalPaths::powerPoint2016BrevanoWebAddInDirectory()).exists());
     EXPECT_FALSE(proxy().powerPointMonitor());
+}
+
+TEST_F(PowerPointLaunch, WithoutTheAddInFileOnlyTheServerIsStarted)
+{
+    ASSERT_NO_FATAL_FAILURE(startRunningPowerPoint());
+    m_control.send("POST", QStringLiteral("log/clear"));
+    const TestBundle bundle; // holds no "BrevanoWebAddIn.ppam"
+    EXPECT_FALSE(proxy().launchPowerPoint());
+    EXPECT_TRUE(OLPowerPointMessenger::sharedMessenger()->socketServer()->isListening());
+    EXPECT_TRUE(scriptLog(m_control).isEmpty());
+    EXPECT_FALSE(QDir(OLGlobalPaths::powerPoint2016BrevanoWebAddInDirectory()).exists());
+    EXPECT_FALSE(proxy().powerPointMonitor());
+    // No alert and no line of its own: only the server's start is logged.
+    EXPECT_EQ(m_logger->texts(),
+              QStringList{QStringLiteral("OLPowerPointSocketServer: Starting Server, listening on port ")
+                          + QString::number(OLSettingsController::sharedInstance()->systemSettings()->powerPointSocketPort())});
+
+    // A bundle without a resource folder hands the add-in an empty relay path.
+    EXPECT_EQ(OLPowerPointProxy::relayPath(), bundle.resourcePath() + QStringLiteral("/slidewire.1.0.0"));
+    ASSERT_TRUE(QDir(bundle.resourcePath()).removeRecursively());
+    EXPECT_EQ(OLPowerPointProxy::relayPath(), QString());
 }
 
 TEST_F(PowerPointLaunch, SwitchingTheSocketSettingTellsTheAddInAtOnce)

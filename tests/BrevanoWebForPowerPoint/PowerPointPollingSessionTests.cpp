@@ -7,6 +7,7 @@
 
 #include "BrevanoConversion/OLWebAddinBetaConverter.h"
 #include "DataObjects/Polling/OLUnsupportedFeatureHandler.h"
+#include "OtherWindowControllers/OLPresentationAnalysisWindowController.h"
 #include "Polling/OLPowerPointPollingSession.h"
 #include "PowerPointSetup/OLAddInMacro.h"
 #include "PowerPointSetup/OLPowerPointMessenger.h"
@@ -54,6 +55,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <atomic>
@@ -380,6 +382,48 @@ TEST_F(PowerPointSessionTest, TheTaskPaneLooksTheSelectedQuestionsUpInTheTable)
     // A pane that outlives its session finds nothing.
     m_session.reset();
     EXPECT_TRUE(source.questions({kSA}).isEmpty());
+}
+
+// A deck made with the desktop product: its slide tags and question features, read by a
+// refresh through PowerPoint, end as the analysis window's text, by importance and in order.
+TEST_F(PowerPointSessionTest, TheAnalysisShowsWhatTheSlidesHoldThatCannotBePolled)
+{
+    auto team = choice({"Red", "Blue"});
+    team->setTeam(true);
+    team->setBulletStyle(2);
+    const QString teamXml = questionXml(team);
+    const auto guid = [](int i) { return QStringLiteral("%1f8fad5b-d9cb-469f-a165-70867728950e").arg(QChar(u'a' + i)); };
+    const QJsonArray slides{
+        slide(guid(0), "EssaySlide", "Essay", QString(), {{"readOnly", true}, {"hasPrompt", true}}),
+        slide(guid(1), "1002", "Compare", QString()),
+        slide(guid(2), "RankingDataSlide", "Ranks", QString(), {{"readOnly", true}}),
+        slide(guid(3), "RankingChartSlide", "Rank chart", QString()),
+        // Tag names are exact: in lower case this is a kind nobody knows.
+        slide(guid(4), "multichoiceslide", "Lower", QString(), {{"hasCountdownSound", true}}),
+        slide(guid(5), "2002", "Pulsaro", QString()),
+        slide(guid(6), "MultiChoiceSlide", "Teams", teamXml, {{"answerText", "Red\nBlue"}, {"hasStats", true}, {"chartType", 2}}),
+    };
+    ASSERT_TRUE(m_control.post("deck", {{"slides", slides}, {"resultSlides", QJsonArray{}}})["ok"].toBool());
+    refresh();
+    const auto handler = m_session->unsupportedFeatureHandler();
+    ASSERT_TRUE(waitFor([&] { return handler->presentationAnalysisWindow() != nullptr; }, 15000));
+    EXPECT_EQ(handler->presentationAnalysisWindow()->warningTextView()->toPlainText(),
+              QStringLiteral("High Importance\n"
+                             "Demographic Comparison slides are not supported.\n"
+                             "Essay slides are not supported.\n"
+                             "Ranking Wizard slides are not supported.\n"
+                             "Some slides are of an unrecognized type.\n"
+                             "Team questions are not supported.\n"
+                             "Low Importance\n"
+                             "Answer prompts are not supported.\n"
+                             "Countdown sounds are not supported.\n"
+                             "Offset charts are not supported.\n"
+                             "Pulsaro slides are not supported.\n"
+                             "Read only slides are not supported.\n"
+                             "Statistical objects are not supported."));
+    // One line each, however many slides had it.
+    EXPECT_EQ(handler->count(QStringLiteral("Ranking Wizard slides are not supported.")), 2);
+    EXPECT_EQ(handler->count(QStringLiteral("Read only slides are not supported.")), 2);
 }
 
 TEST_F(PowerPointSessionTest, APresentationLastSavedHereIsNotExamined)

@@ -3,7 +3,11 @@
 
 #include "PowerPointStandinSupport.h"
 
+#include "AddInMessageTestSupport.h"
+#include "DataObjects/Polling/OLPresentationInfoWrapper.h"
+#include "DataObjects/Polling/OLSlideInfo.h"
 #include "PowerPointSetup/OLAddInMacro.h"
+#include "PowerPointSetup/OLPowerPointMessenger.h"
 #include "PowerPointSetup/OLPowerPointProxy.h"
 
 #include "BVDataObjects/DataObjects/Answers/OLAnswer.h"
@@ -114,6 +118,82 @@ TEST_P(PowerPointChannelTest, CurrentSlideInfoIsAnsweredWithSlideInfoThenTheSele
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRelays, PowerPointChannelTest, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "OLSharedLib" : "Slidewire"; });
+
+// The same exchange into the application's own messenger, which PowerPoint reaches through
+// slidewire on the message port or through OLSharedLib on the socket server.
+class MessengerRelayTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        OLLogger::setSharedLogger(m_logger);
+        usePowerPointBundle();
+    }
+    void TearDown() override { OLPowerPointMessenger::sharedMessenger()->socketServer()->stopServer(); }
+
+    std::shared_ptr<RecordingLogger> m_logger = std::make_shared<RecordingLogger>();
+};
+
+TEST_P(MessengerRelayTest, TheAddInsAnswersBecomeDecodedNotifications)
+{
+    const bool useSocket = GetParam();
+    const auto messenger = OLPowerPointMessenger::sharedMessenger();
+    ASSERT_TRUE(messenger->messagePort());
+    ASSERT_TRUE(messenger->socketServer()->startServer(0));
+    auto powerPoint = startPowerPoint();
+    ASSERT_TRUE(powerPoint->isRunning()) << powerPoint->output().toStdString();
+    const StandinControl control(*powerPoint);
+    ASSERT_TRUE(control.post(QStringLiteral("deck"), twoSlideDeck()).value(QStringLiteral("ok")).toBool());
+    auto &proxy = *OLPowerPointProxy::sharedProxy();
+    ASSERT_TRUE(proxy.runMacro(OLAddInMacro::setUseSocket(useSocket, messenger->socketServer()->listeningPort())));
+    ASSERT_TRUE(proxy.runMacro(OLAddInMacro::setPaths(QStringLiteral(BV_SLIDEWIRE_PATH), testRoot() + "/HotSpotImages")));
+
+    NotificationRecorder recorder;
+    proxy.getCurrentSlideInfo(QStringLiteral("RefreshTaskPane"));
+    ASSERT_TRUE(waitFor([&] { return recorder.posted().size() == 2; }, 10000))
+        << QJsonDocument(sentMessages(control)).toJson().toStdString();
+    // Over TCP each message has a connection of its own, so they may be handled in either order.
+    std::optional<OLSlideInfo> info;
+    std::optional<QStringList> selection;
+    for (const auto &posted : recorder.posted()) {
+        if (const auto *i = std::any_cast<OLSlideInfo>(&posted.object); i && posted.name == kNotificationSlideInfo)
+            info = *i;
+        if (const auto *g = std::any_cast<QStringList>(&posted.object); g && posted.name == kNotificationSelectedSlides)
+            selection = *g;
+    }
+    EXPECT_EQ(info, (OLSlideInfo{"RefreshTaskPane", "2", kGuid2, OLSlideType::multipleChoice, 3}));
+    EXPECT_EQ(selection, (QStringList{kGuid1, kGuid2}));
+    // The proxy keeps what it was told.
+    EXPECT_EQ(proxy.currentSlideInfo(), info);
+
+    // A quote in the action arrives as a quote on both channels; the refresh it starts
+    // echoes it at its end. Over TCP that end can be recorded first: the proxy, observing
+    // before the recorder, asks for the refresh while the information is being posted.
+    recorder.clear();
+    proxy.getPresentationInfo(QStringLiteral("a\"b"));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QStringList names = recorder.names();
+            return names.contains(kNotificationRefreshFinished) && names.contains(kNotificationPresentationInfo);
+        },
+        10000))
+        << recorder.names().join(' ').toStdString();
+    std::optional<QString> action, echoed;
+    for (const auto &posted : recorder.posted()) {
+        if (const auto *w = std::any_cast<OLPresentationInfoWrapper>(&posted.object))
+            action = w->action;
+        if (const auto *e = std::any_cast<QString>(&posted.object); e && posted.name == kNotificationRefreshFinished)
+            echoed = *e;
+    }
+    EXPECT_EQ(action, QStringLiteral("a\"b"));
+    EXPECT_EQ(echoed, QStringLiteral("a\"b"));
+    EXPECT_EQ(sentMessages(control).last()[QStringLiteral("channel")].toString(),
+              useSocket ? QStringLiteral("socket") : QStringLiteral("relay"));
+    EXPECT_TRUE(m_logger->texts().filter(QStringLiteral("OLPowerPointMessenger")).isEmpty())
+        << m_logger->texts().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothRelays, MessengerRelayTest, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "OLSharedLib" : "Slidewire"; });
 
 TEST_F(PowerPointLinkTest, EveryMacroReachesPowerPointAsItWasWritten)

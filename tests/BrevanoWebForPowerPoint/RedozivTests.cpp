@@ -479,7 +479,7 @@ TEST_F(RedozivTest, CustomQuestionsFromTheWindowAndFromTheRecentList)
     auto *window = bar->customQuestionWindowController();
     ASSERT_NE(window, nullptr);
     window->selectTag(OLCustomQuestionWindowController::shortAnswer);
-    window->questionTextView()->setPlainText(QStringLiteral("  Name a colour\n"));
+    window->questionTextView()->setPlainText(QStringLiteral("  Name a colour & shade\n"));
     software()->setChartType(OLResultsChartType::pie);
     window->insertButton()->click();
     EXPECT_EQ(bar->customQuestionWindowController(), nullptr);
@@ -490,10 +490,12 @@ TEST_F(RedozivTest, CustomQuestionsFromTheWindowAndFromTheRecentList)
         table = m_session->questions();
     }
     ASSERT_EQ(table.size(), 1);
-    EXPECT_EQ(table[0]->text(), "Name a colour");
+    EXPECT_EQ(table[0]->text(), "Name a colour & shade");
     EXPECT_TRUE(std::dynamic_pointer_cast<OLShortAnswerQuestion>(table[0]));
     ASSERT_TRUE(waitFor([&] { return bar->recentMenuItem()->isVisible(); }, 2000));
-    EXPECT_EQ(bar->recentMenuItem()->menu()->actions().size(), 1);
+    ASSERT_EQ(bar->recentMenuItem()->menu()->actions().size(), 1);
+    // As written: the "&" marks no shortcut.
+    EXPECT_EQ(bar->recentMenuItem()->menu()->actions()[0]->iconText(), "Name a colour & shade");
 
     // Three stored templates: the third picked moves to the front and becomes a multiple-
     // choice question of its first ten answers, with the settings' chart type.

@@ -16,11 +16,13 @@
 #include "BVDataObjects/DataObjects/Results/OLResults.h"
 #include "BVDataObjects/Extensions/OLString.h"
 #include "BVSettings/Settings/DataObjects/OLSoftwareSettings.h"
+#include "BVSettings/Settings/OLSettingsController.h"
 #include "BVSettings/Settings/SettingStorageObjects/OLMemorySettingStorage.h"
 #include "BVSettings/Settings/ViewControllers/OLSettingsNotifications.h"
 #include "BVAlert/Alerts/OLAlertHandler.h"
 #include "BVAlert/Alerts/OLAlertWindow.h"
 #include "BVAlert/Alerts/OLAlertWindowController.h"
+#include "platform/OLPreferences.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -190,6 +192,35 @@ TEST_F(SlideDataTest, SettingsOfTheSlideAreApplied)
     EXPECT_EQ(q->countdownTime(), 30);
     std::lock_guard lock(session->threadLock());
     EXPECT_EQ(session->questions().size(), 1);
+}
+
+// Whatever a slide's text says (a short exclamation such as a pass phrase would be, a
+// setting's name or value), reading it into a question writes no preference.
+TEST_F(SlideDataTest, NoTextOnASlideChangesTheUsersSettings)
+{
+    const auto controller = OLSettingsController::sharedInstance();
+    controller->setSettingsGroup(OLPreferences::sharedDomain());
+    controller->registerDefaults();
+    const auto settings = controller->softwareSettings();
+    ASSERT_TRUE(settings);
+    const auto preferences = OLPreferences::shared();
+    const quint64 generation = preferences->generation();
+    const QStringList stored = preferences->storedKeys();
+    const OLCAIType style = settings->caiType();
+    const QStringList texts{QStringLiteral("Show me the blinks!"), QStringLiteral("MAKE THE BOX BLINK!"),
+                            QStringLiteral("BLINKING_RECTANGLE"), QStringLiteral("caiType=BLINKING_RECTANGLE")};
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        OLSlideData data = multipleChoiceSlide("a\nb");
+        data.guid = QStringLiteral("%1f8fad5b-d9cb-469f-a165-70867728950e").arg(i);
+        data.questionText = texts[i];
+        const auto q = apply(data);
+        ASSERT_NE(q, nullptr);
+        EXPECT_EQ(q->text(), texts[i]);
+    }
+    endRefresh();
+    EXPECT_EQ(settings->caiType(), style);
+    EXPECT_EQ(preferences->generation(), generation);
+    EXPECT_EQ(preferences->storedKeys(), stored);
 }
 
 TEST_F(SlideDataTest, TheRefreshEndWritesBackAndRedrawsOnlyChangedCharts)

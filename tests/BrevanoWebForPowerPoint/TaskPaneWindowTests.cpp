@@ -3,6 +3,7 @@
 
 #include "PowerPointStandinSupport.h"
 #include "TaskPaneTestSupport.h"
+#include "support/MarkupText.h"
 #include "WindowRender.h"
 
 #include "PowerPointSetup/OLAddInMacro.h"
@@ -405,6 +406,22 @@ TEST_F(TaskPaneWindowTest, TheResultSlideButtonRemovesTheSlideAndThenOffersOne)
     button->click();
     ASSERT_TRUE(waitFor([&] { return button->text() == QLatin1String("Add Result Slide"); }));
     EXPECT_EQ(macros(), QStringList{"DeleteResultSlides " + wire(mc->guid())});
+}
+
+TEST_F(TaskPaneWindowTest, AnAnswerOfMarkupIsShownAsWrittenInItsCorrectAnswerToolTip)
+{
+    // The whole answer is in the tool tip; one that looks like markup is shown as written.
+    auto mc = multipleChoice(1);
+    mc->answer(2)->setText(nestedTableMarkup());
+    deckWith({mc});
+    select({mc->guid()});
+    auto *box = child<QCheckBox>("correctAnswer3CorrectCheckbox");
+    ASSERT_TRUE(box && box->isVisibleTo(m_window.get()));
+    EXPECT_LT(elapsedMs([&] { box->grab(); }), kMarkupShowBoundMs);
+    EXPECT_LT(toolTipShowMs(box, box->rect().center()), kMarkupShowBoundMs);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(shownToolTipText(), QStringLiteral("3. ") + nestedTableMarkup());
+    QToolTip::hideText();
 }
 
 TEST_F(TaskPaneWindowTest, ABetaPresentationIsOfferedItsConversionAndThenShowsItsQuestions)

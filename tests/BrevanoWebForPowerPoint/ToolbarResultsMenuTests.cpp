@@ -32,20 +32,21 @@ OLPXSession session(const std::optional<OLServerCourse> &course)
     return s;
 }
 
-// Text of each item ("-" for a separator, "[x]" for a disabled one), below nothing.
+// Text of each item as the menu shows it, without shortcut marks ("-" for a separator,
+// "[x]" for a disabled one), below nothing.
 QStringList texts(const QMenu *menu)
 {
     QStringList out;
     for (const QAction *item : menu->actions())
         out << (item->isSeparator() ? QStringLiteral("-")
-                                    : item->isEnabled() ? item->text() : QStringLiteral("[%1]").arg(item->text()));
+                                    : item->isEnabled() ? item->iconText() : QStringLiteral("[%1]").arg(item->iconText()));
     return out;
 }
 
 QAction *itemTitled(const QMenu *menu, const QString &title)
 {
     for (QAction *item : menu->actions())
-        if (item->text() == title)
+        if (item->iconText() == title)
             return item;
     return nullptr;
 }
@@ -81,13 +82,14 @@ TEST_F(ToolbarResultsMenu, ListsTheRecentSessionAndCoursesOnceEachBelowTheTitle)
     EXPECT_EQ(texts(menu), (QStringList{"Results", "[Recent Session]", "Monday lecture", "-", "[No Courses Available]"}));
     showMenu(menu, QStringLiteral("OLToolbarResultsMenuController-noCourses"));
 
-    // Courses appear in the gateway's order, exactly as named, indented under their header.
+    // Courses appear in the gateway's order, exactly as named (no markup, no shortcut marks),
+    // indented under their header.
     OLGatewayAPIWebService::sharedInstance()->setCourses(
-        {course("c-2", QStringLiteral("Zoology <Fall>")), course("c-1", QStringLiteral("Biology"))});
+        {course("c-2", QStringLiteral("Zoology & <b>Fall</b>")), course("c-1", QStringLiteral("Biology"))});
     OLNotificationCenter::defaultCenter().post(kNotificationCourseListUpdated);
     ASSERT_TRUE(waitFor([&] { return menu->actions().size() == 7; }));
     EXPECT_EQ(texts(menu),
-              (QStringList{"Results", "[Recent Session]", "Monday lecture", "-", "[Courses]", "Zoology <Fall>", "Biology"}));
+              (QStringList{"Results", "[Recent Session]", "Monday lecture", "-", "[Courses]", "Zoology & <b>Fall</b>", "Biology"}));
     EXPECT_EQ(itemTitled(menu, QStringLiteral("Biology"))->property("indentationLevel").toInt(), 1);
     EXPECT_EQ(itemTitled(menu, QStringLiteral("Monday lecture"))->property("indentationLevel").toInt(), 1);
     showMenu(menu, QStringLiteral("OLToolbarResultsMenuController"));
@@ -96,7 +98,7 @@ TEST_F(ToolbarResultsMenu, ListsTheRecentSessionAndCoursesOnceEachBelowTheTitle)
     OLMobileResponsesWebService::sharedInstance()->setLastRunSession(std::nullopt);
     OLNotificationCenter::defaultCenter().post(kNotificationMobileResponsesSessionEnded);
     ASSERT_TRUE(waitFor([&] { return menu->actions().size() == 4; }));
-    EXPECT_EQ(texts(menu), (QStringList{"Results", "[Courses]", "Zoology <Fall>", "Biology"}));
+    EXPECT_EQ(texts(menu), (QStringList{"Results", "[Courses]", "Zoology & <b>Fall</b>", "Biology"}));
 }
 
 TEST_F(ToolbarResultsMenu, EntriesOpenTheirResultsPagesSignedIn)

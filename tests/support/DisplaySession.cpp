@@ -3,6 +3,8 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 
 #include <xcb/xcb.h>
 
@@ -323,4 +325,15 @@ QList<quint32> DisplaySession::clients() const
 QList<quint32> DisplaySession::stacking() const
 {
     return words(xcbProperty(m_connection, m_root, atom(QStringLiteral("_NET_CLIENT_LIST_STACKING")), XCB_ATOM_WINDOW));
+}
+
+QString DisplaySession::startupWmClass(const QString &desktopEntry)
+{
+    QFile entry(desktopEntry);
+    if (!entry.open(QIODevice::ReadOnly))
+        return {};
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("^StartupWMClass=(.*)$"), QRegularExpression::MultilineOption)
+            .match(QString::fromUtf8(entry.readAll()));
+    return match.hasMatch() ? match.captured(1).trimmed() : QString();
 }

@@ -60,6 +60,10 @@ public:
     // The same, bottom to top as the window manager stacks them (_NET_CLIENT_LIST_STACKING).
     QList<quint32> stacking() const;
 
+    // The StartupWMClass a desktop entry file names (empty when it names none): the class
+    // a shell ties the program's windows to the entry by.
+    static QString startupWmClass(const QString &desktopEntry);
+
 private:
     bool runTool(const QString &program, const QStringList &arguments, QString *output = nullptr);
     quint32 atom(const QString &name) const;

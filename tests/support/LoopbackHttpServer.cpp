@@ -3,15 +3,60 @@
 #include "platform/OLRunLoopThread.h"
 
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <optional>
+
+namespace {
+
+// Hands each accepted socket descriptor to onIncoming when set, so that it can become a
+// TLS socket.
+class DescriptorServer : public QTcpServer {
+public:
+    using QTcpServer::QTcpServer;
+    std::function<void(qintptr)> onIncoming;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        if (onIncoming)
+            onIncoming(descriptor);
+        else
+            QTcpServer::incomingConnection(descriptor);
+    }
+};
+
+} // namespace
+
 struct LoopbackHttpServer::Impl {
     Handler handler;
     QTcpServer *server = nullptr;
+    std::optional<QSslConfiguration> tls;
     mutable std::mutex mutex;
     QList<Request> requests;
+    QList<QByteArray> negotiated;
+
+    void serveTls(qintptr descriptor)
+    {
+        auto *socket = new QSslSocket(server);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setSslConfiguration(*tls);
+        QObject::connect(socket, &QSslSocket::encrypted, socket, [this, socket] {
+            std::lock_guard lock(mutex);
+            negotiated << socket->sslConfiguration().nextNegotiatedProtocol();
+        });
+        QObject::connect(socket, &QSslSocket::sslErrors, socket, [socket] { socket->abort(); });
+        serve(socket); // a TLS socket reads only what it decrypted
+        socket->startServerEncryption();
+    }
 
     void serve(QTcpSocket *socket)
     {
@@ -80,11 +125,16 @@ struct LoopbackHttpServer::Impl {
             // A few chunks ahead of the client at any time, until it goes away.
             const QByteArray chunk = QByteArray::number(r.body.size(), 16) + "\r\n" + r.body + "\r\n";
             QPointer<QTcpSocket> guard(socket);
-            auto feed = [guard, chunk] {
-                while (guard && guard->state() == QAbstractSocket::ConnectedState && guard->bytesToWrite() < 4 * chunk.size())
+            // A TLS socket encrypts at once: what waits is the encrypted bytes.
+            auto *tlsSocket = qobject_cast<QSslSocket *>(socket);
+            auto pending = [guard, tlsSocket] { return guard->bytesToWrite() + (tlsSocket ? tlsSocket->encryptedBytesToWrite() : 0); };
+            auto feed = [guard, chunk, pending] {
+                while (guard && guard->state() == QAbstractSocket::ConnectedState && pending() < 4 * chunk.size())
                     guard->write(chunk);
             };
             QObject::connect(socket, &QTcpSocket::bytesWritten, socket, feed);
+            if (tlsSocket)
+                QObject::connect(tlsSocket, &QSslSocket::encryptedBytesWritten, socket, feed);
             feed();
             return;
         }
@@ -121,15 +171,29 @@ QByteArray LoopbackHttpServer::Request::header(const QByteArray &name) const
     return {};
 }
 
-LoopbackHttpServer::LoopbackHttpServer(Handler handler) : m_impl(std::make_shared<Impl>())
+LoopbackHttpServer::LoopbackHttpServer(Handler handler) : LoopbackHttpServer(std::move(handler), Tls{}) {}
+
+LoopbackHttpServer::LoopbackHttpServer(Handler handler, const Tls &tls) : m_impl(std::make_shared<Impl>())
 {
     m_impl->handler = std::move(handler);
+    m_tls = !tls.certificatePem.isEmpty();
+    if (m_tls) {
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificate(QSslCertificate(tls.certificatePem));
+        configuration.setPrivateKey(QSslKey(tls.keyPem, QSsl::Ec));
+        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+        configuration.setAllowedNextProtocols(tls.offeredProtocols);
+        m_impl->tls = configuration;
+    }
     m_thread = OLRunLoopThread::create(QStringLiteral("LoopbackHttpServer"));
     auto impl = m_impl;
     quint16 port = 0;
     m_thread->sync([&, impl] {
-        impl->server = new QTcpServer(m_thread->context());
-        QObject::connect(impl->server, &QTcpServer::newConnection, impl->server, [impl] {
+        auto *server = new DescriptorServer(m_thread->context());
+        impl->server = server;
+        if (impl->tls)
+            server->onIncoming = [impl](qintptr descriptor) { impl->serveTls(descriptor); };
+        QObject::connect(server, &QTcpServer::newConnection, server, [impl] {
             while (QTcpSocket *s = impl->server->nextPendingConnection())
                 impl->serve(s);
         });
@@ -151,7 +215,13 @@ LoopbackHttpServer::~LoopbackHttpServer()
 
 QString LoopbackHttpServer::url(const QString &path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+    return QStringLiteral("%1://127.0.0.1:%2%3").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(m_port).arg(path);
+}
+
+QList<QByteArray> LoopbackHttpServer::negotiatedProtocols() const
+{
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->negotiated;
 }
 
 QList<LoopbackHttpServer::Request> LoopbackHttpServer::requests() const

@@ -36,17 +36,27 @@ public:
         bool endless = false; // the body repeated in chunks without end, as fast as the client takes them
     };
     using Handler = std::function<Response(const Request &)>;
+    // Served over TLS with this certificate and key (PEM), offering these protocols by ALPN.
+    struct Tls {
+        QByteArray certificatePem;
+        QByteArray keyPem;
+        QList<QByteArray> offeredProtocols;
+    };
 
     explicit LoopbackHttpServer(Handler handler);
+    LoopbackHttpServer(Handler handler, const Tls &tls);
     ~LoopbackHttpServer();
 
     quint16 port() const { return m_port; }
-    QString url(const QString &path = QStringLiteral("/")) const;
+    QString url(const QString &path = QStringLiteral("/")) const; // https:// when over TLS
     QList<Request> requests() const;
+    // The protocol that each TLS connection negotiated ("" for none), in order.
+    QList<QByteArray> negotiatedProtocols() const;
 
 private:
     struct Impl;
     std::shared_ptr<Impl> m_impl;
     std::shared_ptr<OLRunLoopThread> m_thread;
     quint16 m_port = 0;
+    bool m_tls = false;
 };

@@ -294,7 +294,9 @@ void OLMobileResponsesCourseSelectionViewController::updateCourseNameVisibility(
 void OLMobileResponsesCourseSelectionViewController::updateDefaultCourseCheckBox()
 {
     const auto course = courseOfItem(m_coursePopUpButton->currentIndex());
-    m_defaultCourseCheckBox->setEnabled(course.has_value());
+    // Nothing can be chosen while the pane is busy, also once the courses are in but the
+    // reserved IDs are still loading.
+    m_defaultCourseCheckBox->setEnabled(course.has_value() && !m_busy);
     m_defaultCourseCheckBox->setChecked(course && course->courseId == m_currentDefaultCourse);
 }
 

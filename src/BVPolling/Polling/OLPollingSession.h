@@ -54,6 +54,9 @@ public:
     // window hidden for the capture can come back before the encoding and the upload,
     // which run off the main thread.
     static void uploadScreenshot(const std::optional<QImage> &image, UrlCompletion completion);
+    // The HTML that shows an uploaded picture on participants' devices; empty (and logged)
+    // for an address that is not one of the hosted services' own.
+    static QString participantImageHtml(const QString &downloadUrl);
 
     // Hooks; the base versions are the plain behaviour.
     virtual void load();

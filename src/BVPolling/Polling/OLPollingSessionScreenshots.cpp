@@ -1,5 +1,6 @@
 #include "BVPolling/Polling/OLPollingSession.h"
 #include "BVPolling/Polling/OLPollingSessionPrivate.h"
+#include "BVWebService/WebServices/Regions/OLServerAddressPolicy.h"
 
 using namespace OLPollingSessionDetail;
 
@@ -84,6 +85,17 @@ void OLPollingSession::uploadImageData(const QByteArray &data, const QString &fi
         });
 }
 
+QString OLPollingSession::participantImageHtml(const QString &downloadUrl)
+{
+    // The address comes from the content server's answer and ends up in every
+    // participant's browser.
+    const QUrl url(downloadUrl, QUrl::TolerantMode);
+    if (!OLServerAddressPolicy::check(url, kComponent))
+        return {};
+    const QString encoded = QString::fromLatin1(url.toEncoded(QUrl::FullyEncoded));
+    return QStringLiteral("<p><img src=\"") + encoded.toHtmlEscaped() + QStringLiteral("\"/></p>");
+}
+
 void OLPollingSession::openInfoSlidePolling(const QRect &presentationRect, OpenCompletion completion)
 {
     auto service = OLPollingService::sharedService();
@@ -116,9 +128,14 @@ void OLPollingSession::continueInfoSlide(const QRect &rect, OpenCompletion compl
                 completion(false, std::nullopt);
             return;
         }
+        const QString html = participantImageHtml(*url);
+        if (html.isEmpty()) {
+            if (completion)
+                completion(false, std::nullopt);
+            return;
+        }
         auto slide = std::make_shared<OLPXInfoSlide>();
-        // The URL goes into HTML shown on participants' devices.
-        slide->setHtml(QStringLiteral("<p><img src=\"") + url->toHtmlEscaped() + QStringLiteral("\"/></p>"));
+        slide->setHtml(html);
         slide->setFiles(QStringList{*url});
         service->openInfoSlide(
             slide, [this, completion, self = weak_from_this().lock()](bool success, const std::optional<OLError> &error) {

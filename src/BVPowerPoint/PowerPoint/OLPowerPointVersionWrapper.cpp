@@ -27,7 +27,10 @@ bool isSafePropertyList(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QXmlStreamReader xml(&file);
+    const QByteArray bytes = file.read(kMaximumInfoPlistSize + 1);
+    if (bytes.size() > kMaximumInfoPlistSize || OLBundle::propertyListRefusal(bytes))
+        return false;
+    QXmlStreamReader xml(bytes);
     int depth = 0;
     while (!xml.atEnd()) {
         switch (xml.readNext()) {

@@ -63,6 +63,7 @@ OLAboutViewController::OLAboutViewController(QWidget *parent) : QWidget(parent, 
     const auto line = [this, layout](const QString &name) {
         auto *label = new QLabel(this);
         label->setObjectName(name);
+        label->setTextFormat(Qt::PlainText); // the region's name comes from the server
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         layout->addWidget(label);
         return label;

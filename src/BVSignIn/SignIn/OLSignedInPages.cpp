@@ -1,6 +1,7 @@
 #include "BVSignIn/SignIn/OLSignedInPages.h"
 
 #include "BVUI/UI/Views/OLHeaderMenuItem.h"
+#include "BVUI/UI/Views/OLPlainText.h"
 #include "BVWebService/WebServices/AccountServer/OLAccountServerWebService.h"
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
 #include "BVWebService/WebServices/OLGatewayAPIWebService.h"
@@ -58,7 +59,8 @@ void fillResultsMenu(QMenu *menu, qsizetype keep, QObject *context, const Result
             delete items[i];
     }
     const auto entry = [&](const QString &title, const QVariant &data, const std::function<void(QAction *)> &clicked) {
-        QAction *item = menu->addAction(title);
+        // Session and course names come from the server and are shown as written.
+        QAction *item = menu->addAction(OLPlainText::menuItemTitle(title));
         item->setData(data);
         item->setProperty("indentationLevel", 1);
         if (clicked)

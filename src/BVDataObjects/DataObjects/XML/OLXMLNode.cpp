@@ -1,9 +1,10 @@
 #include "BVDataObjects/DataObjects/XML/OLXMLNode.h"
 
+#include "platform/OLXMLPrescan.h"
+
 #include <QXmlStreamReader>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -95,69 +96,6 @@ bool isNameChar(char32_t c)
 {
     return isNameStartChar(c) || c == U'-' || c == U'.' || (c >= U'0' && c <= U'9') || c == 0xB7 || (c >= 0x300 && c <= 0x36F)
            || (c >= 0x203F && c <= 0x2040);
-}
-
-// Where `needle` next starts at or after p; end when nowhere.
-const char *findText(const char *p, const char *end, const char *needle)
-{
-    const size_t n = std::strlen(needle);
-    for (; p + n <= end; ++p) {
-        p = static_cast<const char *>(std::memchr(p, needle[0], size_t(end - p)));
-        if (!p || p + n > end)
-            return end;
-        if (std::memcmp(p, needle, n) == 0)
-            return p;
-    }
-    return end;
-}
-
-bool startsWith(const char *p, const char *end, const char *text)
-{
-    const size_t n = std::strlen(text);
-    return size_t(end - p) >= n && std::memcmp(p, text, n) == 0;
-}
-
-// Looks over the document before Qt's reader does, for what would stall it: a start tag
-// with a huge number of attributes (the reader checks each against every earlier one) and
-// any document type declaration (its default attributes and entities are expanded before
-// any limit can be checked; question lists never have one). Gives the refusal, or null.
-const char *prescanRefusal(const QByteArray &bytes, int maxAttributes)
-{
-    const char *p = bytes.constData();
-    const char *end = p + bytes.size();
-    while (p < end) {
-        p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
-        if (!p)
-            break;
-        if (startsWith(p, end, "<!--")) {
-            p = std::min(end, findText(p + 4, end, "-->") + 3);
-        } else if (startsWith(p, end, "<![CDATA[")) {
-            p = std::min(end, findText(p + 9, end, "]]>") + 3);
-        } else if (startsWith(p, end, "<!")) {
-            return "the document has a document type declaration (DTD), which question lists never have";
-        } else if (startsWith(p, end, "<?")) {
-            p = std::min(end, findText(p + 2, end, "?>") + 2);
-        } else {
-            // A start or end tag: each attribute has one "=" outside the quoted values.
-            int count = 0;
-            char quote = 0;
-            for (++p; p < end; ++p) {
-                const char c = *p;
-                if (quote) {
-                    if (c == quote)
-                        quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '=') {
-                    if (++count > maxAttributes)
-                        return "an element has more attributes than the limit";
-                } else if (c == '>') {
-                    break;
-                }
-            }
-        }
-    }
-    return nullptr;
 }
 
 // Markup-sensitive sequences inside comments, CDATA and instructions are broken up so the
@@ -335,7 +273,8 @@ OLXMLNodePtr OLXMLNode::parseDocument(const QByteArray &bytes, const OLXMLLimits
         return refuse(QStringLiteral("the document is empty"));
     if (bytes.size() > limits.maxDocumentBytes)
         return refuse(QStringLiteral("the document is larger than the limit of %1 bytes").arg(limits.maxDocumentBytes));
-    if (const char *why = prescanRefusal(bytes, limits.maxAttributesPerElement))
+    // Question lists never carry a document type declaration, not even an outside one.
+    if (const char *why = OLXMLPrescan::refusal(bytes, {limits.maxAttributesPerElement, false}))
         return refuse(QString::fromLatin1(why));
     QXmlStreamReader reader(bytes);
     // Prefixes are part of the names, as the question XML has no namespaces; an undeclared

@@ -10,8 +10,6 @@
 #include "BVDataObjects/Logger/OLLogger.h"
 #include "BVDataObjects/Other/OLScreenshotGenerator.h"
 #include "BVDataObjects/Utilities/OLGlobalPaths.h"
-#include "BVWebService/WebServices/Regions/OLRegion.h"
-#include "BVWebService/WebServices/Regions/OLServerURLs.h"
 #include "BVUI/UI/Windows/OLWindowSharing.h"
 #include "Zephyl/OLZephylPollingSession.h"
 #include "platform/OLLocalizedString.h"
@@ -19,7 +17,6 @@
 #include <QDir>
 #include <QPointer>
 #include <QScreen>
-#include <QUrl>
 #include <QWidget>
 #include <QWindow>
 
@@ -55,37 +52,6 @@ std::shared_ptr<OLMultipleChoiceQuestion> OLQuestionGenerator::multipleChoiceQue
     return question;
 }
 
-bool OLQuestionGenerator::isAllowedParticipantUrl(const QUrl &url)
-{
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    const QString host = url.host().toLower();
-    if (scheme == QLatin1String("http"))
-        return host == QLatin1String("127.0.0.1") || host == QLatin1String("::1");
-    if (scheme != QLatin1String("https"))
-        return false;
-    auto lock = OLServerURLs::regionLock();
-    const OLRegionPtr region = OLServerURLs::currentRegion();
-    if (!region)
-        return false;
-    for (const OLRegionURL &regionUrl : region->urls())
-        if (QUrl(regionUrl.url).host().toLower() == host)
-            return true;
-    return false;
-}
-
-QString OLQuestionGenerator::imageHtml(const QString &downloadUrl)
-{
-    const QUrl url(downloadUrl, QUrl::TolerantMode);
-    if (!isAllowedParticipantUrl(url)) {
-        logError(QStringLiteral("Refused screenshot address for participants: ") + downloadUrl.left(200));
-        return {};
-    }
-    const QString encoded = QString::fromLatin1(url.toEncoded(QUrl::FullyEncoded));
-    return QStringLiteral("<p><img src=\"") + encoded.toHtmlEscaped() + QStringLiteral("\"/></p>");
-}
-
 void OLQuestionGenerator::addScreenshotToQuestion(const std::shared_ptr<OLQuestion> &question, QWidget *withView,
                                                   std::function<void()> completion)
 {
@@ -109,7 +75,7 @@ void OLQuestionGenerator::addScreenshotToQuestion(const std::shared_ptr<OLQuesti
             OLPollingSession::uploadScreenshot(
                 *image, [question, completion = std::move(completion)](const std::optional<QString> &downloadUrl) {
                     if (downloadUrl && question) {
-                        const QString html = imageHtml(*downloadUrl);
+                        const QString html = OLPollingSession::participantImageHtml(*downloadUrl);
                         if (!html.isEmpty())
                             question->setHtml(html);
                     }
@@ -126,8 +92,13 @@ QString OLQuestionGenerator::hotspotImagesDirectory()
 
 std::shared_ptr<OLHotSpotQuestion> OLQuestionGenerator::hotspotQuestion(const QImage &withImage)
 {
+    return hotspotQuestion(withImage, questionText());
+}
+
+std::shared_ptr<OLHotSpotQuestion> OLQuestionGenerator::hotspotQuestion(const QImage &withImage, const QString &text)
+{
     auto question = std::make_shared<OLHotSpotQuestion>();
-    question->setText(questionText());
+    question->setText(text);
     auto image = question->image();
     if (!image) {
         image = std::make_shared<OLHotSpotImage>();

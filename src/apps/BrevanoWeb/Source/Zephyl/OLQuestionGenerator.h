@@ -2,7 +2,6 @@
 
 #include <QImage>
 #include <QString>
-#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -29,11 +28,9 @@ public:
     static void addScreenshotToQuestion(const std::shared_ptr<OLQuestion> &question, QWidget *withView,
                                         std::function<void()> completion);
     static std::shared_ptr<OLHotSpotQuestion> hotspotQuestion(const QImage &withImage);
-
-    // The HTML that shows an uploaded picture on participants' devices; empty for an
-    // address that is not https on the region's hosts (or http on loopback).
-    static QString imageHtml(const QString &downloadUrl);
-    static bool isAllowedParticipantUrl(const QUrl &url);
+    // The same with its text given: writes and checks the image file, so any thread may
+    // call it (questionText() belongs to the main thread).
+    static std::shared_ptr<OLHotSpotQuestion> hotspotQuestion(const QImage &withImage, const QString &text);
 
     // "Osterlin/Brevano web/HotspotImages" in the user's Application Support folder.
     static QString hotspotImagesDirectory();

@@ -9,6 +9,7 @@
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "BVUI/UI/Buttons/OLButton.h"
 #include "BVUI/UI/Buttons/OLThemeButtonCell.h"
+#include "BVUI/UI/Views/OLPlainText.h"
 #include "Zephyl/CorrectAnswers/OLCorrectAnswerTexts.h"
 #include "platform/OLLocalizedString.h"
 
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QTableWidget>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -200,10 +200,9 @@ void OLResultTableViewController::reloadData()
             auto *item = new QTableWidgetItem(texts.at(column));
             item->setBackground(background);
             item->setForeground(OLColor::customTextColor());
-            // A tool tip is laid out as rich text whenever it looks like markup: an answer is
-            // a participant's text, shown as written (and nested tables would take minutes).
+            // An answer is a participant's text, shown as written.
             if (column == 1)
-                item->setToolTip(Qt::convertFromPlainText(texts.at(column)));
+                item->setToolTip(OLPlainText::toolTip(texts.at(column)));
             if (column != 1)
                 item->setTextAlignment(Qt::AlignCenter);
             m_tableView->setItem(row, column, item);

@@ -16,6 +16,8 @@ namespace {
 QLabel *makeLabel(const QString &text, QWidget *parent, bool bold = false)
 {
     auto *label = new QLabel(text, parent);
+    // The session identifier comes from the server and is shown as written.
+    label->setTextFormat(Qt::PlainText);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, OLColor::customGray4());
     label->setPalette(palette);

@@ -491,15 +491,29 @@ void OLZephylViewController::addHotspotQuestion()
     QScreen *screen = window && window->isVisible() ? window->screen() : nullptr;
     if (!screen)
         return;
-    // The bar is off the screen for the capture only; the question is made once it is back.
+    // The bar is off the screen for the capture only; the question is made once it is back,
+    // its image written off the main thread so that the bar draws itself meanwhile. No
+    // second question is started until then.
+    setButtonsEnabled(false);
     QPointer<QScreen> target(screen);
     QPointer<OLZephylViewController> self = m_self;
     auto image = std::make_shared<std::optional<QImage>>();
     OLWindowSharing::captureWithout(
         window, [image, target] { *image = OLScreenshotGenerator::sharedGenerator()->screenshot(target.data()); },
         [self, image] {
-            if (self && *image && !(*image)->isNull())
-                self->openPollingForQuestion(OLQuestionGenerator::hotspotQuestion(**image));
+            if (!self)
+                return;
+            if (!*image || (*image)->isNull()) {
+                self->setButtonsEnabled(true);
+                return;
+            }
+            OLQueue::global()->async([self, picture = **image, text = OLQuestionGenerator::questionText()] {
+                auto question = OLQuestionGenerator::hotspotQuestion(picture, text);
+                OLQueue::main()->async([self, question] {
+                    if (self)
+                        self->openPollingForQuestion(question);
+                });
+            });
         });
 }
 

@@ -296,7 +296,8 @@ std::shared_ptr<OLMessagePortServer> OLPowerPointMessenger::messagePort() const
 
 void OLPowerPointMessenger::createMessagePort()
 {
-    auto port = OLMessagePortServer::create(QString::fromStdString(OLMessagePortWire::addInPortName()), &messagePortCallback);
+    auto port = OLMessagePortServer::create(QString::fromStdString(OLMessagePortWire::addInPortName()), &messagePortCallback,
+                                            &messagePortRequestWithoutData);
     // A port that cannot be opened leaves the TCP channel; the add-in is told to use it.
     if (!port->start())
         return;
@@ -315,6 +316,11 @@ void OLPowerPointMessenger::messagePortCallback(qint64 messageID, const QByteArr
     // The relay cannot pass double quotes through the add-in's shell; this channel only.
     text->replace(QStringLiteral("&quot;"), QStringLiteral("\""));
     handleMessageFromPort(messageID, *text);
+}
+
+void OLPowerPointMessenger::messagePortRequestWithoutData(qint64 messageID)
+{
+    log(QStringLiteral("Error parsing message port data (") + QString::number(messageID) + QLatin1Char(')'), OLLogLevel::error);
 }
 
 void OLPowerPointMessenger::didReceiveMessage(qint64 messageID, const QString &messageString)

@@ -39,6 +39,8 @@ public:
     static void handleMessageFromPort(qint64 messageID, const QString &messageString);
     // One request of the message port: the payload as UTF-8, "&quot;" standing for '"'.
     static void messagePortCallback(qint64 messageID, const QByteArray &data);
+    // A request of the message port that came without its data: logged, nothing else.
+    static void messagePortRequestWithoutData(qint64 messageID);
 
 private:
     OLPowerPointMessenger();

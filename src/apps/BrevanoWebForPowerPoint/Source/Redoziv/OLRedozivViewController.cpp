@@ -35,6 +35,7 @@
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "BVUI/UI/Buttons/OLButton.h"
 #include "BVUI/UI/Buttons/OLImageThemeButtonCell.h"
+#include "BVUI/UI/Views/OLPlainText.h"
 #include "BVUI/UI/Windows/OLWindowSharing.h"
 #include "BVWebService/WebServices/ContentServer/OLContentServerWebService.h"
 #include "BVWebService/WebServices/MobileResponses/DataObjects/OLPXBadRequestErrors.h"
@@ -795,7 +796,7 @@ void OLRedozivViewController::updateRecentCustomQuestionMenu()
         const auto &customQuestion = m_customQuestions->at(i);
         if (!customQuestion)
             continue;
-        QAction *item = m_recentMenu->addAction(customQuestion->questionText());
+        QAction *item = m_recentMenu->addAction(OLPlainText::menuItemTitle(customQuestion->questionText()));
         // The template by its place in the list read just now.
         item->setData(i);
         connect(item, &QAction::triggered, this, [this, item] { menuItemClicked(item); });

@@ -16,6 +16,7 @@
 #include "BVUI/UI/Buttons/OLButton.h"
 #include "BVUI/UI/Buttons/OLCheckBox.h"
 #include "BVUI/UI/Buttons/OLPopUpButton.h"
+#include "BVUI/UI/Views/OLPlainText.h"
 #include "platform/OLLocalizedString.h"
 #include "platform/OLQueue.h"
 
@@ -688,7 +689,7 @@ void OLQuestionTaskPaneViewController::updateMCCorrectAnswerFields()
                 // Half the pane's width each; the whole answer is in the tool tip.
                 const QString title = QStringLiteral("%1. %2").arg(k + 1).arg(question->answer(k)->text());
                 box->setText(box->fontMetrics().elidedText(title, Qt::ElideRight, kAnswerTitleWidth));
-                box->setToolTip(title);
+                box->setToolTip(OLPlainText::toolTip(title));
             }
             box->showValue(model->answerCorrect(k));
         }
