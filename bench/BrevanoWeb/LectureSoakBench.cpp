@@ -1,7 +1,9 @@
 // A lecture's worth of Zephyl polls: 100 polls of 1,000 stand-in participants each, the
-// chart pane drawing live results, through the bar as the presenter drives it. Reports the
-// process's resident memory (from /proc/self/status) after the 10th and the 100th poll;
-// a lecture-long session should keep what it holds, so the ratio should stay near 1.
+// chart pane drawing live results and a screenshot going to the participants with each
+// question (the default), through the bar as the presenter drives it. Reports the
+// process's resident memory, all and anonymous (from /proc/self/status), after the 10th
+// and the 100th poll, and the heap in use after the last: a lecture-long session should
+// keep what it holds, so the ratios should stay near 1 and close to the heap's growth.
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "BVUI/UI/Buttons/OLButton.h"
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
@@ -19,18 +21,35 @@
 #include <QFile>
 #include <QLabel>
 
+#include <malloc.h>
+
 namespace {
 
-double residentMegabytes()
+// A field of /proc/self/status in megabytes: "VmRSS" is all resident memory, "RssAnon" the
+// part no page-cache reclaim can take away (what freed-but-kept heap shows up as).
+double statusMegabytes(const QByteArray &field)
 {
     QFile file(QStringLiteral("/proc/self/status"));
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : file.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
 }
+
+struct Resident {
+    double all = 0;
+    double anonymous = 0;
+    // What the program holds: the polls it keeps for the session's results grow it.
+    double heapInUse = 0;
+    static Resident now()
+    {
+        return {statusMegabytes("VmRSS"), statusMegabytes("RssAnon"), double(mallinfo2().uordblks) / (1024.0 * 1024.0)};
+    }
+};
+
+double ratio(double later, double earlier) { return earlier > 0 ? later / earlier : 0; }
 
 void BM_LectureSoak(benchmark::State &state)
 {
@@ -43,7 +62,7 @@ void BM_LectureSoak(benchmark::State &state)
     OLSettingsController::sharedInstance()->registerDefaults();
     auto settings = OLSettingsController::sharedInstance()->softwareSettings();
     settings->setZephylResultsMode(OLShowResultsType::duringPolling);
-    settings->setZephylSendScreenshotToParticipants(false);
+    settings->setZephylSendScreenshotToParticipants(true);
     std::string error;
     const auto client = openHostedBenchSession(standin, control, &error);
     if (!client) {
@@ -57,11 +76,12 @@ void BM_LectureSoak(benchmark::State &state)
     OLZephylWindowController controller;
     OLZephylViewController *bar = controller.contentViewController();
     controller.showWindow();
-    double afterTenth = 0, afterLast = 0;
+    Resident afterTenth, afterLast;
     for (auto _ : state) {
         for (int poll = 1; poll <= polls; ++poll) {
             bar->buttonClicked(bar->pollingButton());
-            if (!waitFor([&] { return session->polling() && bar->pollingButton()->isEnabled(); }, 15000)) {
+            // Generous waits: this runs beside other work, and a slow poll is not what it measures.
+            if (!waitFor([&] { return session->polling() && bar->pollingButton()->isEnabled(); }, 60000)) {
                 state.SkipWithError("open failed");
                 return;
             }
@@ -72,20 +92,26 @@ void BM_LectureSoak(benchmark::State &state)
                 return;
             }
             bar->buttonClicked(bar->pollingButton());
-            if (!waitFor([&] { return !session->polling() && bar->pollingButton()->isEnabled(); }, 15000)) {
+            if (!waitFor([&] { return !session->polling() && bar->pollingButton()->isEnabled(); }, 60000)) {
                 state.SkipWithError("close failed");
                 return;
             }
             // Let the last live drawings of the poll land before measuring.
             spinFor(300);
+            afterLast = Resident::now();
             if (poll == 10)
-                afterTenth = residentMegabytes();
-            afterLast = residentMegabytes();
+                afterTenth = afterLast;
         }
     }
-    state.counters["rss_after_poll_10_mb"] = afterTenth;
-    state.counters["rss_after_last_poll_mb"] = afterLast;
-    state.counters["growth_ratio"] = afterTenth > 0 ? afterLast / afterTenth : 0;
+    state.counters["rss_after_poll_10_mb"] = afterTenth.all;
+    state.counters["rss_after_last_poll_mb"] = afterLast.all;
+    state.counters["growth_ratio"] = ratio(afterLast.all, afterTenth.all);
+    state.counters["anon_rss_after_poll_10_mb"] = afterTenth.anonymous;
+    state.counters["anon_rss_after_last_poll_mb"] = afterLast.anonymous;
+    state.counters["anon_growth_ratio"] = ratio(afterLast.anonymous, afterTenth.anonymous);
+    // Memory freed but kept by the C library grows resident memory beyond the heap in use.
+    state.counters["heap_in_use_after_poll_10_mb"] = afterTenth.heapInUse;
+    state.counters["heap_in_use_after_last_poll_mb"] = afterLast.heapInUse;
     session->clearQuestions();
     session->clearPolledQuestions();
     if (client->atmosphereService())

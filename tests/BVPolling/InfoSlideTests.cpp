@@ -49,6 +49,8 @@ TEST_F(InfoSlideTest, ConnectedSlideShowsTheUploadedScreenshot)
     EXPECT_EQ(slide->html(), "<p><img src=\"https://files.example/a%22b.jpg\"/></p>");
     EXPECT_EQ(slide->files(), QStringList{service->uploadUrl});
     ASSERT_EQ(service->uploadedNames.size(), 1u);
+    // Encoded where every poll's pictures are, not on one of the pool's many threads.
+    EXPECT_EQ(service->uploadedFromDrawingThread, std::vector<bool>{true});
     EXPECT_EQ(service->uploadedNames.front(), "screenshot.jpg");
     EXPECT_EQ(service->uploadedTypes.front(), "image/jpeg");
     EXPECT_FALSE(session->polling());
@@ -160,6 +162,7 @@ TEST_F(InfoSlideTest, LargeScreenIsScaledToFitAndUploadedAsJpeg)
     EXPECT_EQ(url.get(), service->uploadUrl);
     std::lock_guard lock(service->mutex);
     ASSERT_EQ(service->uploadedData.size(), 1u);
+    EXPECT_EQ(service->uploadedFromDrawingThread, std::vector<bool>{true});
     EXPECT_EQ(service->uploadedNames.front(), "screenshot.jpg");
     EXPECT_EQ(service->uploadedTypes.front(), "image/jpeg");
     QImage uploaded;

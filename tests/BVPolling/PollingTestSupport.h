@@ -4,6 +4,7 @@
 #include "BVDataObjects/DataObjects/Questions/OLMultipleChoiceQuestion.h"
 #include "BVDataObjects/DataObjects/Questions/OLShortAnswerQuestion.h"
 #include "BVDataObjects/DataObjects/Responses/OLResponse.h"
+#include "BVDataObjects/Extensions/OLImage.h"
 #include "BVDataObjects/Logger/OLLogger.h"
 #include "BVPolling/Polling/OLPollingService.h"
 #include "BVPolling/Polling/OLPollingSession.h"
@@ -11,6 +12,7 @@
 #include "BVWebService/WebServices/MobileResponses/DataObjects/OLPXInfoSlide.h"
 #include "platform/OLClock.h"
 #include "platform/OLNotificationCenter.h"
+#include "platform/OLRunLoopThread.h"
 #include "support/Outcome.h"
 #include "support/RecordingLogger.h"
 #include "support/TestSupport.h"
@@ -68,6 +70,8 @@ public:
     std::vector<QString> uploadedNames;
     std::vector<QString> uploadedTypes;
     std::vector<QByteArray> uploadedData;
+    // Whether each upload came from the picture-drawing thread, where screenshots are encoded.
+    std::vector<bool> uploadedFromDrawingThread;
     std::vector<std::shared_ptr<OLPXInfoSlide>> openedSlides;
     std::vector<std::shared_ptr<OLQuestion>> openedQuestions;
     int captures = 0;
@@ -128,6 +132,7 @@ public:
             uploadedNames.push_back(fileName);
             uploadedTypes.push_back(contentType);
             uploadedData.push_back(data);
+            uploadedFromDrawingThread.push_back(OLImage::drawingThread()->isCurrent());
         }
         auto url = uploadError ? QString() : uploadUrl;
         auto error = uploadError;

@@ -131,18 +131,25 @@ protected:
         ASSERT_TRUE(display.start()) << display.error().toStdString();
     }
 
-    // The presenter's application, in front and holding the keyboard.
-    void startPeer()
+    // The presenter's application, in front and holding the keyboard (full screen, as a
+    // slide show is, or maximised).
+    void startPeer(bool fullScreen = false)
     {
-        peer = std::make_unique<ProgramDriver>(QStringLiteral(BV_DISPLAY_PEER));
+        peer = std::make_unique<ProgramDriver>(QStringLiteral(BV_DISPLAY_PEER),
+                                               fullScreen ? QStringList{QStringLiteral("--full-screen")} : QStringList{});
         display.addTo(peer->environment());
         ASSERT_TRUE(peer->start(kStartMs)) << peer->diagnostics();
         ASSERT_TRUE(peer->waitFor(byWindow(kPeerWindow), kWaitMs)) << peer->diagnostics();
         ASSERT_TRUE(waitFor([&] { return display.isViewable(winId(*peer, kPeerWindow)); }, kWaitMs));
         // The window manager may map a window without focusing it: the presenter clicks in.
         ASSERT_NO_FATAL_FAILURE(focusPeer());
-        // What the screen shows without any window of ours, the peer in front.
-        ASSERT_TRUE(waitFor([&] { return isDrawnFully(display.grab()); }, kWaitMs));
+        // What the screen shows without any window of ours, the peer in front (all of the
+        // screen its own drawing, when full screen).
+        if (fullScreen) {
+            ASSERT_TRUE(waitFor([&] { return closeShare(display.grab(), peer->picture(byWindow(kPeerWindow))) > 0.95; }, kWaitMs));
+        } else {
+            ASSERT_TRUE(waitFor([&] { return isDrawnFully(display.grab()); }, kWaitMs));
+        }
         m_withoutUs = display.grab();
     }
 
@@ -182,6 +189,12 @@ protected:
         ASSERT_TRUE(waitFor([&] { return display.activeWindow() == winId(*peer, kPeerWindow); }, kWaitMs))
             << "active " << display.activeWindow();
         ASSERT_TRUE(waitFor([&] { return peer->widget(kPeerField).value("focus").toBool(); }, kWaitMs));
+    }
+
+    // The bar drawn on the screen where it is, over whatever lies under it.
+    bool barShown(ProgramDriver &program)
+    {
+        return closeShare(display.grab(barFrame(program)), program.picture(byWindow(kBar))) > 0.9;
     }
 
     static quint32 winId(ProgramDriver &program, const QString &window)
@@ -376,6 +389,99 @@ TEST_F(ZephylOnDisplay, TheBarFloatsAboveTheApplicationWithoutTakingItsFocusAndS
         EXPECT_TRUE(display.save(QStringLiteral("ZephylBar-ToolTipWhileInactive"), frame.united(tipFrame).adjusted(-20, -20, 20, 20)));
     }
     ASSERT_NO_FATAL_FAILURE(endAndQuit(program, sessionId));
+}
+
+// Over the presenter's focused full-screen application, which window managers stack above
+// every "above" window, the bar is on the screen and takes real clicks, and the
+// application keeps the keyboard and its full screen.
+TEST_F(ZephylOnDisplay, TheBarFloatsAboveAFocusedFullScreenApplicationAndTakesRealClicks)
+{
+    ASSERT_NO_FATAL_FAILURE(startPeer(true));
+    const quint32 peerWindow = winId(*peer, kPeerWindow);
+    const auto isFullScreen = [&] {
+        return display.atomNames(peerWindow, QStringLiteral("_NET_WM_STATE")).contains("_NET_WM_STATE_FULLSCREEN");
+    };
+    ASSERT_TRUE(isFullScreen());
+    ProgramDriver program(QStringLiteral(BW_PROGRAM));
+    ASSERT_NO_FATAL_FAILURE(startProgram(program));
+    QString sessionId;
+    ASSERT_NO_FATAL_FAILURE(enterZephylOverThePeer(program, &sessionId));
+    const QRect frame = barFrame(program);
+    EXPECT_TRUE(waitFor([&] { return barShown(program); }, 10000)) << closeShare(display.grab(frame), underneath(frame));
+    EXPECT_TRUE(display.save(QStringLiteral("ZephylBar-OverFullScreenApplication")));
+    ASSERT_TRUE(display.type(QStringLiteral("abc")));
+    EXPECT_TRUE(waitForText(*peer, kPeerField, "abc", 10000)) << text(*peer, kPeerField).toStdString();
+
+    // A real click opens polling; the bar comes back over the application after the
+    // participants' screenshot and closes polling on the next.
+    ASSERT_TRUE(clickOn(program, inBar("pollingButton")));
+    ASSERT_TRUE(waitForOpenQuestion(sessionId, "Question 1")) << describe(session(sessionId));
+    ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Close"));
+    ASSERT_TRUE(waitFor([&] { return display.isViewable(winId(program, kBar)) && barShown(program); }, kWaitMs));
+    ASSERT_TRUE(clickOn(program, inBar("pollingButton")));
+    ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Open"));
+    EXPECT_EQ(display.activeWindow(), peerWindow);
+    EXPECT_TRUE(isFullScreen());
+    EXPECT_EQ(text(*peer, kPeerField), "abc");
+    ASSERT_NO_FATAL_FAILURE(endAndQuit(program, sessionId));
+}
+
+// What the presenter does to a full-screen application leaves the bar alone: minimised,
+// the application goes without the bar; moved to another desktop, the bar stays on the
+// presenter's; closed while a window of ours has the keyboard, it leaves the bar no
+// window's transient, above the next application.
+TEST_F(ZephylOnDisplay, TheBarStaysOutOfWhatBefallsAFullScreenApplication)
+{
+    ASSERT_NO_FATAL_FAILURE(startPeer(true));
+    const quint32 peerWindow = winId(*peer, kPeerWindow);
+    ProgramDriver program(QStringLiteral(BW_PROGRAM));
+    ASSERT_NO_FATAL_FAILURE(startProgram(program));
+    QString sessionId;
+    ASSERT_NO_FATAL_FAILURE(enterZephylOverThePeer(program, &sessionId));
+    const quint32 bar = winId(program, kBar);
+    ASSERT_TRUE(waitFor([&] { return barShown(program); }, 10000));
+    const int desktop = display.desktopOf(bar);
+    ASSERT_GE(desktop, 0);
+
+    ASSERT_TRUE(display.minimize(peerWindow)) << display.error().toStdString();
+    ASSERT_TRUE(waitFor([&] { return display.isIconic(peerWindow); }, kWaitMs));
+    EXPECT_TRUE(waitFor([&] { return display.isViewable(bar) && !display.isIconic(bar) && barShown(program); }, kWaitMs))
+        << "iconic " << display.isIconic(bar) << ", transient for " << display.transientFor(bar);
+    EXPECT_NE(display.transientFor(bar), peerWindow);
+    EXPECT_NE(display.activeWindow(), bar);
+    EXPECT_TRUE(display.save(QStringLiteral("ZephylBar-FullScreenApplicationMinimised")));
+    // Back, and the bar over it again.
+    ASSERT_TRUE(display.activate(peerWindow)) << display.error().toStdString();
+    ASSERT_TRUE(waitFor([&] { return display.activeWindow() == peerWindow && display.isViewable(peerWindow); }, kWaitMs));
+    EXPECT_TRUE(waitFor([&] { return display.transientFor(bar) == peerWindow && barShown(program); }, kWaitMs));
+
+    ASSERT_TRUE(display.moveToDesktop(peerWindow, desktop + 1)) << display.error().toStdString();
+    ASSERT_TRUE(waitFor([&] { return display.desktopOf(peerWindow) == desktop + 1; }, kWaitMs));
+    EXPECT_TRUE(waitFor([&] { return display.desktopOf(bar) == desktop && display.isViewable(bar) && barShown(program); }, kWaitMs))
+        << "bar on desktop " << display.desktopOf(bar) << ", transient for " << display.transientFor(bar);
+    ASSERT_TRUE(display.moveToDesktop(peerWindow, desktop)) << display.error().toStdString();
+    ASSERT_TRUE(waitFor([&] { return display.isViewable(peerWindow); }, kWaitMs));
+    ASSERT_NO_FATAL_FAILURE(focusPeer());
+    EXPECT_TRUE(waitFor([&] { return display.transientFor(bar) == peerWindow && barShown(program); }, kWaitMs));
+
+    // The settings sheet takes the keyboard over the application, which then closes.
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(program, "overflowButton", {"Settings..."}));
+    ASSERT_TRUE(program.waitFor(byWindow("settingsWindow"), kWaitMs)) << program.diagnostics();
+    ASSERT_NO_FATAL_FAILURE(typeInto(program, byName("answerChoicesTextField", "settingsWindow"), "6", "6"));
+    EXPECT_EQ(display.transientFor(bar), peerWindow);
+    ASSERT_TRUE(peer->close(byWindow(kPeerWindow))) << peer->diagnostics();
+    ASSERT_TRUE(waitFor([&] { return !display.clients().contains(peerWindow); }, kWaitMs));
+    EXPECT_TRUE(waitFor([&] { return display.transientFor(bar) != peerWindow; }, kWaitMs));
+    ASSERT_TRUE(clickOn(program, byName("saveButton", "settingsWindow"))) << program.diagnostics();
+    ASSERT_TRUE(program.waitForGone(byWindow("settingsWindow"), kWaitMs));
+    ASSERT_TRUE(waitFor([&] { return display.activeWindow() != display.transientFor(bar); }, kWaitMs));
+
+    // The next application, a normal one in front: the bar floats above it.
+    ASSERT_NO_FATAL_FAILURE(startPeer());
+    EXPECT_TRUE(waitFor([&] { return barShown(program); }, kWaitMs));
+    EXPECT_NE(display.transientFor(bar), winId(*peer, kPeerWindow));
+    EXPECT_TRUE(display.save(QStringLiteral("ZephylBar-AfterFullScreenApplicationClosed")));
+    ASSERT_NO_FATAL_FAILURE(endAndQuit(program, sessionId, false));
 }
 
 // The participants' screenshot and the hot-spot image hold what lies under the bar, not

@@ -147,6 +147,41 @@ protected:
         ASSERT_TRUE(program.waitForGone(byWindow(QStringLiteral("ProgressWindow")), kWaitMs)) << program.diagnostics();
     }
 
+    // The bar on the screen where the program believes it is (a real click goes there).
+    void waitForBarInPlace(ProgramDriver &program)
+    {
+        const quint32 bar = winId(program, kRedoziv);
+        ASSERT_TRUE(waitFor([&] { return display.isViewable(bar); }, kWaitMs));
+        ASSERT_TRUE(waitFor([&] { return display.geometry(bar) == frameOf(program, byWindow(kRedoziv)); }, kWaitMs))
+            << stackingOf(program);
+    }
+
+    // What the window manager made of the bar, for a failure's message.
+    std::string stackingOf(ProgramDriver &program)
+    {
+        const quint32 bar = winId(program, kRedoziv);
+        QStringList order;
+        for (quint32 window : display.stacking())
+            order << QString::number(window);
+        const QRect frame = frameOf(program, byWindow(kRedoziv));
+        const QRect placed = display.geometry(bar);
+        return QStringLiteral("bar %1 at %2,%3 %4x%5 (placed %6,%7 %8x%9), transient for %10; active %11 [%12]; stacking %13")
+            .arg(bar)
+            .arg(frame.x())
+            .arg(frame.y())
+            .arg(frame.width())
+            .arg(frame.height())
+            .arg(placed.x())
+            .arg(placed.y())
+            .arg(placed.width())
+            .arg(placed.height())
+            .arg(display.transientFor(bar))
+            .arg(display.activeWindow())
+            .arg(display.atomNames(display.activeWindow(), QStringLiteral("_NET_WM_STATE")).join(' '))
+            .arg(order.join(' '))
+            .toStdString();
+    }
+
     // The window carries the class the installed desktop entry names, so that a shell ties
     // it to the entry (its icon and name).
     void expectEntryClass(ProgramDriver &program, const QString &window)
@@ -173,7 +208,7 @@ TEST_F(RedozivOnDisplay, StaysOnTopWithoutTheShowsKeyboardAndOutOfItsPictures)
     ProgramDriver program(QStringLiteral(BWA_PROGRAM));
     ASSERT_NO_FATAL_FAILURE(startShow(program));
     const quint32 bar = winId(program, kRedoziv);
-    ASSERT_TRUE(waitFor([&] { return display.isViewable(bar); }, kWaitMs));
+    ASSERT_NO_FATAL_FAILURE(waitForBarInPlace(program));
     ASSERT_NO_FATAL_FAILURE(expectEntryClass(program, kRedoziv));
     const QStringList state = display.atomNames(bar, QStringLiteral("_NET_WM_STATE"));
     EXPECT_TRUE(state.contains("_NET_WM_STATE_ABOVE")) << state.join(' ').toStdString();
@@ -189,9 +224,16 @@ TEST_F(RedozivOnDisplay, StaysOnTopWithoutTheShowsKeyboardAndOutOfItsPictures)
     };
     EXPECT_TRUE(waitFor([&] { return display.activeWindow() != 0 && ours().isEmpty(); }, kWaitMs))
         << "active " << display.activeWindow() << " " << ours().join(' ').toStdString();
-    // What the screen shows: a window manager that keeps a focused full-screen window in
-    // a layer of its own above every "above" window (openbox does) draws the show over the bar.
+    // What the screen shows: the bar over the focused full-screen show (which openbox
+    // stacks above every "above" window), not the slide where the bar is.
     const QRect frame = frameOf(program, byWindow(kRedoziv));
+    const QString shown = QDir(testRoot()).filePath(QStringLiteral("shown.png"));
+    ASSERT_TRUE(m_powerPointControl.send("POST", QStringLiteral("show/picture"),
+                                         QJsonDocument(QJsonObject{{"path", shown}}).toJson())
+                    .ok());
+    const QImage shownSlide = QImage(shown).scaled(display.screenSize());
+    EXPECT_TRUE(waitFor([&] { return closeShare(display.grab(frame), shownSlide.copy(frame), 40) < 0.5; }, kWaitMs))
+        << closeShare(display.grab(frame), shownSlide.copy(frame), 40) << "; " << stackingOf(program);
     EXPECT_TRUE(display.save(QStringLiteral("Redoziv-OverSlideShow")));
 
     // On to the question slide and back to the information slide: its picture goes to
@@ -229,20 +271,38 @@ TEST_F(RedozivOnDisplay, StaysOnTopWithoutTheShowsKeyboardAndOutOfItsPictures)
     EXPECT_GT(closeShare(picture.copy(area), slide.copy(area), 40), 0.8);
     // And the bar is back on the screen.
     EXPECT_TRUE(waitFor([&] { return display.isViewable(winId(program, kRedoziv)); }, kWaitMs));
+
+    // A tool tip under the pointer while the show has the keyboard, drawn over the show.
+    ASSERT_NO_FATAL_FAILURE(waitForBarInPlace(program));
+    const quint32 showWindow = display.activeWindow();
+    const QRect button = frameOf(program, byName(QStringLiteral("addSlideButton"), kRedoziv));
+    ASSERT_TRUE(display.moveTo(button.center() + QPoint(0, 6))) << display.error().toStdString();
+    ASSERT_TRUE(display.moveTo(button.center())) << display.error().toStdString();
+    const QJsonObject tip{{"window", "QTipLabel"}, {"text", "Add a question slide"}};
+    ASSERT_TRUE(program.waitFor(tip, 10000)) << stackingOf(program);
+    const QRect tipFrame = frameOf(program, byWindow(QStringLiteral("QTipLabel")));
+    const QImage tipPicture = program.picture(byWindow(QStringLiteral("QTipLabel")));
+    EXPECT_TRUE(waitFor([&] { return closeShare(display.grab(tipFrame), tipPicture, 8) > 0.9; }, 10000))
+        << closeShare(display.grab(tipFrame), tipPicture, 8);
+    EXPECT_EQ(display.activeWindow(), showWindow);
+    EXPECT_TRUE(display.save(QStringLiteral("Redoziv-ToolTipWhileInactive"), frame.united(tipFrame).adjusted(-20, -20, 20, 20)));
 }
 
 // The custom-question window, opened from the bar during the show, takes the keyboard on
 // a click; typed text reaches its fields, and Insert adds the question's slide in PowerPoint.
 TEST_F(RedozivOnDisplay, TheCustomQuestionWindowTakesTheKeyboardAndInsertsItsSlide)
 {
+    // No picture of the information slide, for which the bar would leave the screen a moment.
+    OLSettingsController::sharedInstance()->softwareSettings()->setSendNonPollingSlides(false);
     ProgramDriver program(QStringLiteral(BWA_PROGRAM));
     ASSERT_NO_FATAL_FAILURE(startShow(program));
     m_powerPointControl.post(QStringLiteral("log/clear"));
-    // The show covers the bar on this window manager: the button is pressed through the
-    // program's driver.
-    ASSERT_TRUE(program.click(byName(QStringLiteral("addSlideButton"), kRedoziv))) << program.diagnostics();
+    // The bar floats over the show: its button takes a real click.
+    ASSERT_NO_FATAL_FAILURE(waitForBarInPlace(program));
+    ASSERT_TRUE(display.click(frameOf(program, byName(QStringLiteral("addSlideButton"), kRedoziv)).center()))
+        << display.error().toStdString();
     const QString window = QStringLiteral("OLCustomQuestionWindowController");
-    ASSERT_TRUE(program.waitFor(byWindow(window), kWaitMs)) << program.diagnostics();
+    ASSERT_TRUE(program.waitFor(byWindow(window), kWaitMs)) << stackingOf(program);
     ASSERT_TRUE(waitFor([&] { return display.isViewable(winId(program, window)); }, kWaitMs));
     ASSERT_TRUE(waitFor([&] { return display.geometry(winId(program, window)) == frameOf(program, byWindow(window)); }, kWaitMs));
     const auto typeInto = [&](const QString &field, const QStringList &lines) {

@@ -25,11 +25,13 @@
 #include "BVDataObjects/DataObjects/Responses/OLPoint.h"
 #include "BVDataObjects/DataObjects/Responses/OLResponse.h"
 #include "BVDataObjects/DataObjects/Results/OLResults.h"
+#include "BVDataObjects/Extensions/OLImage.h"
 #include "BVDataObjects/Extensions/OLString.h"
 #include "BVDataObjects/FileSystem/OLFileSystem.h"
 #include "BVDataObjects/Utilities/OLGlobalPaths.h"
 #include "platform/OLClock.h"
 #include "platform/OLConfiguration.h"
+#include "platform/OLRunLoopThread.h"
 #include "support/RecordingLogger.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +63,8 @@ public:
         QStringList names;
         double maxValue;
         QSizeF size;
+        // Pictures are drawn on the one drawing thread, whoever asks for them.
+        bool onDrawingThread;
     };
     using OLChartGenerator::chartFile;
     // Leaves room between setting the kind and drawing, where another thread could step in.
@@ -74,7 +78,8 @@ public:
                               bool useBullets, OLChartValueFormatType chartValueFormat, double maxValue,
                               const QSizeF &overriddenSize, bool includeCorrectImage) override
     {
-        Drawing drawing{question ? question->guid() : QString(), chartType(), {}, maxValue, overriddenSize};
+        Drawing drawing{question ? question->guid() : QString(), chartType(), {}, maxValue, overriddenSize,
+                        OLImage::drawingThread()->isCurrent()};
         if (results)
             for (const auto &row : results->results())
                 drawing.names << row->name();
@@ -110,11 +115,14 @@ public:
     QImage generateWordCloud(const std::shared_ptr<OLResults> &results, const std::shared_ptr<OLQuestion> &question,
                              const QSizeF &size) override
     {
+        if (!OLImage::drawingThread()->isCurrent())
+            ++m_offDrawingThread;
         if (m_drawingSeconds > 0)
             OLClock::advance(m_drawingSeconds);
         return OLWordCloudGenerator::generateWordCloud(results, question, size);
     }
     double m_drawingSeconds = 0;
+    std::atomic<int> m_offDrawingThread{0};
 };
 
 std::shared_ptr<OLResults> resultsOf(const QList<std::pair<QString, qint64>> &rows, bool firstCorrect = false)
@@ -227,8 +235,9 @@ protected:
         QJsonArray slides;
         for (const auto &q : questions)
             slides.append(QJsonObject{{QStringLiteral("guid"), q->guid()}, {QStringLiteral("type"), toRawValue(q->slideType())}});
-        ASSERT_TRUE(m_control.post(QStringLiteral("deck"), {{QStringLiteral("slides"), slides},
-                                                            {QStringLiteral("resultSlides"), resultSlides}})
+        ASSERT_TRUE(m_control
+                        .post(QStringLiteral("deck"),
+                              {{QStringLiteral("slides"), slides}, {QStringLiteral("resultSlides"), resultSlides}})
                         .value(QStringLiteral("ok"))
                         .toBool());
         clearLog();
@@ -243,7 +252,8 @@ protected:
     {
         const QJsonArray log = scriptLog(m_control);
         for (const QJsonValue &entry : log) {
-            EXPECT_FALSE(entry.toObject().contains(QStringLiteral("error"))) << QJsonDocument(entry.toObject()).toJson().toStdString();
+            EXPECT_FALSE(entry.toObject().contains(QStringLiteral("error")))
+                << QJsonDocument(entry.toObject()).toJson().toStdString();
             if (entry.toObject().contains(QStringLiteral("picture"))) {
                 EXPECT_TRUE(entry[QStringLiteral("picture")][QStringLiteral("ok")].toBool());
             }
@@ -290,22 +300,38 @@ TEST_F(PowerPointDrawingTest, InsertSlideSendsTheSlideThenItsPictureTablesAndCou
     auto pieShortAnswer = shortAnswer(QStringLiteral("20000000-0000-0000-0000-000000000002"));
     pieShortAnswer->setChartType(OLResultsChartType::pie);
     const QList<Case> cases{
-        {"vertical", multipleChoice(QStringLiteral("10000000-0000-0000-0000-000000000001"), OLResultsChartType::vertical), true,
+        {"vertical",
+         multipleChoice(QStringLiteral("10000000-0000-0000-0000-000000000001"), OLResultsChartType::vertical),
+         true,
          {"AddSlide", "AddChart"}},
-        {"horizontal", multipleChoice(QStringLiteral("10000000-0000-0000-0000-000000000002"), OLResultsChartType::horizontal),
-         true, {"AddSlide", "AddChart", "ReAlignHorizontalChartForSlide"}},
-        {"results only", multipleChoice(QStringLiteral("10000000-0000-0000-0000-000000000003"), OLResultsChartType::resultsOnly),
-         true, {"AddSlide", "AddResponsesOnly"}},
-        {"unknown", multipleChoice(QStringLiteral("10000000-0000-0000-0000-000000000004"), OLResultsChartType::unknown), true,
+        {"horizontal",
+         multipleChoice(QStringLiteral("10000000-0000-0000-0000-000000000002"), OLResultsChartType::horizontal),
+         true,
+         {"AddSlide", "AddChart", "ReAlignHorizontalChartForSlide"}},
+        {"results only",
+         multipleChoice(QStringLiteral("10000000-0000-0000-0000-000000000003"), OLResultsChartType::resultsOnly),
+         true,
+         {"AddSlide", "AddResponsesOnly"}},
+        {"unknown",
+         multipleChoice(QStringLiteral("10000000-0000-0000-0000-000000000004"), OLResultsChartType::unknown),
+         true,
          {"AddSlide"}},
-        {"no chart", withCountdown(multipleChoice(QStringLiteral("10000000-0000-0000-0000-000000000005"), OLResultsChartType::pie)),
-         false, {"AddSlide", "AddCountdownTimer"}},
-        {"short answer without chart", withCountdown(shortAnswer(QStringLiteral("20000000-0000-0000-0000-000000000001"))), false,
+        {"no chart",
+         withCountdown(multipleChoice(QStringLiteral("10000000-0000-0000-0000-000000000005"), OLResultsChartType::pie)),
+         false,
+         {"AddSlide", "AddCountdownTimer"}},
+        {"short answer without chart",
+         withCountdown(shortAnswer(QStringLiteral("20000000-0000-0000-0000-000000000001"))),
+         false,
          {"AddSlide", "AddTables", "AddCountdownTimer"}},
         {"short answer", pieShortAnswer, true, {"AddSlide", "AddChart", "AddTables"}},
-        {"numeric", numeric(QStringLiteral("30000000-0000-0000-0000-000000000001"), OLNumericScoringMethod::value), true,
+        {"numeric",
+         numeric(QStringLiteral("30000000-0000-0000-0000-000000000001"), OLNumericScoringMethod::value),
+         true,
          {"AddSlide", "AddChart", "AddTables"}},
-        {"word cloud", shortAnswer(QStringLiteral("40000000-0000-0000-0000-000000000001"), true), true,
+        {"word cloud",
+         shortAnswer(QStringLiteral("40000000-0000-0000-0000-000000000001"), true),
+         true,
          {"AddSlide", "AddWordCloudImageToSlidesWithGUID"}},
     };
     auto reporter = std::make_shared<OLAnalyticsReporter>();
@@ -378,19 +404,19 @@ TEST_F(PowerPointDrawingTest, EachChartTypeDrawsItsKindAndSendsItsCode)
         const QJsonArray log = checkedLog();
         ASSERT_FALSE(log.isEmpty());
         const QStringList p = parameters(log[0]);
-        EXPECT_EQ(p, (QStringList{wire(q->guid()), "MULTIPLE_CHOICE", p.value(2), c.code, OLAddInMacro::numberFormat(*q),
-                                  OLAddInMacro::bullets(*q), OLAddInMacro::colorType(*q), OLAddInMacro::definedColors(*q),
-                                  "False"}));
+        EXPECT_EQ(
+            p, (QStringList{wire(q->guid()), "MULTIPLE_CHOICE", p.value(2), c.code, OLAddInMacro::numberFormat(*q),
+                            OLAddInMacro::bullets(*q), OLAddInMacro::colorType(*q), OLAddInMacro::definedColors(*q), "False"}));
         // No layout known yet: the live chart re-aligns after a horizontal one.
-        EXPECT_EQ(names(log).mid(1), c.type == OLResultsChartType::horizontal ? QStringList{"ReAlignHorizontalChartForSlide"}
-                                                                               : QStringList{});
+        EXPECT_EQ(names(log).mid(1),
+                  c.type == OLResultsChartType::horizontal ? QStringList{"ReAlignHorizontalChartForSlide"} : QStringList{});
         ASSERT_EQ(m_charts->drawings().size(), 1);
         EXPECT_EQ(m_charts->drawings()[0].kind, c.kind);
         EXPECT_EQ(m_charts->drawings()[0].maxValue, results->maxValue());
         EXPECT_EQ(m_charts->drawings()[0].names, (QStringList{"Jupiter", "Saturn", "Neptune", "Earth"}));
         // Every chart but a horizontal one (which follows its slide's layout) has the default size.
-        const QSize expected = c.type == OLResultsChartType::horizontal ? QSize(710, 357)
-                                                                         : m_charts->defaultChartImageSize().toSize();
+        const QSize expected =
+            c.type == OLResultsChartType::horizontal ? QSize(710, 357) : m_charts->defaultChartImageSize().toSize();
         EXPECT_EQ(pictureSize(log[0]), expected);
         keepRender(p.value(2), QString::fromLatin1(c.render));
     }
@@ -439,6 +465,7 @@ TEST_F(PowerPointDrawingTest, ChartsDrawnOnSeveralThreadsAtOnceKeepTheirOwnKind)
                                      : drawing.guid == ring->guid() ? OLChartType::doughnut
                                                                     : OLChartType::cylinder;
         EXPECT_EQ(drawing.kind, expected) << drawing.guid.toStdString();
+        EXPECT_TRUE(drawing.onDrawingThread);
     }
     EXPECT_EQ(checkedLog().size(), 24);
 }
@@ -464,9 +491,9 @@ TEST_F(PowerPointDrawingTest, UnknownAndResultsOnlyChartsAreHandledWithoutAPictu
     EXPECT_EQ(proxy().updateChart(q, resultsOf({{"Jupiter", 3}, {"Saturn", 1}}), 0.0, 1), 0);
     log = checkedLog();
     ASSERT_EQ(names(log), QStringList{"AddResponsesOnly"});
-    EXPECT_EQ(parameters(log[0]), (QStringList{wire(q->guid()), "3\n1", "9", OLAddInMacro::numberFormat(*q),
-                                               OLAddInMacro::bullets(*q), OLAddInMacro::colorType(*q),
-                                               OLAddInMacro::definedColors(*q)}));
+    EXPECT_EQ(parameters(log[0]),
+              (QStringList{wire(q->guid()), "3\n1", "9", OLAddInMacro::numberFormat(*q), OLAddInMacro::bullets(*q),
+                           OLAddInMacro::colorType(*q), OLAddInMacro::definedColors(*q)}));
     EXPECT_TRUE(m_charts->drawings().isEmpty());
 
     // Responses only keeps to ten rows, whatever the page size, and marks the question.
@@ -489,7 +516,8 @@ TEST_F(PowerPointDrawingTest, ShortAnswerPagesAreRankedInTheChartAndTheTable)
     auto q = shortAnswer(QStringLiteral("20000000-0000-0000-0000-0000000000aa"));
     q->setChartType(OLResultsChartType::pie); // ranked rows are always a cylinder chart
     deckWith({q});
-    const auto page = resultsOf({{"argon", 9}, {"neon", 7}, {"xenon", 5}, {"helium", 4}, {"radon", 3}, {"krypton", 2}, {"oxygen", 1}});
+    const auto page =
+        resultsOf({{"argon", 9}, {"neon", 7}, {"xenon", 5}, {"helium", 4}, {"radon", 3}, {"krypton", 2}, {"oxygen", 1}});
 
     proxy().updateChart(q, page, page->maxValue(), 11);
     QJsonArray log = checkedLog();
@@ -504,8 +532,9 @@ TEST_F(PowerPointDrawingTest, ShortAnswerPagesAreRankedInTheChartAndTheTable)
     proxy().updateTable(q, page->trimmed(6), 11, false);
     log = checkedLog();
     ASSERT_EQ(names(log), QStringList{"UpdateSlideTable"});
-    EXPECT_EQ(decoded(log[0]), (QStringList{wire(q->guid()), "11|##|12|##|13|##|14|##|15|##|16",
-                                            "argon|##|neon|##|xenon|##|helium|##|radon|##|krypton", "", "-1", "-1", "", "-1", "-1"}));
+    EXPECT_EQ(decoded(log[0]),
+              (QStringList{wire(q->guid()), "11|##|12|##|13|##|14|##|15|##|16",
+                           "argon|##|neon|##|xenon|##|helium|##|radon|##|krypton", "", "-1", "-1", "", "-1", "-1"}));
 
     // The initial chart ranks from 1.
     clearLog();
@@ -595,6 +624,7 @@ TEST_F(PowerPointDrawingTest, WordCloudsAreWholePicturesUnderNamesNothingHasYet)
         paths.insert(p[1]);
     }
     EXPECT_EQ(paths.size(), kThreads);
+    EXPECT_EQ(m_wordClouds->m_offDrawingThread.load(), 0);
     // Nothing but the pictures is left in the folder.
     EXPECT_EQ(QDir(m_chartsFolder + QStringLiteral("/WordCloudImages")).entryList(QDir::Files | QDir::Hidden).size(), kThreads);
     keepRender(*paths.begin(), QStringLiteral("word-cloud.png"));
@@ -606,7 +636,8 @@ TEST_F(PowerPointDrawingTest, WordCloudsAreWholePicturesUnderNamesNothingHasYet)
     ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
     taken.write("in use");
     taken.close();
-    QFile::copy(folder + QStringLiteral("/WordCloud20261227080000123.png"), folder + QStringLiteral("/WordCloud20261227080000123_1.png"));
+    QFile::copy(folder + QStringLiteral("/WordCloud20261227080000123.png"),
+                folder + QStringLiteral("/WordCloud20261227080000123_1.png"));
     const QString temporary = folder + QStringLiteral("/.picture.tmp");
     ASSERT_TRUE(writePng(temporary));
     OLFileSystem files;
@@ -670,7 +701,8 @@ TEST_F(PowerPointDrawingTest, ResultSlideChartsAreWideUnrankedAndWaitForTheShowT
     auto q = shortAnswer(QStringLiteral("20000000-0000-0000-0000-0000000000dd"));
     deckWith({q}, QJsonArray{QJsonObject{{QStringLiteral("guid"), q->guid()}}});
     OLResultSlideData record{q->guid(), OLResultsChartTypeTag::vertical, OLResultsChartType::pie};
-    const auto page = resultsOf({{"argon", 9}, {"neon", 7}, {"xenon", 5}, {"helium", 4}, {"radon", 3}, {"krypton", 2}, {"oxygen", 1}});
+    const auto page =
+        resultsOf({{"argon", 9}, {"neon", 7}, {"xenon", 5}, {"helium", 4}, {"radon", 3}, {"krypton", 2}, {"oxygen", 1}});
 
     proxy().updateResultSlideChart(q, record, page);
     QJsonArray log = checkedLog();

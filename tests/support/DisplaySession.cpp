@@ -205,6 +205,22 @@ bool DisplaySession::key(const QStringList &keys)
     return runTool(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20")} + keys);
 }
 
+bool DisplaySession::minimize(quint32 window)
+{
+    return runTool(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(window)});
+}
+
+bool DisplaySession::activate(quint32 window)
+{
+    return runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(window)});
+}
+
+bool DisplaySession::moveToDesktop(quint32 window, int desktop)
+{
+    return runTool(QStringLiteral("xdotool"),
+                   {QStringLiteral("set_desktop_for_window"), QString::number(window), QString::number(desktop)});
+}
+
 QImage DisplaySession::grab(const QRect &area) const
 {
     if (!m_connection)
@@ -315,6 +331,19 @@ bool DisplaySession::isViewable(quint32 window) const
     const bool viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     std::free(attributes);
     return viewable;
+}
+
+bool DisplaySession::isIconic(quint32 window) const
+{
+    const quint32 wmState = atom(QStringLiteral("WM_STATE"));
+    const QList<quint32> state = words(xcbProperty(m_connection, window, wmState, wmState));
+    return !state.isEmpty() && state.first() == 3;
+}
+
+int DisplaySession::desktopOf(quint32 window) const
+{
+    const QList<quint32> desktop = words(xcbProperty(m_connection, window, atom(QStringLiteral("_NET_WM_DESKTOP")), XCB_ATOM_CARDINAL));
+    return desktop.isEmpty() ? -1 : int(desktop.first());
 }
 
 QList<quint32> DisplaySession::clients() const

@@ -40,6 +40,11 @@ public:
     bool type(const QString &text);
     // Keys by their X names ("Delete", "shift+Right"), one after the other.
     bool key(const QStringList &keys);
+    // What a presenter does to a window through the window manager: minimises it, brings
+    // it back to the front, moves it to another desktop (counted from 0).
+    bool minimize(quint32 window);
+    bool activate(quint32 window);
+    bool moveToDesktop(quint32 window, int desktop);
 
     // The screen's picture (of an area in screen coordinates; all of it when empty).
     QImage grab(const QRect &area = {}) const;
@@ -55,9 +60,13 @@ public:
     // The client window's place on the screen and whether it is mapped and viewable.
     QRect geometry(quint32 window) const;
     bool isViewable(quint32 window) const;
+    // Minimised (its WM_STATE iconic); its desktop (-1 without one).
+    bool isIconic(quint32 window) const;
+    int desktopOf(quint32 window) const;
     // The top-level client windows the window manager manages (_NET_CLIENT_LIST).
     QList<quint32> clients() const;
-    // The same, bottom to top as the window manager stacks them (_NET_CLIENT_LIST_STACKING).
+    // The same, bottom first, in the window manager's stacking order
+    // (_NET_CLIENT_LIST_STACKING).
     QList<quint32> stacking() const;
 
     // The StartupWMClass a desktop entry file names (empty when it names none): the class

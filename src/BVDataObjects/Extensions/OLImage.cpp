@@ -2,6 +2,7 @@
 
 #include "BVDataObjects/Extensions/OLPngEncoder.h"
 #include "BVDataObjects/Logger/OLLogger.h"
+#include "platform/OLRunLoopThread.h"
 
 #include <QPainter>
 #include <QSaveFile>
@@ -12,6 +13,12 @@ void logError(const QString &message)
     OLLogger::sharedLogger()->logMessage(message, QStringLiteral("NSImage"), OLLogLevel::error);
 }
 } // namespace
+
+const std::shared_ptr<OLRunLoopThread> &OLImage::drawingThread()
+{
+    static auto *thread = new std::shared_ptr<OLRunLoopThread>(OLRunLoopThread::create(QStringLiteral("Picture drawing")));
+    return *thread;
+}
 
 void OLImage::saveAsPNG(const QImage &image, const QString &withName)
 {

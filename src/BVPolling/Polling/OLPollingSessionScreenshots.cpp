@@ -2,7 +2,22 @@
 #include "BVPolling/Polling/OLPollingSessionPrivate.h"
 #include "BVWebService/WebServices/Regions/OLServerAddressPolicy.h"
 
+#include "platform/OLRunLoopThread.h"
+
 using namespace OLPollingSessionDetail;
+
+namespace {
+// Screen-sized pictures and their encodings are made on the one picture-drawing thread, as
+// charts are: on the pool's many threads each would leave its buffers in another arena.
+void onDrawingThread(std::function<void()> fn)
+{
+    const auto &thread = OLImage::drawingThread();
+    if (thread->isCurrent())
+        fn();
+    else
+        thread->post(std::move(fn));
+}
+} // namespace
 
 // MARK: Screenshots and information slides
 
@@ -15,8 +30,8 @@ void OLPollingSession::uploadScreenshot(const std::optional<QImage> &image, UrlC
 {
     // Encoding and checking a screen-sized picture takes tens of milliseconds: never on the
     // main thread. The completion may come on any thread, as the upload's does.
-    if (OLQueue::isMainThread()) {
-        OLQueue::global()->async(
+    if (!OLImage::drawingThread()->isCurrent()) {
+        OLImage::drawingThread()->post(
             [image, completion = std::move(completion)]() mutable { uploadScreenshot(image, std::move(completion)); });
         return;
     }
@@ -45,15 +60,17 @@ void OLPollingSession::generateAndUploadScreenshot(const QRect &screenRect, UrlC
             completion(std::nullopt);
         return;
     }
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    if (!buffer.open(QIODevice::WriteOnly) || !image->save(&buffer, "JPEG", 100) || jpeg.isEmpty()) {
-        logError(QStringLiteral("Error getting image data from from screenshot with bounds"));
-        if (completion)
-            completion(std::nullopt);
-        return;
-    }
-    uploadImageData(jpeg, QStringLiteral("jpg"), QStringLiteral("image/jpeg"), std::move(completion));
+    onDrawingThread([image = std::move(*image), completion = std::move(completion)]() mutable {
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "JPEG", 100) || jpeg.isEmpty()) {
+            logError(QStringLiteral("Error getting image data from from screenshot with bounds"));
+            if (completion)
+                completion(std::nullopt);
+            return;
+        }
+        uploadImageData(jpeg, QStringLiteral("jpg"), QStringLiteral("image/jpeg"), std::move(completion));
+    });
 }
 
 void OLPollingSession::uploadImageData(const QByteArray &data, const QString &fileExtension, const QString &contentType,

@@ -1,6 +1,7 @@
 // The presenter's own application in the display tests: a window with a text field and
 // a busy, many-coloured picture that no window of ours resembles, so that a screen
 // capture shows plainly whether it holds what lies under the bar or the bar itself.
+// Maximised, or full screen with "--full-screen" (as a slide show is).
 #include <QApplication>
 #include <QLineEdit>
 #include <QPainter>
@@ -52,6 +53,9 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Presenter peer"));
     PeerWindow window;
-    window.showMaximized();
+    if (QApplication::arguments().contains(QStringLiteral("--full-screen")))
+        window.showFullScreen();
+    else
+        window.showMaximized();
     return application.exec();
 }

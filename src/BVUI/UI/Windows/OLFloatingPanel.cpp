@@ -59,9 +59,13 @@ bool OLFloatingPanel::event(QEvent *event)
     // that application in front again.
     if (event->type() == QEvent::WindowDeactivate)
         setAcceptsKeyboard(false);
-    // Out of task bars and pagers, each time before the window is mapped.
-    if (event->type() == QEvent::Show)
+    // Out of task bars and pagers, where the window manager put it, and above a focused
+    // full-screen show: each time before the window is mapped.
+    if (event->type() == QEvent::Show) {
         OLX11Window::keepOutOfTaskbar(windowHandle());
+        OLX11Window::keepPlaceKnown(windowHandle());
+        OLX11Window::keepAboveFullScreen(windowHandle());
+    }
     return QWidget::event(event);
 }
 

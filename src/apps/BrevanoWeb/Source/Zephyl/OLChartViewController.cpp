@@ -15,6 +15,7 @@
 #include "BVDataObjects/DataObjects/Questions/OLShortAnswerQuestion.h"
 #include "BVDataObjects/DataObjects/Answers/OLAnswer.h"
 #include "BVDataObjects/Extensions/OLColor.h"
+#include "BVDataObjects/Extensions/OLImage.h"
 #include "BVDataObjects/Extensions/OLImageView.h"
 #include "BVDataObjects/Utilities/OLModuleConstants.h"
 #include "BVPolling/Polling/OLPollingSession.h"
@@ -333,12 +334,6 @@ OLChartDrawing OLChartViewController::draw(const std::shared_ptr<OLQuestion> &qu
     return drawing;
 }
 
-const std::shared_ptr<OLRunLoopThread> &OLChartViewController::chartDrawingThread()
-{
-    static auto *thread = new std::shared_ptr<OLRunLoopThread>(OLRunLoopThread::create(QStringLiteral("Chart drawing")));
-    return *thread;
-}
-
 void OLChartViewController::updateImage(const std::shared_ptr<OLQuestion> &question)
 {
     if (!question)
@@ -364,24 +359,22 @@ void OLChartViewController::updateImage(const std::shared_ptr<OLQuestion> &quest
     const QString guid = snapshot->guid();
     QPointer<OLChartViewController> self = m_self;
     m_requestedSequence->store(sequence);
-    // One thread draws every chart: canvases drawn on the shared pool's many threads leave
-    // memory in the C library's per-thread arenas, which grows through a lecture.
-    chartDrawingThread()->post([self, snapshot, isPolling, editing, useBullets, format, sequence, kind, guid,
-                                requested = m_requestedSequence] {
-        // A newer drawing is already on its way: this one would never be shown.
-        if (sequence < requested->load())
-            return;
-        OLChartDrawing drawing = draw(snapshot, isPolling, editing, useBullets, format);
-        drawing.sequence = sequence;
-        // Live charts drawn while polling are not reported.
-        if (!isPolling && drawing.generationMilliseconds)
-            if (auto reporter = OLAnalyticsReporter::sharedReporter())
-                reporter->logChartGenerationTime(guid, *drawing.generationMilliseconds);
-        OLQueue::main()->async([self, drawing, kind] {
-            if (self)
-                self->applyDrawing(drawing, kind);
+    OLImage::drawingThread()->post(
+        [self, snapshot, isPolling, editing, useBullets, format, sequence, kind, guid, requested = m_requestedSequence] {
+            // A newer drawing is already on its way: this one would never be shown.
+            if (sequence < requested->load())
+                return;
+            OLChartDrawing drawing = draw(snapshot, isPolling, editing, useBullets, format);
+            drawing.sequence = sequence;
+            // Live charts drawn while polling are not reported.
+            if (!isPolling && drawing.generationMilliseconds)
+                if (auto reporter = OLAnalyticsReporter::sharedReporter())
+                    reporter->logChartGenerationTime(guid, *drawing.generationMilliseconds);
+            OLQueue::main()->async([self, drawing, kind] {
+                if (self)
+                    self->applyDrawing(drawing, kind);
+            });
         });
-    });
 }
 
 void OLChartViewController::applyDrawing(const OLChartDrawing &drawing, OLQuestionType kind)

@@ -21,7 +21,6 @@ class OLButton;
 class OLCorrectAnswerContainerViewController;
 class OLPollingSession;
 class OLQuestion;
-class OLRunLoopThread;
 class OLResultTableViewController;
 
 // Shows an image scaled down to fit, centred, never scaled up.
@@ -58,11 +57,11 @@ struct OLChartDrawing {
 // count/percent toggle, the read-only correct answer after polling and, in edit mode,
 // the correct-answer editors whose changes go to the gateway's results session.
 //
-// Pictures are drawn on the global queue from a copy of the question taken on the
-// main thread under the engine's lock; each drawing carries a sequence number and one
-// older than the picture shown is dropped, so a slow live chart never replaces a
-// newer one. While the last polled question is being fetched further clicks on the
-// correct-answers button are ignored.
+// Pictures are drawn on the one picture-drawing thread from a copy of the question taken
+// on the main thread under the engine's lock; each drawing carries a sequence number, one
+// overtaken while it waited is skipped and one older than the picture shown is dropped,
+// so a slow live chart never replaces a newer one. While the last polled question is
+// being fetched further clicks on the correct-answers button are ignored.
 class OLChartViewController : public QWidget {
     Q_OBJECT
 public:
@@ -109,8 +108,6 @@ public:
     bool fetching() const { return m_fetching; }
     // Sequence numbers of the last drawing started and of the picture shown.
     quint64 drawSequence() const { return m_drawSequence; }
-    // The one thread on which charts, word clouds and hot-spot plots are drawn.
-    static const std::shared_ptr<OLRunLoopThread> &chartDrawingThread();
     quint64 appliedSequence() const { return m_appliedSequence; }
 
     void displayChart();

@@ -26,6 +26,7 @@
 #include "BVDataObjects/Utilities/OLNumberFormatters.h"
 #include "platform/OLClock.h"
 #include "platform/OLLocalizedString.h"
+#include "platform/OLRunLoopThread.h"
 
 #include <QRandomGenerator>
 
@@ -65,8 +66,7 @@ std::shared_ptr<OLResults> rankedResults(const std::shared_ptr<OLResults> &resul
     return ranked;
 }
 
-std::shared_ptr<OLResults> trimmedOrInitial(const std::shared_ptr<OLResults> &given, const OLQuestion &question,
-                                            qint64 limit)
+std::shared_ptr<OLResults> trimmedOrInitial(const std::shared_ptr<OLResults> &given, const OLQuestion &question, qint64 limit)
 {
     if (given)
         return given->trimmed(limit);
@@ -167,8 +167,9 @@ OLPowerPointProxy::DrawnPicture OLPowerPointProxy::drawChart(OLChartType kind, c
     std::lock_guard lock(m_chartKindLock);
     generator->setChartType(kind);
     const double start = OLClock::nowSeconds();
-    const OLChartFileData file =
-        generator->chartFile(results, question, useBullets, question->chartValueFormat(), maxValue, size);
+    OLChartFileData file;
+    OLImage::drawingThread()->sync(
+        [&] { file = generator->chartFile(results, question, useBullets, question->chartValueFormat(), maxValue, size); });
     return {file.fileName, millisecondsSince(start)};
 }
 
@@ -234,11 +235,16 @@ qint64 OLPowerPointProxy::updateWordCloud(const std::shared_ptr<OLQuestion> &que
         results = question->initialResults();
 
     const double start = OLClock::nowSeconds();
-    const QImage image = OLWordCloudGenerator::sharedGenerator()->generateWordCloud(
-        results, question, QSizeF(kWordCloudWidth, kWordCloudHeight));
-    const qint64 milliseconds = millisecondsSince(start);
-
-    runMacro(OLAddInMacro::addWordCloudImageToSlidesWithGUID(*question, wordCloudFile(image)));
+    qint64 milliseconds = 0;
+    QString file;
+    // The picture and its file are made on the drawing thread; the add-in is told from here.
+    OLImage::drawingThread()->sync([&] {
+        const QImage image = OLWordCloudGenerator::sharedGenerator()->generateWordCloud(
+            results, question, QSizeF(kWordCloudWidth, kWordCloudHeight));
+        milliseconds = millisecondsSince(start);
+        file = wordCloudFile(image);
+    });
+    runMacro(OLAddInMacro::addWordCloudImageToSlidesWithGUID(*question, file));
     return milliseconds;
 }
 
@@ -261,8 +267,9 @@ QString OLPowerPointProxy::wordCloudFile(const QImage &image)
         logError(QStringLiteral("Error creating image for ") + firstChoice);
         return firstChoice;
     }
-    const QString temporary = OLString::stringByAppendingPathComponent(
-        folder, QStringLiteral(".") + stem + QStringLiteral("-") + OLString::stringWithNewUnhyphenatedUUID() + QStringLiteral(".tmp"));
+    const QString temporary = OLString::stringByAppendingPathComponent(folder, QStringLiteral(".") + stem + QStringLiteral("-")
+                                                                                   + OLString::stringWithNewUnhyphenatedUUID()
+                                                                                   + QStringLiteral(".tmp"));
     if (!files->saveData(*png, temporary)) {
         logError(QStringLiteral("Error saving image for ") + firstChoice);
         return firstChoice;
@@ -387,7 +394,9 @@ void OLPowerPointProxy::addHotSpotPlotImage(const std::shared_ptr<OLQuestion> &q
     if (!hotSpot)
         return;
     // Drawn at the image size the question holds; the image file itself is not opened.
-    const QString path =
-        OLHotSpotPlotGenerator::sharedGenerator()->hotSpotPlotFile(hotSpot, showCorrectIncorrect, includeHotSpotAreas);
+    QString path;
+    OLImage::drawingThread()->sync([&] {
+        path = OLHotSpotPlotGenerator::sharedGenerator()->hotSpotPlotFile(hotSpot, showCorrectIncorrect, includeHotSpotAreas);
+    });
     runMacro(OLAddInMacro::addHotSpotPlotImage(*question, path));
 }
