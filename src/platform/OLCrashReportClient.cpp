@@ -7,8 +7,14 @@ namespace {
 std::mutex g_installMutex;
 struct sigaction g_previous[kSignalCount];
 
+// The address sanitizer's instrumentation is not async-signal-safe: before each call of a
+// function that does not return (_exit) it has its runtime reread the thread's stack bounds,
+// which allocates, and a signal that came while that thread held the allocator's lock hangs
+// there for ever. The handler and its helpers are left uninstrumented.
+#define OL_SIGNAL_SAFE __attribute__((no_sanitize("address")))
+
 // Async-signal-safe helpers: nothing but write(2) and arithmetic.
-void writeAll(int fd, const char *data, size_t length)
+OL_SIGNAL_SAFE void writeAll(int fd, const char *data, size_t length)
 {
     while (length > 0) {
         ssize_t n = ::write(fd, data, length);
@@ -22,7 +28,7 @@ void writeAll(int fd, const char *data, size_t length)
     }
 }
 
-size_t formatNumber(int value, char *out)
+OL_SIGNAL_SAFE size_t formatNumber(int value, char *out)
 {
     char digits[16];
     size_t n = 0;
@@ -153,7 +159,7 @@ void OLCrashReportClient::setSharedClient(std::shared_ptr<OLCrashReportClient> c
     g_hasSharedClient.store(has, std::memory_order_release);
 }
 
-void OLCrashReportClient::handleFatalSignal(int signo)
+OL_SIGNAL_SAFE void OLCrashReportClient::handleFatalSignal(int signo)
 {
     auto *state = static_cast<CrashState *>(g_active.load());
     if (!state)

@@ -20,6 +20,8 @@ using namespace addinprogram;
 namespace {
 
 const QString kRedoziv = QStringLiteral("redozivWindowController");
+const QString kToolbar = QStringLiteral("mainWindow");
+const QJsonObject kToolbarButton = byName(QStringLiteral("mobileResponsesButton"), kToolbar);
 
 QJsonObject sampleSlide(int index)
 {
@@ -97,16 +99,27 @@ protected:
         return g.size() == 4 ? QRect(g[0].toInt(), g[1].toInt(), g[2].toInt(), g[3].toInt()) : QRect();
     }
 
-    // The program on this display, signed in, with a hosted session started from the
-    // toolbar; then the show started on PowerPoint's side, the Redoziv in the toolbar's place.
-    void startShow(ProgramDriver &program)
+    // The program on this display, signed in, its toolbar up.
+    void startSignedIn(ProgramDriver &program)
     {
         display.addTo(program.environment());
         ASSERT_TRUE(program.start()) << program.diagnostics();
         // On a display the program reports nothing on its output: the toolbar tells.
-        const QJsonObject toolbarButton = byName(QStringLiteral("mobileResponsesButton"), QStringLiteral("mainWindow"));
-        ASSERT_TRUE(waitFor([&] { return program.widget(toolbarButton).value("enabled").toBool(); }, kWaitMs))
+        ASSERT_TRUE(waitFor([&] { return program.widget(kToolbarButton).value("enabled").toBool(); }, kWaitMs))
             << program.diagnostics();
+    }
+
+    // The program on this display, signed in, with a hosted session started from the
+    // toolbar; then the show started on PowerPoint's side, the Redoziv in the toolbar's place.
+    void startShow(ProgramDriver &program)
+    {
+        ASSERT_NO_FATAL_FAILURE(startSignedIn(program));
+        ASSERT_NO_FATAL_FAILURE(showFromASession(program));
+    }
+
+    void showFromASession(ProgramDriver &program)
+    {
+        const QJsonObject &toolbarButton = kToolbarButton;
         control("POST", QStringLiteral("courses"),
                 {{"userId", "instructor-1"},
                  {"courses", QJsonArray{QJsonObject{{"id", "c-1"}, {"name", "Biology 101"}, {"isFavorite", false}, {"lmsType", ""}}}}});
@@ -352,6 +365,54 @@ TEST_F(RedozivOnDisplay, TheCustomQuestionWindowTakesTheKeyboardAndInsertsItsSli
         kWaitMs))
         << QJsonDocument(m_powerPointControl.get(QStringLiteral("log"))).toJson().toStdString();
     EXPECT_TRUE(QJsonDocument(added).toJson().contains("Which is the largest?")) << QJsonDocument(added).toJson().toStdString();
+}
+
+// PowerPoint coming to the front brings a shown toolbar up with it: covered by the
+// presenter's other application, the toolbar is above it once PowerPoint reports its
+// activation. Hidden behind the Redoziv during a show, it stays hidden.
+TEST_F(RedozivOnDisplay, PowerPointComingToTheFrontRaisesTheToolbarOnlyWhenItIsShown)
+{
+    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+    ASSERT_NO_FATAL_FAILURE(startSignedIn(program));
+    const quint32 toolbar = winId(program, kToolbar);
+    ASSERT_TRUE(waitFor([&] { return display.isViewable(toolbar); }, kWaitMs));
+
+    const QString peerWindow = QStringLiteral("peerWindow");
+    ProgramDriver peer(QStringLiteral(BV_DISPLAY_PEER));
+    display.addTo(peer.environment());
+    ASSERT_TRUE(peer.start(kWaitMs)) << peer.diagnostics();
+    ASSERT_TRUE(peer.waitFor(byWindow(peerWindow), kWaitMs)) << peer.diagnostics();
+    const quint32 other = winId(peer, peerWindow);
+    const auto stacking = [&] {
+        QStringList names;
+        for (const quint32 window : display.stacking())
+            names << (window == toolbar ? QStringLiteral("toolbar") : window == other ? QStringLiteral("peer") : QString::number(window));
+        return names.join(' ').toStdString();
+    };
+    const auto isAbove = [&](quint32 upper, quint32 lower) {
+        const QList<quint32> order = display.stacking();
+        return order.contains(lower) && order.indexOf(upper) > order.indexOf(lower);
+    };
+    // The maximised peer covers the toolbar in the top-left corner.
+    ASSERT_TRUE(waitFor([&] { return display.isViewable(other) && isAbove(other, toolbar); }, kWaitMs)) << stacking();
+    ASSERT_TRUE(display.geometry(other).contains(display.geometry(toolbar)))
+        << "peer " << display.geometry(other).width() << "x" << display.geometry(other).height();
+    EXPECT_TRUE(display.save(QStringLiteral("Toolbar-Covered")));
+
+    const int activations = m_powerPointControl.get(QStringLiteral("state")).value("activations").toInt();
+    ASSERT_TRUE(m_powerPointControl.post(QStringLiteral("activate")).value("ok").toBool());
+    EXPECT_EQ(m_powerPointControl.get(QStringLiteral("state")).value("activations").toInt(), activations + 1);
+    EXPECT_TRUE(waitFor([&] { return isAbove(toolbar, other); }, kWaitMs)) << stacking();
+    EXPECT_TRUE(display.isViewable(toolbar));
+    EXPECT_TRUE(display.save(QStringLiteral("Toolbar-RaisedWithPowerPoint")));
+
+    // During the show the toolbar is hidden; PowerPoint's coming to the front (the show's
+    // start brought it there once already) leaves it so.
+    ASSERT_NO_FATAL_FAILURE(showFromASession(program));
+    ASSERT_TRUE(waitFor([&] { return !display.isViewable(toolbar); }, kWaitMs));
+    ASSERT_TRUE(m_powerPointControl.post(QStringLiteral("activate")).value("ok").toBool());
+    EXPECT_FALSE(waitFor([&] { return display.isViewable(toolbar); }, 5000)) << "the hidden toolbar came back";
+    EXPECT_FALSE(program.widget(byWindow(kToolbar)).value("visible").toBool());
 }
 
 #endif

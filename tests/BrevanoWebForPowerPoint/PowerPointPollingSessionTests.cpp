@@ -1023,9 +1023,14 @@ TEST_F(PowerPointHostedPollTest, TwentyFiveShortAnswersPageOnTheirSlideAfterTheC
 {
     refreshAndWriteBack();
     m_session->waitForSlideUpdates();
+    // What the slide holds when paging is offered: the close's first page already (a page
+    // asked for before it would be overwritten by it).
     std::atomic<bool> offered{false};
-    OLObserverGuard guard(OLNotificationCenter::defaultCenter().addObserver(
-        kNotificationShowResultNavigation, [&](const OLNotification &) { offered = true; }));
+    QJsonObject tableWhenOffered;
+    OLObserverGuard guard(OLNotificationCenter::defaultCenter().addObserver(kNotificationShowResultNavigation, [&](const OLNotification &) {
+        tableWhenOffered = slideState(m_control, kSA)["table"].toObject();
+        offered = true;
+    }));
     ASSERT_TRUE(openPoll(kSA));
     const auto session = [&] { return m_hostedControl.get("polling/state")["sessions"][0]; };
     ASSERT_TRUE(waitFor([&] { return !session()["question"].isNull(); }, 10000));
@@ -1043,6 +1048,8 @@ TEST_F(PowerPointHostedPollTest, TwentyFiveShortAnswersPageOnTheirSlideAfterTheC
     ASSERT_TRUE(waitFor([&] { return !m_session->polling() && offered.load(); }, 15000));
     m_session->waitForSlideUpdates();
     EXPECT_EQ(slideState(m_control, kSA)["resultsIndex"].toInt(), 0);
+    EXPECT_EQ(tableWhenOffered, slideState(m_control, kSA)["table"].toObject());
+    EXPECT_EQ(tableWhenOffered["ranks"].toVariant().toStringList(), (QStringList{"1", "2", "3", "4", "5", "6"}));
 
     // The slide show is on the short-answer slide (the third).
     ASSERT_TRUE(m_control.post("deck", {{"currentSlide", 3}})["ok"].toBool());

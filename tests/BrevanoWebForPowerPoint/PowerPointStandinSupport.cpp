@@ -1,13 +1,18 @@
 #include "PowerPointStandinSupport.h"
 
+#include "BVClikra/Clikra/OLClikraController.h"
+#include "BVClikra/Clikra/OLClikraLauncher.h"
 #include "BVPowerPoint/PowerPoint/OLPowerPointUtility.h"
 #include "BVPowerPoint/PowerPoint/OLPowerPointVersionsContainer.h"
 #include "platform/OLAppleScript.h"
+#include "platform/OLBundle.h"
 #include "platform/OLConfiguration.h"
+#include "platform/OLPreferences.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QTcpServer>
 
 void usePowerPointBundle(const QString &bundlePath)
 {
@@ -61,4 +66,43 @@ bool writePng(const QString &path, int width, int height)
     QImage image(width, height, QImage::Format_ARGB32);
     image.fill(Qt::darkCyan);
     return image.save(path, "PNG");
+}
+
+ClickerHelperBundle::ClickerHelperBundle()
+    : m_infoPath(testRoot() + QStringLiteral("/clikra.info"))
+    , m_previousBundle(OLBundle::main())
+{
+    const QString app = testRoot() + QStringLiteral("/bundle/Brevano.app");
+    const QString helperFolder = app + QStringLiteral("/Contents/Resources/Clikra.app/Contents/MacOS");
+    if (!QDir().mkpath(helperFolder) || !QFile::link(QStringLiteral(BV_CLIKRA_STANDIN), helperFolder + QStringLiteral("/Clikra")))
+        return;
+    OLBundle::setMain(OLBundle::fromPath(app));
+    qputenv("BV_CLIKRA_STANDIN_INFO", m_infoPath.toUtf8());
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return;
+    OLClikraController::standardPreferences()->setValue(OLClikraController::kClikraPortKey, qint64(probe.serverPort()));
+    m_ready = true;
+}
+
+ClickerHelperBundle::~ClickerHelperBundle()
+{
+    if (m_controller) {
+        m_controller->stopClikra();
+        waitFor([&] { return !m_controller->clikraLauncher()->hasClikraProcess(); }, 10000);
+    }
+    OLClikraController::standardPreferences()->remove(OLClikraController::kClikraPortKey);
+    qunsetenv("BV_CLIKRA_STANDIN_INFO");
+    OLBundle::setMain(m_previousBundle);
+}
+
+qint64 ClickerHelperBundle::info(const QByteArray &key) const
+{
+    QFile file(m_infoPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (line.startsWith(key + ' '))
+            return line.mid(key.size() + 1).trimmed().toLongLong();
+    return 0;
 }

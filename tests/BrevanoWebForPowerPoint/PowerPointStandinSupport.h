@@ -28,3 +28,29 @@ QJsonArray sentMessages(const StandinControl &control);
 QStringList scriptSummary(const QJsonArray &log);
 // A PNG file of the given size at path.
 bool writePng(const QString &path, int width = 40, int height = 20);
+
+class OLBundle;
+class OLClikraController;
+
+// The clicker helper's stand-in where the clicker link looks for it: "Clikra.app" in a
+// main bundle of the test's own, the link on a free port and the helper's info file named
+// by the environment. The destructor stops the controller it was given, then puts the
+// bundle, the port and the environment back.
+class ClickerHelperBundle {
+public:
+    ClickerHelperBundle();
+    ~ClickerHelperBundle();
+    ClickerHelperBundle(const ClickerHelperBundle &) = delete;
+    ClickerHelperBundle &operator=(const ClickerHelperBundle &) = delete;
+
+    bool isReady() const { return m_ready; }
+    void stopAtEnd(std::shared_ptr<OLClikraController> controller) { m_controller = std::move(controller); }
+    // A value the started helper wrote in its info file ("control", "pid"); 0 before it did.
+    qint64 info(const QByteArray &key) const;
+
+private:
+    bool m_ready = false;
+    QString m_infoPath;
+    std::shared_ptr<OLBundle> m_previousBundle;
+    std::shared_ptr<OLClikraController> m_controller;
+};

@@ -870,28 +870,14 @@ TEST_F(RedozivHostedShowTest, AnInformationSlidePictureLeavesTheBarOutAndReaches
 TEST_F(RedozivHostedShowTest, TheClickerRemoteStartsAndStopsPollingAndMovesTheShow)
 {
     // The clicker helper's stand-in, started by the clicker link from a bundle of this test.
-    const QString app = testRoot() + QStringLiteral("/bundle/Brevano.app");
-    ASSERT_TRUE(QDir().mkpath(app + QStringLiteral("/Contents/Resources/Clikra.app/Contents/MacOS")));
-    ASSERT_TRUE(QFile::link(QStringLiteral(BV_CLIKRA_STANDIN), app + QStringLiteral("/Contents/Resources/Clikra.app/Contents/MacOS/Clikra")));
-    const auto previousBundle = OLBundle::main();
-    OLBundle::setMain(OLBundle::fromPath(app));
-    const QString info = testRoot() + QStringLiteral("/clikra.info");
-    qputenv("BV_CLIKRA_STANDIN_INFO", info.toUtf8());
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.serverPort();
-    probe.close();
-    OLClikraController::standardPreferences()->setValue(OLClikraController::kClikraPortKey, qint64(port));
+    ClickerHelperBundle bundle;
+    ASSERT_TRUE(bundle.isReady());
     auto clikra = OLClikraController::create();
+    bundle.stopAtEnd(clikra);
     clikra->startClikra();
     ASSERT_TRUE(waitFor([&] { return clikra->state() == OLClikraState::connected; }, 15000));
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(info); }, 10000));
-    QFile file(info);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    quint16 controlPort = 0;
-    for (const QByteArray &line : file.readAll().split('\n'))
-        if (line.startsWith("control "))
-            controlPort = line.mid(8).toUShort();
+    ASSERT_TRUE(waitFor([&] { return bundle.info("control") > 0; }, 10000));
+    const quint16 controlPort = quint16(bundle.info("control"));
     QTcpSocket helper;
     QByteArray answers;
     QObject::connect(&helper, &QTcpSocket::readyRead, [&] { answers += helper.readAll(); });
@@ -915,10 +901,4 @@ TEST_F(RedozivHostedShowTest, TheClickerRemoteStartsAndStopsPollingAndMovesTheSh
     ASSERT_TRUE(waitFor([&] { return macros("AdvanceSlide").size() == 1; }, 10000));
     EXPECT_EQ(macros("AdvanceSlide").at(0)["parameters"].toArray(), (QJsonArray{"true", "true"}));
     ASSERT_TRUE(waitFor([&] { return !m_session->polling(); }, 10000));
-
-    clikra->stopClikra();
-    waitFor([&] { return !clikra->clikraLauncher()->hasClikraProcess(); }, 10000);
-    OLClikraController::standardPreferences()->remove(OLClikraController::kClikraPortKey);
-    qunsetenv("BV_CLIKRA_STANDIN_INFO");
-    OLBundle::setMain(previousBundle);
 }

@@ -53,6 +53,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTimer>
 #include <QUrlQuery>
@@ -413,6 +414,64 @@ TEST_F(Toolbar, FeedbackPreferencesAndReceiversOpenWhatTheyName)
         ASSERT_TRUE(waitFor([&] { return shownSegment >= 0 && !toolbar->settingsWindowController(); }, 10000));
         EXPECT_EQ(shownSegment, c.segment);
     }
+}
+
+// A new hosted session brings the clicker link to what the settings want, against the
+// clicker helper's stand-in: started when clickers are wanted and it is not running,
+// stopped when they are not and it runs, left alone when it already matches (connecting
+// counts as running: a second session then launches no second helper).
+TEST_F(Toolbar, ANewSessionStartsOrStopsTheClickerLinkOnlyWhenItDiffersFromTheSetting)
+{
+    ClickerHelperBundle helper;
+    ASSERT_TRUE(helper.isReady());
+    const auto clikra = OLClikraController::sharedController();
+    helper.stopAtEnd(clikra);
+    clikra->setLogger(logger);
+    const auto software = OLSettingsController::sharedInstance()->softwareSettings();
+    const auto starts = [&] {
+        return logger->texts().filter(QRegularExpression(QStringLiteral("Starting Clikra Server|Clikra server already running"))).size();
+    };
+    std::atomic<int> stateChanges{0};
+    OLNotificationCenter &centre = OLNotificationCenter::defaultCenter();
+    const auto token = centre.addObserver(kNotificationClikraStateChanged, [&](const OLNotification &) { ++stateChanges; });
+    // The observer acts as the notification is posted: each step is settled when notify returns.
+
+    software->setSupportsClickers(false);
+    notify(kMobileResponseSessionCreated);
+    EXPECT_EQ(clikra->state(), OLClikraState::notConnected);
+    EXPECT_EQ(stateChanges, 0) << "not wanted, not running: nothing";
+    EXPECT_FALSE(clikra->clikraLauncher()->hasClikraProcess());
+
+    software->setSupportsClickers(true);
+    notify(kMobileResponseSessionCreated);
+    EXPECT_EQ(starts(), 1);
+    ASSERT_NE(clikra->state(), OLClikraState::disconnected);
+    notify(kMobileResponseSessionCreated);
+    EXPECT_EQ(starts(), 1) << "a session while the link connects starts nothing more";
+    ASSERT_TRUE(waitFor([&] { return clikra->state() == OLClikraState::connected && helper.info("pid") > 0; }, 15000))
+        << logger->texts().join('\n').toStdString();
+    const qint64 pid = helper.info("pid");
+    const int changes = stateChanges;
+    notify(kMobileResponseSessionCreated);
+    EXPECT_EQ(starts(), 1) << "wanted and connected: nothing";
+    EXPECT_EQ(stateChanges, changes);
+    EXPECT_EQ(clikra->state(), OLClikraState::connected);
+    EXPECT_TRUE(clikra->clikraLauncher()->hasClikraProcess());
+    EXPECT_EQ(helper.info("pid"), pid) << "the same helper runs on";
+
+    software->setSupportsClickers(false);
+    notify(kMobileResponseSessionCreated);
+    EXPECT_EQ(clikra->state(), OLClikraState::disconnected);
+    EXPECT_FALSE(clikra->clikraServer()->isListening());
+    // Gone, or ended and not yet reaped.
+    const auto ended = [pid] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
+    };
+    EXPECT_TRUE(waitFor(ended, 10000)) << "the helper ends";
+    EXPECT_EQ(starts(), 1);
+    centre.removeObserver(token);
+    clikra->setLogger(OLLogger::sharedLogger());
 }
 
 // The toolbar against the PowerPoint stand-in, launched as at start-up.

@@ -1,5 +1,6 @@
 #include "BVCrypto/Encryption/OLCryptoLibrary.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/kdf.h>
 #include <openssl/provider.h>
@@ -29,6 +30,8 @@ std::shared_ptr<OLCryptoLibrary> OLCryptoLibrary::shared()
     static auto *library = new std::shared_ptr<OLCryptoLibrary>(create());
     return *library;
 }
+
+void OLCryptoLibrary::keepStateUntilExit() { OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr); }
 
 std::shared_ptr<OLCryptoLibrary> OLCryptoLibrary::create(const QString &modulesPath)
 {

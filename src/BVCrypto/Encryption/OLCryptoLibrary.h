@@ -16,6 +16,11 @@ public:
     // A context of its own. modulesPath names the folder the providers are loaded
     // from; empty means OpenSSL's own modules folder.
     static std::shared_ptr<OLCryptoLibrary> create(const QString &modulesPath = {});
+    // First thing in a program's main(), before anything else starts OpenSSL: it then
+    // keeps its process-wide state until the process ends instead of freeing it at exit,
+    // where a thread that used it and is still ending would lose (leak) its own state
+    // or use what was freed. Each thread's state is still freed as that thread ends.
+    static void keepStateUntilExit();
 
     ~OLCryptoLibrary();
     OLCryptoLibrary(const OLCryptoLibrary &) = delete;

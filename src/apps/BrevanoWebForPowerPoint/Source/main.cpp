@@ -3,6 +3,7 @@
 #include "MainWindow/OLAddInApplication.h"
 #include "MainWindow/OLAddInReport.h"
 
+#include "BVCrypto/Encryption/OLCryptoLibrary.h"
 #include "BVDataObjects/Extensions/OLBundleVersion.h"
 #include "BVUI/UI/Windows/OLProgramSignals.h"
 #include "platform/OLPlatform.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char **argv)
 {
+    OLCryptoLibrary::keepStateUntilExit();
     const bool offscreen = OLProgramSignals::preparePlatform("Brevano web for PowerPoint");
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brevano web for PowerPoint"));

@@ -92,6 +92,8 @@ private:
     QList<std::shared_ptr<OLQuestion>> m_chartsToUpdate;
     QHash<QString, QString> m_processedSlides;
     std::atomic<bool> m_pagingAvailable{false};
+    // Offered once the close has put the first page on the slide (under threadLock).
+    std::shared_ptr<OLQuestion> m_navigationAfterResults;
     std::shared_ptr<OLUnsupportedFeatureHandler> m_unsupportedFeatureHandler;
     std::shared_ptr<OLSlideUpdateQueue> m_livePictures;
     std::shared_ptr<OLSlideUpdateQueue> m_countdownUpdates;

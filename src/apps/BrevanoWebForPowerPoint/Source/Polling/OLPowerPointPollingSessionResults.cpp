@@ -13,6 +13,10 @@
 #include "BVSettings/Settings/DataObjects/OLSoftwareSettings.h"
 #include "BVSettings/Settings/OLSettingsController.h"
 
+#include <QScopeGuard>
+
+#include <utility>
+
 namespace {
 
 bool hasTable(const std::shared_ptr<OLQuestion> &question)
@@ -139,7 +143,10 @@ void OLPowerPointPollingSession::closePollingWithResponsesHandler(const std::sha
     if (results && qint64(results->results().size()) > question->maxResultsPerPage()
         && question->showResults() != OLShowResultsType::hide) {
         m_pagingAvailable.store(true);
-        OLNotificationCenter::defaultCenter().post(kNotificationShowResultNavigation, question);
+        // Paging is offered after the close's own result macros: a page asked for sooner
+        // would be overwritten on the slide by the first page.
+        std::lock_guard lock(threadLock());
+        m_navigationAfterResults = question;
     }
 }
 
@@ -147,6 +154,15 @@ void OLPowerPointPollingSession::closePollingResultHandler(const std::shared_ptr
 {
     // A live picture still being drawn would land over the final one.
     m_livePictures->cancelAndWait();
+    std::shared_ptr<OLQuestion> navigation;
+    {
+        std::lock_guard lock(threadLock());
+        navigation = std::exchange(m_navigationAfterResults, nullptr);
+    }
+    const auto offerNavigation = qScopeGuard([&navigation] {
+        if (navigation)
+            OLNotificationCenter::defaultCenter().post(kNotificationShowResultNavigation, navigation);
+    });
     if (!question)
         return;
     std::shared_ptr<OLQuestion> polled;
