@@ -323,6 +323,9 @@ TEST_F(SlideDataTest, ClosedResultsPageOnlyWhenTheyNeedASecondPage)
             kNotificationShowResultNavigation, [&](const OLNotification &) { ++offered; }));
         session->closePollingWithResponsesHandler(question);
         EXPECT_EQ(session->pagingAvailable(), c.pages) << c.name;
+        // Offered only once the close has put its own first page on the slide.
+        EXPECT_EQ(offered.load(), 0) << c.name;
+        session->closePollingResultHandler(question, true);
         EXPECT_EQ(offered.load(), c.pages ? 1 : 0) << c.name;
     }
     EXPECT_EQ(proxy->calls().count("updateResultsIndex 0"), 3);
