@@ -25,25 +25,6 @@ namespace {
 const QString kPeerWindow = QStringLiteral("peerWindow");
 const QJsonObject kPeerField = byName(QStringLiteral("peerField"), kPeerWindow);
 
-// The share of pixels of two same-sized pictures whose channels differ by at most
-// `tolerance` (a JPEG-converted capture is not exact).
-double closeShare(const QImage &a, const QImage &b, int tolerance = 24)
-{
-    if (a.isNull() || a.size() != b.size())
-        return 0;
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    qint64 close = 0;
-    for (int row = 0; row < x.height(); ++row)
-        for (int column = 0; column < x.width(); ++column) {
-            const QRgb p = x.pixel(column, row);
-            const QRgb q = y.pixel(column, row);
-            close += std::abs(qRed(p) - qRed(q)) <= tolerance && std::abs(qGreen(p) - qGreen(q)) <= tolerance
-                     && std::abs(qBlue(p) - qBlue(q)) <= tolerance;
-        }
-    return double(close) / double(qint64(x.width()) * x.height());
-}
-
 int distance(QRgb p, QRgb q)
 {
     return std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));

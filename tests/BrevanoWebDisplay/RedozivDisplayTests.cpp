@@ -31,25 +31,6 @@ QJsonObject sampleSlide(int index)
     return QJsonDocument::fromJson(file.readAll()).object().value("slides").toArray().at(index).toObject();
 }
 
-// The share of pixels of two same-sized pictures whose channels differ by at most
-// `tolerance`.
-double closeShare(const QImage &a, const QImage &b, int tolerance = 24)
-{
-    if (a.isNull() || a.size() != b.size())
-        return 0;
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    qint64 close = 0;
-    for (int row = 0; row < x.height(); ++row)
-        for (int column = 0; column < x.width(); ++column) {
-            const QRgb p = x.pixel(column, row);
-            const QRgb q = y.pixel(column, row);
-            close += std::abs(qRed(p) - qRed(q)) <= tolerance && std::abs(qGreen(p) - qGreen(q)) <= tolerance
-                     && std::abs(qBlue(p) - qBlue(q)) <= tolerance;
-        }
-    return double(close) / double(qint64(x.width()) * x.height());
-}
-
 class RedozivOnDisplay : public AddInProgram {
 protected:
     void SetUp() override
@@ -182,6 +163,23 @@ protected:
             .toStdString();
     }
 
+    // Rests the pointer on the bar's Add Slide button with real input and expects its tool
+    // tip drawn on the screen while the show keeps the keyboard; the picture is saved as `name`.
+    void expectToolTipOnScreen(ProgramDriver &program, quint32 showWindow, const QRect &frame, const QString &name)
+    {
+        const QRect button = frameOf(program, byName(QStringLiteral("addSlideButton"), kRedoziv));
+        ASSERT_TRUE(display.moveTo(button.center() + QPoint(0, 6))) << display.error().toStdString();
+        ASSERT_TRUE(display.moveTo(button.center())) << display.error().toStdString();
+        const QJsonObject tip{{"window", "QTipLabel"}, {"text", "Add a question slide"}};
+        ASSERT_TRUE(program.waitFor(tip, 10000)) << stackingOf(program);
+        const QRect tipFrame = frameOf(program, byWindow(QStringLiteral("QTipLabel")));
+        const QImage tipPicture = program.picture(byWindow(QStringLiteral("QTipLabel")));
+        EXPECT_TRUE(waitFor([&] { return closeShare(display.grab(tipFrame), tipPicture, 8) > 0.9; }, 10000))
+            << closeShare(display.grab(tipFrame), tipPicture, 8);
+        EXPECT_EQ(display.activeWindow(), showWindow);
+        EXPECT_TRUE(display.save(name, frame.united(tipFrame).adjusted(-20, -20, 20, 20)));
+    }
+
     // The window carries the class the installed desktop entry names, so that a shell ties
     // it to the entry (its icon and name).
     void expectEntryClass(ProgramDriver &program, const QString &window)
@@ -274,18 +272,7 @@ TEST_F(RedozivOnDisplay, StaysOnTopWithoutTheShowsKeyboardAndOutOfItsPictures)
 
     // A tool tip under the pointer while the show has the keyboard, drawn over the show.
     ASSERT_NO_FATAL_FAILURE(waitForBarInPlace(program));
-    const quint32 showWindow = display.activeWindow();
-    const QRect button = frameOf(program, byName(QStringLiteral("addSlideButton"), kRedoziv));
-    ASSERT_TRUE(display.moveTo(button.center() + QPoint(0, 6))) << display.error().toStdString();
-    ASSERT_TRUE(display.moveTo(button.center())) << display.error().toStdString();
-    const QJsonObject tip{{"window", "QTipLabel"}, {"text", "Add a question slide"}};
-    ASSERT_TRUE(program.waitFor(tip, 10000)) << stackingOf(program);
-    const QRect tipFrame = frameOf(program, byWindow(QStringLiteral("QTipLabel")));
-    const QImage tipPicture = program.picture(byWindow(QStringLiteral("QTipLabel")));
-    EXPECT_TRUE(waitFor([&] { return closeShare(display.grab(tipFrame), tipPicture, 8) > 0.9; }, 10000))
-        << closeShare(display.grab(tipFrame), tipPicture, 8);
-    EXPECT_EQ(display.activeWindow(), showWindow);
-    EXPECT_TRUE(display.save(QStringLiteral("Redoziv-ToolTipWhileInactive"), frame.united(tipFrame).adjusted(-20, -20, 20, 20)));
+    ASSERT_NO_FATAL_FAILURE(expectToolTipOnScreen(program, display.activeWindow(), frame, QStringLiteral("Redoziv-ToolTipWhileInactive")));
 }
 
 // The first hover after the bar appears over the show shows its tool tip on the screen,
@@ -299,19 +286,8 @@ TEST_F(RedozivOnDisplay, ShowsAToolTipOnTheFirstHoverAfterItAppears)
     const quint32 bar = winId(program, kRedoziv);
     EXPECT_TRUE(waitFor([&] { return display.activeWindow() != 0 && display.activeWindow() != bar; }, kWaitMs))
         << stackingOf(program);
-    const quint32 showWindow = display.activeWindow();
-    const QRect frame = frameOf(program, byWindow(kRedoziv));
-    const QRect button = frameOf(program, byName(QStringLiteral("addSlideButton"), kRedoziv));
-    ASSERT_TRUE(display.moveTo(button.center() + QPoint(0, 6))) << display.error().toStdString();
-    ASSERT_TRUE(display.moveTo(button.center())) << display.error().toStdString();
-    const QJsonObject tip{{"window", "QTipLabel"}, {"text", "Add a question slide"}};
-    ASSERT_TRUE(program.waitFor(tip, 10000)) << stackingOf(program);
-    const QRect tipFrame = frameOf(program, byWindow(QStringLiteral("QTipLabel")));
-    const QImage tipPicture = program.picture(byWindow(QStringLiteral("QTipLabel")));
-    EXPECT_TRUE(waitFor([&] { return closeShare(display.grab(tipFrame), tipPicture, 8) > 0.9; }, 10000))
-        << closeShare(display.grab(tipFrame), tipPicture, 8);
-    EXPECT_EQ(display.activeWindow(), showWindow);
-    EXPECT_TRUE(display.save(QStringLiteral("Redoziv-ToolTipOnFirstHover"), frame.united(tipFrame).adjusted(-20, -20, 20, 20)));
+    ASSERT_NO_FATAL_FAILURE(expectToolTipOnScreen(program, display.activeWindow(), frameOf(program, byWindow(kRedoziv)),
+                                                  QStringLiteral("Redoziv-ToolTipOnFirstHover")));
 }
 
 // The custom-question window, opened from the bar during the show, takes the keyboard on

@@ -366,3 +366,20 @@ QString DisplaySession::startupWmClass(const QString &desktopEntry)
             .match(QString::fromUtf8(entry.readAll()));
     return match.hasMatch() ? match.captured(1).trimmed() : QString();
 }
+
+double closeShare(const QImage &a, const QImage &b, int tolerance)
+{
+    if (a.isNull() || a.size() != b.size())
+        return 0;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 close = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row);
+            const QRgb q = y.pixel(column, row);
+            close += std::abs(qRed(p) - qRed(q)) <= tolerance && std::abs(qGreen(p) - qGreen(q)) <= tolerance
+                     && std::abs(qBlue(p) - qBlue(q)) <= tolerance;
+        }
+    return double(close) / double(qint64(x.width()) * x.height());
+}

@@ -13,6 +13,10 @@
 
 struct xcb_connection_t;
 
+// The share of pixels of two same-sized pictures whose channels differ by at most
+// `tolerance` (a JPEG-converted capture is not exact); 0 when the sizes differ.
+double closeShare(const QImage &a, const QImage &b, int tolerance = 24);
+
 // An X server of the test's own (Xvfb on a display number it picks itself, so parallel
 // tests never share one) with a window manager (openbox), input through XTest (xdotool)
 // and pictures read from the screen, not from a widget. What the window manager made of

@@ -44,6 +44,23 @@ void discard(xcb_connection_t *connection, xcb_void_cookie_t cookie)
     std::free(xcb_request_check(connection, cookie));
 }
 
+// A 32-bit property of a window that may be gone (another program's): empty then, quietly.
+std::vector<quint32> readProperty(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+{
+    xcb_generic_error_t *error = nullptr;
+    std::vector<quint32> values;
+    if (xcb_get_property_reply_t *reply =
+            xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, type, 0, 1024), &error)) {
+        if (reply->format == 32 && reply->type == type) {
+            const auto *data = static_cast<const quint32 *>(xcb_get_property_value(reply));
+            values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+    }
+    std::free(error);
+    return values;
+}
+
 // Follows the floating windows through the window manager's doing: where it put them on
 // each map, which window has the focus (the root's _NET_ACTIVE_WINDOW) and whether that
 // window is full screen.
@@ -164,21 +181,9 @@ private:
                            [id](QWindow *w) { return w->handle() && xcb_window_t(w->winId()) == id; });
     }
 
-    // A property of a window that may be gone (another program's): empty then, quietly.
     std::vector<quint32> read(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) const
     {
-        xcb_generic_error_t *error = nullptr;
-        std::vector<quint32> values;
-        if (xcb_get_property_reply_t *reply = xcb_get_property_reply(
-                m_connection, xcb_get_property(m_connection, 0, window, property, type, 0, 1024), &error)) {
-            if (reply->format == 32 && reply->type == type) {
-                const auto *data = static_cast<const quint32 *>(xcb_get_property_value(reply));
-                values.assign(data, data + xcb_get_property_value_length(reply) / 4);
-            }
-            std::free(reply);
-        }
-        std::free(error);
-        return values;
+        return readProperty(m_connection, window, property, type);
     }
 
     bool isViewable(xcb_window_t window) const
@@ -355,15 +360,7 @@ void keepOutOfTaskbar(QWindow *window)
     if (state == XCB_ATOM_NONE)
         return;
     // Kept: whatever the state holds already.
-    std::vector<xcb_atom_t> atoms;
-    if (xcb_get_property_reply_t *reply = xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 1024), nullptr)) {
-        if (reply->format == 32) {
-            const auto *values = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
-            atoms.assign(values, values + xcb_get_property_value_length(reply) / 4);
-        }
-        std::free(reply);
-    }
+    std::vector<xcb_atom_t> atoms = readProperty(connection, id, state, XCB_ATOM_ATOM);
     for (const xcb_atom_t skip : {internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR", 26),
                                   internAtom(connection, "_NET_WM_STATE_SKIP_PAGER", 24)})
         if (skip != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), skip) == atoms.end())
