@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QImage>
 #include <QWidget>
 
 #include <deque>
@@ -40,16 +41,17 @@
 #include <mutex>
 
 // Writes what a widget shows into the windows folder of the test output.
-inline void renderWindow(QWidget *widget, const QString &name)
+inline QImage renderWindow(QWidget *widget, const QString &name)
 {
+    const QImage image = widget->grab().toImage();
 #ifdef BV_TEST_OUTPUT_DIR
     const QString folder = QStringLiteral(BV_TEST_OUTPUT_DIR) + QStringLiteral("/windows");
     QDir().mkpath(folder);
-    widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 #else
-    (void)widget;
     (void)name;
 #endif
+    return image;
 }
 
 // Every notification of the given names, in order, with its object.

@@ -7,6 +7,7 @@
 #include "BVSignIn/SignIn/OLSignInController.h"
 #include "BVUI/UI/Windows/OLModalSession.h"
 #include "platform/OLQueue.h"
+#include "support/RenderInk.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -252,7 +253,9 @@ TEST_F(SessionWindow, OrphanedSessionsWithAResultsSessionAreOfferedAndOneIsRecla
     EXPECT_FALSE(sheet->enableClickersCheckBox()->isChecked());
     sheet->sessionTableView()->selectRow(0);
     EXPECT_TRUE(sheet->reclaimButton()->isEnabled());
-    renderWindow(sheet->window(), QStringLiteral("OLMobileResponsesOrphanedSessionsViewController"));
+    expectTitlesAlignedAsTheirValues(
+        sheet->sessionTableView(), sheet->window(),
+        renderWindow(sheet->window(), QStringLiteral("OLMobileResponsesOrphanedSessionsViewController")));
 
     sheet->enableClickersCheckBox()->setChecked(true);
     const int uploadsBefore = int(requests(QStringLiteral("api"), QStringLiteral("userSettings/*")).size());

@@ -4,6 +4,7 @@
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "BVUI/UI/Buttons/OLButton.h"
 #include "Zephyl/OLResultTableViewController.h"
+#include "support/RenderInk.h"
 
 #include <QTableWidget>
 #include <QTextDocumentFragment>
@@ -121,4 +122,5 @@ TEST_F(ResultTable, HeadersAreLabelsAtTheRowsSizeAlignedAsTheirValues)
         EXPECT_EQ(titleAlignment, valueAlignment);
         EXPECT_EQ(titleAlignment, Qt::AlignHCenter);
     }
+    expectTitlesAlignedAsTheirValues(view, table.get(), table->grab().toImage());
 }

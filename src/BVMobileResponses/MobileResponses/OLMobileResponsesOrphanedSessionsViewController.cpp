@@ -9,6 +9,7 @@
 #include "BVSettings/Settings/DataObjects/OLSoftwareSettings.h"
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "BVUI/UI/Views/OLSpinningIndicator.h"
+#include "BVUI/UI/Views/OLTableHeaderView.h"
 #include "BVUI/UI/Buttons/OLButton.h"
 #include "BVUI/UI/Buttons/OLThemeButtonCell.h"
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
@@ -40,6 +41,7 @@ OLMobileResponsesOrphanedSessionsViewController::OLMobileResponsesOrphanedSessio
 
     m_sessionTableView = new QTableWidget(0, 2, this);
     m_sessionTableView->setObjectName(QStringLiteral("sessionTableView"));
+    OLTableHeaderView::install(m_sessionTableView);
     m_sessionTableView->setHorizontalHeaderLabels(
         {OLLocalizedString("Session ID", "session id column"), OLLocalizedString("Expires", "expiration time column")});
     m_sessionTableView->horizontalHeaderItem(0)->setData(Qt::UserRole, kSessionIdColumn);

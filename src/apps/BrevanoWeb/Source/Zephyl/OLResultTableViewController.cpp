@@ -10,50 +10,33 @@
 #include "BVUI/UI/Buttons/OLButton.h"
 #include "BVUI/UI/Buttons/OLThemeButtonCell.h"
 #include "BVUI/UI/Views/OLPlainText.h"
+#include "BVUI/UI/Views/OLTableHeaderView.h"
 #include "Zephyl/CorrectAnswers/OLCorrectAnswerTexts.h"
 #include "platform/OLLocalizedString.h"
 
-#include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int kResultTableTextPixels = 16;
-constexpr int kHeaderTextMargin = 6;
+// Room beside each title, so a narrow column does not crowd its neighbour.
+constexpr int kHeaderAir = 24;
 } // namespace
 
-OLResultTableHeaderCell::OLResultTableHeaderCell(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+OLResultTableHeaderCell::OLResultTableHeaderCell(QWidget *parent) : OLTableHeaderView(parent)
 {
-    // A header is a label over its rows: the rows' size, in bold.
     QFont font = this->font();
     font.setPixelSize(kResultTableTextPixels);
-    font.setBold(true);
     setFont(font);
-    setHighlightSections(false);
-    setSectionsClickable(false);
-}
-
-void OLResultTableHeaderCell::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
-{
-    painter->save();
-    painter->fillRect(rect, Qt::white);
-    painter->setFont(font());
-    painter->setPen(OLColor::customTextColor());
-    const QVariant title = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole) : QVariant();
-    const QVariant alignment = model() ? model()->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole) : QVariant();
-    const Qt::Alignment align = alignment.isValid() ? Qt::Alignment(alignment.toInt()) : Qt::AlignLeft | Qt::AlignVCenter;
-    painter->drawText(rect.adjusted(kHeaderTextMargin, 0, -kHeaderTextMargin, 0), int(align), title.toString());
-    painter->restore();
+    setShowsBottomLine(false);
 }
 
 QSize OLResultTableHeaderCell::sectionSizeFromContents(int logicalIndex) const
 {
-    const QSize base = QHeaderView::sectionSizeFromContents(logicalIndex);
-    const QString title = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString() : QString();
-    const int wide = QFontMetrics(font()).horizontalAdvance(title) + 2 * kHeaderTextMargin + 24;
-    return {std::max(base.width(), wide), base.height()};
+    QSize size = OLTableHeaderView::sectionSizeFromContents(logicalIndex);
+    size.rwidth() += kHeaderAir;
+    return size;
 }
 
 OLResultTableViewController::OLResultTableViewController(QWidget *parent) : QWidget(parent)
@@ -69,6 +52,7 @@ OLResultTableViewController::OLResultTableViewController(QWidget *parent) : QWid
     auto *header = new OLResultTableHeaderCell(m_tableView);
     header->setFixedHeight(kHeaderHeight);
     m_tableView->setHorizontalHeader(header);
+    m_tableView->setItemDelegate(new OLTableCellDelegate(m_tableView));
     m_tableView->setHorizontalHeaderLabels(
         {OLLocalizedString("Rank", "rank header"), OLLocalizedString("Response", "response header"), QString()});
     m_tableView->horizontalHeaderItem(0)->setData(Qt::UserRole, QStringLiteral("rankColumn"));

@@ -2,6 +2,8 @@
 
 #include "BVDataObjects/DataObjects/Questions/OLQuestionEnumerations.h"
 
+#include "BVUI/UI/Views/OLTableHeaderView.h"
+
 #include <QHeaderView>
 #include <QList>
 #include <QWidget>
@@ -15,13 +17,12 @@ class QTableWidget;
 
 // The table's header: white, titles in a 32-point system font in the text colour, no
 // bezel and no separator lines.
-class OLResultTableHeaderCell : public QHeaderView {
+class OLResultTableHeaderCell : public OLTableHeaderView {
     Q_OBJECT
 public:
     explicit OLResultTableHeaderCell(QWidget *parent = nullptr);
 
 protected:
-    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
     // Wide enough for the title with its margins, and for a little air.
     QSize sectionSizeFromContents(int logicalIndex) const override;
 };
