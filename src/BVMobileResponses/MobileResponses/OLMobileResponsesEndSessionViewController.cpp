@@ -36,8 +36,6 @@ OLMobileResponsesEndSessionViewController::OLMobileResponsesEndSessionViewContro
 void OLMobileResponsesEndSessionViewController::viewDidLoad()
 {
     OLPaneViewController::viewDidLoad();
-    applyPaneBackground();
-    makeSecondaryButton(m_cancelButton);
     auto formatter =
         std::make_shared<OLLimitingFormatter>(std::numeric_limits<qint64>::max(), OLLimitingFormatterType::serverSessionName);
     m_sessionNameTextField->setValidator(new OLLimitingValidator(formatter, m_sessionNameTextField));

@@ -33,8 +33,6 @@ OLMobileResponsesReserveSessionViewController::OLMobileResponsesReserveSessionVi
 void OLMobileResponsesReserveSessionViewController::viewDidLoad()
 {
     OLPaneViewController::viewDidLoad();
-    applyPaneBackground();
-    makeSecondaryButton(m_cancelButton);
     updateButtonState();
 }
 

@@ -71,6 +71,8 @@ OLPaneViewController::TextEntryPane OLPaneViewController::buildTextEntryPane(con
                                                                              const QString &actionTitle,
                                                                              const QString &actionName)
 {
+    // Every text-entry pane looks alike: the panes' background, Cancel as the text action.
+    applyPaneBackground();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(8);
@@ -88,6 +90,7 @@ OLPaneViewController::TextEntryPane OLPaneViewController::buildTextEntryPane(con
     pane.cancelButton = makeButton(QString(), this);
     pane.cancelButton->setText(OLLocalizedString("Cancel", "cancel button"));
     pane.cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    makeSecondaryButton(pane.cancelButton);
     buttons->addWidget(pane.cancelButton);
     pane.actionButton = makeButton(QString(), this);
     pane.actionButton->setText(actionTitle);

@@ -7,6 +7,7 @@
 #include "BVSettings/Settings/UI/OLReceiverTableHeaderCell.h"
 #include "BVSettings/Settings/UI/OLSettingsPageBuilder.h"
 #include "BVSettings/Settings/ViewControllers/OLSettingsNotifications.h"
+#include "BVUI/UI/Views/OLTableHeaderView.h"
 #include "platform/OLLocalizedString.h"
 
 #include <QApplication>
@@ -65,6 +66,8 @@ OLClickerSettingsViewController::OLClickerSettingsViewController(QWidget *parent
     m_receiverTableView = new QTableWidget(0, 2);
     m_receiverTableView->setObjectName(QStringLiteral("receiverTableView"));
     m_receiverTableView->horizontalHeader()->hide();
+    // Receiver names start where their column's title does.
+    m_receiverTableView->setItemDelegate(new OLTableCellDelegate(m_receiverTableView));
     m_receiverTableView->verticalHeader()->hide();
     m_receiverTableView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_receiverTableView->verticalHeader()->setDefaultSectionSize(kRowHeight);
