@@ -250,8 +250,8 @@ void radixSortInCache(SortKey *a, SortKey *b, size_t m, const KeyBits &bits, boo
 void radixSort(SortKey *a, SortKey *b, size_t m, const KeyBits &bits, bool intoA)
 {
     Digit top;
-    // About four parts to a cache's worth of keys.
-    const int width = std::clamp(int(std::bit_width(m / kInCacheKeys)) + 2, 1, 8);
+    // About two parts to a cache's worth of keys.
+    const int width = std::clamp(int(std::bit_width(m / kInCacheKeys)) + 1, 1, 8);
     if (m <= kInCacheKeys || !bits.topDigit(top, width)) {
         radixSortInCache(a, b, m, bits, intoA);
         return;
