@@ -189,12 +189,17 @@ TEST_F(DashboardFixture, PowerPointFoundEnablesTheStartButtonAndHidesTheNotice)
 TEST_F(DashboardFixture, SignInAndSignOutSwitchTheButtonsAndKeepTheNameWhileHidden)
 {
     OLDashboardViewController *dashboard = openDashboard();
+    bool pageShown = false;
+    QObject::connect(dashboard->marketingViewController(), &OLMarketingViewController::pageShown, [&] { pageShown = true; });
     OLAccountInfo::sharedInfo()->setAccount(adaLovelace());
     OLNotificationCenter::defaultCenter().post(kNotificationUserAutoSignedIn, OLSignInInfo{});
     ASSERT_TRUE(waitFor([&] { return dashboard->signInButton()->text() == QStringLiteral("Sign Out"); }));
     EXPECT_EQ(dashboard->userButton()->text(), QStringLiteral("Ada Lovelace"));
     for (QPushButton *shown : {dashboard->userButton(), dashboard->feedbackButton(), dashboard->resultsButton()})
         EXPECT_TRUE(shown->isVisible()) << shown->objectName().toStdString();
+    // The render shows the dashboard as signed in users see it: with its page.
+    ASSERT_TRUE(waitFor([&] { return pageShown; }, 15000));
+    spinFor(200);
     webRender(window->mainWindow(), QStringLiteral("OLDashboardViewController-signedIn"));
 
     OLAccountInfo::sharedInfo()->setAccount(nullptr);
