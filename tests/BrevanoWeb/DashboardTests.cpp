@@ -39,6 +39,8 @@
 #include <QTextBrowser>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 std::shared_ptr<OLServerUserInfo> adaLovelace()
@@ -87,6 +89,20 @@ protected:
         return window->contentViewController();
     }
 
+    // Runs `trigger` (what makes the dashboard load its page) and waits until the page
+    // shows, so that a render shows the dashboard as users see it.
+    [[nodiscard]] static bool pageShownAfter(OLDashboardViewController *dashboard, const std::function<void()> &trigger)
+    {
+        bool pageShown = false;
+        const QMetaObject::Connection connection = QObject::connect(
+            dashboard->marketingViewController(), &OLMarketingViewController::pageShown, [&] { pageShown = true; });
+        trigger();
+        const bool shown = waitFor([&] { return pageShown; }, 15000);
+        QObject::disconnect(connection);
+        spinFor(200);
+        return shown;
+    }
+
     std::unique_ptr<AppDelegate> delegate;
     std::unique_ptr<OLMainWindowController> window;
     std::vector<int> exits;
@@ -112,11 +128,8 @@ TEST_F(DashboardFixture, SignedOutWithoutPowerPointShowsTheNoticeButtonAndTheTra
               QStringLiteral("v") + OLBundle::main()->infoValue("CFBundleVersion").toString());
     for (QPushButton *hidden : {dashboard->userButton(), dashboard->feedbackButton(), dashboard->resultsButton()})
         EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
-    OLNotificationCenter::defaultCenter().post(kNotificationAutoSignInNotAttempted);
-    bool pageShown = false;
-    QObject::connect(dashboard->marketingViewController(), &OLMarketingViewController::pageShown, [&] { pageShown = true; });
-    ASSERT_TRUE(waitFor([&] { return pageShown; }, 15000));
-    spinFor(200);
+    ASSERT_TRUE(pageShownAfter(
+        dashboard, [] { OLNotificationCenter::defaultCenter().post(kNotificationAutoSignInNotAttempted); }));
     webRender(window->mainWindow(), QStringLiteral("OLDashboardViewController-signedOut"));
 
     dashboard->buttonClicked(dashboard->powerPointDisabledButton());
@@ -183,23 +196,21 @@ TEST_F(DashboardFixture, PowerPointFoundEnablesTheStartButtonAndHidesTheNotice)
     OLDashboardViewController *dashboard = openDashboard();
     EXPECT_TRUE(dashboard->startPowerPointButton()->isEnabled());
     EXPECT_FALSE(dashboard->powerPointDisabledButton()->isVisible());
+    ASSERT_TRUE(pageShownAfter(
+        dashboard, [] { OLNotificationCenter::defaultCenter().post(kNotificationAutoSignInNotAttempted); }));
     webRender(window->mainWindow(), QStringLiteral("OLDashboardViewController-powerPointReady"));
 }
 
 TEST_F(DashboardFixture, SignInAndSignOutSwitchTheButtonsAndKeepTheNameWhileHidden)
 {
     OLDashboardViewController *dashboard = openDashboard();
-    bool pageShown = false;
-    QObject::connect(dashboard->marketingViewController(), &OLMarketingViewController::pageShown, [&] { pageShown = true; });
     OLAccountInfo::sharedInfo()->setAccount(adaLovelace());
-    OLNotificationCenter::defaultCenter().post(kNotificationUserAutoSignedIn, OLSignInInfo{});
+    ASSERT_TRUE(pageShownAfter(
+        dashboard, [] { OLNotificationCenter::defaultCenter().post(kNotificationUserAutoSignedIn, OLSignInInfo{}); }));
     ASSERT_TRUE(waitFor([&] { return dashboard->signInButton()->text() == QStringLiteral("Sign Out"); }));
     EXPECT_EQ(dashboard->userButton()->text(), QStringLiteral("Ada Lovelace"));
     for (QPushButton *shown : {dashboard->userButton(), dashboard->feedbackButton(), dashboard->resultsButton()})
         EXPECT_TRUE(shown->isVisible()) << shown->objectName().toStdString();
-    // The render shows the dashboard as signed in users see it: with its page.
-    ASSERT_TRUE(waitFor([&] { return pageShown; }, 15000));
-    spinFor(200);
     webRender(window->mainWindow(), QStringLiteral("OLDashboardViewController-signedIn"));
 
     OLAccountInfo::sharedInfo()->setAccount(nullptr);
