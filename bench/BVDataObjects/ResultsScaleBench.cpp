@@ -377,45 +377,65 @@ BENCHMARK(BM_HeldShortAnswerResponses)->Iterations(3)->Unit(benchmark::kMillisec
 
 
 // Rows as a tally leaves them: names "answer N" in no order, counts from 1 to 100, each
-// row its own object. The median of many sorts (from 1,000 at 1,000 rows to 5 at 1,000,000)
-// of a fresh copy of the row list (the rows are shared, only their order changes) at each
-// size, and the growth per tenfold.
+// row its own object, in a list of the results' own (copied from the set before the clock
+// starts; the rows themselves are shared). The sizes are measured in rounds, each size a
+// few sorts a round (from 100 at 1,000 rows to 3 at 1,000,000), so that a slow spell of
+// this shared machine falls on all sizes alike: ms_N is the median of a size's round
+// medians, growth_ the median of the rounds' own growths per tenfold. shared_ms_1000000 is
+// a sort of the list as shared with other results (it is copied first).
 void BM_ResultsSortGrowth(benchmark::State &state)
 {
     const int sizes[] = {1000, 10000, 100000, 1000000};
-    std::vector<double> medians;
+    const int sortsPerRound[] = {100, 20, 5, 3};
+    constexpr int kRounds = 9;
+    std::vector<QList<std::shared_ptr<OLResult>>> sets;
+    for (const int n : sizes) {
+        QRandomGenerator random(21);
+        QList<std::shared_ptr<OLResult>> rows;
+        rows.reserve(n);
+        std::vector<int> names(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            names[size_t(i)] = i;
+        std::shuffle(names.begin(), names.end(), random);
+        for (int i = 0; i < n; ++i)
+            rows.append(std::make_shared<OLResult>(QStringLiteral("answer %1").arg(names[size_t(i)]),
+                                                   qint64(1 + random.bounded(100)), false));
+        sets.push_back(std::move(rows));
+    }
+    const auto sortOnce = [](const QList<std::shared_ptr<OLResult>> &rows, bool own) {
+        OLResults results;
+        results.setResults(rows);
+        if (own)
+            results.results().detach();
+        const auto start = Clock::now();
+        results.sort();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        benchmark::DoNotOptimize(results.results().data());
+        return ms;
+    };
+    std::vector<std::vector<double>> roundMedians(std::size(sizes));
+    std::vector<std::vector<double>> growths(std::size(sizes) - 1);
+    std::vector<double> shared;
     for (auto _ : state) {
-        medians.clear();
-        for (const int n : sizes) {
-            QRandomGenerator random(21);
-            QList<std::shared_ptr<OLResult>> rows;
-            rows.reserve(n);
-            std::vector<int> names(static_cast<size_t>(n));
-            for (int i = 0; i < n; ++i)
-                names[size_t(i)] = i;
-            std::shuffle(names.begin(), names.end(), random);
-            for (int i = 0; i < n; ++i)
-                rows.append(std::make_shared<OLResult>(QStringLiteral("answer %1").arg(names[size_t(i)]),
-                                                       qint64(1 + random.bounded(100)), false));
-            // Enough sorts at each size that a pause of the machine does not decide the median.
-            const int runs = std::clamp(3000000 / n, 5, 1000);
-            std::vector<double> times;
-            for (int run = 0; run < runs; ++run) {
-                OLResults results;
-                results.setResults(rows);
-                const auto start = Clock::now();
-                results.sort();
-                times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-                benchmark::DoNotOptimize(results.results().data());
+        for (int round = 0; round < kRounds; ++round) {
+            std::vector<double> medians;
+            for (size_t s = 0; s < std::size(sizes); ++s) {
+                std::vector<double> times;
+                for (int run = 0; run < sortsPerRound[s]; ++run)
+                    times.push_back(sortOnce(sets[s], true));
+                medians.push_back(median(times));
+                roundMedians[s].push_back(medians.back());
             }
-            medians.push_back(median(times));
+            for (size_t s = 1; s < medians.size(); ++s)
+                growths[s - 1].push_back(medians[s - 1] > 0 ? medians[s] / medians[s - 1] : 0);
+            shared.push_back(sortOnce(sets.back(), false));
         }
     }
-    for (size_t i = 0; i < medians.size(); ++i)
-        state.counters["ms_" + std::to_string(sizes[i])] = medians[i];
-    for (size_t i = 1; i < medians.size(); ++i)
-        state.counters["growth_" + std::to_string(sizes[i - 1]) + "_" + std::to_string(sizes[i])] =
-            medians[i - 1] > 0 ? medians[i] / medians[i - 1] : 0;
+    for (size_t s = 0; s < std::size(sizes); ++s)
+        state.counters["ms_" + std::to_string(sizes[s])] = median(roundMedians[s]);
+    for (size_t s = 1; s < std::size(sizes); ++s)
+        state.counters["growth_" + std::to_string(sizes[s - 1]) + "_" + std::to_string(sizes[s])] = median(growths[s - 1]);
+    state.counters["shared_ms_1000000"] = median(shared);
     state.counters["goal_growth"] = 14;
 }
 BENCHMARK(BM_ResultsSortGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);

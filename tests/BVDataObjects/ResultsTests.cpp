@@ -9,8 +9,11 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -29,6 +32,40 @@ QStringList names(const QList<std::shared_ptr<OLResult>> &rows)
     for (const auto &row : rows)
         list.append(row->name());
     return list;
+}
+
+// The rows in the order sort() gives, by a plain stable sort of the same rule.
+QList<std::shared_ptr<OLResult>> sortedByTheRule(const QList<std::shared_ptr<OLResult>> &rows)
+{
+    std::vector<std::pair<QString, std::shared_ptr<OLResult>>> keyed;
+    for (const auto &row : rows)
+        keyed.emplace_back(OLResults::canonicalForm(row->name()), row);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
+        if (a.second->count() != b.second->count())
+            return a.second->count() > b.second->count();
+        return OLResults::compareByCodePoints(a.first, b.first) < 0;
+    });
+    QList<std::shared_ptr<OLResult>> sorted;
+    for (const auto &entry : keyed)
+        sorted.append(entry.second);
+    return sorted;
+}
+
+// Names of up to 14 pieces after the prefix: pieces that part inside and across the sort's
+// levels of several code units, and beyond U+FFFF.
+QList<std::shared_ptr<OLResult>> randomRows(int rowCount, const QString &prefix, const std::function<qint64(QRandomGenerator &)> &count)
+{
+    const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80");
+    const QString pieces[] = {"a", "b", "A", emoji, QString::fromUtf8("\xef\xbc\xa1"), QString::fromUtf8("e\xcc\x81"), "\u00e9"};
+    QRandomGenerator random(11);
+    QList<std::shared_ptr<OLResult>> rows;
+    for (int i = 0; i < rowCount; ++i) {
+        QString name = prefix;
+        for (int length = int(random.bounded(15)); length > 0; --length)
+            name += pieces[random.bounded(int(std::size(pieces)))];
+        rows.append(std::make_shared<OLResult>(name, count(random), false));
+    }
+    return rows;
 }
 
 OLJsonValue json(const char *text)
@@ -86,27 +123,14 @@ TEST(Results, SortIsStableForEqualRows)
 TEST(Results, SortOrdersNamesThatPartAtAnyLength)
 {
     const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80");
-    const QString pieces[] = {"a", "b", "A", emoji, QString::fromUtf8("\xef\xbc\xa1"), QString::fromUtf8("e\xcc\x81"), "\u00e9"};
     const QString shared[] = {"", "ans", "answer", "answer ", "abcdefghijkl", "abcdefghijklm", "ab" + emoji + "cdef" + emoji};
     // Few counts, so that names tie often, of every sign and size.
     const qint64 counts[] = {0, 1, 2, -3, qint64(1) << 40, std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()};
     for (const int rowCount : {3000, 40000})
     for (const QString &prefix : shared) {
         SCOPED_TRACE(prefix.toStdString() + " " + std::to_string(rowCount));
-        QRandomGenerator random(11);
-        QList<std::shared_ptr<OLResult>> rows;
-        for (int i = 0; i < rowCount; ++i) {
-            QString name = prefix;
-            for (int length = int(random.bounded(15)); length > 0; --length)
-                name += pieces[random.bounded(int(std::size(pieces)))];
-            rows.append(std::make_shared<OLResult>(name, counts[random.bounded(int(std::size(counts)))], false));
-        }
-        auto expected = rows;
-        std::stable_sort(expected.begin(), expected.end(), [](const auto &a, const auto &b) {
-            if (a->count() != b->count())
-                return a->count() > b->count();
-            return OLResults::compareByCodePoints(OLResults::canonicalForm(a->name()), OLResults::canonicalForm(b->name())) < 0;
-        });
+        const auto rows = randomRows(rowCount, prefix, [&](QRandomGenerator &random) { return counts[random.bounded(int(std::size(counts)))]; });
+        const auto expected = sortedByTheRule(rows);
         OLResults results;
         results.setResults(rows);
         results.sort();
@@ -123,6 +147,47 @@ TEST(Results, SortOrdersNamesThatPartAtAnyLength)
     results.setResults(alike);
     results.sort();
     EXPECT_TRUE(results.results() == alike);
+}
+
+// Long lists split for the cache on other bits than a few counts: one count for all (the
+// split falls on the names), or counts of every size up to 100,000. A list of the results'
+// own is put in order where it is; sorts on several threads at once each get theirs right.
+TEST(Results, SortOrdersLongListsOfOneCountOrManyInPlaceAndSideBySide)
+{
+    const std::function<qint64(QRandomGenerator &)> counts[] = {
+        [](QRandomGenerator &) { return qint64(1); },
+        [](QRandomGenerator &random) { return qint64(random.bounded(100000)); },
+    };
+    for (const auto &count : counts) {
+        const auto rows = randomRows(60000, QString(), count);
+        const auto expected = sortedByTheRule(rows);
+        OLResults results;
+        results.results() = rows;
+        results.results().detach();
+        const std::shared_ptr<OLResult> *storage = results.results().constData();
+        results.sort();
+        EXPECT_TRUE(results.results() == expected);
+        EXPECT_EQ(results.results().constData(), storage);
+
+        std::vector<std::thread> threads;
+        std::atomic<int> wrong = 0;
+        for (const qsizetype length : {qsizetype(60000), qsizetype(300), qsizetype(20000), qsizetype(45000)}) {
+            threads.emplace_back([&, length] {
+                const auto part = rows.first(length);
+                const auto partExpected = sortedByTheRule(part);
+                for (int round = 0; round < 3; ++round) {
+                    OLResults each;
+                    each.setResults(part);
+                    each.sort();
+                    if (each.results() != partExpected)
+                        ++wrong;
+                }
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST(Results, TrimmedKeepsTheFirstRowsAsTheSameObjects)

@@ -225,6 +225,7 @@ std::shared_ptr<OLResults> OLNumericResponseQuestion::results() const
     std::vector<bool> correct(entries.size(), false);
     std::vector<OLResults::SortKey> order;
     order.reserve(entries.size());
+    std::vector<const QChar *> sortTexts(entries.size());
     bool canonical = true;
     for (size_t i = 0; i < entries.size(); ++i) {
         QString name = formatter.string(entries[i].value);
@@ -233,6 +234,7 @@ std::shared_ptr<OLResults> OLNumericResponseQuestion::results() const
         canonical = canonical && OLResults::isPlainlyCanonical(name);
         correct[i] = reader && isCorrectNumber(reader->number(name));
         names[i] = std::move(name);
+        sortTexts[i] = names[i].constData();
         order.push_back(OLResults::sortKey(entries[i].count, names[i], qsizetype(i)));
     }
     // Rows that tie in count and name (NaN rows; values that round to one text) are alike
@@ -242,10 +244,11 @@ std::shared_ptr<OLResults> OLNumericResponseQuestion::results() const
         sortNames.reserve(names.size());
         for (size_t i = 0; i < names.size(); ++i) {
             sortNames.push_back(OLResults::canonicalForm(names[i]));
+            sortTexts[i] = sortNames[i].constData();
             order[i] = OLResults::sortKey(entries[i].count, sortNames[i], qsizetype(i));
         }
     }
-    OLResults::sortKeys(order, false);
+    OLResults::sortKeys(order, sortTexts.data(), false);
 
     OLResults::RowBlocks rows(results->results(), qsizetype(order.size()));
     for (const OLResults::SortKey &key : order) {

@@ -266,6 +266,8 @@ std::shared_ptr<OLResults> OLShortAnswerQuestion::results() const
     OLTallyTable<Received> received(counts.size());
     std::vector<OLResults::SortKey> order;
     order.reserve(size_t(counts.size()));
+    std::vector<const QChar *> sortTexts; // by the keys' indexes
+    sortTexts.reserve(size_t(counts.size()));
     // The table's nodes a full distance ahead, their texts half as far (by then the node
     // is in, so reading the data pointer does not wait).
     constexpr size_t kAhead = 16;
@@ -289,6 +291,7 @@ std::shared_ptr<OLResults> OLShortAnswerQuestion::results() const
                               const bool correct = ascii && matcher.matchesKey(key, true);
                               // (The key's text stays where it is when the entry moves.)
                               order.push_back(OLResults::sortKey(0, key, qsizetype(order.size())));
+                              sortTexts.push_back(key.constData());
                               return Received{hash, &text, std::move(key), 0, correct};
                           })
             .count += texts[i].second;
@@ -321,16 +324,18 @@ std::shared_ptr<OLResults> OLShortAnswerQuestion::results() const
             group.count += r.count;
         }
         order.clear();
+        sortTexts.clear();
         groups.clear();
         for (Group &group : regrouped.entries()) {
             group.correct = matcher.matchesKey(group.key);
             order.push_back(OLResults::sortKey(group.count, group.key, qsizetype(groups.size())));
+            sortTexts.push_back(group.key.constData());
             groups.push_back(Received{group.hash, nullptr, std::move(group.key), group.count, group.correct});
         }
     }
 
     // Keys are distinct, so no two rows tie and the order needs no stability.
-    OLResults::sortKeys(order, false);
+    OLResults::sortKeys(order, sortTexts.data(), false);
 
     OLResults::RowBlocks rows(results->results(), qsizetype(order.size()));
     // The sort has scattered the groups: each is fetched a few rows before its turn.

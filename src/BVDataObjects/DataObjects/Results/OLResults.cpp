@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <deque>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 OLResults::~OLResults() = default;
@@ -53,18 +57,27 @@ QString OLResults::canonicalForm(const QString &text)
 
 namespace {
 
+using SortKey = OLResults::SortKey;
+
 // Units [6 depth, 6 depth + 6) of the name in code-point order (surrogates above
 // E000...FFFF, as in compareByCodePoints), each plus 1 in 17 bits, three to a word, so that
 // a name that ends (0) sorts before any unit: comparing the words level by level is
 // comparing the names.
-std::array<quint64, 2> chunks(const OLResults::SortKey &key, qsizetype depth)
+inline std::array<quint64, 2> chunks(const QChar *name, qint32 size, qsizetype depth)
 {
-    std::array<quint64, 2> words{0, 0};
     const qsizetype start = depth * 6;
+    // Six whole units below the surrogates (nearly always): no unit needs a test of its own.
+    if (start + 6 <= size) {
+        const char16_t *u = reinterpret_cast<const char16_t *>(name) + start;
+        if (char16_t(u[0] | u[1] | u[2] | u[3] | u[4] | u[5]) < 0xD800)
+            return {(quint64(u[0] + 1) << 34) | (quint64(u[1] + 1) << 17) | quint64(u[2] + 1),
+                    (quint64(u[3] + 1) << 34) | (quint64(u[4] + 1) << 17) | quint64(u[5] + 1)};
+    }
+    std::array<quint64, 2> words{0, 0};
     for (qsizetype i = start; i < start + 6; ++i) {
         quint64 unit = 0;
-        if (i < key.size) {
-            char16_t u = key.name[i].unicode();
+        if (i < size) {
+            char16_t u = name[i].unicode();
             if (u >= 0xD800)
                 u = u >= 0xE000 ? char16_t(u - 0x800) : char16_t(u + 0x2000);
             unit = quint64(u) + 1;
@@ -73,13 +86,6 @@ std::array<quint64, 2> chunks(const OLResults::SortKey &key, qsizetype depth)
         word = (word << 17) | unit;
     }
     return words;
-}
-
-void fillChunks(OLResults::SortKey &key, qsizetype depth)
-{
-    const std::array<quint64, 2> words = chunks(key, depth);
-    key.high = words[0];
-    key.low = words[1];
 }
 
 constexpr quint64 kLastUnitMask = (quint64(1) << 17) - 1;
@@ -94,103 +100,254 @@ constexpr size_t kInCacheKeys = 16384;
 // The count as an unsigned number that orders larger counts first.
 inline quint64 countWord(qint64 count) { return ~(quint64(count) ^ (quint64(1) << 63)); }
 
-// Sorts the keys by count (larger first) and then the level's two words, keeping the order
-// of keys that tie: one pass per byte of those words, least significant first, skipping
-// the bytes that are the same in every key (most of them: counts are small, and the units
-// of a name are mostly small too). `scratch` holds as many keys as the range.
-void radixSort(OLResults::SortKey *first, OLResults::SortKey *last, OLResults::SortKey *scratch)
-{
-    const size_t m = size_t(last - first);
-    // The words in the order of the passes: low, high, count.
-    const auto word = [](const OLResults::SortKey &key, int w) { return w == 0 ? key.low : w == 1 ? key.high : countWord(key.count); };
-    quint64 anyBits[3] = {0, 0, 0};
-    quint64 allBits[3] = {~quint64(0), ~quint64(0), ~quint64(0)};
-    for (const OLResults::SortKey *key = first; key < last; ++key) {
-        for (int w = 0; w < 3; ++w) {
-            anyBits[w] |= word(*key, w);
-            allBits[w] &= word(*key, w);
-        }
-    }
-    struct Digit {
+// The key's words from the least significant: low, high, count.
+inline quint64 keyWord(const SortKey &key, int w) { return w == 0 ? key.low : w == 1 ? key.high : countWord(key.count); }
+
+// A digit of the radix sort: up to three runs of bits of the key's words (those that differ
+// between the keys to sort), the first the least significant.
+struct Digit {
+    struct Field {
         int word;
         int shift;
+        quint64 mask;
+        int offset;
     };
-    std::vector<Digit> digits;
-    for (int w = 0; w < 3; ++w) {
-        for (int shift = 0; shift < 64; shift += 8) {
-            if (((anyBits[w] ^ allBits[w]) >> shift) & 0xff)
-                digits.push_back({w, shift});
+    Field fields[3];
+    int count = 0;
+    int bits = 0;
+
+    unsigned of(const SortKey &key) const
+    {
+        unsigned value = unsigned((keyWord(key, fields[0].word) >> fields[0].shift) & fields[0].mask);
+        for (int f = 1; f < count; ++f)
+            value |= unsigned((keyWord(key, fields[f].word) >> fields[f].shift) & fields[f].mask) << fields[f].offset;
+        return value;
+    }
+    void add(int word, int shift, int width)
+    {
+        fields[count++] = {word, shift, (quint64(1) << width) - 1, bits};
+        bits += width;
+    }
+};
+
+// Which bits of the keys' words differ between the keys seen.
+struct KeyBits {
+    quint64 any[3] = {0, 0, 0};
+    quint64 all[3] = {~quint64(0), ~quint64(0), ~quint64(0)};
+
+    void add(const SortKey &key)
+    {
+        for (int w = 0; w < 3; ++w) {
+            any[w] |= keyWord(key, w);
+            all[w] &= keyWord(key, w);
         }
     }
-    // A range larger than the cache is split by its most significant byte first, in one
-    // pass, and each part then sorted while it is in the cache (rather than every byte's
-    // pass going out to memory).
-    if (m > kInCacheKeys && digits.size() > 1) {
-        const Digit top = digits.back();
-        std::array<size_t, 257> starts{};
-        for (const OLResults::SortKey *key = first; key < last; ++key)
-            ++starts[((word(*key, top.word) >> top.shift) & 0xff) + 1];
-        for (size_t b = 1; b < starts.size(); ++b)
-            starts[b] += starts[b - 1];
-        std::array<size_t, 256> place;
-        std::copy(starts.begin(), starts.end() - 1, place.begin());
-        for (const OLResults::SortKey *key = first; key < last; ++key)
-            scratch[place[(word(*key, top.word) >> top.shift) & 0xff]++] = *key;
-        std::copy(scratch, scratch + m, first);
-        for (size_t b = 0; b < 256; ++b) {
-            if (starts[b + 1] - starts[b] > 1)
-                radixSort(first + starts[b], first + starts[b + 1], scratch + starts[b]);
+    quint64 varying(int w) const { return any[w] ^ all[w]; }
+
+    // The differing bits as digits of at most `width` bits, least significant first.
+    std::vector<Digit> digits(int width) const
+    {
+        std::vector<Digit> digits;
+        Digit digit;
+        for (int w = 0; w < 3; ++w) {
+            const quint64 bits = varying(w);
+            int shift = 0;
+            while (shift < 64 && (bits >> shift) != 0) {
+                shift += std::countr_zero(bits >> shift);
+                int run = std::countr_one(bits >> shift);
+                while (run > 0) {
+                    if (digit.bits == width || digit.count == 3) {
+                        digits.push_back(digit);
+                        digit = Digit();
+                    }
+                    const int take = std::min(run, width - digit.bits);
+                    digit.add(w, shift, take);
+                    shift += take;
+                    run -= take;
+                }
+            }
         }
+        if (digit.count > 0)
+            digits.push_back(digit);
+        return digits;
+    }
+
+    // The most significant differing bits, at most `width` of them, as one digit; false when
+    // no bit differs.
+    bool topDigit(Digit &digit, int width) const
+    {
+        struct Run {
+            int word;
+            int shift;
+            int width;
+        };
+        Run runs[3];
+        int count = 0;
+        int left = width;
+        for (int w = 2; w >= 0 && left > 0 && count < 3; --w) {
+            quint64 bits = varying(w);
+            while (bits != 0 && left > 0 && count < 3) {
+                const int high = 63 - std::countl_zero(bits);
+                int low = high;
+                while (low > 0 && ((bits >> (low - 1)) & 1) && high - low + 1 < left)
+                    --low;
+                runs[count++] = {w, low, high - low + 1};
+                left -= high - low + 1;
+                bits &= low == 0 ? 0 : (quint64(1) << low) - 1;
+            }
+        }
+        if (count == 0)
+            return false;
+        digit = Digit();
+        for (int r = count - 1; r >= 0; --r)
+            digit.add(runs[r].word, runs[r].shift, runs[r].width);
+        return true;
+    }
+};
+
+// Sorts the m keys at `a` by count (larger first) and then the level's words, keeping the
+// order of keys that tie, one pass per digit, least significant first; the keys end at `a`
+// when `intoA`, else at `b` (m keys' space, free to use).
+void radixSortInCache(SortKey *a, SortKey *b, size_t m, const KeyBits &bits, bool intoA)
+{
+    // Wider digits take fewer passes where the range is long enough to pay for their counts.
+    const int width = m > 4096 ? 11 : 8;
+    const std::vector<Digit> digits = bits.digits(width);
+    if (digits.empty() || m < 2) {
+        if (!intoA)
+            std::copy(a, a + m, b);
         return;
     }
-    std::vector<std::array<size_t, 256>> counts(digits.size());
-    for (auto &c : counts)
-        c.fill(0);
-    for (const OLResults::SortKey *key = first; key < last; ++key) {
+    const size_t buckets = size_t(1) << width;
+    std::vector<quint32> counts(digits.size() * buckets, 0);
+    for (const SortKey *key = a; key < a + m; ++key) {
         for (size_t d = 0; d < digits.size(); ++d)
-            ++counts[d][(word(*key, digits[d].word) >> digits[d].shift) & 0xff];
+            ++counts[d * buckets + digits[d].of(*key)];
     }
-    OLResults::SortKey *from = first;
-    OLResults::SortKey *to = scratch;
+    SortKey *from = a;
+    SortKey *to = b;
     for (size_t d = 0; d < digits.size(); ++d) {
-        size_t place = 0;
-        for (size_t &c : counts[d]) {
-            const size_t here = c;
-            c = place;
+        quint32 *places = counts.data() + d * buckets;
+        quint32 place = 0;
+        for (size_t v = 0; v < (size_t(1) << digits[d].bits); ++v) {
+            const quint32 here = places[v];
+            places[v] = place;
             place += here;
         }
-        const Digit digit = digits[d];
+        const Digit &digit = digits[d];
         for (size_t i = 0; i < m; ++i)
-            to[counts[d][(word(from[i], digit.word) >> digit.shift) & 0xff]++] = from[i];
+            to[places[digit.of(from[i])]++] = from[i];
         std::swap(from, to);
     }
-    if (from != first)
-        std::copy(from, from + m, first);
+    SortKey *into = intoA ? a : b;
+    if (from != into)
+        std::copy(from, from + m, into);
 }
 
-void fillLevel(OLResults::SortKey *first, OLResults::SortKey *last, qsizetype depth)
+// As radixSortInCache, for any length: a range larger than the cache is first split by its
+// most significant differing bits, in one pass from `a` to `b`, into parts that are then
+// sorted while they are in the cache (rather than every digit's pass going out to memory).
+void radixSort(SortKey *a, SortKey *b, size_t m, const KeyBits &bits, bool intoA)
 {
-    // The names lie scattered: each is fetched well before its turn.
-    constexpr ptrdiff_t kAhead = 32;
-    for (OLResults::SortKey *key = first; key < last; ++key) {
-        if (last - key > kAhead)
-            __builtin_prefetch(key[kAhead].name + depth * 6);
-        fillChunks(*key, depth);
+    Digit top;
+    // About two parts to a cache's worth of keys.
+    const int width = std::clamp(int(std::bit_width(m / kInCacheKeys)) + 1, 1, 8);
+    if (m <= kInCacheKeys || !bits.topDigit(top, width)) {
+        radixSortInCache(a, b, m, bits, intoA);
+        return;
+    }
+    std::array<size_t, 257> starts{};
+    for (const SortKey *key = a; key < a + m; ++key)
+        ++starts[top.of(*key) + 1];
+    for (size_t d = 1; d < starts.size(); ++d)
+        starts[d] += starts[d - 1];
+    std::array<size_t, 256> place;
+    std::copy(starts.begin(), starts.end() - 1, place.begin());
+    std::vector<KeyBits> parts(size_t(1) << top.bits);
+    for (const SortKey *key = a; key < a + m; ++key) {
+        const unsigned d = top.of(*key);
+        parts[d].add(*key);
+        b[place[d]++] = *key;
+    }
+    for (size_t d = 0; d < parts.size(); ++d) {
+        if (starts[d + 1] > starts[d])
+            radixSort(b + starts[d], a + starts[d], starts[d + 1] - starts[d], parts[d], !intoA);
     }
 }
 
-} // namespace
-
-OLResults::SortKey OLResults::sortKey(qint64 count, const QString &canonicalName, qsizetype index)
+// Fills in level `depth` of `count` keys, the i-th at keyAt(i).
+template <typename KeyAt>
+void fillLevel(size_t count, const KeyAt &keyAt, const QChar *const *names, qsizetype depth)
 {
-    SortKey key{count, 0, 0, canonicalName.constData(), qint32(canonicalName.size()), qint32(index)};
-    fillChunks(key, 0);
-    return key;
+    // The names lie scattered: each is fetched well before its turn, its pointer before that.
+    constexpr size_t kAhead = 32;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count)
+            __builtin_prefetch(&names[keyAt(i + kAhead)->index]);
+        if (i + kAhead / 2 < count)
+            __builtin_prefetch(names[keyAt(i + kAhead / 2)->index] + depth * 6);
+        SortKey *key = keyAt(i);
+        const std::array<quint64, 2> words = chunks(names[key->index], key->size, depth);
+        key->high = words[0];
+        key->low = words[1];
+    }
 }
 
-void OLResults::sortKeys(std::vector<SortKey> &keys, bool stable) { sortKeys(keys, stable, nullptr); }
+// Working memory of the sorts, kept from one sort to the next: a tally is sorted again at
+// every refresh, and fresh pages for a large one cost as much as the sorting itself. One
+// block (of at most kKeptBytes) is kept; sorts at the same time take blocks of their own.
+class SortSpace {
+public:
+    static constexpr size_t kKeptBytes = size_t(128) << 20;
 
-void OLResults::sortKeys(std::vector<SortKey> &keys, bool stable, const std::array<quint64, 2> *secondLevel)
+    explicit SortSpace(size_t bytes)
+    {
+        {
+            std::lock_guard lock(s_mutex);
+            if (s_kept && s_keptBytes >= bytes) {
+                m_block = std::move(s_kept);
+                m_bytes = s_keptBytes;
+            }
+        }
+        if (!m_block) {
+            m_block.reset(new std::byte[bytes]);
+            m_bytes = bytes;
+        }
+    }
+    SortSpace(const SortSpace &) = delete;
+    SortSpace &operator=(const SortSpace &) = delete;
+    ~SortSpace()
+    {
+        if (m_bytes > kKeptBytes)
+            return;
+        std::unique_ptr<std::byte[]> smaller;
+        std::lock_guard lock(s_mutex);
+        if (!s_kept || s_keptBytes < m_bytes) {
+            smaller = std::move(s_kept);
+            s_kept = std::move(m_block);
+            s_keptBytes = m_bytes;
+        }
+    }
+    // Room for `count` objects of T at `offset` bytes (a multiple of T's alignment).
+    template <typename T>
+    T *at(size_t offset)
+    {
+        return reinterpret_cast<T *>(m_block.get() + offset);
+    }
+
+private:
+    std::unique_ptr<std::byte[]> m_block;
+    size_t m_bytes = 0;
+    static inline std::mutex s_mutex;
+    static inline std::unique_ptr<std::byte[]> s_kept;
+    static inline size_t s_keptBytes = 0;
+};
+
+// Orders keys that carry level `level` of their names and all share the levels before it.
+// `bits`, when given, are the differing bits of all n keys at that level. `scratch` holds n
+// keys (it may be null when n < kRadixMinimum).
+void sortKeysAt(SortKey *keys, size_t n, const QChar *const *names, bool stable, qsizetype level, const KeyBits *bits,
+                SortKey *scratch)
 {
     struct Range {
         size_t begin;
@@ -209,59 +366,83 @@ void OLResults::sortKeys(std::vector<SortKey> &keys, bool stable, const std::arr
             return a.low < b.low;
         return stable && a.index < b.index;
     };
-    const size_t n = keys.size();
     if (n < 2)
         return;
     // Names that all begin alike ("answer 1", "answer 2", ...) tie over whole levels.
     // Those levels are passed over for every key at once, in the order the keys were
     // made (mostly the names' order in memory), instead of run by run once the sort has
     // scattered them.
-    qsizetype filled = 0;
+    qsizetype filled = level;
     while ((keys[0].low & kLastUnitMask) != 0) {
         const quint64 high0 = keys[0].high;
         const quint64 low0 = keys[0].low;
-        if (!std::all_of(keys.begin(), keys.end(), [&](const SortKey &key) { return key.high == high0 && key.low == low0; }))
+        if (!std::all_of(keys, keys + n, [&](const SortKey &key) { return key.high == high0 && key.low == low0; }))
             break;
         ++filled;
-        if (filled == 1 && secondLevel) {
-            for (size_t i = 0; i < n; ++i) {
-                keys[i].high = secondLevel[i][0];
-                keys[i].low = secondLevel[i][1];
-            }
-        } else {
-            fillLevel(keys.data(), keys.data() + n, filled);
-        }
+        bits = nullptr;
+        fillLevel(n, [keys](size_t i) { return keys + i; }, names, filled);
     }
-    std::unique_ptr<SortKey[]> scratch;
+    // Ranges to sort, with their level in place.
     std::vector<Range> pending{{0, n, filled}};
+    std::vector<Range> ties;
+    std::vector<quint32> tied;
     while (!pending.empty()) {
         const Range range = pending.back();
         pending.pop_back();
-        SortKey *first = keys.data() + range.begin;
-        SortKey *last = keys.data() + range.end;
-        // Keys come with the level `filled` in place.
-        if (range.depth > filled)
-            fillLevel(first, last, range.depth);
+        SortKey *first = keys + range.begin;
+        SortKey *last = keys + range.end;
         // Long shared beginnings are often in order already.
         if (!std::is_sorted(first, last, before)) {
             if (last - first < kRadixMinimum) {
                 std::sort(first, last, before);
             } else {
-                if (!scratch)
-                    scratch.reset(new SortKey[n]);
-                radixSort(first, last, scratch.get());
+                KeyBits rangeBits;
+                if (bits && range.begin == 0 && range.end == n) {
+                    rangeBits = *bits;
+                } else {
+                    for (const SortKey *key = first; key < last; ++key)
+                        rangeBits.add(*key);
+                }
+                radixSort(first, scratch + range.begin, size_t(last - first), rangeBits, true);
             }
         }
+        // Names that go on past this level are told apart by the next one: that level is
+        // filled in for all the runs that tie at once, so that the fetches of the names (a
+        // few to a run, scattered) run ahead across runs.
+        ties.clear();
+        tied.clear();
         for (SortKey *run = first; run < last;) {
             SortKey *next = run + 1;
             while (next < last && next->count == run->count && next->high == run->high && next->low == run->low)
                 ++next;
-            // Names that go on past this level are told apart by the next one.
-            if (next - run > 1 && (run->low & kLastUnitMask) != 0)
-                pending.push_back({size_t(run - keys.data()), size_t(next - keys.data()), range.depth + 1});
+            if (next - run > 1 && (run->low & kLastUnitMask) != 0) {
+                ties.push_back({size_t(run - keys), size_t(next - keys), range.depth + 1});
+                for (SortKey *key = run; key < next; ++key)
+                    tied.push_back(quint32(key - keys));
+            }
             run = next;
         }
+        fillLevel(tied.size(), [keys, &tied](size_t i) { return keys + tied[i]; }, names, range.depth + 1);
+        pending.insert(pending.end(), ties.begin(), ties.end());
     }
+}
+
+} // namespace
+
+OLResults::SortKey OLResults::sortKey(qint64 count, const QString &canonicalName, qsizetype index)
+{
+    const qint32 size = qint32(canonicalName.size());
+    const std::array<quint64, 2> words = chunks(canonicalName.constData(), size, 0);
+    return SortKey{count, words[0], words[1], qint32(index), size};
+}
+
+void OLResults::sortKeys(std::vector<SortKey> &keys, const QChar *const *names, bool stable)
+{
+    const size_t n = keys.size();
+    std::optional<SortSpace> space;
+    if (n >= size_t(kRadixMinimum))
+        space.emplace(n * sizeof(SortKey));
+    sortKeysAt(keys.data(), n, names, stable, 0, nullptr, space ? space->at<SortKey>(0) : nullptr);
 }
 
 OLResults::RowBlocks::RowBlocks(QList<std::shared_ptr<OLResult>> &rows, qsizetype expected)
@@ -287,49 +468,88 @@ OLResult &OLResults::RowBlocks::append()
 
 void OLResults::sort()
 {
-    const qsizetype n = m_results.size();
+    const size_t n = size_t(m_results.size());
+    if (n < 2)
+        return;
+    // One block: the keys, as many keys' scratch space (which takes the rows in their new
+    // order after the sort) and the keys' names.
+    static_assert(sizeof(SortKey) >= sizeof(std::shared_ptr<OLResult>) && alignof(SortKey) >= alignof(std::shared_ptr<OLResult>));
+    SortSpace space(n * (2 * sizeof(SortKey) + sizeof(const QChar *)));
+    SortKey *keys = space.at<SortKey>(0);
+    SortKey *scratch = space.at<SortKey>(n * sizeof(SortKey));
+    const QChar **names = space.at<const QChar *>(2 * n * sizeof(SortKey));
     // Keys point at the rows' own names where those are canonical already (nearly always):
     // copies would write every name's reference count, and again when they go.
     std::deque<QString> canonicalNames; // never moves a name while keys point into it
     const QString none;
-    std::vector<SortKey> keys;
-    keys.reserve(size_t(n));
-    // The second level of each name is read while the name is at hand: names alike in
-    // their first level (as most are) need no second trip to every name.
-    std::unique_ptr<std::array<quint64, 2>[]> second(new std::array<quint64, 2>[size_t(n)]);
+    // While every name begins as the first does (as most do), each key takes its second
+    // level while the name is at hand, with no second trip to every name; the first key
+    // that begins otherwise puts the keys before it back to the shared first level.
+    qsizetype level = 1;
+    std::array<quint64, 2> firstLevel{0, 0};
+    KeyBits bits;
     // Each row is fetched well ahead, its name's text half as far (by then the row is in).
-    constexpr qsizetype kAhead = 8;
+    constexpr size_t kAhead = 8;
     const std::shared_ptr<OLResult> *rows = m_results.constData();
-    for (qsizetype i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n && rows[i + kAhead])
             __builtin_prefetch(rows[i + kAhead].get());
         if (i + kAhead / 2 < n && rows[i + kAhead / 2])
             __builtin_prefetch(rows[i + kAhead / 2]->name().constData());
         const std::shared_ptr<OLResult> &result = rows[i];
-        if (!result) {
-            keys.push_back(sortKey(std::numeric_limits<qint64>::min(), none, i));
-        } else if (isPlainlyCanonical(result->name())) {
-            keys.push_back(sortKey(result->count(), result->name(), i));
-        } else {
-            canonicalNames.push_back(canonicalForm(result->name()));
-            keys.push_back(sortKey(result->count(), canonicalNames.back(), i));
+        const QString *name = &none;
+        qint64 count = std::numeric_limits<qint64>::min();
+        if (result) {
+            count = result->count();
+            name = &result->name();
+            if (!isPlainlyCanonical(*name)) {
+                canonicalNames.push_back(canonicalForm(*name));
+                name = &canonicalNames.back();
+            }
         }
-        second[size_t(i)] = chunks(keys.back(), 1);
+        names[i] = name->constData();
+        SortKey &key = keys[i];
+        key = sortKey(count, *name, qsizetype(i));
+        if (level == 1) {
+            const std::array<quint64, 2> words{key.high, key.low};
+            if (i == 0) {
+                firstLevel = words;
+                if ((words[1] & kLastUnitMask) == 0)
+                    level = 0;
+            } else if (words != firstLevel) {
+                bits = KeyBits();
+                for (size_t j = 0; j < i; ++j) {
+                    keys[j].high = firstLevel[0];
+                    keys[j].low = firstLevel[1];
+                    bits.add(keys[j]);
+                }
+                level = 0;
+            }
+            if (level == 1) {
+                const std::array<quint64, 2> second = chunks(names[i], key.size, 1);
+                key.high = second[0];
+                key.low = second[1];
+            }
+        }
+        bits.add(key);
     }
     // Stable: rows of equal count and name keep their order (they may differ otherwise).
-    sortKeys(keys, true, second.get());
-    QList<std::shared_ptr<OLResult>> sorted;
-    sorted.reserve(n);
-    // Rows are moved out, not copied (a copy writes the row's shared count), from a list
-    // of our own: one shared with other results is copied first.
+    sortKeysAt(keys, n, names, true, level, &bits, scratch);
+    // The rows are moved, not copied (a copy writes the row's shared count), from a list of
+    // our own (one shared with other results is copied first), in their new order into the
+    // scratch space and back.
     std::shared_ptr<OLResult> *from = m_results.data();
+    std::shared_ptr<OLResult> *ordered = space.at<std::shared_ptr<OLResult>>(n * sizeof(SortKey));
     constexpr size_t kAheadSorted = 16;
-    for (size_t k = 0; k < keys.size(); ++k) {
-        if (k + kAheadSorted < keys.size())
+    for (size_t k = 0; k < n; ++k) {
+        if (k + kAheadSorted < n)
             __builtin_prefetch(from + keys[k + kAheadSorted].index);
-        sorted.append(std::move(from[keys[k].index]));
+        std::construct_at(ordered + k, std::move(from[keys[k].index]));
     }
-    m_results = std::move(sorted);
+    for (size_t k = 0; k < n; ++k) {
+        from[k] = std::move(ordered[k]);
+        std::destroy_at(ordered + k);
+    }
 }
 
 std::shared_ptr<OLResults> OLResults::trimmed(qint64 limit) const

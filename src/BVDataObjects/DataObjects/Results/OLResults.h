@@ -57,26 +57,25 @@ public:
     // True when canonicalForm() gives the text unchanged without looking further.
     static bool isPlainlyCanonical(const QString &text);
 
-    // A row's place in the order of sort(), for sortKeys(). The name must outlive the key.
+    // A row's place in the order of sort(), for sortKeys(): its count, six code units of
+    // its name (filled in level by level), the name's length and the row's index.
     struct SortKey {
         qint64 count;
-        quint64 high; // six code units of the name, filled in level by level
+        quint64 high;
         quint64 low;
-        const QChar *name; // in canonical form
-        qint32 size;
         qint32 index;
+        qint32 size;
     };
-    // With the chunks of the first level filled in, while the name is at hand.
+    // With the first level of the name (in canonical form) filled in, while it is at hand.
     static SortKey sortKey(qint64 count, const QString &canonicalName, qsizetype index);
     // Orders the keys as sort() orders rows: larger count first, then the names by code
     // points. It sorts on six code units of the names at a time, kept in the keys, and
     // moves on to the next six only within runs that still tie, so comparisons are
-    // integer ones and each name is read once per level where it matters. The keys come
-    // in the order of their indexes; `stable` keeps that order for keys that tie in count
-    // and name.
-    static void sortKeys(std::vector<SortKey> &keys, bool stable);
-    // With the keys' second level at hand (in the keys' order), for names that tie in their first.
-    static void sortKeys(std::vector<SortKey> &keys, bool stable, const std::array<quint64, 2> *secondLevel);
+    // integer ones and each name is read once per level where it matters. `names[i]` is
+    // the text of the key with index i (as given to sortKey(); it must outlive the sort).
+    // The keys come in the order of their indexes; `stable` keeps that order for keys that
+    // tie in count and name.
+    static void sortKeys(std::vector<SortKey> &keys, const QChar *const *names, bool stable);
 
     // Appends new rows to a row list in blocks: one allocation holds up to kRowBlock rows
     // and each row's pointer shares the block's. Trimmed results keep only the blocks of
