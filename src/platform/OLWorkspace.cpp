@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <csignal>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +44,49 @@ bool processExists(qint64 pid)
     if (pid <= 0 || pid > 2147483647)
         return false;
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+const QString kStartTimeKey = QStringLiteral("processStartTime");
+
+// The process's start time in clock ticks after boot, field 22 of /proc/<pid>/stat: with
+// the ID it names one process, however often the ID is reused. None when unreadable.
+std::optional<qint64> processStartTime(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray stat = file.read(4096);
+    // Field 2, the command name in parentheses, may itself hold spaces and ")".
+    const qsizetype nameEnd = stat.lastIndexOf(')');
+    if (nameEnd < 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = stat.mid(nameEnd + 1).trimmed().split(' ');
+    constexpr int kStartTimeIndex = 22 - 3; // the fields from the third on
+    if (fields.size() <= kStartTimeIndex)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 ticks = fields[kStartTimeIndex].toLongLong(&ok);
+    return ok ? std::optional<qint64>(ticks) : std::nullopt;
+}
+
+// Whether a record, of a process that exists, was written by the process now holding its ID.
+bool recordIsOfProcess(const QJsonObject &record, qint64 pid)
+{
+    const QJsonValue recorded = record.value(kStartTimeKey);
+    if (recorded.isUndefined())
+        return true;
+    const auto started = processStartTime(pid);
+    return recorded.isDouble() && started && double(*started) == recorded.toDouble();
+}
+
+// Removes a record left by an application that did not quit cleanly, unless it was
+// replaced since it was opened: the process now holding the ID may have just announced itself.
+void removeStaleRecord(const QString &path, const QFile &opened)
+{
+    struct stat was {}, is {};
+    if (::fstat(opened.handle(), &was) == 0 && ::lstat(QFile::encodeName(path).constData(), &is) == 0
+        && was.st_dev == is.st_dev && was.st_ino == is.st_ino)
+        QFile::remove(path);
 }
 
 QString listenerPrefix() { return OLWorkspace::kFolderName + QLatin1Char('.'); }
@@ -174,6 +218,10 @@ QList<OLRunningApplication> OLWorkspace::runningApplications()
         const QJsonDocument document = QJsonDocument::fromJson(file.read(kMaxRecordSize));
         if (!document.isObject())
             continue;
+        if (!recordIsOfProcess(document.object(), pid)) {
+            removeStaleRecord(path, file);
+            continue;
+        }
         const auto application = OLRunningApplication::fromJson(document.object());
         if (application && application->processIdentifier == pid)
             applications.append(*application);
@@ -194,7 +242,10 @@ bool OLWorkspace::announceApplication(const OLRunningApplication &application)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(record.toJson()).toJson(QJsonDocument::Compact));
+    QJsonObject json = record.toJson();
+    if (const auto started = processStartTime(record.processIdentifier))
+        json.insert(kStartTimeKey, double(*started));
+    file.write(QJsonDocument(json).toJson(QJsonDocument::Compact));
     return file.commit();
 }
 

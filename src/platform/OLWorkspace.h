@@ -22,9 +22,13 @@ class OLNotificationCenter;
 //   <socket folder>/com.osterlin.workspace/<pid>.json
 //       One running, activatable application: the JSON object of
 //       OLRunningApplication::toJson(), {"processIdentifier": <pid>, "bundleIdentifier":
-//       "<id>", "bundleURL": "file:///…/Name.app/", "localizedName": "<name>"}, written
-//       by the application itself (mode 0600, renamed into place) and removed when it
-//       quits. A record whose process no longer exists is ignored and cleared away.
+//       "<id>", "bundleURL": "file:///…/Name.app/", "localizedName": "<name>"}, with
+//       "processStartTime": <the process's start time, field 22 of /proc/<pid>/stat>
+//       added, written by the application itself (mode 0600, renamed into place) and
+//       removed when it quits. A record whose process no longer exists is ignored and
+//       cleared away, and so is one whose start time is not that of the process now
+//       holding the ID (its application ended without removing it and the ID was
+//       reused). A record without a start time (an older writer's) is judged by the ID.
 //   <socket folder>/com.osterlin.workspace.<pid>
 //       A local socket (user only) on which process <pid> hears activations, from its
 //       first use of notificationCenter() until it ends. Each activation is one message-port request

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 #include <atomic>
@@ -103,6 +105,42 @@ TEST(Workspace, RecordsOfGoneProcessesAndUnreadableRecordsAreNotListed)
     EXPECT_TRUE(OLWorkspace::runningApplications().isEmpty());
     // Whoever reads the registry clears what gone processes left.
     EXPECT_FALSE(QFile::exists(recordsDir() + QLatin1Char('/') + QString::number(gone) + ".json"));
+}
+
+TEST(Workspace, ARecordWhoseProcessIdWasReusedByAnotherProgramIsStale)
+{
+    // A program of another kind now holds the ID that a crashed application's record names.
+    QProcess other;
+    other.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(other.waitForStarted());
+    const qint64 pid = other.processId();
+    const QString name = QString::number(pid) + ".json";
+    const QString head = QStringLiteral(R"({"processIdentifier": %1, "bundleIdentifier": "a")").arg(pid);
+    struct Case {
+        const char *name;
+        QString startTime; // the record's member, empty for none
+        bool listed;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"an older writer's record, without a start time", QString(), true, true},
+        {"another process's start time", QStringLiteral(R"(, "processStartTime": 1)"), false, false},
+        {"a start time that is no number", QStringLiteral(R"(, "processStartTime": "1")"), false, false},
+    };
+    for (const Case &c : cases) {
+        writeRecord(name, (head + c.startTime + QLatin1Char('}')).toUtf8());
+        EXPECT_EQ(OLWorkspace::runningApplications().size(), c.listed ? 1 : 0) << c.name;
+        EXPECT_EQ(QFile::exists(recordsDir() + QLatin1Char('/') + name), c.kept) << c.name;
+    }
+    other.kill();
+    other.waitForFinished();
+
+    // What an application writes for itself carries its start time and is listed.
+    ASSERT_TRUE(OLWorkspace::announceApplication({}));
+    QFile own(recordsDir() + QLatin1Char('/') + QString::number(QCoreApplication::applicationPid()) + ".json");
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QJsonDocument::fromJson(own.readAll()).object().value(QStringLiteral("processStartTime")).isDouble());
+    EXPECT_EQ(OLWorkspace::runningApplications().size(), 1);
 }
 
 TEST(Workspace, ARecordsFolderThatOthersCanEnterIsNotUsed)

@@ -352,14 +352,52 @@ TEST_F(PowerPointLaunch, SwitchingTheSocketSettingTellsTheAddInAtOnce)
     ASSERT_NO_FATAL_FAILURE(startRunningPowerPoint());
     proxy(); // observes the setting from its creation
     const auto settings = OLSettingsController::sharedInstance();
+    const auto server = OLPowerPointMessenger::sharedMessenger()->socketServer();
     const QString port = QString::number(settings->systemSettings()->powerPointSocketPort());
-    // Only the channel setting counts: the port alone sends nothing.
+    ASSERT_TRUE(server->startServer(port.toInt()));
+    // Only the channel setting counts: the port alone sends nothing, and the add-in is
+    // given the port the server listens on, not the one the setting names by now.
     settings->systemSettings()->setPowerPointSocketPort(port.toInt() + 1);
-    settings->systemSettings()->setPowerPointSocketPort(port.toInt());
     settings->softwareSettings()->setUsePowerPointSockets(false);
     settings->softwareSettings()->setUsePowerPointSockets(true);
     EXPECT_EQ(log(), (QStringList{QStringLiteral("SetUseSocket(false,") + port + QLatin1Char(')'),
                                   QStringLiteral("SetUseSocket(true,") + port + QLatin1Char(')')}));
+
+    // With nobody listening the add-in keeps to the message port.
+    server->stopServer();
+    m_control.send("POST", QStringLiteral("log/clear"));
+    settings->softwareSettings()->setUsePowerPointSockets(false);
+    settings->softwareSettings()->setUsePowerPointSockets(true);
+    const QString setting = QString::number(port.toInt() + 1);
+    EXPECT_EQ(log(), (QStringList{QStringLiteral("SetUseSocket(false,") + setting + QLatin1Char(')'),
+                                  QStringLiteral("SetUseSocket(false,") + setting + QLatin1Char(')')}));
+}
+
+TEST_F(PowerPointLaunch, WithTheSocketPortTakenTheAddInAnswersOverTheMessagePort)
+{
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress::LocalHost, 0));
+    const QString port = QString::number(other.serverPort());
+    OLSettingsController::sharedInstance()->systemSettings()->setPowerPointSocketPort(other.serverPort());
+
+    ASSERT_NO_FATAL_FAILURE(startRunningPowerPoint());
+    ASSERT_TRUE(m_control.post(QStringLiteral("theme"), {{QStringLiteral("colors"), m_theme}, {QStringLiteral("label"), 0}})
+                    .value(QStringLiteral("ok"))
+                    .toBool());
+    ASSERT_TRUE(proxy().launchPowerPoint());
+    EXPECT_FALSE(OLPowerPointMessenger::sharedMessenger()->socketServer()->isListening());
+    EXPECT_EQ(log().value(1), QStringLiteral("SetUseSocket(false,") + port + QLatin1Char(')'));
+    const QStringList texts = m_logger->texts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("OLPowerPointProxy: The socket server is not listening, the add-in is told to "
+                                              "use the message port")))
+        << texts.join('\n').toStdString();
+    // The answer to the launch's theme request arrives through the relay; none went to the other listener.
+    EXPECT_TRUE(waitFor([] { return OLChartGenerator::sharedGenerator()->schemeChartColors().size() == 10; }, 10000))
+        << QJsonDocument(sentMessages(m_control)).toJson().toStdString();
+    const QJsonArray sent = sentMessages(m_control);
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_EQ(sent[0][QStringLiteral("channel")].toString(), QStringLiteral("relay"));
+    EXPECT_FALSE(other.hasPendingConnections());
 }
 
 TEST_F(PowerPointLaunch, TheSharedLibraryIsCopiedIntoAPrivateFolderAndLoadedFromThere)

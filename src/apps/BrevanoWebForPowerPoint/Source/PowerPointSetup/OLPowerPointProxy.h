@@ -161,7 +161,9 @@ public:
     bool launchPowerPoint();
     // The add-in path the launch registered ("" before a launch got that far).
     QString addInPath() const;
-    // SetUseSocket with both settings read now; also sent whenever the channel setting changes.
+    // SetUseSocket with the channel setting read now and the socket server's port; also sent
+    // whenever the channel setting changes. While the server is not listening the add-in is
+    // told to use the message port, whatever the setting says.
     void setSocketInfo();
     void setPaths();
     void setShapeDescriptions();

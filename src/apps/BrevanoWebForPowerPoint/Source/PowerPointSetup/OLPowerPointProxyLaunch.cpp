@@ -71,8 +71,19 @@ QStringList OLPowerPointProxy::shapeDescriptionLabels()
 void OLPowerPointProxy::setSocketInfo()
 {
     const auto settings = OLSettingsController::sharedInstance();
-    runMacro(OLAddInMacro::setUseSocket(settings->softwareSettings()->usePowerPointSockets(),
-                                        settings->systemSettings()->powerPointSocketPort()));
+    bool useSockets = settings->softwareSettings()->usePowerPointSockets();
+    // The add-in is pointed only at the port actually listened on: the setting may name a
+    // port the server could not take, or one it changed to since the server started.
+    const quint16 listening = OLPowerPointMessenger::sharedMessenger()->socketServer()->listeningPort();
+    const qint64 port = listening != 0 ? qint64(listening) : settings->systemSettings()->powerPointSocketPort();
+    if (useSockets && listening == 0) {
+        // Nobody would read what it sent there; the message port still works.
+        OLLogger::sharedLogger()->logMessage(
+            QStringLiteral("The socket server is not listening, the add-in is told to use the message port"), kLogComponent,
+            OLLogLevel::warning);
+        useSockets = false;
+    }
+    runMacro(OLAddInMacro::setUseSocket(useSockets, port));
 }
 
 void OLPowerPointProxy::setPaths()
