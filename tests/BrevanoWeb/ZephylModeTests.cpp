@@ -1,6 +1,7 @@
 // Zephyl mode from the dashboard to the bar and back, with the real session window,
 // bar and clients against the hosted stand-in.
 #include "ZephylTestSupport.h"
+#include "support/RecordingLogger.h"
 
 #include "AppDelegate.h"
 #include "Dashboard/OLDashboardViewController.h"
@@ -31,6 +32,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -196,6 +199,60 @@ TEST_F(ZephylMode, StartPollExitAndTheNextRunNumbersFromOne)
     EXPECT_TRUE(waitFor([&] {
         return QJsonDocument(sessionState().value("question").toObject()).toJson().contains("Question 1");
     })) << QJsonDocument(control("GET", "polling/state")).toJson().left(1500).toStdString();
+}
+
+// Leaving Zephyl while the next question is still being prepared (a hot spot's capture
+// being written, a question's participant screenshot being uploaded) ends the session
+// without opening it: no poll reaches the service, none opens, the bar shows no poll.
+TEST_F(ZephylMode, LeavingWhileAQuestionIsPreparedOpensNothing)
+{
+    auto logger = std::make_shared<RecordingLogger>();
+    SharedLoggerScope loggerScope(logger);
+    auto session = OLZephylPollingSession::sharedSession();
+    int opened = 0;
+    OLObserverGuard openedGuard(OLNotificationCenter::defaultCenter().addObserver(
+        kNotificationPollingOpened, [&](const OLNotification &) { ++opened; }));
+    auto settings = OLSettingsController::sharedInstance()->softwareSettings();
+    const auto pollPuts = [&] {
+        int puts = 0;
+        for (const QJsonValue entry : m_control.requests(QStringLiteral("polling")))
+            puts += entry["method"].toString() == "PUT" && entry["path"].toString().endsWith("/presentation/polling");
+        return puts;
+    };
+
+    struct Case {
+        const char *name;
+        std::function<void(OLZephylViewController *)> ask;
+    };
+    const Case cases[] = {
+        {"hot spot", [](OLZephylViewController *bar) { bar->addHotspotQuestion(); }},
+        {"participant screenshot", [](OLZephylViewController *bar) { bar->buttonClicked(bar->pollingButton()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        settings->setZephylSendScreenshotToParticipants(true);
+        ASSERT_NO_FATAL_FAILURE(enterZephyl());
+        OLZephylViewController *content = bar()->contentViewController();
+        logger->clear();
+        // The session's end is held long enough for an open that still went ahead to reach it.
+        ASSERT_TRUE(control("POST", "faults",
+                            {{"service", "polling"},
+                             {"path", "instructor-polling/legacy/sessionApi/end"},
+                             {"kind", "delay"},
+                             {"delayMs", 1500}})
+                        .contains("id"));
+        c.ask(content);
+        // Before the prepared question's turn on the main queue: nothing has run meanwhile.
+        content->buttonClicked(content->exitButton());
+        EXPECT_TRUE(waitFor([&] { return logger->count("Polling not opened") == 1; }, 10000)) << logger->texts().join("\n").toStdString();
+        ASSERT_TRUE(waitFor([&] { return dashboard->window()->isVisible(); }, 15000));
+        control("DELETE", "faults");
+        EXPECT_EQ(opened, 0);
+        EXPECT_EQ(pollPuts(), 0);
+        EXPECT_FALSE(session->polling());
+        EXPECT_EQ(session->questionCount(), 0);
+        EXPECT_FALSE(client->isConnected());
+    }
 }
 
 TEST_F(ZephylMode, CancellingTheEndBringsTheBarBackAndCancellingTheCourseChoiceTheDashboard)

@@ -59,7 +59,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -598,6 +600,18 @@ TEST_F(PowerPointSessionTest, SimulatedParticipantsDrawLiveChartsOffTheEngineLoc
     EXPECT_GT(macroNames(log).lastIndexOf("AddChart"), macroNames(log).lastIndexOf("UpdateShapeVisibility"));
 }
 
+// A progress display that records the runs it is asked to hide; run 7 is showing.
+class RecordingProgress : public OLProgressDisplayProtocol {
+public:
+    OLModalProgressResult showModalProgress(const QString &, std::function<void(OLModalProgressRun)>, double) override
+    {
+        return OLModalProgressResult::refused;
+    }
+    OLModalProgressRun currentModalProgress() const override { return 7; }
+    void hideModalProgress(OLModalProgressRun run) override { hidden.push_back(run); }
+    std::vector<OLModalProgressRun> hidden;
+};
+
 TEST_F(PowerPointSessionTest, BetaSlidesBecomeQuestionsAndAreRewritten)
 {
     auto mc = choice({"a", "b", "c", "d", "e"});
@@ -625,10 +639,14 @@ TEST_F(PowerPointSessionTest, BetaSlidesBecomeQuestionsAndAreRewritten)
                                                                            {"pollingType", "WORDCLOUD"},
                                                                            {"chartType", "VERTICAL"}}}}})["ok"]
                     .toBool());
-    OLWebAddinBetaConverter converter(nullptr, nullptr, m_session);
+    RecordingProgress progress;
+    OLWebAddinBetaConverter converter(nullptr, &progress, m_session);
     m_control.send("POST", "log/clear");
     converter.startConversion();
     ASSERT_TRUE(waitFor([&] { return macroNames(scriptLog(m_control)).contains("SendSelectedSlides"); }, 15000));
+    // The end hides the run that was showing when the conversion started, and only that one.
+    ASSERT_TRUE(waitFor([&] { return !progress.hidden.empty(); }));
+    EXPECT_EQ(progress.hidden, std::vector<OLModalProgressRun>{7});
     QStringList convertedGuids;
     for (const auto &q : converter.convertedSlides())
         convertedGuids << q->guid();

@@ -62,13 +62,13 @@ TEST(ProgressWindow, RunsModallyWhileTheBlockWorksAndEndsWhenTheExchangeHidesIt)
     OLProgressDisplayController controller;
     std::atomic<bool> blockOnMain{true};
     Seen seen;
-    const auto result = controller.showModalProgress(QStringLiteral("Refreshing Slides"), [&] {
+    const auto result = controller.showModalProgress(QStringLiteral("Refreshing Slides"), [&](OLModalProgressRun run) {
         blockOnMain = OLQueue::isMainThread();
         // The exchange's answer arrives later, on another thread, and ends the run.
-        OLQueue::main()->async([&] {
+        OLQueue::main()->async([&, run] {
             seen = look(controller);
             renderWindow(controller.window(), QStringLiteral("OLProgressDisplayController"));
-            std::thread([&controller] { controller.hideModalProgress(); }).detach();
+            std::thread([&controller, run] { controller.hideModalProgress(run); }).detach();
         });
     });
     EXPECT_EQ(result, OLModalProgressResult::hidden);
@@ -97,11 +97,11 @@ TEST(ProgressWindow, TheAddInsAnswerOverTheMessagePortEndsTheRun)
     auto port = OLMessagePortServer::create(QString::fromStdString(OLMessagePortWire::addInPortName()),
                                             [&controller](qint64 messageID, const QByteArray &data) {
                                                 if (messageID == 3 && data == "OLStartSlideShowRefreshAction")
-                                                    controller.hideModalProgress();
+                                                    controller.hideModalProgress(controller.currentModalProgress());
                                             });
     ASSERT_TRUE(port->start()) << port->lastError().toStdString();
     QProcess addIn;
-    const auto result = controller.showModalProgress(QStringLiteral("Refreshing Slides"), [&addIn] {
+    const auto result = controller.showModalProgress(QStringLiteral("Refreshing Slides"), [&addIn](OLModalProgressRun) {
         // Asking PowerPoint for the refresh: its add-in answers through the relay program.
         OLQueue::main()->async([&addIn] {
             addIn.start(QStringLiteral(BV_SLIDEWIRE_PATH), {QStringLiteral("3_OLStartSlideShowRefreshAction")});
@@ -119,7 +119,7 @@ TEST(ProgressWindow, AnEmptyTextAndNoBlockWaitForSomeoneToHide)
     duringTheRun([&] {
         seen = look(controller);
         renderWindow(controller.window(), QStringLiteral("OLProgressDisplayController-emptyText"));
-        QTimer::singleShot(50, [&] { controller.hideModalProgress(); });
+        QTimer::singleShot(50, [&] { controller.hideModalProgress(controller.currentModalProgress()); });
     });
     EXPECT_EQ(controller.showModalProgress(QString(), {}), OLModalProgressResult::hidden);
     EXPECT_TRUE(seen.animating);
@@ -132,7 +132,7 @@ TEST(ProgressWindow, ARunNobodyEndsTimesOutAndIsClearedAtOnce)
     OLProgressDisplayController controller;
     std::atomic<bool> ran{false};
     // The add-in never answers.
-    EXPECT_EQ(controller.showModalProgress(QStringLiteral("Refreshing Slides"), [&] { ran = true; }, 0.2),
+    EXPECT_EQ(controller.showModalProgress(QStringLiteral("Refreshing Slides"), [&](OLModalProgressRun) { ran = true; }, 0.2),
               OLModalProgressResult::timedOut);
     EXPECT_TRUE(waitFor([&] { return ran.load(); }));
     EXPECT_FALSE(controller.window()->isVisible());
@@ -173,10 +173,10 @@ TEST(ProgressWindow, ASecondRunWhileOneIsActiveIsRefusedAndItsBlockNeverRuns)
     std::atomic<bool> secondBlockRan{false};
     int depthInside = 0;
     duringTheRun([&] {
-        second = controller.showModalProgress(QStringLiteral("Again"), [&] { secondBlockRan = true; });
+        second = controller.showModalProgress(QStringLiteral("Again"), [&](OLModalProgressRun) { secondBlockRan = true; });
         depthInside = OLModalSession::depth();
         EXPECT_EQ(controller.progressText()->text(), "First");
-        controller.hideModalProgress();
+        controller.hideModalProgress(controller.currentModalProgress());
     });
     EXPECT_EQ(controller.showModalProgress(QStringLiteral("First"), {}), OLModalProgressResult::hidden);
     EXPECT_EQ(second, OLModalProgressResult::refused);
@@ -187,7 +187,7 @@ TEST(ProgressWindow, ASecondRunWhileOneIsActiveIsRefusedAndItsBlockNeverRuns)
     std::thread([&] { offMain = controller.showModalProgress(QStringLiteral("Worker"), {}); }).join();
     EXPECT_EQ(offMain, OLModalProgressResult::refused);
     OLModalSession::refuseNewSessions(true);
-    EXPECT_EQ(controller.showModalProgress(QStringLiteral("Quitting"), [&] { secondBlockRan = true; }),
+    EXPECT_EQ(controller.showModalProgress(QStringLiteral("Quitting"), [&](OLModalProgressRun) { secondBlockRan = true; }),
               OLModalProgressResult::refused);
     OLModalSession::refuseNewSessions(false);
     spinFor(50);
@@ -198,7 +198,7 @@ TEST(ProgressWindow, AHideWithoutARunOnlyClearsTheWindow)
 {
     OLProgressDisplayController controller;
     controller.window()->show();
-    controller.hideModalProgress();
+    controller.hideModalProgress(controller.currentModalProgress());
     EXPECT_TRUE(controller.window()->isVisible()); // still there for a moment
     ASSERT_TRUE(waitFor([&] { return !controller.window()->isVisible(); }));
     EXPECT_EQ(OLModalSession::depth(), 0);
@@ -208,7 +208,7 @@ TEST(ProgressWindow, AHideWithoutARunOnlyClearsTheWindow)
 TEST(ProgressWindow, ARunRightAfterAHideKeepsItsOwnTextAndSpinner)
 {
     OLProgressDisplayController controller;
-    duringTheRun([&] { controller.hideModalProgress(); });
+    duringTheRun([&] { controller.hideModalProgress(controller.currentModalProgress()); });
     ASSERT_EQ(controller.showModalProgress(QStringLiteral("Refreshing Slides"), {}), OLModalProgressResult::hidden);
 
     // The next run starts before the first run's window has been cleared away.
@@ -216,13 +216,52 @@ TEST(ProgressWindow, ARunRightAfterAHideKeepsItsOwnTextAndSpinner)
     duringTheRun([&] {
         QTimer::singleShot(400, [&] {
             seen = look(controller);
-            controller.hideModalProgress();
+            controller.hideModalProgress(controller.currentModalProgress());
         });
     });
     EXPECT_EQ(controller.showModalProgress(QStringLiteral("Starting Slide Show"), {}), OLModalProgressResult::hidden);
     EXPECT_TRUE(seen.visible);
     EXPECT_TRUE(seen.animating);
     EXPECT_EQ(seen.text, "Starting Slide Show");
+}
+
+// The first exchange times out; a second run starts; then the first exchange finishes
+// after all. Its hide names its own run and leaves the second run showing.
+TEST(ProgressWindow, ALateHideOfARunThatTimedOutLeavesTheNewerRunShowing)
+{
+    OLProgressDisplayController controller;
+    std::atomic<OLModalProgressRun> first{0};
+    ASSERT_EQ(controller.showModalProgress(QStringLiteral("Refreshing Slides"),
+                                           [&](OLModalProgressRun run) { first = run; }, 0.2),
+              OLModalProgressResult::timedOut);
+    ASSERT_TRUE(waitFor([&] { return first.load() != 0; }));
+    EXPECT_EQ(controller.currentModalProgress(), 0u);
+
+    OLModalProgressRun second = 0;
+    bool runningAfterLateHide = false;
+    Seen later;
+    duringTheRun([&] {
+        second = controller.currentModalProgress();
+        // The late end comes from the add-in's thread, queued to the main queue like every hide.
+        std::thread([&controller, run = first.load()] { controller.hideModalProgress(run); }).join();
+        // Once the queued hide has run and the clearing after a hide would have come.
+        QTimer::singleShot(int(OLProgressDisplayController::kHideDelaySeconds * 1000) + 150, [&] {
+            runningAfterLateHide = controller.isRunning();
+            later = look(controller);
+            controller.hideModalProgress(second);
+        });
+    });
+    EXPECT_EQ(controller.showModalProgress(QStringLiteral("Starting Slide Show"), {}), OLModalProgressResult::hidden);
+    EXPECT_NE(second, 0u);
+    EXPECT_NE(second, first.load());
+    EXPECT_TRUE(runningAfterLateHide);
+    EXPECT_TRUE(later.visible);
+    EXPECT_TRUE(later.animating);
+    EXPECT_EQ(later.depth, 1);
+    EXPECT_EQ(later.text, "Starting Slide Show");
+    // The second run's own hide ended it, and the window is cleared after it.
+    ASSERT_TRUE(waitFor([&] { return !controller.window()->isVisible(); }));
+    EXPECT_EQ(controller.progressText()->text(), "");
 }
 
 TEST(ProgressWindow, TheSharedControllerIsOneInstance)

@@ -195,7 +195,8 @@ Type sharingType(const QWidget *window)
     return value.isValid() && value.toInt() == int(Type::none) ? Type::none : Type::readOnly;
 }
 
-void captureWithout(QWidget *window, std::function<void()> capture, std::function<void()> after)
+void captureWithout(QWidget *window, std::function<void()> capture, std::function<void()> after,
+                    std::function<bool()> showAgain)
 {
     captureWithoutUntilDone(
         window,
@@ -204,7 +205,7 @@ void captureWithout(QWidget *window, std::function<void()> capture, std::functio
                 capture();
             done();
         },
-        std::move(after));
+        std::move(after), std::move(showAgain));
 }
 
 void captureWithoutUntilDone(QWidget *window, std::function<void(CaptureDone done)> capture, std::function<void()> after,

@@ -20,8 +20,9 @@ Type sharingType(const QWidget *window);
 // window again (without activating it) and runs `after`. The window is hidden and the
 // capture waits until the screen no longer shows it and what lay under it has been
 // redrawn; that wait is bounded and logged when it cannot be confirmed. A window that is
-// not shown is captured around at once.
-void captureWithout(QWidget *window, std::function<void()> capture, std::function<void()> after = {});
+// not shown is captured around at once. `showAgain` is as for captureWithoutUntilDone().
+void captureWithout(QWidget *window, std::function<void()> capture, std::function<void()> after = {},
+                    std::function<bool()> showAgain = {});
 
 // The same for a capture that finishes later: `capture` gets a `done` to call once (from
 // any thread) when the picture has been taken, and the window stays off the screen until

@@ -8,6 +8,7 @@
 #include "BVDataObjects/DataObjects/Questions/OLMultipleChoiceQuestion.h"
 #include "BVDataObjects/DataObjects/Questions/OLQuestion.h"
 #include "BVDataObjects/Extensions/OLColor.h"
+#include "BVDataObjects/Logger/OLLogger.h"
 #include "BVDataObjects/Other/OLScreenshotGenerator.h"
 #include "BVDataObjects/Utilities/OLModuleConstants.h"
 #include "BVMobileResponses/MobileResponses/OLEndMobileResponsesAction.h"
@@ -493,28 +494,64 @@ void OLZephylViewController::addHotspotQuestion()
         return;
     // The bar is off the screen for the capture only; the question is made once it is back,
     // its image written off the main thread so that the bar draws itself meanwhile. No
-    // second question is started until then.
+    // second question is started until then, and leaving Zephyl meanwhile opens nothing.
     setButtonsEnabled(false);
+    const DeferredOpen open = deferOpen();
     QPointer<QScreen> target(screen);
     QPointer<OLZephylViewController> self = m_self;
     auto image = std::make_shared<std::optional<QImage>>();
     OLWindowSharing::captureWithout(
         window, [image, target] { *image = OLScreenshotGenerator::sharedGenerator()->screenshot(target.data()); },
-        [self, image] {
+        [self, image, open] {
             if (!self)
                 return;
+            if (!open.stillWanted())
+                return self->dropDeferredOpen(QStringLiteral("hot-spot question"));
             if (!*image || (*image)->isNull()) {
                 self->setButtonsEnabled(true);
                 return;
             }
-            OLQueue::global()->async([self, picture = **image, text = OLQuestionGenerator::questionText()] {
+            OLQueue::global()->async([self, open, picture = **image, text = OLQuestionGenerator::questionText()] {
                 auto question = OLQuestionGenerator::hotspotQuestion(picture, text);
-                OLQueue::main()->async([self, question] {
-                    if (self)
-                        self->openPollingForQuestion(question);
+                OLQueue::main()->async([self, open, question] {
+                    if (!self)
+                        return;
+                    if (!open.stillWanted())
+                        return self->dropDeferredOpen(QStringLiteral("hot-spot question"));
+                    self->openPollingForQuestion(question);
                 });
             });
-        });
+        },
+        [open] { return open.stillWanted(); });
+}
+
+OLZephylViewController::DeferredOpen OLZephylViewController::deferOpen()
+{
+    DeferredOpen open;
+    open.latest = m_openRequests;
+    open.request = ++*m_openRequests;
+    if (auto service = OLMobileResponsesWebService::sharedInstance())
+        if (const auto session = service->currentSession())
+            open.sessionId = session->sessionId;
+    return open;
+}
+
+bool OLZephylViewController::DeferredOpen::stillWanted() const
+{
+    if (!latest || latest->load() != request)
+        return false;
+    auto service = OLMobileResponsesWebService::sharedInstance();
+    const auto session = service ? service->currentSession() : std::nullopt;
+    return (session ? std::optional<QString>(session->sessionId) : std::nullopt) == sessionId;
+}
+
+void OLZephylViewController::dropDeferredOpen(const QString &what)
+{
+    if (auto logger = OLLogger::sharedLogger())
+        logger->logMessage(QStringLiteral("Polling not opened for the %1: the session ended or the bar moved on while it was prepared")
+                               .arg(what),
+                           QStringLiteral("OLZephylViewController"), OLLogLevel::info);
+    setButtonsEnabled(true);
 }
 
 void OLZephylViewController::pollQuestion(const std::shared_ptr<OLQuestion> &question)
@@ -531,8 +568,16 @@ void OLZephylViewController::pollQuestion(const std::shared_ptr<OLQuestion> &que
     if (question->type() != OLQuestionType::hotSpot && settings && settings->zephylSendScreenshotToParticipants()) {
         QPointer<OLZephylViewController> self = m_self;
         auto session = m_session;
+        const DeferredOpen open = deferOpen();
         // The completion runs on the upload's thread; adding and opening are safe there.
-        OLQuestionGenerator::addScreenshotToQuestion(question, this, [this, self, session, question] {
+        OLQuestionGenerator::addScreenshotToQuestion(question, this, [this, self, session, question, open] {
+            if (!open.stillWanted()) {
+                OLQueue::main()->async([self] {
+                    if (self)
+                        self->dropDeferredOpen(QStringLiteral("question with its screenshot"));
+                });
+                return;
+            }
             if (OLQueue::isMainThread()) {
                 if (self)
                     addAndOpen(question);
@@ -708,6 +753,8 @@ void OLZephylViewController::notificationCallback(const OLNotification &notifica
 
 void OLZephylViewController::exitZephyl()
 {
+    // Leaving ends the hosted session: an open still being prepared must not reach it.
+    ++*m_openRequests;
     orderOutBarWindow();
     if (m_session->polling())
         m_session->closePolling();

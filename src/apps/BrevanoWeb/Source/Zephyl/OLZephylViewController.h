@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class OLButton;
@@ -152,6 +153,19 @@ private:
     OLZephylPlacement::State layoutState() const;
     void postToMain(std::function<void()> fn);
 
+    // An open that waits for a capture or an upload first. It goes ahead only while it is
+    // the bar's latest request and the hosted session it was asked for is still the live
+    // one; any thread may ask.
+    struct DeferredOpen {
+        std::shared_ptr<std::atomic<quint64>> latest;
+        quint64 request = 0;
+        std::optional<QString> sessionId;
+        bool stillWanted() const;
+    };
+    DeferredOpen deferOpen();
+    // A deferred open that is no longer wanted: the buttons come back, nothing opens.
+    void dropDeferredOpen(const QString &what);
+
     std::shared_ptr<OLZephylPollingSession> m_session;
     QPointer<OLZephylViewController> m_self;
 
@@ -186,6 +200,9 @@ private:
     std::unique_ptr<OLResponseCounter> m_counter;
 
     bool m_movedX = false;
+    // Counts open requests; leaving Zephyl counts too, so that no deferred open survives it.
+    // Shared with deferred opens that may outlive the controller.
+    std::shared_ptr<std::atomic<quint64>> m_openRequests = std::make_shared<std::atomic<quint64>>(0);
     // Shared with open completions that may outlive the controller.
     std::shared_ptr<std::atomic<bool>> m_chartVisible = std::make_shared<std::atomic<bool>>(false);
     bool m_sessionInfoVisible = true;

@@ -88,7 +88,8 @@ void OLProgressDisplayController::loadWindow()
     m_window->resize(std::max(m_window->sizeHint().width(), 360), m_window->sizeHint().height());
 }
 
-OLModalProgressResult OLProgressDisplayController::showModalProgress(const QString &text, std::function<void()> block,
+OLModalProgressResult OLProgressDisplayController::showModalProgress(const QString &text,
+                                                                     std::function<void(OLModalProgressRun run)> block,
                                                                      double timeoutSeconds)
 {
     if (!OLQueue::isMainThread() || m_running || OLModalSession::refusesNewSessions())
@@ -96,16 +97,18 @@ OLModalProgressResult OLProgressDisplayController::showModalProgress(const QStri
     QWidget *progressWindow = window();
     m_running = true;
     m_result.reset();
-    ++m_generation;
+    const OLModalProgressRun run = ++m_generation;
+    m_activeRun.store(run);
     startProgress(text);
     if (block)
-        OLQueue::global()->async(std::move(block));
+        OLQueue::global()->async([block = std::move(block), run] { block(run); });
 
     const double seconds = OLClock::scaled(timeoutSeconds);
     m_timeout.start(int(std::clamp(std::ceil(seconds * 1000.0), 1.0, 2147483647.0)));
     const bool stopped = OLModalSession::run(progressWindow);
     m_timeout.stop();
     m_running = false;
+    m_activeRun.store(0);
 
     const OLModalProgressResult result = stopped && m_result ? *m_result : OLModalProgressResult::cancelled;
     // A hide clears the window shortly after; a run that ended any other way is cleared now.
@@ -116,20 +119,23 @@ OLModalProgressResult OLProgressDisplayController::showModalProgress(const QStri
     return result;
 }
 
-void OLProgressDisplayController::hideModalProgress()
+void OLProgressDisplayController::hideModalProgress(OLModalProgressRun run)
 {
     if (!OLQueue::isMainThread()) {
-        OLQueue::main()->async([self = QPointer(this)] {
+        OLQueue::main()->async([self = QPointer(this), run] {
             if (self)
-                self->hideModalProgress();
+                self->hideModalProgress(run);
         });
         return;
     }
+    // A run that timed out or was cancelled is over; its exchange may still finish late,
+    // while a newer run waits for its own.
+    if (run != m_generation)
+        return;
     finish(OLModalProgressResult::hidden);
-    const quint64 generation = m_generation;
-    OLQueue::after(kHideDelaySeconds, OLQueue::main(), [self = QPointer(this), generation] {
+    OLQueue::after(kHideDelaySeconds, OLQueue::main(), [self = QPointer(this), run] {
         // A run started meanwhile keeps its window and text.
-        if (!self || self->m_running || generation != self->m_generation || !self->m_window)
+        if (!self || self->m_running || run != self->m_generation || !self->m_window)
             return;
         self->stopProgress();
         self->m_window->hide();

@@ -9,14 +9,15 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
 
 // The one progress window of the add-in application: a spinner and a line of text,
 // run modally (at window level 5, staying visible while PowerPoint is in front) until
-// the exchange it waits for ends. Every run ends: by hideModalProgress(), by the
-// presenter's Cancel, or by its time-out; a second run while one is active is refused.
+// the exchange it waits for ends. Every run ends: by hideModalProgress() naming it, by
+// the presenter's Cancel, or by its time-out; a second run while one is active is refused.
 class OLProgressDisplayController : public QObject, public OLProgressDisplayProtocol {
     Q_OBJECT
 public:
@@ -32,9 +33,10 @@ public:
     OLProgressDisplayController();
     ~OLProgressDisplayController() override;
 
-    OLModalProgressResult showModalProgress(const QString &text, std::function<void()> block,
+    OLModalProgressResult showModalProgress(const QString &text, std::function<void(OLModalProgressRun run)> block,
                                             double timeoutSeconds = kDefaultTimeoutSeconds) override;
-    void hideModalProgress() override;
+    OLModalProgressRun currentModalProgress() const override { return m_activeRun.load(); }
+    void hideModalProgress(OLModalProgressRun run) override;
 
     // The window, loaded on first read.
     QWidget *window();
@@ -61,6 +63,7 @@ private:
     QTimer m_timeout;
     bool m_running = false;
     std::optional<OLModalProgressResult> m_result;
-    // Counts runs, so a clearing left over from an earlier hide leaves a newer run alone.
+    // Counts runs, so that a hide or a clearing meant for an earlier run leaves a newer one alone.
     quint64 m_generation = 0;
+    std::atomic<OLModalProgressRun> m_activeRun{0};
 };

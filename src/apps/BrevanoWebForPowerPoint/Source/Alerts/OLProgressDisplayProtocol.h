@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 
@@ -12,6 +13,10 @@ enum class OLModalProgressResult {
     refused, // not run: another run was active, the application is quitting, or not on the main thread
 };
 
+// Names one modal progress run, so that the late end of a run that timed out cannot end
+// a newer run; 0 names none.
+using OLModalProgressRun = quint64;
+
 // Shows a progress window while the application waits for an exchange with the
 // PowerPoint add-in.
 class OLProgressDisplayProtocol {
@@ -21,9 +26,13 @@ public:
 
     virtual ~OLProgressDisplayProtocol() = default;
     // Main thread. Shows the window and runs it modally while the block runs on the
-    // global queue; returns when the run ends. The block is not run when the run is refused.
-    virtual OLModalProgressResult showModalProgress(const QString &text, std::function<void()> block,
+    // global queue, given the run it belongs to; returns when the run ends. The block is
+    // not run when the run is refused.
+    virtual OLModalProgressResult showModalProgress(const QString &text, std::function<void(OLModalProgressRun run)> block,
                                                     double timeoutSeconds = kDefaultTimeoutSeconds) = 0;
-    // Ends the run; from another thread the request is queued to the main queue.
-    virtual void hideModalProgress() = 0;
+    // The run now showing, or 0; from any thread.
+    virtual OLModalProgressRun currentModalProgress() const = 0;
+    // Ends the run, when it is still the one showing; any other run is left alone. From
+    // another thread the request is queued to the main queue.
+    virtual void hideModalProgress(OLModalProgressRun run) = 0;
 };

@@ -67,11 +67,14 @@ QList<std::shared_ptr<OLQuestion>> OLWebAddinBetaConverter::convertedSlides() co
     return m_convertedSlides;
 }
 
-void OLWebAddinBetaConverter::startConversion()
+void OLWebAddinBetaConverter::startConversion() { startConversion(m_progressDisplay->currentModalProgress()); }
+
+void OLWebAddinBetaConverter::startConversion(OLModalProgressRun run)
 {
     {
         std::lock_guard lock(m_mutex);
         m_convertedSlides.clear();
+        m_progressRun = run;
     }
     proxy()->startBWABetaConversion();
 }
@@ -159,5 +162,5 @@ void OLWebAddinBetaConverter::completeConversion()
     }
     powerPoint->getCurrentSlideInfo(kSlideConversionAction);
     OLProgressDisplayProtocol *progress = m_progressDisplay;
-    OLQueue::main()->async([progress] { progress->hideModalProgress(); });
+    OLQueue::main()->async([progress, run = m_progressRun] { progress->hideModalProgress(run); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Alerts/OLProgressDisplayProtocol.h"
 #include "PowerPointSetup/OLAddInMessageSettle.h"
 
 #include "platform/OLNotificationCenter.h"
@@ -30,7 +31,10 @@ public:
     OLWebAddinBetaConverter(const OLWebAddinBetaConverter &) = delete;
     OLWebAddinBetaConverter &operator=(const OLWebAddinBetaConverter &) = delete;
 
+    // The conversion's end hides the progress run it was started for: the one showing now,
+    // or the given one (the run whose block starts the conversion).
     void startConversion();
+    void startConversion(OLModalProgressRun run);
     void notificationCallback(const OLNotification &notification);
     void processSlideData(const OLWebAddInBetaSlideData &slideData);
     void completeConversion();
@@ -49,6 +53,7 @@ private:
     std::shared_ptr<OLPollingSession> m_session;
     mutable std::recursive_mutex m_mutex; // one notification at a time
     QList<std::shared_ptr<OLQuestion>> m_convertedSlides;
+    OLModalProgressRun m_progressRun = 0;
     OLAddInMessageSettle m_settle; // slide data against the conversion's end
     std::vector<OLObserverGuard> m_observers;
 };

@@ -2,6 +2,8 @@
 
 #include "PowerPointSetup/OLPowerPointProxyProtocol.h"
 
+#include "Alerts/OLProgressDisplayProtocol.h"
+
 #include "BVCharts/Charts/OLChartType.h"
 #include "BVDataObjects/DataObjects/Questions/OLQuestionEnumerations.h"
 #include "DataObjects/Polling/OLPresentationInfoWrapper.h"
@@ -265,6 +267,8 @@ private:
     std::atomic<bool> m_sendCurrentSlideInfoNotification{false};
     std::atomic<bool> m_slideShowStartedFromToolbar{false};
     std::atomic<bool> m_slideShowRefreshActive{false};
+    // The progress run of that refresh: its end hides only that run.
+    std::atomic<OLModalProgressRun> m_slideShowRefreshRun{0};
     // Counts show starts, so a time-out armed for an earlier start leaves a newer one alone.
     std::atomic<quint64> m_slideShowStartGeneration{0};
 

@@ -152,7 +152,8 @@ void OLPowerPointProxy::startRefreshForSlideshow(bool fromPowerPoint)
     m_slideShowRefreshActive.store(true);
     const OLModalProgressResult result = OLProgressDisplayController::sharedController()->showModalProgress(
         OLLocalizedString("Refreshing Slides", "progress text"),
-        [this, fromPowerPoint] {
+        [this, fromPowerPoint](OLModalProgressRun run) {
+            m_slideShowRefreshRun.store(run);
             m_sendCurrentSlideInfoNotification.store(fromPowerPoint && !m_slideShowStartedFromToolbar.load());
             requestThemeColors(QStringLiteral("refreshRequestThemeColors"));
             getPresentationInfo(kStartSlideShowRefreshAction);
@@ -180,7 +181,8 @@ void OLPowerPointProxy::slideShowRefreshFinished()
         log(QStringLiteral("A slide show refresh finished after it was given up"), OLLogLevel::info);
         return;
     }
-    OLQueue::main()->async([] { OLProgressDisplayController::sharedController()->hideModalProgress(); });
+    OLQueue::main()->async(
+        [run = m_slideShowRefreshRun.load()] { OLProgressDisplayController::sharedController()->hideModalProgress(run); });
     if (m_eventsSupported.load()) {
         startSlideShow();
         if (m_sendCurrentSlideInfoNotification.load()) {

@@ -48,5 +48,5 @@ void OLConvertPresentationTaskPaneViewController::buttonClicked(QAbstractButton 
     // The same conversion a refresh of such a presentation runs; its end closes the window.
     OLProgressDisplayController::sharedController()->showModalProgress(
         OLLocalizedString("Converting Slides", "convert presentation progress text"),
-        [] { OLPowerPointProxy::sharedProxy()->bwaBetaConverter()->startConversion(); });
+        [](OLModalProgressRun run) { OLPowerPointProxy::sharedProxy()->bwaBetaConverter()->startConversion(run); });
 }

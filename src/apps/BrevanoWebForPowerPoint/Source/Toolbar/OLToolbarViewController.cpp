@@ -407,7 +407,7 @@ void OLToolbarViewController::refreshSlides()
     // time-out: an add-in that never answers cannot keep the toolbar behind the window.
     const OLModalProgressResult result = OLProgressDisplayController::sharedController()->showModalProgress(
         OLLocalizedString("Refreshing Slides", "progress text"),
-        [proxy] {
+        [proxy](OLModalProgressRun) {
             proxy->requestThemeColors(kRefreshThemeColorsAction);
             proxy->getPresentationInfo(kRefreshAction);
         },
@@ -423,10 +423,12 @@ void OLToolbarViewController::refreshSlides()
 
 void OLToolbarViewController::refreshFinished()
 {
-    // Only a refresh of ours that is still waiting is ended; a late echo must not end
-    // another exchange's progress window.
-    if (m_refreshing)
-        OLProgressDisplayController::sharedController()->hideModalProgress();
+    // Only a refresh of ours that is still waiting is ended (its run is the one showing);
+    // a late echo must not end another exchange's progress window.
+    if (m_refreshing) {
+        auto *progress = OLProgressDisplayController::sharedController();
+        progress->hideModalProgress(progress->currentModalProgress());
+    }
     const auto proxy = OLPowerPointProxy::sharedProxy();
     OLQueue::global()->async([proxy] { proxy->getCurrentSlideInfo(kRefreshFinishedSlideInfoAction); });
 }
