@@ -4,6 +4,9 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <sys/mman.h>
 #include <deque>
 #include <limits>
 #include <memory>
@@ -275,17 +278,20 @@ void radixSort(SortKey *a, SortKey *b, size_t m, const KeyBits &bits, bool intoA
     }
 }
 
-// Fills in level `depth` of `count` keys, the i-th at keyAt(i).
+// Fills in level `depth` of the keys keyAt(from) ... keyAt(to - 1) of `count`: the names lie
+// scattered, so each key is fetched well before its turn, its name's pointer after it and
+// the name's text last (those further on than `to` too).
 template <typename KeyAt>
-void fillLevel(size_t count, const KeyAt &keyAt, const QChar *const *names, qsizetype depth)
+void fillLevel(size_t from, size_t to, size_t count, const KeyAt &keyAt, const QChar *const *names, qsizetype depth)
 {
-    // The names lie scattered: each is fetched well before its turn, its pointer before that.
-    constexpr size_t kAhead = 32;
-    for (size_t i = 0; i < count; ++i) {
+    constexpr size_t kAhead = 16;
+    for (size_t i = from; i < to; ++i) {
+        if (i + 4 * kAhead < count)
+            __builtin_prefetch(keyAt(i + 4 * kAhead));
+        if (i + 2 * kAhead < count)
+            __builtin_prefetch(&names[keyAt(i + 2 * kAhead)->index]);
         if (i + kAhead < count)
-            __builtin_prefetch(&names[keyAt(i + kAhead)->index]);
-        if (i + kAhead / 2 < count)
-            __builtin_prefetch(names[keyAt(i + kAhead / 2)->index] + depth * 6);
+            __builtin_prefetch(names[keyAt(i + kAhead)->index] + depth * 6);
         SortKey *key = keyAt(i);
         const std::array<quint64, 2> words = chunks(names[key->index], key->size, depth);
         key->high = words[0];
@@ -310,8 +316,23 @@ public:
             }
         }
         if (!m_block) {
-            m_block.reset(new std::byte[bytes]);
-            m_bytes = bytes;
+            // A large block in huge pages where the system offers them: the sort's passes
+            // and the fetches of the runs that tie reach all over it.
+            constexpr size_t kHugePage = size_t(2) << 20;
+            if (bytes >= 2 * kHugePage) {
+                const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+                m_block.reset(static_cast<std::byte *>(std::aligned_alloc(kHugePage, rounded)));
+                if (m_block) {
+                    ::madvise(m_block.get(), rounded, MADV_HUGEPAGE);
+                    m_bytes = rounded;
+                }
+            }
+            if (!m_block) {
+                m_block.reset(static_cast<std::byte *>(std::malloc(bytes)));
+                m_bytes = bytes;
+            }
+            if (!m_block)
+                throw std::bad_alloc();
         }
     }
     SortSpace(const SortSpace &) = delete;
@@ -320,7 +341,7 @@ public:
     {
         if (m_bytes > kKeptBytes)
             return;
-        std::unique_ptr<std::byte[]> smaller;
+        Block smaller;
         std::lock_guard lock(s_mutex);
         if (!s_kept || s_keptBytes < m_bytes) {
             smaller = std::move(s_kept);
@@ -336,10 +357,14 @@ public:
     }
 
 private:
-    std::unique_ptr<std::byte[]> m_block;
+    struct Free {
+        void operator()(std::byte *block) const { std::free(block); }
+    };
+    using Block = std::unique_ptr<std::byte, Free>;
+    Block m_block;
     size_t m_bytes = 0;
     static inline std::mutex s_mutex;
-    static inline std::unique_ptr<std::byte[]> s_kept;
+    static inline Block s_kept;
     static inline size_t s_keptBytes = 0;
 };
 
@@ -352,7 +377,6 @@ void sortKeysAt(SortKey *keys, size_t n, const QChar *const *names, bool stable,
     struct Range {
         size_t begin;
         size_t end;
-        qsizetype depth;
     };
     // Stability without a merge sort's extra passes over memory: keys that tie keep their
     // order by their index, which the comparison sort of small ranges takes as its last
@@ -380,50 +404,59 @@ void sortKeysAt(SortKey *keys, size_t n, const QChar *const *names, bool stable,
             break;
         ++filled;
         bits = nullptr;
-        fillLevel(n, [keys](size_t i) { return keys + i; }, names, filled);
+        fillLevel(0, n, n, [keys](size_t i) { return keys + i; }, names, filled);
     }
-    // Ranges to sort, with their level in place.
-    std::vector<Range> pending{{0, n, filled}};
-    std::vector<Range> ties;
-    std::vector<quint32> tied;
-    while (!pending.empty()) {
-        const Range range = pending.back();
-        pending.pop_back();
-        SortKey *first = keys + range.begin;
-        SortKey *last = keys + range.end;
-        // Long shared beginnings are often in order already.
-        if (!std::is_sorted(first, last, before)) {
-            if (last - first < kRadixMinimum) {
-                std::sort(first, last, before);
-            } else {
-                KeyBits rangeBits;
-                if (bits && range.begin == 0 && range.end == n) {
-                    rangeBits = *bits;
+    // The ranges to order, a level at a time: all keys first, then the runs that tie at a
+    // level, told apart by the next (names that go on past it). A level's runs are filled
+    // in one after another, the fetches of their scattered names running ahead across
+    // runs, and each is ordered while its keys are at hand.
+    std::vector<Range> batch{{0, n}};
+    std::vector<Range> next;
+    std::vector<quint32> positions; // of the batch's keys, in order
+    for (qsizetype depth = filled; !batch.empty(); ++depth) {
+        const bool fill = depth > filled;
+        if (fill) {
+            positions.clear();
+            for (const Range &range : batch) {
+                for (size_t p = range.begin; p < range.end; ++p)
+                    positions.push_back(quint32(p));
+            }
+        }
+        const auto keyAt = [keys, &positions](size_t i) { return keys + positions[i]; };
+        size_t done = 0;
+        next.clear();
+        for (const Range &range : batch) {
+            SortKey *first = keys + range.begin;
+            SortKey *last = keys + range.end;
+            if (fill) {
+                fillLevel(done, done + size_t(last - first), positions.size(), keyAt, names, depth);
+                done += size_t(last - first);
+            }
+            // Long shared beginnings are often in order already.
+            if (!std::is_sorted(first, last, before)) {
+                if (last - first < kRadixMinimum) {
+                    std::sort(first, last, before);
                 } else {
-                    for (const SortKey *key = first; key < last; ++key)
-                        rangeBits.add(*key);
+                    KeyBits rangeBits;
+                    if (bits && !fill) {
+                        rangeBits = *bits;
+                    } else {
+                        for (const SortKey *key = first; key < last; ++key)
+                            rangeBits.add(*key);
+                    }
+                    radixSort(first, scratch + range.begin, size_t(last - first), rangeBits, true);
                 }
-                radixSort(first, scratch + range.begin, size_t(last - first), rangeBits, true);
+            }
+            for (SortKey *run = first; run < last;) {
+                SortKey *end = run + 1;
+                while (end < last && end->count == run->count && end->high == run->high && end->low == run->low)
+                    ++end;
+                if (end - run > 1 && (run->low & kLastUnitMask) != 0)
+                    next.push_back({size_t(run - keys), size_t(end - keys)});
+                run = end;
             }
         }
-        // Names that go on past this level are told apart by the next one: that level is
-        // filled in for all the runs that tie at once, so that the fetches of the names (a
-        // few to a run, scattered) run ahead across runs.
-        ties.clear();
-        tied.clear();
-        for (SortKey *run = first; run < last;) {
-            SortKey *next = run + 1;
-            while (next < last && next->count == run->count && next->high == run->high && next->low == run->low)
-                ++next;
-            if (next - run > 1 && (run->low & kLastUnitMask) != 0) {
-                ties.push_back({size_t(run - keys), size_t(next - keys), range.depth + 1});
-                for (SortKey *key = run; key < next; ++key)
-                    tied.push_back(quint32(key - keys));
-            }
-            run = next;
-        }
-        fillLevel(tied.size(), [keys, &tied](size_t i) { return keys + tied[i]; }, names, range.depth + 1);
-        pending.insert(pending.end(), ties.begin(), ties.end());
+        batch.swap(next);
     }
 }
 
