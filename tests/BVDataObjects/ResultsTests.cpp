@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <thread>
 
 namespace {
 
@@ -169,10 +169,10 @@ TEST(Results, SortOrdersLongListsOfOneCountOrManyInPlaceAndSideBySide)
         EXPECT_TRUE(results.results() == expected);
         EXPECT_EQ(results.results().constData(), storage);
 
-        std::vector<std::thread> threads;
+        std::vector<std::unique_ptr<QThread>> threads;
         std::atomic<int> wrong = 0;
         for (const qsizetype length : {qsizetype(60000), qsizetype(300), qsizetype(20000), qsizetype(45000)}) {
-            threads.emplace_back([&, length] {
+            threads.emplace_back(QThread::create([&, length] {
                 const auto part = rows.first(length);
                 const auto partExpected = sortedByTheRule(part);
                 for (int round = 0; round < 3; ++round) {
@@ -182,10 +182,11 @@ TEST(Results, SortOrdersLongListsOfOneCountOrManyInPlaceAndSideBySide)
                     if (each.results() != partExpected)
                         ++wrong;
                 }
-            });
+            }));
+            threads.back()->start();
         }
-        for (std::thread &thread : threads)
-            thread.join();
+        for (const auto &thread : threads)
+            thread->wait();
         EXPECT_EQ(wrong, 0);
     }
 }

@@ -8,7 +8,14 @@
 // Qt WebEngine's Chromium frees objects with a sized delete of another type (reported as
 // new-delete-type-mismatch inside libQt6WebEngineCore); that one check is off where
 // WebEngine is loaded, every other check stays on.
-#define BV_ASAN_OPTIONS "detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+// GCC 12's sanitizer guesses the bounds of a library's dynamic TLS block from a header
+// that today's glibc does not write, whenever the block lies 16 bytes into a page (it then
+// takes garbage for the bounds and the leak check dies at exit, as chance places the
+// block): __tls_get_addr is not followed. Those blocks are heap blocks reachable from the
+// thread's own records, which the leak check scans anyway.
+#define BV_ASAN_OPTIONS                                                                                      \
+    "detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1" \
+    ":intercept_tls_get_addr=0"
 #define BV_ASAN_WEBENGINE ":new_delete_type_mismatch=0"
 #define BV_UBSAN_OPTIONS "print_stacktrace=1:halt_on_error=1"
 #define BV_LSAN_OPTIONS "suppressions=" BV_LSAN_SUPPRESSIONS

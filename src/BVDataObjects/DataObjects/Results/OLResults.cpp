@@ -309,10 +309,11 @@ public:
     explicit SortSpace(size_t bytes)
     {
         {
-            std::lock_guard lock(s_mutex);
-            if (s_kept && s_keptBytes >= bytes) {
-                m_block = std::move(s_kept);
-                m_bytes = s_keptBytes;
+            Kept &kept = keptBlock();
+            std::lock_guard lock(kept.mutex);
+            if (kept.block && kept.bytes >= bytes) {
+                m_block = std::move(kept.block);
+                m_bytes = kept.bytes;
             }
         }
         if (!m_block) {
@@ -342,11 +343,12 @@ public:
         if (m_bytes > kKeptBytes)
             return;
         Block smaller;
-        std::lock_guard lock(s_mutex);
-        if (!s_kept || s_keptBytes < m_bytes) {
-            smaller = std::move(s_kept);
-            s_kept = std::move(m_block);
-            s_keptBytes = m_bytes;
+        Kept &kept = keptBlock();
+        std::lock_guard lock(kept.mutex);
+        if (!kept.block || kept.bytes < m_bytes) {
+            smaller = std::move(kept.block);
+            kept.block = std::move(m_block);
+            kept.bytes = m_bytes;
         }
     }
     // Room for `count` objects of T at `offset` bytes (a multiple of T's alignment).
@@ -363,9 +365,17 @@ private:
     using Block = std::unique_ptr<std::byte, Free>;
     Block m_block;
     size_t m_bytes = 0;
-    static inline std::mutex s_mutex;
-    static inline Block s_kept;
-    static inline size_t s_keptBytes = 0;
+    struct Kept {
+        std::mutex mutex;
+        Block block;
+        size_t bytes = 0;
+    };
+    // Made at the first sort, never destroyed (a sort may run while the program exits).
+    static Kept &keptBlock()
+    {
+        static Kept *kept = new Kept;
+        return *kept;
+    }
 };
 
 // Orders keys that carry level `level` of their names and all share the levels before it.
