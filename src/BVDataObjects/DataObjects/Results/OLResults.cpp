@@ -351,7 +351,7 @@ public:
             kept.bytes = m_bytes;
         }
     }
-    // Room for `count` objects of T at `offset` bytes (a multiple of T's alignment).
+    // The block as objects of T from `offset` bytes on (a multiple of T's alignment).
     template <typename T>
     T *at(size_t offset)
     {
