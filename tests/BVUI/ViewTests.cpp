@@ -1,5 +1,6 @@
 #include "UITestHelpers.h"
 #include "support/MarkupText.h"
+#include "support/RenderInk.h"
 #include "support/TestSupport.h"
 
 #include "BVDataObjects/Extensions/OLColor.h"
@@ -10,6 +11,7 @@
 #include "BVUI/UI/Views/OLMenu.h"
 #include "BVUI/UI/Views/OLPlainText.h"
 #include "BVUI/UI/Views/OLSpinningIndicator.h"
+#include "BVUI/UI/Views/OLTableHeaderView.h"
 #include "BVUI/UI/Windows/OLCustomSegue.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QTableWidget>
 
 #include <cmath>
 #include <vector>
@@ -308,4 +311,34 @@ TEST(PlainText, ToolTipsAndMenuItemsShowTheirTextAsWritten)
 
     QAction item(OLPlainText::menuItemTitle(QStringLiteral("R&D && <i>Sales</i>")));
     EXPECT_EQ(item.iconText(), QStringLiteral("R&D && <i>Sales</i>"));
+}
+
+// Titles of a left-aligned and a centred column stand as their values do, inset from their
+// column's edges; a title longer than its column is cut short inside it.
+TEST(TableHeaderView, TitlesStandAsTheirValuesInsideTheirColumns)
+{
+    QTableWidget table(3, 3);
+    OLTableHeaderView::install(&table);
+    table.verticalHeader()->hide();
+    const struct {
+        const char *title;
+        Qt::Alignment alignment;
+        int width;
+    } columns[] = {{"Session ID", Qt::AlignLeft, 130}, {"Count", Qt::AlignHCenter, 90}, {"A title longer than its column", Qt::AlignLeft, 110}};
+    for (int column = 0; column < 3; ++column) {
+        auto *title = new QTableWidgetItem(QString::fromLatin1(columns[column].title));
+        title->setTextAlignment(columns[column].alignment | Qt::AlignVCenter);
+        table.setHorizontalHeaderItem(column, title);
+        table.setColumnWidth(column, columns[column].width);
+        for (int row = 0; row < 3; ++row) {
+            auto *item = new QTableWidgetItem(QStringLiteral("LOST0%1").arg(row + column));
+            item->setTextAlignment(columns[column].alignment | Qt::AlignVCenter);
+            table.setItem(row, column, item);
+        }
+    }
+    table.resize(340, 130);
+    const QImage picture = table.grab().toImage();
+    expectTitlesAlignedAsTheirValues(&table, &table, picture);
+    QDir().mkpath(QStringLiteral(BV_TEST_OUTPUT_DIR "/windows"));
+    EXPECT_TRUE(picture.save(QStringLiteral(BV_TEST_OUTPUT_DIR "/windows/OLTableHeaderView.png")));
 }
