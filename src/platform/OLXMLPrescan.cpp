@@ -25,25 +25,33 @@ bool startsWith(const char *p, const char *end, const char *text)
     return size_t(end - p) >= n && std::memcmp(p, text, n) == 0;
 }
 
-// Whether the declaration starting at p ("<!DOCTYPE") only names an outside DTD: it closes
-// with ">" before any "[" outside its quoted identifiers.
-bool isExternalDocumentType(const char *p, const char *end)
+// Walks a tag or declaration from p to its closing ">" outside quoted values, handing each
+// other character outside them to `each`, which stops the walk by returning false. Gives
+// the ">", the character the walk stopped at, or end when the tag does not close.
+template <typename Each>
+const char *walkToTagEnd(const char *p, const char *end, const Each &each)
 {
     char quote = 0;
-    for (p += 9; p < end; ++p) {
+    for (; p < end; ++p) {
         const char c = *p;
         if (quote) {
             if (c == quote)
                 quote = 0;
         } else if (c == '"' || c == '\'') {
             quote = c;
-        } else if (c == '[') {
-            return false;
-        } else if (c == '>') {
-            return true;
+        } else if (c == '>' || !each(c)) {
+            return p;
         }
     }
-    return false;
+    return end;
+}
+
+// Whether the declaration starting at p ("<!DOCTYPE") only names an outside DTD: it closes
+// with ">" before any "[" outside its quoted identifiers.
+bool isExternalDocumentType(const char *p, const char *end)
+{
+    const char *stop = walkToTagEnd(p + 9, end, [](char c) { return c != '['; });
+    return stop < end && *stop == '>';
 }
 
 } // namespace
@@ -71,21 +79,9 @@ const char *refusal(QByteArrayView bytes, const Options &options)
         } else {
             // A start or end tag: each attribute has one "=" outside the quoted values.
             int count = 0;
-            char quote = 0;
-            for (++p; p < end; ++p) {
-                const char c = *p;
-                if (quote) {
-                    if (c == quote)
-                        quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '=') {
-                    if (++count > options.maxAttributesPerElement)
-                        return "an element has more attributes than the limit";
-                } else if (c == '>') {
-                    break;
-                }
-            }
+            p = walkToTagEnd(p + 1, end, [&](char c) { return c != '=' || ++count <= options.maxAttributesPerElement; });
+            if (count > options.maxAttributesPerElement)
+                return "an element has more attributes than the limit";
         }
     }
     return nullptr;

@@ -147,10 +147,11 @@ protected:
         ASSERT_NO_FATAL_FAILURE(startSignedIn(program));
     }
 
-    // Into Zephyl mode with the bar at its idle size, then the presenter back in their
-    // application.
-    void enterZephylOverThePeer(ProgramDriver &program, QString *sessionId)
+    // The program started and in Zephyl mode with the bar at its idle size, then the
+    // presenter back in their application.
+    void startInZephylOverThePeer(ProgramDriver &program, QString *sessionId)
     {
+        ASSERT_NO_FATAL_FAILURE(startProgram(program));
         ASSERT_NO_FATAL_FAILURE(enterZephyl(program, sessionId));
         ASSERT_NO_FATAL_FAILURE(waitForBarInPlace(program));
         ASSERT_NO_FATAL_FAILURE(focusPeer());
@@ -319,9 +320,8 @@ TEST_F(ZephylOnDisplay, TheBarFloatsAboveTheApplicationWithoutTakingItsFocusAndS
 {
     ASSERT_NO_FATAL_FAILURE(startPeer());
     ProgramDriver program(QStringLiteral(BW_PROGRAM));
-    ASSERT_NO_FATAL_FAILURE(startProgram(program));
     QString sessionId;
-    ASSERT_NO_FATAL_FAILURE(enterZephylOverThePeer(program, &sessionId));
+    ASSERT_NO_FATAL_FAILURE(startInZephylOverThePeer(program, &sessionId));
     const quint32 bar = winId(program, kBar);
     const QStringList state = display.atomNames(bar, QStringLiteral("_NET_WM_STATE"));
     EXPECT_TRUE(state.contains("_NET_WM_STATE_ABOVE")) << state.join(' ').toStdString();
@@ -384,9 +384,8 @@ TEST_F(ZephylOnDisplay, TheBarFloatsAboveAFocusedFullScreenApplicationAndTakesRe
     };
     ASSERT_TRUE(isFullScreen());
     ProgramDriver program(QStringLiteral(BW_PROGRAM));
-    ASSERT_NO_FATAL_FAILURE(startProgram(program));
     QString sessionId;
-    ASSERT_NO_FATAL_FAILURE(enterZephylOverThePeer(program, &sessionId));
+    ASSERT_NO_FATAL_FAILURE(startInZephylOverThePeer(program, &sessionId));
     const QRect frame = barFrame(program);
     EXPECT_TRUE(waitFor([&] { return barShown(program); }, 10000)) << closeShare(display.grab(frame), underneath(frame));
     EXPECT_TRUE(display.save(QStringLiteral("ZephylBar-OverFullScreenApplication")));
@@ -416,9 +415,8 @@ TEST_F(ZephylOnDisplay, TheBarStaysOutOfWhatBefallsAFullScreenApplication)
     ASSERT_NO_FATAL_FAILURE(startPeer(true));
     const quint32 peerWindow = winId(*peer, kPeerWindow);
     ProgramDriver program(QStringLiteral(BW_PROGRAM));
-    ASSERT_NO_FATAL_FAILURE(startProgram(program));
     QString sessionId;
-    ASSERT_NO_FATAL_FAILURE(enterZephylOverThePeer(program, &sessionId));
+    ASSERT_NO_FATAL_FAILURE(startInZephylOverThePeer(program, &sessionId));
     const quint32 bar = winId(program, kBar);
     ASSERT_TRUE(waitFor([&] { return barShown(program); }, 10000));
     const int desktop = display.desktopOf(bar);
@@ -471,9 +469,8 @@ TEST_F(ZephylOnDisplay, CapturesLeaveTheBarOutAndItComesBackAtOnce)
 {
     ASSERT_NO_FATAL_FAILURE(startPeer());
     ProgramDriver program(QStringLiteral(BW_PROGRAM));
-    ASSERT_NO_FATAL_FAILURE(startProgram(program));
     QString sessionId;
-    ASSERT_NO_FATAL_FAILURE(enterZephylOverThePeer(program, &sessionId));
+    ASSERT_NO_FATAL_FAILURE(startInZephylOverThePeer(program, &sessionId));
     const QRect frame = barFrame(program);
     const QImage under = underneath(frame);
     const QImage shown = display.grab(frame);
@@ -603,9 +600,8 @@ TEST_F(ZephylOnDisplay, TheSettingsSheetIsModalToTheBarAtItsOwnSize)
 {
     ASSERT_NO_FATAL_FAILURE(startPeer());
     ProgramDriver program(QStringLiteral(BW_PROGRAM));
-    ASSERT_NO_FATAL_FAILURE(startProgram(program));
     QString sessionId;
-    ASSERT_NO_FATAL_FAILURE(enterZephylOverThePeer(program, &sessionId));
+    ASSERT_NO_FATAL_FAILURE(startInZephylOverThePeer(program, &sessionId));
     const QRect bar = barFrame(program);
     ASSERT_NO_FATAL_FAILURE(chooseFromMenu(program, "overflowButton", {"Settings..."}));
     ASSERT_TRUE(program.waitFor(byWindow("settingsWindow"), kWaitMs)) << program.diagnostics();
@@ -656,9 +652,8 @@ TEST_F(ZephylOnDisplay, TheCorrectAnswerEditorsTakeTheKeyboardOnAClickAndGiveItB
 {
     ASSERT_NO_FATAL_FAILURE(startPeer());
     ProgramDriver program(QStringLiteral(BW_PROGRAM));
-    ASSERT_NO_FATAL_FAILURE(startProgram(program));
     QString sessionId;
-    ASSERT_NO_FATAL_FAILURE(enterZephylOverThePeer(program, &sessionId));
+    ASSERT_NO_FATAL_FAILURE(startInZephylOverThePeer(program, &sessionId));
     const quint32 peerWindow = winId(*peer, kPeerWindow);
 
     ASSERT_NO_FATAL_FAILURE(pollAndEditCorrectAnswers(program, sessionId, {"Numeric Response"}, "numeric", "Question 1"));
@@ -701,9 +696,8 @@ TEST_F(ZephylOnDisplay, TheHotSpotEditorTakesTheKeyboardAndSelectsOneRectangle)
 {
     ASSERT_NO_FATAL_FAILURE(startPeer());
     ProgramDriver program(QStringLiteral(BW_PROGRAM));
-    ASSERT_NO_FATAL_FAILURE(startProgram(program));
     QString sessionId;
-    ASSERT_NO_FATAL_FAILURE(enterZephylOverThePeer(program, &sessionId));
+    ASSERT_NO_FATAL_FAILURE(startInZephylOverThePeer(program, &sessionId));
     ASSERT_NO_FATAL_FAILURE(
         pollAndEditCorrectAnswers(program, sessionId, {"Hot Spot on Screenshot"}, "hotspot", "Question 1"));
     const QJsonObject rectangle = inBar("OLHotSpotRectangleView");
