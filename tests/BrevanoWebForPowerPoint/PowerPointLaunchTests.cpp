@@ -115,6 +115,7 @@ class PowerPointLaunch : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        resetPowerPointLink();
         OLLogger::setSharedLogger(m_logger);
         OLBundle::setMain(OLBundle::fromPath(QStringLiteral(BWA_TEST_BUNDLE)));
         usePowerPointBundle();

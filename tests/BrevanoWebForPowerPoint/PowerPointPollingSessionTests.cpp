@@ -197,6 +197,7 @@ class PowerPointSessionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        resetPowerPointLink();
         OLLogger::setSharedLogger(m_logger);
         usePowerPointBundle();
         OLConfiguration::set(OLGlobalPaths::kPowerPointHomeKey, testRoot() + QStringLiteral("/Library"));
@@ -609,6 +610,7 @@ public:
     }
     OLModalProgressRun currentModalProgress() const override { return 7; }
     void hideModalProgress(OLModalProgressRun run) override { hidden.push_back(run); }
+    void restartModalProgressTimeout(OLModalProgressRun) override {}
     std::vector<OLModalProgressRun> hidden;
 };
 

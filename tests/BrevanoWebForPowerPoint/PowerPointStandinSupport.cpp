@@ -1,11 +1,18 @@
 #include "PowerPointStandinSupport.h"
 
+#include "Alerts/OLProgressDisplayController.h"
+#include "PowerPointSetup/OLPowerPointMessenger.h"
+#include "PowerPointSetup/OLPowerPointProxy.h"
+#include "PowerPointSetup/OLPowerPointSocketServer.h"
+
 #include "BVClikra/Clikra/OLClikraController.h"
+#include "BVDataObjects/Utilities/OLGlobalPaths.h"
 #include "BVClikra/Clikra/OLClikraLauncher.h"
 #include "BVPowerPoint/PowerPoint/OLPowerPointUtility.h"
 #include "BVPowerPoint/PowerPoint/OLPowerPointVersionsContainer.h"
 #include "platform/OLAppleScript.h"
 #include "platform/OLBundle.h"
+#include "platform/OLClock.h"
 #include "platform/OLConfiguration.h"
 #include "platform/OLPreferences.h"
 
@@ -19,6 +26,22 @@ void usePowerPointBundle(const QString &bundlePath)
     OLConfiguration::set(OLAppleScript::kRunnerPathKey, QStringLiteral(BV_OSASCRIPT_STANDIN));
     OLConfiguration::set(OLPowerPointVersionsContainer::kPowerPointBundlePathsKey, QStringList{bundlePath});
     OLPowerPointUtility::setSharedUtility(std::make_shared<OLPowerPointUtility>());
+}
+
+void resetPowerPointLink()
+{
+    OLClock::setScale(1.0);
+    OLClock::resetOffset();
+    auto *progress = OLProgressDisplayController::sharedController();
+    if (progress->isRunning())
+        progress->cancel();
+    waitFor([progress] { return !progress->isRunning(); }, 5000);
+    OLPowerPointMessenger::sharedMessenger()->socketServer()->stopServer();
+    OLPowerPointProxy::sharedProxy()->resetLinkState();
+    OLPowerPointUtility::setSharedUtility(std::make_shared<OLPowerPointUtility>());
+    QDir(OLGlobalPaths::powerPoint2016BrevanoWebAddInDirectory()).removeRecursively();
+    QDir(OLGlobalPaths::powerPoint2016HotSpotImagesDirectory()).removeRecursively();
+    QFile::remove(OLPowerPointUtility::powerPointAppleScriptPath());
 }
 
 bool makePowerPointBundle(const QString &bundlePath)

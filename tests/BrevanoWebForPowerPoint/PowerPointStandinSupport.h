@@ -21,6 +21,11 @@ bool makePowerPointBundle(const QString &bundlePath);
 std::unique_ptr<StandinProcess> startPowerPoint(const QString &bundlePath = QStringLiteral(BV_POWERPOINT_BUNDLE),
                                                 const QStringList &extraArguments = {});
 
+// Puts the PowerPoint link back as a fresh process has it, whatever an earlier test in this
+// process left: the proxy's launch and add-in state, the socket server stopped, no progress
+// run, the clock unscaled, a fresh PowerPoint discovery and PowerPoint's folders gone.
+void resetPowerPointLink();
+
 // The stand-in's decoded script log.
 QJsonArray scriptLog(const StandinControl &control);
 QJsonArray sentMessages(const StandinControl &control);

@@ -4,6 +4,7 @@
 
 #include "BVDataObjects/DataObjects/Questions/OLMultipleChoiceQuestion.h"
 #include "BVDataObjects/DataObjects/Questions/OLQuestionDefaults.h"
+#include "BVSettings/Settings/DataObjects/OLSoftwareSettings.h"
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "platform/OLPreferences.h"
 
@@ -17,6 +18,14 @@ protected:
         controller = OLSettingsController::sharedInstance();
         controller->setSettingsGroup(OLPreferences::sharedDomain());
         controller->registerDefaults();
+        // Settings an earlier test of this process stored would stand in for the defaults:
+        // every stored value that has a registered default goes (the channel setting
+        // stays, its change would reach out to PowerPoint).
+        const auto preferences = OLPreferences::shared();
+        const QVariantMap registered = preferences->registeredDefaults();
+        for (const QString &key : preferences->storedKeys())
+            if (registered.contains(key) && key != kUsePowerPointSocketsMacKey)
+                preferences->remove(key);
         settings = controller->softwareSettings();
         ASSERT_TRUE(settings);
     }

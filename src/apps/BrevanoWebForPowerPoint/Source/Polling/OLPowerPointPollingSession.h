@@ -36,6 +36,12 @@ class OLPowerPointPollingSession : public OLPollingSession {
 public:
     static std::shared_ptr<OLPowerPointPollingSession> sharedSession();
 
+    // A question whose text is this phrase (any case) switches the correct-answer indicator
+    // style to the blinking rectangle. The phrase is a configuration value.
+    static inline const QString kIndicatorStylePassPhraseKey = QStringLiteral("indicatorStylePassPhrase");
+    static inline const QString kDefaultIndicatorStylePassPhrase = QStringLiteral("Set boxes to blink!");
+    static QString indicatorStylePassPhrase();
+
     // The proxy every macro and drawing goes to (tests hand in their own).
     explicit OLPowerPointPollingSession(std::shared_ptr<OLPowerPointProxyProtocol> proxy = {});
     ~OLPowerPointPollingSession() override;
