@@ -156,12 +156,21 @@ TEST_F(AddInMessageDispatch, UnknownIdsAreLoggedAndNineAndTenAreIgnored)
         EXPECT_EQ(line.level, OLLogLevel::error);
     EXPECT_TRUE(recorder.posted().isEmpty());
 
-    // Message 16 began a slide-show refresh behind the progress window: ended here, so
-    // that no later test meets it (or its time-out's alert), and message 15's flag goes.
+    // Message 16 began a slide-show refresh behind the progress window: cancelled from
+    // inside its modal run, so that no later test meets it (or its time-out's alert), and
+    // message 15's flag goes.
     auto *progress = OLProgressDisplayController::sharedController();
-    ASSERT_TRUE(waitFor([progress] { return progress->isRunning(); }));
-    progress->cancel();
-    ASSERT_TRUE(waitFor([progress] { return !progress->isRunning(); }));
+    bool cancelled = false;
+    QTimer canceller;
+    canceller.setInterval(5);
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+        if (!cancelled && progress->isRunning()) {
+            cancelled = true;
+            progress->cancel();
+        }
+    });
+    canceller.start();
+    ASSERT_TRUE(waitFor([&] { return cancelled && !progress->isRunning(); }));
     resetPowerPointLink();
 }
 

@@ -5,6 +5,9 @@
 #include "PowerPointSetup/OLPowerPointProxy.h"
 #include "PowerPointSetup/OLPowerPointSocketServer.h"
 
+#include "BVAlert/Alerts/OLAlertHandler.h"
+#include "BVAlert/Alerts/OLAlertWindow.h"
+#include "BVAlert/Alerts/OLAlertWindowController.h"
 #include "BVClikra/Clikra/OLClikraController.h"
 #include "BVDataObjects/Utilities/OLGlobalPaths.h"
 #include "BVClikra/Clikra/OLClikraLauncher.h"
@@ -26,6 +29,19 @@ void usePowerPointBundle(const QString &bundlePath)
     OLConfiguration::set(OLAppleScript::kRunnerPathKey, QStringLiteral(BV_OSASCRIPT_STANDIN));
     OLConfiguration::set(OLPowerPointVersionsContainer::kPowerPointBundlePathsKey, QStringList{bundlePath});
     OLPowerPointUtility::setSharedUtility(std::make_shared<OLPowerPointUtility>());
+}
+
+AlertAnswerer::AlertAnswerer()
+{
+    m_timer.setInterval(5);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        const auto alert = OLAlertHandler::currentController();
+        if (!alert || !alert->window() || !alert->window()->isVisible())
+            return;
+        m_shown << alert->window()->windowTitle() + QLatin1Char('|') + alert->messageLabel()->text();
+        alert->button1()->click();
+    });
+    m_timer.start();
 }
 
 void resetPowerPointLink()

@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 
 #include <memory>
 
@@ -58,4 +60,17 @@ private:
     QString m_infoPath;
     std::shared_ptr<OLBundle> m_previousBundle;
     std::shared_ptr<OLClikraController> m_controller;
+};
+
+// Answers every modal alert that comes up while it lives (its first button) and keeps
+// "title|message" of each, so that a test whose code tells the presenter never waits on
+// an alert nobody sees.
+class AlertAnswerer {
+public:
+    AlertAnswerer();
+    QStringList shown() const { return m_shown; }
+
+private:
+    QTimer m_timer;
+    QStringList m_shown;
 };

@@ -252,7 +252,13 @@ bool OLPowerPointProxy::registerAddIn(const QString &addInPath, bool powerPointR
 
 bool OLPowerPointProxy::runSlideShowScript(bool presenterView)
 {
-    return runScriptText(OLPowerPointScripts::runSlideShow(powerPointPath(), presenterView), "the slide show");
+    const auto script = OLPowerPointScripts::runSlideShow(powerPointPath(), presenterView);
+    if (!script) {
+        logError(QStringLiteral("Refused to run the slide show: the PowerPoint path holds a line break"));
+        return false;
+    }
+    const OLAppleScript::Result result = runScript(*script);
+    return result.exited() && result.exitCode == 0;
 }
 
 bool OLPowerPointProxy::selectLastDocumentWindow()

@@ -97,6 +97,8 @@ public:
     // The plain scripts of the launch and the slide show; each false when the script
     // could not be written or run.
     bool registerAddIn(const QString &addInPath, bool powerPointRunning);
+    // The show's script has no "if it is running": a PowerPoint that is not there makes it
+    // fail (true only when it ran and exited with 0).
     bool runSlideShowScript(bool presenterView);
     bool selectLastDocumentWindow();
     bool activatePowerPoint();
@@ -300,6 +302,8 @@ private:
     std::atomic<bool> m_slideShowRefreshActive{false};
     // The slide-show refresh met beta slides: their conversion ends the progress window.
     std::atomic<bool> m_slideShowConversionPending{false};
+    // The add-in has answered during the slide-show refresh now showing.
+    std::atomic<bool> m_slideShowRefreshAnswered{false};
     // The progress run of that refresh: its end hides only that run.
     std::atomic<OLModalProgressRun> m_slideShowRefreshRun{0};
     // Counts show starts, so a time-out armed for an earlier start leaves a newer one alone.

@@ -128,6 +128,7 @@ void OLPowerPointProxy::noteSlideShowRefreshAnswer()
 {
     if (!m_slideShowRefreshActive.load())
         return;
+    m_slideShowRefreshAnswered.store(true);
     if (const OLModalProgressRun run = m_slideShowRefreshRun.load())
         OLProgressDisplayController::sharedController()->restartModalProgressTimeout(run);
 }
@@ -193,6 +194,7 @@ void OLPowerPointProxy::startRefreshForSlideshow(bool fromPowerPoint)
         OLLocalizedString("Refreshing Slides", "progress text"),
         [this, fromPowerPoint](OLModalProgressRun run) {
             m_slideShowRefreshRun.store(run);
+            m_slideShowRefreshAnswered.store(false);
             m_sendCurrentSlideInfoNotification.store(fromPowerPoint && !m_slideShowStartedFromToolbar.load());
             requestThemeColors(QStringLiteral("refreshRequestThemeColors"));
             getPresentationInfo(kStartSlideShowRefreshAction);
@@ -213,6 +215,8 @@ void OLPowerPointProxy::startRefreshForSlideshow(bool fromPowerPoint)
     case OLModalProgressResult::cancelled:
         return abandonSlideShowStart(QStringLiteral("the refresh was cancelled"));
     case OLModalProgressResult::timedOut:
+        if (!m_slideShowRefreshAnswered.load())
+            return abandonSlideShowStart(QStringLiteral("the refresh timed out"), addInDidNotAnswerMessage());
         return abandonSlideShowStart(
             QStringLiteral("the refresh timed out"),
             OLLocalizedString("PowerPoint stopped sending the slides before the refresh was finished. Please try "
