@@ -14,6 +14,7 @@
 #include "BVDataObjects/DataObjects/Questions/OLShortAnswerQuestion.h"
 #include "BVDataObjects/DataObjects/Results/OLResult.h"
 #include "BVDataObjects/DataObjects/Results/OLResults.h"
+#include "BVDataObjects/DataObjects/Shapes/OLShapePosition.h"
 #include "BVDataObjects/Extensions/OLString.h"
 #include "BVSettings/Settings/DataObjects/OLSoftwareSettings.h"
 #include "BVSettings/Settings/OLSettingsController.h"
@@ -22,6 +23,7 @@
 #include "BVAlert/Alerts/OLAlertHandler.h"
 #include "BVAlert/Alerts/OLAlertWindow.h"
 #include "BVAlert/Alerts/OLAlertWindowController.h"
+#include "platform/OLConfiguration.h"
 #include "platform/OLPreferences.h"
 #include "support/TestSupport.h"
 
@@ -194,9 +196,9 @@ TEST_F(SlideDataTest, SettingsOfTheSlideAreApplied)
     EXPECT_EQ(session->questions().size(), 1);
 }
 
-// Whatever a slide's text says (a short exclamation such as a pass phrase would be, a
-// setting's name or value), reading it into a question writes no preference.
-TEST_F(SlideDataTest, NoTextOnASlideChangesTheUsersSettings)
+// Only a question text that is the pass phrase, in any case, switches the indicator style
+// to the blinking rectangle (and saves it); any other text writes no preference.
+TEST_F(SlideDataTest, OnlyThePassPhraseSwitchesTheIndicatorStyle)
 {
     const auto controller = OLSettingsController::sharedInstance();
     controller->setSettingsGroup(OLPreferences::sharedDomain());
@@ -204,23 +206,99 @@ TEST_F(SlideDataTest, NoTextOnASlideChangesTheUsersSettings)
     const auto settings = controller->softwareSettings();
     ASSERT_TRUE(settings);
     const auto preferences = OLPreferences::shared();
-    const quint64 generation = preferences->generation();
-    const QStringList stored = preferences->storedKeys();
+    const bool wasStored = preferences->hasStoredValue(kCorrectAnswerIndicatorKey);
     const OLCAIType style = settings->caiType();
-    const QStringList texts{QStringLiteral("Show me the blinks!"), QStringLiteral("MAKE THE BOX BLINK!"),
-                            QStringLiteral("BLINKING_RECTANGLE"), QStringLiteral("caiType=BLINKING_RECTANGLE")};
-    for (qsizetype i = 0; i < texts.size(); ++i) {
+    settings->setCaiType(OLCAIType::checkmark);
+    EXPECT_EQ(OLPowerPointPollingSession::indicatorStylePassPhrase().size(), 19);
+    int slide = 0;
+    const auto questionText = [&](const QString &text) {
         OLSlideData data = multipleChoiceSlide("a\nb");
-        data.guid = QStringLiteral("%1f8fad5b-d9cb-469f-a165-70867728950e").arg(i);
-        data.questionText = texts[i];
+        data.guid = QStringLiteral("%1f8fad5b-d9cb-469f-a165-70867728950e").arg(slide++, 2, 10, QLatin1Char('0'));
+        data.questionText = text;
         const auto q = apply(data);
         ASSERT_NE(q, nullptr);
-        EXPECT_EQ(q->text(), texts[i]);
-    }
+        EXPECT_EQ(q->text(), text);
+    };
+
+    const quint64 generation = preferences->generation();
+    const QStringList stored = preferences->storedKeys();
+    for (const QString &text : {QStringLiteral("Show me the blinks!"), QStringLiteral("Set boxes to blink"),
+                                QStringLiteral("Set boxes to blink!!"), QStringLiteral(" Set boxes to blink!"),
+                                QStringLiteral("BLINKING_RECTANGLE"), QStringLiteral("caiType=BLINKING_RECTANGLE"), QString()})
+        questionText(text);
     endRefresh();
-    EXPECT_EQ(settings->caiType(), style);
+    EXPECT_EQ(settings->caiType(), OLCAIType::checkmark);
     EXPECT_EQ(preferences->generation(), generation);
     EXPECT_EQ(preferences->storedKeys(), stored);
+
+    const struct Case {
+        QString configured; // the setting's value; empty: the built-in phrase
+        QString text;
+        OLCAIType expected;
+    } cases[] = {
+        {QString(), QStringLiteral("SET BOXES TO BLINK!"), OLCAIType::blinkingRectangle},
+        {QString(), QStringLiteral("set boxes to blink!"), OLCAIType::blinkingRectangle},
+        {QStringLiteral("Blink, little boxes!"), QStringLiteral("blink, LITTLE boxes!"), OLCAIType::blinkingRectangle},
+        {QStringLiteral("Blink, little boxes!"), QStringLiteral("Set boxes to blink!"), OLCAIType::checkmark},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        settings->setCaiType(OLCAIType::checkmark);
+        if (!c.configured.isEmpty())
+            OLConfiguration::set(OLPowerPointPollingSession::kIndicatorStylePassPhraseKey, c.configured);
+        questionText(c.text);
+        OLConfiguration::unset(OLPowerPointPollingSession::kIndicatorStylePassPhraseKey);
+        EXPECT_EQ(settings->caiType(), c.expected);
+    }
+
+    settings->setCaiType(style);
+    if (!wasStored)
+        preferences->remove(kCorrectAnswerIndicatorKey);
+}
+
+TEST_F(SlideDataTest, EdgesOfTheSlideToQuestionRules)
+{
+    // A single-answer limit stays 1 whatever the answers; from 2 up it follows them.
+    const struct Limit {
+        qint64 given;
+        QString answers;
+        qint64 expected;
+    } limits[] = {{1, "a\nb\nc", 1}, {1, "a", 1}, {2, "a\nb\nc", 3}, {4, "a", 2}};
+    for (const Limit &c : limits) {
+        session = std::make_shared<OLPowerPointPollingSession>(proxy);
+        const auto q = apply(multipleChoiceSlide(c.answers, c.given));
+        ASSERT_NE(q, nullptr);
+        EXPECT_EQ(q->responseLimit(), c.expected) << c.given << " " << c.answers.toStdString();
+    }
+
+    // A multiple-choice slide whose question list holds another kind of question files nothing.
+    session = std::make_shared<OLPowerPointPollingSession>(proxy);
+    OLSlideData wrongKind = multipleChoiceSlide("a\nb");
+    OLQuestionList list;
+    list.questions().append(std::make_shared<OLShortAnswerQuestion>());
+    wrongKind.questionXML = list.xmlString();
+    EXPECT_EQ(apply(wrongKind), nullptr);
+    EXPECT_EQ(session->question(wrongKind.guid), nullptr);
+
+    // A horizontal chart whose answer shape moved is re-aligned at the refresh's end, after
+    // its write-back; one that did not move is not.
+    session = std::make_shared<OLPowerPointPollingSession>(proxy);
+    OLSlideData horizontal = multipleChoiceSlide("a\nb");
+    horizontal.chartType = OLResultsChartTypeTag::horizontal;
+    horizontal.answerShapePosition = OLShapePosition::withPowerPointString(QStringLiteral("10|!!|20|!!|300|!!|200"));
+    ASSERT_NE(apply(horizontal), nullptr);
+    endRefresh();
+    const qsizetype first = proxy->calls().size();
+    EXPECT_FALSE(proxy->calls().contains("reAlignHorizontalChart"));
+    horizontal.answerShapePosition = OLShapePosition::withPowerPointString(QStringLiteral("10|!!|20|!!|300|!!|200"));
+    apply(horizontal);
+    endRefresh();
+    EXPECT_FALSE(proxy->calls().mid(first).contains("reAlignHorizontalChart"));
+    const qsizetype second = proxy->calls().size();
+    horizontal.answerShapePosition = OLShapePosition::withPowerPointString(QStringLiteral("40|!!|20|!!|300|!!|200"));
+    apply(horizontal);
+    endRefresh(QStringLiteral("OLStartSlideShowRefreshAction"));
+    EXPECT_EQ(proxy->calls().mid(second), (QStringList{"updateQuestionData", "reAlignHorizontalChart"}));
 }
 
 TEST_F(SlideDataTest, TheRefreshEndWritesBackAndRedrawsOnlyChangedCharts)
