@@ -232,6 +232,21 @@ bool OLPowerPointPollingSession::unsupportedFeatureCheckApplies()
 
 // MARK: Slide data
 
+void OLPowerPointPollingSession::forgetPresentation()
+{
+    clearQuestions();
+    {
+        std::lock_guard lock(threadLock());
+        m_resultSlides.clear();
+        m_questionsToUpdate.clear();
+        m_questionsToReAlign.clear();
+        m_chartsToUpdate.clear();
+        m_processedSlides.clear();
+        m_navigationAfterResults.reset();
+    }
+    m_unsupportedFeatureHandler->reset();
+}
+
 QString OLPowerPointPollingSession::indicatorStylePassPhrase()
 {
     return OLConfiguration::string(kIndicatorStylePassPhraseKey, kDefaultIndicatorStylePassPhrase);

@@ -47,6 +47,10 @@ public:
     ~OLPowerPointPollingSession() override;
 
     void update(const OLSlideData &slideData);
+    // Forgets the presentation seen so far: its questions, the slides seen, result slides,
+    // the write-backs not yet sent and the unsupported-feature findings. For another
+    // presentation, or a test that starts afresh on the one shared session.
+    void forgetPresentation();
     bool hasResultSlide(const std::shared_ptr<OLQuestion> &question);
     void resultSlideRemoved(const std::shared_ptr<OLQuestion> &question);
     void addResultSlide(const OLResultSlideData &resultSlideData);
