@@ -113,6 +113,9 @@ ClickerHelperBundle::ClickerHelperBundle()
 {
     const QString app = testRoot() + QStringLiteral("/bundle/Brevano.app");
     const QString helperFolder = app + QStringLiteral("/Contents/Resources/Clikra.app/Contents/MacOS");
+    // An earlier helper bundle of this process left its link and info file behind.
+    QFile::remove(helperFolder + QStringLiteral("/Clikra"));
+    QFile::remove(m_infoPath);
     if (!QDir().mkpath(helperFolder) || !QFile::link(QStringLiteral(BV_CLIKRA_STANDIN), helperFolder + QStringLiteral("/Clikra")))
         return;
     OLBundle::setMain(OLBundle::fromPath(app));

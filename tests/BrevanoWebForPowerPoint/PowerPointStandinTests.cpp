@@ -433,8 +433,8 @@ TEST_F(PowerPointLinkTest, WithPowerPointNotRunningMacroCallsEndWithoutEffect)
     EXPECT_TRUE(proxy.selectLastDocumentWindow());
     EXPECT_TRUE(proxy.setPresentationWindowBounds(QRectF(0, 0, 10, 10)));
     EXPECT_EQ(proxy.getPresentationBounds(), QRectF());
-    // Scripts without "if it is running" fail in the runner, which the caller does not see.
-    EXPECT_TRUE(proxy.runSlideShowScript(true));
+    // The show's script has no "if it is running": it fails in the runner, and says so.
+    EXPECT_FALSE(proxy.runSlideShowScript(true));
 
     EXPECT_TRUE(scriptLog(m_control).isEmpty());
     spinFor(200);

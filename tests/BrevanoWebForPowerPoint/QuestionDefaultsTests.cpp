@@ -7,6 +7,7 @@
 #include "BVSettings/Settings/DataObjects/OLSoftwareSettings.h"
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "platform/OLPreferences.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,14 @@ protected:
         for (const QString &key : preferences->storedKeys())
             if (registered.contains(key) && key != kUsePowerPointSocketsMacKey)
                 preferences->remove(key);
+        // The file watcher reports a write (an earlier test's, or the clearing above) a
+        // moment later: let that settle before a test counts writes.
+        for (int round = 0; round < 20; ++round) {
+            const quint64 seen = preferences->generation();
+            spinFor(150);
+            if (preferences->generation() == seen)
+                break;
+        }
         settings = controller->softwareSettings();
         ASSERT_TRUE(settings);
     }

@@ -158,6 +158,7 @@ class RedozivTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        resetPowerPointLink(); // no slide information or show state of an earlier test
         OLLogger::setSharedLogger(m_logger);
         auto settings = OLSettingsController::sharedInstance();
         settings->setSettingsGroup(OLPreferences::sharedDomain());

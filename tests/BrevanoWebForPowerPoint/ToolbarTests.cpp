@@ -489,6 +489,9 @@ protected:
         settings->systemSettings()->setPowerPointSocketPort(probe.serverPort());
         probe.close();
         settings->softwareSettings()->setUsePowerPointSockets(true);
+        // A fresh link and an empty table, whatever an earlier test of this process left.
+        resetPowerPointLink();
+        OLPowerPointPollingSession::sharedSession()->forgetPresentation();
         powerPoint = startPowerPoint();
         ASSERT_TRUE(powerPoint->isRunning()) << powerPoint->output().toStdString();
         powerPointControl = StandinControl(*powerPoint);
