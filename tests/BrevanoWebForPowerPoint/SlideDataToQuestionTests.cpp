@@ -1,21 +1,27 @@
 // Slide data applied to the polling session's table, with a proxy that records what the
 // session asks of PowerPoint instead of running macros.
 
+#include "Alerts/OLProgressDisplayProtocol.h"
+#include "BrevanoConversion/OLWebAddinBetaConverter.h"
+#include "DataObjects/BrevanoConversion/OLWebAddInBetaSlideData.h"
 #include "DataObjects/Polling/OLPowerPointResultSlideMessage.h"
 #include "DataObjects/Polling/OLSlideData.h"
 #include "Polling/OLPowerPointPollingSession.h"
 #include "PowerPointSetup/OLPowerPointNotifications.h"
+#include "PowerPointSetup/OLAddInMacro.h"
 #include "PowerPointSetup/OLPowerPointProxyProtocol.h"
 
 #include "BVDataObjects/DataObjects/Answers/OLAnswer.h"
 #include "BVDataObjects/DataObjects/Charts/OLChartColors.h"
 #include "BVDataObjects/DataObjects/QuestionLists/OLQuestionList.h"
 #include "BVDataObjects/DataObjects/Questions/OLMultipleChoiceQuestion.h"
+#include "BVDataObjects/DataObjects/Questions/OLNumericResponseQuestion.h"
 #include "BVDataObjects/DataObjects/Questions/OLShortAnswerQuestion.h"
 #include "BVDataObjects/DataObjects/Results/OLResult.h"
 #include "BVDataObjects/DataObjects/Results/OLResults.h"
 #include "BVDataObjects/DataObjects/Shapes/OLShapePosition.h"
 #include "BVDataObjects/Extensions/OLString.h"
+#include "BVDataObjects/Utilities/OLJsonWriter.h"
 #include "BVSettings/Settings/DataObjects/OLSoftwareSettings.h"
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "BVSettings/Settings/SettingStorageObjects/OLMemorySettingStorage.h"
@@ -92,7 +98,7 @@ public:
     }
     void addHotSpotPlotImage(const std::shared_ptr<OLQuestion> &, bool, bool) override {}
 
-private:
+protected:
     bool note(const QString &call)
     {
         std::lock_guard lock(m_mutex);
@@ -449,6 +455,118 @@ TEST_F(SlideDataTest, OrphanedResultSlidesAreDeletedOnlyWhenThePresenterSaysYes)
     EXPECT_EQ(proxy->calls().filter("deleteResultSlides"),
               QStringList{"deleteResultSlides 1f8fad5b-d9cb-469f-a165-70867728950e|2f8fad5b-d9cb-469f-a165-70867728950e|"
                           "3f8fad5b-d9cb-469f-a165-70867728950e"});
+}
+
+// The drawing calls of a conversion too, AddTables with the GUID as it goes to the add-in.
+class ConversionProxy : public RecordingProxy {
+public:
+    void addTable(const std::shared_ptr<OLQuestion> &q) override
+    {
+        note("addTable " + OLAddInMacro::addTables(*q).parameters.value(0));
+    }
+    void addInitialChart(const std::shared_ptr<OLQuestion> &, bool) override { note("addInitialChart"); }
+    void addResponsesOnly(const std::shared_ptr<OLQuestion> &, const std::shared_ptr<OLResults> &) override
+    {
+        note("addResponsesOnly");
+    }
+};
+
+class RecordingProgress : public OLProgressDisplayProtocol {
+public:
+    OLModalProgressResult showModalProgress(const QString &, std::function<void(OLModalProgressRun)>, double) override
+    {
+        return OLModalProgressResult::refused;
+    }
+    OLModalProgressRun currentModalProgress() const override { return 0; }
+    void hideModalProgress(OLModalProgressRun run) override { hidden.push_back(run); }
+    void restartModalProgressTimeout(OLModalProgressRun) override {}
+    std::vector<OLModalProgressRun> hidden;
+};
+
+TEST(BetaConversion, EachSlideIsRewrittenAndDrawnAsItsKindAndOptionsSay)
+{
+    const QString guid = QStringLiteral("A1B2C3D4E5F60718293A4B5C6D7E8F90");
+    const QString json = [] {
+        auto q = std::make_shared<OLMultipleChoiceQuestion>();
+        for (const char *text : {"a", "b", "c", "d", "e"})
+            q->addAnswer(std::make_shared<OLAnswer>(QString::fromLatin1(text)));
+        return OLJsonWriter::writeString(q->toJson()).value_or(QString());
+    }();
+    const QString shortJson = OLJsonWriter::writeString(std::make_shared<OLShortAnswerQuestion>()->toJson()).value_or(QString());
+    const QString numericJson =
+        OLJsonWriter::writeString(std::make_shared<OLNumericResponseQuestion>()->toJson()).value_or(QString());
+    QStringList twelve;
+    for (int i = 0; i < 12; ++i)
+        twelve << QStringLiteral("line %1").arg(i);
+    const struct Case {
+        const char *name;
+        QString pollingType, questionJson, optionsJson, answerText, chartType;
+        QStringList calls;
+        QStringList answers; // multiple choice only
+        OLNumberFormatTag numberFormat;
+        bool showResultsValue;
+    } cases[] = {
+        {"short answer, vertical", "SHORT_ANSWER", shortJson, R"({"chartValueFormat":"COUNT","showResults":"HIDE"})", "",
+         "VERTICAL", {"updateQuestionData", "addInitialChart", "addTable " + guid}, {}, OLNumberFormatTag::count, false},
+        {"numeric, pie", "NUMERIC_RESPONSE", numericJson, R"({"chartValueFormat":"PERCENT","showResults":"DURING_POLLING"})",
+         "", "PIE", {"updateQuestionData", "addResponsesOnly", "addTable " + guid}, {}, OLNumberFormatTag::oneDecimal, true},
+        {"multiple choice with countdown and indicators", "MULTIPLE_CHOICE", json,
+         R"({"useCorrectAnswerIndicators":true,"useCountdownTimer":true,"countdownTime":30,"showResults":"AFTER_POLLING"})",
+         "x\ny\nz", "VERTICAL",
+         {"updateQuestionData", "updateCountdownTimer", "updateCorrectAnswerIndicators", "addInitialChart"}, {"x", "y", "z"},
+         OLNumberFormatTag::oneDecimal, true},
+        {"multiple choice, empty answer text", "MULTIPLE_CHOICE", json, "{}", "", "VERTICAL",
+         {"updateQuestionData", "addInitialChart"}, {""}, OLNumberFormatTag::oneDecimal, true},
+        {"multiple choice, twelve lines", "MULTIPLE_CHOICE", json, "{}", twelve.join('\n'), "VERTICAL",
+         {"updateQuestionData", "addInitialChart"}, twelve.mid(0, 10), OLNumberFormatTag::oneDecimal, true},
+        {"word cloud", "WORDCLOUD", shortJson, "{}", "", "VERTICAL", {"updateQuestionData", "updateWordCloud"}, {},
+         OLNumberFormatTag::oneDecimal, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto proxy = std::make_shared<ConversionProxy>();
+        auto session = std::make_shared<OLPowerPointPollingSession>(proxy);
+        RecordingProgress progress;
+        OLWebAddinBetaConverter converter(proxy, &progress, session);
+        converter.startConversion(5);
+        OLWebAddInBetaSlideData data;
+        data.guid = guid;
+        data.questionJson = c.questionJson;
+        data.optionsJson = c.optionsJson;
+        data.questionText = QStringLiteral("Q");
+        data.answerText = c.answerText;
+        data.pollingType = c.pollingType;
+        data.chartType = c.chartType;
+        converter.processSlideData(data);
+        ASSERT_EQ(converter.convertedSlides().size(), 1);
+        const auto question = converter.convertedSlides().front();
+        EXPECT_EQ(question->guid(), OLString::hyphenatedUUIDRepresentation(guid).toLower());
+        EXPECT_EQ(session->question(question->guid()), question);
+        converter.completeConversion();
+        EXPECT_EQ(proxy->calls(), c.calls + QStringList{"getCurrentSlideInfo slideConversion"});
+        EXPECT_EQ(question->numberFormatTag(), c.numberFormat);
+        EXPECT_EQ(question->showResultsValue(), c.showResultsValue);
+        if (const auto mc = std::dynamic_pointer_cast<OLMultipleChoiceQuestion>(question)) {
+            QStringList texts;
+            for (const auto &answer : mc->allAnswers())
+                texts << answer->text();
+            EXPECT_EQ(texts, c.answers);
+        }
+        ASSERT_TRUE(waitFor([&] { return !progress.hidden.empty(); }));
+        EXPECT_EQ(progress.hidden, std::vector<OLModalProgressRun>{5});
+    }
+
+    // The end of the beta slides without any beta slide: only the slide is asked for again,
+    // and the progress window goes.
+    auto proxy = std::make_shared<ConversionProxy>();
+    RecordingProgress progress;
+    OLWebAddinBetaConverter converter(proxy, &progress, std::make_shared<OLPowerPointPollingSession>(proxy));
+    converter.startConversion(9);
+    OLNotificationCenter::defaultCenter().post(kNotificationBetaAddInSlideDataFinished);
+    EXPECT_TRUE(converter.convertedSlides().isEmpty());
+    EXPECT_EQ(proxy->calls(), QStringList{"getCurrentSlideInfo slideConversion"});
+    ASSERT_TRUE(waitFor([&] { return !progress.hidden.empty(); }));
+    EXPECT_EQ(progress.hidden, std::vector<OLModalProgressRun>{9});
 }
 
 } // namespace
