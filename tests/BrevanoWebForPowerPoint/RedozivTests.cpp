@@ -223,6 +223,10 @@ TEST_F(RedozivTest, AnInformationSlideHidesTheBarHalfASecondLaterUnlessItIsAlway
     EXPECT_TRUE(window()->isVisible()) << "the picture slide's delayed step never hides a later slide's bar";
 
     software()->setRedozivAlwaysVisible(true);
+    // A stored setting: later tests expect the default, whatever happens here.
+    struct Restore {
+        ~Restore() { software()->setRedozivAlwaysVisible(false); }
+    } restore;
     report(slide(QString(), OLSlideType::multiChoiceResultSlide));
     spinFor(800);
     EXPECT_TRUE(window()->isVisible());
