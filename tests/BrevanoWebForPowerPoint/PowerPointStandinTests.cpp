@@ -150,8 +150,15 @@ TEST_P(MessengerRelayTest, TheAddInsAnswersBecomeDecodedNotifications)
 
     NotificationRecorder recorder;
     proxy.getCurrentSlideInfo(QStringLiteral("RefreshTaskPane"));
-    ASSERT_TRUE(waitFor([&] { return recorder.posted().size() == 2; }, 10000))
-        << QJsonDocument(sentMessages(control)).toJson().toStdString();
+    // Other observers of this process (a session, a window an earlier test made) may post
+    // on their own as these arrive: the two awaited are looked for by name.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QStringList names = recorder.names();
+            return names.contains(kNotificationSlideInfo) && names.contains(kNotificationSelectedSlides);
+        },
+        10000))
+        << QJsonDocument(sentMessages(control)).toJson().toStdString() << recorder.names().join(' ').toStdString();
     // Over TCP each message has a connection of its own, so they may be handled in either order.
     std::optional<OLSlideInfo> info;
     std::optional<QStringList> selection;

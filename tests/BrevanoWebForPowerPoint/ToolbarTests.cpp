@@ -539,11 +539,20 @@ TEST_F(ToolbarOnPowerPoint, RefreshAsksForTheThemeThenThePresentationAndItsEchoA
         << log().join(' ').toStdString();
     EXPECT_FALSE(progress().isRunning());
     EXPECT_FALSE(toolbar->isRefreshing());
-    EXPECT_EQ(log(), (QStringList{"SendThemeColors(refreshRequestThemeColors)", "GetPresentationInfo(OLToolbarRefresh)",
-                                  "ConvertPCSlides()", "RefreshSlides(OLToolbarRefresh)",
-                                  "SendCurrentSlideInfo(OLNotificationRefreshFinished)", "SendSelectedSlides()"}));
-    // The refresh filed the deck's two question slides.
+    // The session writes each question slide back at the same end of the refresh; whether
+    // before or after the toolbar's requests depends only on which observer came first.
+    const auto withoutWriteBack = [&] {
+        QStringList lines = log();
+        lines.removeIf([](const QString &line) { return line.startsWith(QStringLiteral("UpdateQuestionXML(")); });
+        return lines;
+    };
+    EXPECT_EQ(withoutWriteBack(), (QStringList{"SendThemeColors(refreshRequestThemeColors)", "GetPresentationInfo(OLToolbarRefresh)",
+                                               "ConvertPCSlides()", "RefreshSlides(OLToolbarRefresh)",
+                                               "SendCurrentSlideInfo(OLNotificationRefreshFinished)", "SendSelectedSlides()"}));
+    // The refresh filed the deck's two question slides and wrote them back.
     EXPECT_TRUE(waitFor([&] { return questionCount() == 2; })) << questionCount();
+    EXPECT_TRUE(waitFor([&] { return log().filter(QStringLiteral("UpdateQuestionXML(")).size() == 2; }))
+        << log().join(' ').toStdString();
     ASSERT_TRUE(waitFor([&] { return !progress().window()->isVisible(); }));
 }
 
