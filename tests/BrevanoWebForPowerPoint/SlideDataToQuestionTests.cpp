@@ -11,9 +11,13 @@
 #include "PowerPointSetup/OLAddInMacro.h"
 #include "PowerPointSetup/OLPowerPointProxyProtocol.h"
 
+#include "BVAnalytics/Analytics/OLAnalyticsContainer.h"
+#include "BVAnalytics/Analytics/OLAnalyticsPolledSlideInfoRecord.h"
+#include "BVAnalytics/Analytics/OLAnalyticsReporter.h"
 #include "BVDataObjects/DataObjects/Answers/OLAnswer.h"
 #include "BVDataObjects/DataObjects/Charts/OLChartColors.h"
 #include "BVDataObjects/DataObjects/QuestionLists/OLQuestionList.h"
+#include "BVDataObjects/DataObjects/Questions/HotSpot/OLHotSpotQuestion.h"
 #include "BVDataObjects/DataObjects/Questions/OLMultipleChoiceQuestion.h"
 #include "BVDataObjects/DataObjects/Questions/OLNumericResponseQuestion.h"
 #include "BVDataObjects/DataObjects/Questions/OLShortAnswerQuestion.h"
@@ -36,6 +40,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QTimer>
+#include <QUuid>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -567,6 +572,108 @@ TEST(BetaConversion, EachSlideIsRewrittenAndDrawnAsItsKindAndOptionsSay)
     EXPECT_EQ(proxy->calls(), QStringList{"getCurrentSlideInfo slideConversion"});
     ASSERT_TRUE(waitFor([&] { return !progress.hidden.empty(); }));
     EXPECT_EQ(progress.hidden, std::vector<OLModalProgressRun>{9});
+}
+
+// The closing and live drawing calls of a poll, with fixed drawing times.
+class ResultsProxy : public RecordingProxy {
+public:
+    static constexpr qint64 kChartMilliseconds = 37;
+    static constexpr qint64 kWordCloudMilliseconds = 41;
+    void addHotSpotPlotImage(const std::shared_ptr<OLQuestion> &, bool showCorrectIncorrect, bool includeAreas) override
+    {
+        note(QStringLiteral("addHotSpotPlotImage %1 %2").arg(showCorrectIncorrect).arg(includeAreas));
+    }
+    qint64 updateChart(const std::shared_ptr<OLQuestion> &, const std::shared_ptr<OLResults> &, double, qint64) override
+    {
+        note("updateChart");
+        return kChartMilliseconds;
+    }
+    qint64 updateWordCloud(const std::shared_ptr<OLQuestion> &, bool) override
+    {
+        note("updateWordCloud");
+        return kWordCloudMilliseconds;
+    }
+    void updateTable(const std::shared_ptr<OLQuestion> &, const std::shared_ptr<OLResults> &, qint64, bool) override
+    {
+        note("updateTable");
+    }
+};
+
+std::shared_ptr<OLResults> rowsOf(int count)
+{
+    auto results = std::make_shared<OLResults>();
+    for (int i = 0; i < count; ++i)
+        results->results().append(std::make_shared<OLResult>(QStringLiteral("answer %1").arg(i), count - i, false));
+    return results;
+}
+
+TEST(ResultsOnSlides, TheCloseDrawsByKindAndHandsPagingAndDrawingTimeToTheAnalytics)
+{
+    const auto previous = OLAnalyticsReporter::sharedReporter();
+    const auto reporter = std::make_shared<OLAnalyticsReporter>();
+    OLAnalyticsReporter::setSharedReporter(reporter);
+    struct Restore {
+        std::shared_ptr<OLAnalyticsReporter> previous;
+        ~Restore() { OLAnalyticsReporter::setSharedReporter(previous); }
+    } restore{previous};
+
+    auto hotSpot = std::make_shared<OLHotSpotQuestion>();
+    auto hidden = std::make_shared<OLMultipleChoiceQuestion>();
+    hidden->setShowResults(OLShowResultsType::hide);
+    auto choice = std::make_shared<OLMultipleChoiceQuestion>();
+    auto cloud = std::make_shared<OLShortAnswerQuestion>();
+    cloud->setWordCloud(true);
+    auto manyAnswers = std::make_shared<OLShortAnswerQuestion>();
+    manyAnswers->setDisplayResults(rowsOf(25));
+    auto fewAnswers = std::make_shared<OLShortAnswerQuestion>();
+    fewAnswers->setDisplayResults(rowsOf(3));
+    auto hiddenMany = std::make_shared<OLShortAnswerQuestion>();
+    hiddenMany->setDisplayResults(rowsOf(25));
+    hiddenMany->setShowResults(OLShowResultsType::hide);
+    const struct Case {
+        const char *name;
+        std::shared_ptr<OLQuestion> question;
+        QStringList calls; // after the close's updateShapeVisibility
+        qint64 generationTime;
+        qint64 pagingUsed; // -1: no paging offered
+    } cases[] = {
+        {"hot spot: the final plot with its areas, no correct marks", hotSpot, {"addHotSpotPlotImage 0 1"}, 0, -1},
+        {"hidden results draw nothing", hidden, {}, 0, -1},
+        {"chart", choice, {"updateChart"}, ResultsProxy::kChartMilliseconds, -1},
+        {"word cloud", cloud, {"updateWordCloud"}, ResultsProxy::kWordCloudMilliseconds, -1},
+        {"a second page of answers", manyAnswers, {"updateResultsIndex 0", "updateChart", "updateTable"},
+         ResultsProxy::kChartMilliseconds, 0},
+        {"one page of answers", fewAnswers, {"updateResultsIndex 0", "updateChart", "updateTable"},
+         ResultsProxy::kChartMilliseconds, -1},
+        {"hidden answers offer no paging", hiddenMany, {"updateResultsIndex 0"}, 0, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto proxy = std::make_shared<ResultsProxy>();
+        auto session = std::make_shared<OLPowerPointPollingSession>(proxy);
+        c.question->setGuid(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        session->addQuestion(c.question);
+        reporter->startPolling(*c.question);
+        session->closePollingWithResponsesHandler(c.question);
+        session->closePollingResultHandler(c.question, false);
+        // updateShapeVisibility is not recorded by the proxy: the calls are the drawing.
+        EXPECT_EQ(proxy->calls(), c.calls);
+        const auto &slides = reporter->currentAnalyticsContainer()->polledSlides();
+        ASSERT_FALSE(slides.isEmpty());
+        EXPECT_EQ(slides.last()->chartGenerationTime(), c.generationTime);
+        EXPECT_EQ(slides.last()->pagingUsed(), c.pagingUsed);
+    }
+
+    // A live hot-spot plot has neither correct marks nor areas.
+    auto proxy = std::make_shared<ResultsProxy>();
+    auto session = std::make_shared<OLPowerPointPollingSession>(proxy);
+    session->addQuestion(hotSpot);
+    {
+        std::lock_guard lock(session->threadLock());
+        session->updateLiveChartHandler(hotSpot);
+    }
+    session->waitForSlideUpdates();
+    EXPECT_EQ(proxy->calls(), QStringList{"addHotSpotPlotImage 0 0"});
 }
 
 } // namespace
