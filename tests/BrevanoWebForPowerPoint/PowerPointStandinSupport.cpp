@@ -15,11 +15,13 @@
 #include "BVPowerPoint/PowerPoint/OLPowerPointVersionsContainer.h"
 #include "platform/OLAppleScript.h"
 #include "platform/OLBundle.h"
+#include "platform/OLMessagePortServer.h"
 #include "platform/OLClock.h"
 #include "platform/OLConfiguration.h"
 #include "platform/OLPreferences.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QTcpServer>
@@ -44,8 +46,18 @@ AlertAnswerer::AlertAnswerer()
     m_timer.start();
 }
 
+void restoreMessengerPort()
+{
+    const auto port = OLPowerPointMessenger::sharedMessenger()->messagePort();
+    if (!port || QFileInfo::exists(port->socketPath()))
+        return;
+    port->stop();
+    port->start();
+}
+
 void resetPowerPointLink()
 {
+    restoreMessengerPort();
     OLClock::setScale(1.0);
     OLClock::resetOffset();
     auto *progress = OLProgressDisplayController::sharedController();

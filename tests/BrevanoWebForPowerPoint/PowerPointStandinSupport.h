@@ -27,6 +27,9 @@ std::unique_ptr<StandinProcess> startPowerPoint(const QString &bundlePath = QStr
 // process left: the proxy's launch and add-in state, the socket server stopped, no progress
 // run, the clock unscaled, a fresh PowerPoint discovery and PowerPoint's folders gone.
 void resetPowerPointLink();
+// The messenger's message port listening on its socket file again: a test's own server of
+// the same name (AddInMessageListener) takes the file over and removes it when it goes.
+void restoreMessengerPort();
 
 // The stand-in's decoded script log.
 QJsonArray scriptLog(const StandinControl &control);

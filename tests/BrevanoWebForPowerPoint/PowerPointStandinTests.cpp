@@ -128,6 +128,7 @@ protected:
     {
         OLLogger::setSharedLogger(m_logger);
         usePowerPointBundle();
+        restoreMessengerPort();
     }
     void TearDown() override { OLPowerPointMessenger::sharedMessenger()->socketServer()->stopServer(); }
 

@@ -539,11 +539,18 @@ TEST_F(ToolbarOnPowerPoint, RefreshAsksForTheThemeThenThePresentationAndItsEchoA
         << log().join(' ').toStdString();
     EXPECT_FALSE(progress().isRunning());
     EXPECT_FALSE(toolbar->isRefreshing());
-    // The session writes each question slide back at the same end of the refresh; whether
+    // The session writes each question slide back (and draws the initial charts) at the
+    // same end of the refresh; whether
     // before or after the toolbar's requests depends only on which observer came first.
     const auto withoutWriteBack = [&] {
         QStringList lines = log();
-        lines.removeIf([](const QString &line) { return line.startsWith(QStringLiteral("UpdateQuestionXML(")); });
+        lines.removeIf([](const QString &line) {
+            for (const char *sessionMacro : {"UpdateQuestionXML(", "AddChart(", "AddTables(", "AddResponsesOnly(",
+                                             "AddWordCloudImageToSlidesWithGUID(", "ReAlignHorizontalChartForSlide("})
+                if (line.startsWith(QLatin1String(sessionMacro)))
+                    return true;
+            return false;
+        });
         return lines;
     };
     EXPECT_EQ(withoutWriteBack(), (QStringList{"SendThemeColors(refreshRequestThemeColors)", "GetPresentationInfo(OLToolbarRefresh)",
