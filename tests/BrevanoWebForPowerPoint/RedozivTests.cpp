@@ -163,6 +163,8 @@ protected:
         auto settings = OLSettingsController::sharedInstance();
         settings->setSettingsGroup(OLPreferences::sharedDomain());
         settings->registerDefaults();
+        // A stored setting an earlier test of this process changed; the bar hides by default.
+        settings->softwareSettings()->setRedozivAlwaysVisible(false);
         // Signed in: the bar's settings read as stored only then.
         OLAccountInfo::sharedInfo()->setAccount(
             *OLJsonCoding::objectFromJsonString<OLServerUserInfoPtr>(QStringLiteral(R"({"id":"instructor-1"})")));
@@ -223,10 +225,6 @@ TEST_F(RedozivTest, AnInformationSlideHidesTheBarHalfASecondLaterUnlessItIsAlway
     EXPECT_TRUE(window()->isVisible()) << "the picture slide's delayed step never hides a later slide's bar";
 
     software()->setRedozivAlwaysVisible(true);
-    // A stored setting: later tests expect the default, whatever happens here.
-    struct Restore {
-        ~Restore() { software()->setRedozivAlwaysVisible(false); }
-    } restore;
     report(slide(QString(), OLSlideType::multiChoiceResultSlide));
     spinFor(800);
     EXPECT_TRUE(window()->isVisible());
