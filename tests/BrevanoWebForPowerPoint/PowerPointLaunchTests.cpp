@@ -6,6 +6,7 @@
 #include "TestBundle.h"
 
 #include "Alerts/OLProgressDisplayController.h"
+#include "Polling/OLPowerPointPollingSession.h"
 #include "PowerPointSetup/OLAddInMacro.h"
 #include "PowerPointSetup/OLPowerPointMessenger.h"
 #include "PowerPointSetup/OLPowerPointMonitor.h"
@@ -540,7 +541,24 @@ protected:
     void SetUp() override
     {
         PowerPointLaunch::SetUp();
+        // The program's one session answers the refreshes too: always there, and empty.
+        OLPowerPointPollingSession::sharedSession()->forgetPresentation();
         ASSERT_NO_FATAL_FAILURE(launch());
+    }
+    // The proxy's scripts: the session's write-back and drawing at a refresh's end are
+    // left out (they come whenever its thread gets to them, and are its own tests' matter).
+    QStringList log() const
+    {
+        QStringList lines = PowerPointLaunch::log();
+        lines.removeIf([](const QString &line) {
+            for (const char *sessionMacro : {"UpdateQuestionXML(", "AddChart(", "AddTables(", "AddResponsesOnly(",
+                                             "AddWordCloudImageToSlidesWithGUID(", "ReAlignHorizontalChartForSlide(",
+                                             "AddCountdownTimer(", "AddCorrectAnswerIndicatorToSlide("})
+                if (line.startsWith(QLatin1String(sessionMacro)))
+                    return true;
+            return false;
+        });
+        return lines;
     }
     void reportEvents()
     {
@@ -799,7 +817,7 @@ TEST_F(SlideShowStart, AShowStartsWhenPowerPointIsMissingFromTheRunningApplicati
     proxy().startSlideShow(false);
     ASSERT_TRUE(showStarted(2));
     EXPECT_EQ(logWithoutSelection(), scriptedStart());
-    EXPECT_TRUE(m_alerts.shown().isEmpty());
+    EXPECT_TRUE(m_alerts.shown().isEmpty()) << m_alerts.shown().join('\n').toStdString();
 }
 
 TEST_F(SlideShowStart, ARefreshStillAnsweringIsNotGivenUpHoweverLongItTakes)
@@ -836,7 +854,7 @@ TEST_F(SlideShowStart, ARefreshStillAnsweringIsNotGivenUpHoweverLongItTakes)
     EXPECT_TRUE(finished);
     EXPECT_GT(since.elapsed(), 4500);
     EXPECT_FALSE(m_logger->texts().join('\n').contains(QStringLiteral("timed out")));
-    EXPECT_TRUE(m_alerts.shown().isEmpty());
+    EXPECT_TRUE(m_alerts.shown().isEmpty()) << m_alerts.shown().join('\n').toStdString();
 }
 
 TEST_F(SlideShowStart, AShowOnBetaSlidesStartsOnceTheyAreConverted)
@@ -854,7 +872,7 @@ TEST_F(SlideShowStart, AShowOnBetaSlidesStartsOnceTheyAreConverted)
     EXPECT_TRUE(lines.contains(QStringLiteral("SendBetaAddInSlideData()"))) << lines.join(' ').toStdString();
     EXPECT_FALSE(lines.contains(refreshed()));
     EXPECT_LT(lines.indexOf(QStringLiteral("SendBetaAddInSlideData()")), lines.indexOf(QStringLiteral("runSlideShow")));
-    EXPECT_TRUE(m_alerts.shown().isEmpty());
+    EXPECT_TRUE(m_alerts.shown().isEmpty()) << m_alerts.shown().join('\n').toStdString();
 }
 
 TEST_F(SlideShowStart, PresentationInformationDecidesHowTheSlidesAreRefreshed)
