@@ -545,6 +545,11 @@ protected:
         OLPowerPointPollingSession::sharedSession()->forgetPresentation();
         ASSERT_NO_FATAL_FAILURE(launch());
     }
+    void TearDown() override
+    {
+        spinFor(100); // an alert queued at the very end is answered here, not in the next test
+        PowerPointLaunch::TearDown();
+    }
     // The proxy's scripts: the session's write-back and drawing at a refresh's end are
     // left out (they come whenever its thread gets to them, and are its own tests' matter).
     QStringList log() const
@@ -729,7 +734,7 @@ TEST_F(SlideShowStart, ACancelledRefreshStartsNoShowWhenItsEndArrivesLate)
     EXPECT_TRUE(log().isEmpty()) << log().join(' ').toStdString();
     EXPECT_FALSE(proxy().slideShowRunning());
     EXPECT_FALSE(progress().isRunning());
-    EXPECT_TRUE(m_alerts.shown().isEmpty()); // the presenter cancelled it
+    EXPECT_TRUE(m_alerts.shown().isEmpty()) << m_alerts.shown().join(QLatin1Char('\n')).toStdString(); // the presenter cancelled it
 }
 
 TEST_F(SlideShowStart, StartingIsClearedWhenNoShowComes)
@@ -751,6 +756,8 @@ TEST_F(SlideShowStart, StartingIsClearedWhenNoShowComes)
     proxy().startSlideShow(false);
     EXPECT_TRUE(proxy().slideShowStarting());
     EXPECT_TRUE(waitFor([] { return !proxy().slideShowStarting() && !proxy().slideShowStartedFromToolbar(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !m_alerts.shown().isEmpty(); }));
+    EXPECT_EQ(m_alerts.shown(), QStringList{kNotStarted + kAddInDidNotAnswer});
 
     // And the end of the show clears it at once.
     proxy().startSlideShow(false);
