@@ -10,6 +10,7 @@
 #include "PowerPointSetup/OLPowerPointQuestionDefaults.h"
 #include "Polling/OLPowerPointPollingSession.h"
 #include "TaskPane/OLPollingSessionQuestionsSource.h"
+#include "TaskPane/OLQuestionPushQueue.h"
 #include "TaskPane/OLTaskPaneWindowController.h"
 #include "Toolbar/OLToolbarViewController.h"
 #include "PowerPointSetup/OLSharedLibraryCopy.h"
@@ -41,6 +42,7 @@
 #include "BVWebService/WebServices/SoftwareUpdates/OLSoftwareUpdater.h"
 #include "BVWebService/WebServices/Updates/OLServerProductVersion.h"
 #include "platform/OLConfiguration.h"
+#include "platform/OLLocalizedString.h"
 #include "platform/OLPreferences.h"
 #include "platform/OLQueue.h"
 
@@ -291,6 +293,9 @@ void AppDelegate::applicationWillTerminate()
     // Without PowerPoint nothing else was started.
     if (!m_running)
         return;
+    // The task pane's edits still queued reach PowerPoint before anything stops.
+    OLQuestionPushQueue::sharedQueue()->drain(
+        OLLocalizedString("Saving your changes to the slides…", "progress text at quit"));
     if (const auto server = OLPowerPointMessenger::sharedMessenger()->socketServer())
         server->stopServer();
     if (!m_analyticsLogging) {
