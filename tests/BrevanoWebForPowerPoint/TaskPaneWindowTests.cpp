@@ -570,13 +570,13 @@ TEST_F(TaskPaneWindowTest, TheDrainReturnsOnceEveryQueuedEditReachedPowerPointSh
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->objectName() == OLQuestionPushQueue::kDrainWindowName && w->isVisible()) {
                 windowSeen = true;
-                EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("progressText"))->text(), QStringLiteral("Saving your changes…"));
+                EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("progressText"))->text(), QStringLiteral("Saving your changes to the slides…"));
                 EXPECT_EQ(w->findChild<QProgressBar *>(QStringLiteral("progressBar"))->maximum(), 26); // the hold too
                 renderWindow(w, QStringLiteral("OLQuestionPushQueue-drain"));
             }
         held->release();
     });
-    OLQuestionPushQueue::sharedQueue()->drain(QStringLiteral("Saving your changes…"));
+    OLQuestionPushQueue::sharedQueue()->drain();
     EXPECT_TRUE(windowSeen);
     EXPECT_EQ(OLQuestionPushQueue::sharedQueue()->pending(), 0);
     int updates = 0;

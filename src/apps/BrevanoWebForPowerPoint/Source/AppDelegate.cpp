@@ -42,7 +42,6 @@
 #include "BVWebService/WebServices/SoftwareUpdates/OLSoftwareUpdater.h"
 #include "BVWebService/WebServices/Updates/OLServerProductVersion.h"
 #include "platform/OLConfiguration.h"
-#include "platform/OLLocalizedString.h"
 #include "platform/OLPreferences.h"
 #include "platform/OLQueue.h"
 
@@ -294,8 +293,7 @@ void AppDelegate::applicationWillTerminate()
     if (!m_running)
         return;
     // The task pane's edits still queued reach PowerPoint before anything stops.
-    OLQuestionPushQueue::sharedQueue()->drain(
-        OLLocalizedString("Saving your changes to the slides…", "progress text at quit"));
+    OLQuestionPushQueue::sharedQueue()->drain();
     if (const auto server = OLPowerPointMessenger::sharedMessenger()->socketServer())
         server->stopServer();
     if (!m_analyticsLogging) {

@@ -45,7 +45,7 @@ void OLQuestionPushQueue::waitForPushes()
     m_queue->sync([] {});
 }
 
-void OLQuestionPushQueue::drain(const QString &text)
+void OLQuestionPushQueue::drain()
 {
     if (m_pending.load() == 0)
         return;
@@ -71,7 +71,7 @@ void OLQuestionPushQueue::drain(const QString &text)
             auto *layout = new QVBoxLayout(window.get());
             layout->setContentsMargins(20, 16, 20, 16);
             layout->setSpacing(10);
-            auto *label = new QLabel(text, window.get());
+            auto *label = new QLabel(OLLocalizedString("Saving your changes to the slides…", "progress text"), window.get());
             label->setObjectName(QStringLiteral("progressText"));
             label->setTextFormat(Qt::PlainText);
             layout->addWidget(label);

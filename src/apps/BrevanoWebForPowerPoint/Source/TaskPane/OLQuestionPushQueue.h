@@ -30,8 +30,8 @@ public:
     void waitForPushes();
     // Main thread: returns once every push queued before the call has finished, running
     // the main loop meanwhile (without the presenter's input); a window with the pushes'
-    // progress and the text shows when it takes longer than kDrainWindowDelayMs.
-    void drain(const QString &text);
+    // progress shows when it takes longer than kDrainWindowDelayMs.
+    void drain();
 
     // Pushes queued and not yet finished.
     qint64 pending() const { return m_pending.load(); }

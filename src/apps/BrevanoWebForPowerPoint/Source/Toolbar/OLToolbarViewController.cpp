@@ -366,7 +366,7 @@ void OLToolbarViewController::signInOrOut()
         }
         // The presenter may leave once signed out: the task pane's edits reach PowerPoint first.
         QPointer<OLToolbarViewController> self(this);
-        OLQuestionPushQueue::sharedQueue()->drain(OLLocalizedString("Saving your changes to the slides…", "progress text"));
+        OLQuestionPushQueue::sharedQueue()->drain();
         if (self && signedIn())
             OLSignInController::signOut();
         return;
