@@ -442,6 +442,11 @@ TEST_F(SelectedQuestionsPushTest, TheResultSlidesChartTypeFollowsTheTagOfTheChos
                           {2, OLResultsChartType::pie},
                           {0, OLResultsChartType::vertical},
                           {7, OLResultsChartType::vertical}};
+    // Results left shown on the polling slide, as the setting already says.
+    auto settings = OLSettingsController::sharedInstance()->softwareSettings();
+    ASSERT_TRUE(settings);
+    const bool hideSetting = settings->resultSlideHidePollingSlideResults();
+    settings->setResultSlideHidePollingSlideResults(false);
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tag);
@@ -461,12 +466,14 @@ TEST_F(SelectedQuestionsPushTest, TheResultSlidesChartTypeFollowsTheTagOfTheChos
         const QString m = wire(mc->guid());
         EXPECT_EQ(sent(), (QStringList{"InsertResultSlide " + m, "UpdateResultSlideChart " + m}));
     }
+    settings->setResultSlideHidePollingSlideResults(hideSetting);
 }
 
 TEST_F(SelectedQuestionsPushTest, TheResultSlideIsInsertedAndDrawnBeforeTheChoiceIsSavedAndTheResultsHidden)
 {
     auto settings = OLSettingsController::sharedInstance()->softwareSettings();
     ASSERT_TRUE(settings);
+    const bool hideSetting = settings->resultSlideHidePollingSlideResults();
     settings->setResultSlideHidePollingSlideResults(false);
     auto mc = multipleChoice(1);
     mc->setShowResults(OLShowResultsType::duringPolling);
@@ -488,6 +495,7 @@ TEST_F(SelectedQuestionsPushTest, TheResultSlideIsInsertedAndDrawnBeforeTheChoic
     EXPECT_TRUE(settings->resultSlideHidePollingSlideResults());
     EXPECT_EQ(mc->showResults(), OLShowResultsType::hide);
     EXPECT_FALSE(mc->showResultsValue());
+    settings->setResultSlideHidePollingSlideResults(hideSetting);
 }
 
 TEST_F(SelectedQuestionsPushTest, ARefreshReadsTheSlidesOnlyAfterTheEditsQueuedBeforeIt)

@@ -619,11 +619,10 @@ TEST_F(TaskPaneWindowTest, TheColoursGoToTheSlidesTheDialogWasOpenedForWhenTheSe
     EXPECT_TRUE(sent.filter(wire(b->guid())).isEmpty()) << sent.join(' ').toStdString();
 }
 
-TEST_F(TaskPaneWindowTest, WithAddInEventsTheResultSlideButtonOffersTheRemovalAfterAnInsert)
+TEST_F(TaskPaneWindowTest, AfterAnInsertTheResultSlideButtonOffersTheRemoval)
 {
-    // An add-in that reports its events sends no selection after the dialog closes.
-    ASSERT_TRUE(m_control.post(QStringLiteral("events"), {{QStringLiteral("supported"), true}}).value(QStringLiteral("ok")).toBool());
-    ASSERT_TRUE(waitFor([] { return OLPowerPointProxy::sharedProxy()->eventsSupported(); }, 10000));
+    // An add-in that reports its events sends no new selection after the dialog: the page
+    // cannot count on one (none has arrived when the click returns).
     auto mc = multipleChoice(1);
     deckWith({mc});
     select({mc->guid()});
@@ -674,6 +673,7 @@ TEST_F(TaskPaneWindowTest, NegativeValuesAreTypedWhereTheyAreValid)
         nr->setNumericScoringMethod(c.method);
         deckWith({nr});
         select({nr->guid()});
+        macros();
         typeKeys(child<QLineEdit>(c.field), c.typed);
         EXPECT_EQ(child<QLineEdit>(c.field)->text(), c.typed);
         EXPECT_EQ(nr->correctValue(), c.correct);

@@ -42,6 +42,12 @@ void OLQuestionPushQueue::waitForPushes()
 {
     if (m_queue->isCurrent())
         return;
+    // A push may need the main thread (the insert dialog's settings): the main thread
+    // waits with its loop running.
+    if (OLQueue::isMainThread()) {
+        drain();
+        return;
+    }
     m_queue->sync([] {});
 }
 

@@ -25,8 +25,8 @@ public:
     // Runs fn on the queue once every push queued before it has finished; fn is no push
     // of its own (it is not counted in the progress).
     void afterPushes(std::function<void()> fn);
-    // Off the main thread: returns once every push queued before the call has finished.
-    // On the queue itself it returns at once (its earlier pushes have run).
+    // Returns once every push queued before the call has finished (on the main thread as
+    // drain() does). On the queue itself it returns at once (its earlier pushes have run).
     void waitForPushes();
     // Main thread: returns once every push queued before the call has finished, running
     // the main loop meanwhile (without the presenter's input); a window with the pushes'
