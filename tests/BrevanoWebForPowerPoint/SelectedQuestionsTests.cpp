@@ -404,14 +404,25 @@ TEST_F(SelectedQuestionsPushTest, TheInsertDialogRecordsTheSlideThenHasPowerPoin
     // The presenter's hand on the modal dialog: pick a chart type, then press a button.
     auto pressWhenShown = [](int chartIndex, const char *button) {
         QTimer::singleShot(0, [=] {
-            ASSERT_TRUE(waitFor([] { return QApplication::activeModalWidget() != nullptr; }));
-            QWidget *dialog = QApplication::activeModalWidget();
-            EXPECT_EQ(dialog->objectName(), QStringLiteral("addResultSlideWindow"));
-            dialog->findChild<QComboBox *>(QStringLiteral("chartTypePopUpButton"))->setCurrentIndex(chartIndex);
-            dialog->findChild<QCheckBox *>(QStringLiteral("hideResultsCheckBox"))->setChecked(true);
+            // Found by name: another window that is still closing may be the active modal one.
+            auto shownDialog = [] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (w->objectName() == QLatin1String("addResultSlideWindow") && w->isVisible())
+                        return w;
+                return static_cast<QWidget *>(nullptr);
+            };
+            ASSERT_TRUE(waitFor([&] { return shownDialog() != nullptr; }));
+            QWidget *dialog = shownDialog();
+            EXPECT_TRUE(dialog->isModal() || dialog->windowModality() != Qt::NonModal);
+            auto *chartType = dialog->findChild<QComboBox *>(QStringLiteral("chartTypePopUpButton"));
+            auto *hide = dialog->findChild<QCheckBox *>(QStringLiteral("hideResultsCheckBox"));
+            auto *press = dialog->findChild<QPushButton *>(QString::fromLatin1(button));
+            ASSERT_TRUE(chartType && hide && press);
+            chartType->setCurrentIndex(chartIndex);
+            hide->setChecked(true);
             dialog->adjustSize();
             renderWindow(dialog, QStringLiteral("OLAddResultSlideWindowController"));
-            dialog->findChild<QPushButton *>(QString::fromLatin1(button))->click();
+            press->click();
         });
     };
 

@@ -598,6 +598,7 @@ TEST_F(ToolbarOnPowerPoint, TheRefreshAndTheSignOutWaitForTheTaskPanesEditsQueue
         // The two edits reached PowerPoint first.
         EXPECT_EQ(names().mid(0, 2), (QStringList{"UpdateQuestionXML", "UpdateQuestionXML"})) << names().join(' ').toStdString();
     }
+    ASSERT_TRUE(waitFor([&] { return !progress().window()->isVisible(); }));
 }
 
 TEST_F(ToolbarOnPowerPoint, OnlyTheToolbarsOwnEchoEndsItsRefresh)

@@ -237,9 +237,8 @@ void OLToolbarAddSlideMenuController::insertHotSpotSlide(const QString &chosenFi
     auto question = std::make_shared<OLHotSpotQuestion>();
     question->setChartType(OLResultsChartType::vertical);
     question->setText(defaultQuestionText());
-    // The question names the file the presenter chose, the slide gets the converted copy:
-    // at polling time the Redoziv points the image at the slide's own picture, so this
-    // name is only ever read by people.
+    // The question keeps the name of the file the presenter chose; the slide gets the
+    // converted copy. Before any upload the Redoziv points the image at the slide's picture.
     auto image = std::make_shared<OLHotSpotImage>();
     image->setPath(QFileInfo(chosenFile).fileName());
     question->setImage(image);
