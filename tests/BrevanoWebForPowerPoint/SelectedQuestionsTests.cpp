@@ -340,6 +340,8 @@ TEST_F(SelectedQuestionsPushTest, LoneQuestionsRefreshTheirChartOnlyWhenColoured
     // One chart: addChart sends no question XML; two questions: nothing.
     selectionOf({mc, other}, proxy())->addChart();
     EXPECT_EQ(sent(), QStringList{});
+    // The chart the presenter's setting names: vertical bars here, whatever an earlier test left.
+    OLSettingsController::sharedInstance()->softwareSettings()->setChartType(OLResultsChartType::vertical);
     selectionOf({other}, proxy())->addChart();
     EXPECT_EQ(sent(), QStringList{"AddChart " + wire(other->guid())});
 }

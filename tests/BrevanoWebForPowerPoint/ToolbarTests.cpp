@@ -499,6 +499,9 @@ protected:
                                   questionSlide(kGuid2, QStringLiteral("Steady?")), QJsonObject{{"title", "No question here"}}}},
             {"currentSlide", 2}};
         ASSERT_TRUE(powerPointControl.post(QStringLiteral("deck"), deck).value("ok").toBool());
+        // The session knows only this deck's questions: questions an earlier test filed
+        // would be written back by the refresh.
+        OLPowerPointPollingSession::sharedSession()->clearQuestions();
         ASSERT_TRUE(waitFor([] { return OLRunningApplicationExtensions::isCompatiblePowerPointRunning(); }, 10000));
         ASSERT_TRUE(proxy().launchPowerPoint());
         ASSERT_TRUE(waitFor([] { return OLChartGenerator::sharedGenerator()->schemeChartColors().size() == 10; }, 10000));
