@@ -13,6 +13,7 @@
 #include "PowerPointSetup/OLAddInMacro.h"
 #include "PowerPointSetup/OLPowerPointNotifications.h"
 #include "PowerPointSetup/OLPowerPointProxy.h"
+#include "Redoziv/OLRedozivViewController.h"
 #include "Redoziv/OLRedozivWindowController.h"
 #include "Toolbar/OLToolbarAddSlideMenuController.h"
 #include "Toolbar/OLToolbarViewController.h"
@@ -652,6 +653,45 @@ TEST_F(ToolbarOnPowerPoint, ASlideShowHidesTheToolbarBehindTheRedozivUntilItEnds
     toolbar->mobileResponsesWindowController()->close();
     notify(kMobileResponseConnectionCancelled);
     EXPECT_TRUE(waitFor([&] { return log().count(QStringLiteral("activate")) == 2; }, 10000)) << log().join(' ').toStdString();
+    ASSERT_TRUE(powerPointControl.post(QStringLiteral("show/end")).value("ok").toBool());
+    ASSERT_TRUE(waitFor([&] { return main->window()->isVisible() && !toolbar->redozivWindowController(); }, 10000));
+}
+
+// The Redoziv's session button opens the session window as the toolbar's does: on the
+// course choice without a session, on the status pane once one is connected.
+TEST_F(ToolbarOnPowerPoint, TheRedozivsSessionButtonOpensTheSessionWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAndTell());
+    // Simulated polling: the show's start opens no session window by itself.
+    toolbar->pollingModePopUpButton()->selectItemWithTag(1);
+    clickSoon(toolbar->slideShowButton());
+    ASSERT_TRUE(waitFor([&] { return toolbar->redozivWindowController() && proxy().slideShowRunning(); }, 20000))
+        << log().join(' ').toStdString();
+    OLRedozivViewController *redoziv = toolbar->redozivWindowController()->contentViewController();
+    ASSERT_TRUE(redoziv);
+    ASSERT_FALSE(toolbar->mobileResponsesWindowController());
+    redoziv->mobileResponsesButton()->click();
+    ASSERT_TRUE(waitFor([&] {
+        return toolbar->mobileResponsesWindowController() && toolbar->mobileResponsesWindowController()->window()->isVisible();
+    }));
+    auto *container = qobject_cast<OLMobileResponsesContainerViewController *>(
+        toolbar->mobileResponsesWindowController()->contentViewController());
+    ASSERT_TRUE(container);
+    EXPECT_FALSE(container->statusViewController());
+    toolbar->mobileResponsesWindowController()->close();
+
+    const auto service = OLMobileResponsesWebService::sharedInstance();
+    OLPXSession session;
+    session.sessionId = QStringLiteral("123456");
+    session.pollingSessionId = QStringLiteral("ps-9");
+    service->setCurrentSession(session);
+    service->setConnected(true);
+    redoziv->mobileResponsesButton()->click();
+    ASSERT_TRUE(waitFor([&] { return toolbar->mobileResponsesWindowController()->window()->isVisible(); }));
+    EXPECT_TRUE(waitFor([&] { return container->statusViewController() != nullptr; }));
+    toolbar->mobileResponsesWindowController()->close();
+    service->setConnected(false);
+    service->setCurrentSession(std::nullopt);
     ASSERT_TRUE(powerPointControl.post(QStringLiteral("show/end")).value("ok").toBool());
     ASSERT_TRUE(waitFor([&] { return main->window()->isVisible() && !toolbar->redozivWindowController(); }, 10000));
 }

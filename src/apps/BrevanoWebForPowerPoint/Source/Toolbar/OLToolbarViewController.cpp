@@ -7,6 +7,7 @@
 #include "PowerPointSetup/OLPowerPointMonitor.h"
 #include "PowerPointSetup/OLPowerPointNotifications.h"
 #include "PowerPointSetup/OLPowerPointProxy.h"
+#include "Redoziv/OLRedozivViewController.h"
 #include "Redoziv/OLRedozivWindowController.h"
 #include "Toolbar/OLToolbarAddSlideMenuController.h"
 #include "Toolbar/OLToolbarImages.h"
@@ -53,6 +54,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -235,8 +237,36 @@ void OLToolbarViewController::viewWillAppear()
     if (m_updatedWindow)
         return;
     m_updatedWindow = true;
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        window()->move(screen->availableGeometry().topLeft());
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // The position is asked for explicitly: a move() to where Qt already has the window
+    // sends none, and the window manager would place it. Before the window manager has
+    // framed the window its frame is unknown, so the client lands there; once the frame
+    // is known the window is moved once more, frame first.
+    m_placementCorner = screen->availableGeometry().topLeft();
+    if (QWindow *handle = window()->windowHandle())
+        handle->setFramePosition(m_placementCorner);
+    else
+        window()->move(m_placementCorner);
+    m_placingFrame = true;
+    window()->installEventFilter(this);
+}
+
+bool OLToolbarViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_placingFrame && watched == window()
+        && (event->type() == QEvent::Move || event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose)) {
+        const QRect frame = window()->frameGeometry();
+        // Without a frame (no window manager, the offscreen platform) the client is the frame.
+        if (frame != window()->geometry()) {
+            m_placingFrame = false;
+            window()->removeEventFilter(this);
+            if (frame.topLeft() != m_placementCorner)
+                window()->move(m_placementCorner);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void OLToolbarViewController::setAddSlideMenu(QMenu *menu)
@@ -326,11 +356,7 @@ void OLToolbarViewController::buttonClicked(QObject *sender)
     } else if (sender == m_refreshButton) {
         refreshSlides();
     } else if (sender == m_mobileResponsesButton) {
-        showMobileResponses();
-        if (OLMobileResponsesWebService::sharedInstance()->connected()) {
-            if (OLMobileResponsesContainerViewController *container = mobileResponsesContainer())
-                container->showStatus();
-        }
+        showSessionInformation();
     } else if (sender == m_saveButton) {
         saveSession();
     } else if (sender == m_slideShowButton) {
@@ -438,6 +464,16 @@ OLMobileResponsesContainerViewController *OLToolbarViewController::mobileRespons
     if (!m_mobileResponsesWindowController)
         return nullptr;
     return qobject_cast<OLMobileResponsesContainerViewController *>(m_mobileResponsesWindowController->contentViewController());
+}
+
+// The toolbar's session button and the Redoziv's open the same window the same way.
+void OLToolbarViewController::showSessionInformation()
+{
+    showMobileResponses();
+    if (OLMobileResponsesWebService::sharedInstance()->connected()) {
+        if (OLMobileResponsesContainerViewController *container = mobileResponsesContainer())
+            container->showStatus();
+    }
 }
 
 void OLToolbarViewController::showMobileResponses()
@@ -551,6 +587,8 @@ void OLToolbarViewController::slideShowStarted()
     if (m_redozivWindowController)
         m_redozivWindowController->close();
     m_redozivWindowController = std::make_unique<OLRedozivWindowController>();
+    if (OLRedozivViewController *redoziv = m_redozivWindowController->contentViewController())
+        connect(redoziv, &OLRedozivViewController::mobileResponsesRequested, this, &OLToolbarViewController::showSessionInformation);
     m_redozivWindowController->showWindow();
     OLAnalyticsReporter::sharedReporter()->startPollingSession();
 

@@ -85,6 +85,8 @@ public:
     void showPreferences(std::optional<OLSettingsTab> selectedTab = std::nullopt);
     void showSignIn();
     void showMobileResponses();
+    // The session window, on its status pane while a session is connected.
+    void showSessionInformation();
     void updateButtonStates();
     void updateReceiverButtonState();
     void updateSaveButtonText();
@@ -97,6 +99,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildView();
@@ -141,6 +144,9 @@ private:
     QPointer<QWidget> m_helpWindow;
     QPointer<QWidget> m_aboutWindow;
     bool m_updatedWindow = false;
+    // The first placement waits for the window manager's frame to put the frame in the corner.
+    bool m_placingFrame = false;
+    QPoint m_placementCorner;
     bool m_refreshing = false;
     QImage m_receiverConnectedImage;
     QImage m_receiverDisconnectedImage;
