@@ -85,7 +85,7 @@ TEST_P(AddInWindowsOnDisplay, TheToolbarSitsTopLeftAndPowerPointsWindowGoesBelow
     const QRect first = GetParam().monitors.isEmpty() ? QRect(QPoint(0, 0), display.screenSize()) : GetParam().monitors.first();
     EXPECT_TRUE(waitFor([&] { return display.frameGeometry(toolbar).topLeft() == first.topLeft(); }, 10000))
         << "toolbar frame at " << describe(display.frameGeometry(toolbar)).toStdString() << ", first screen "
-        << describe(first).toStdString();
+        << describe(first).toStdString() << program.diagnostics();
 
     QJsonArray bounds;
     ASSERT_TRUE(waitFor(

@@ -483,6 +483,8 @@ protected:
         Toolbar::SetUp();
         if (HasFatalFailure())
             return;
+        // The questions are this deck's alone, whatever ran before in this process.
+        OLPowerPointPollingSession::sharedSession()->clearQuestions();
         usePowerPointBundle();
         const auto settings = OLSettingsController::sharedInstance();
         QTcpServer probe;

@@ -196,6 +196,8 @@ void OLToolbarViewController::buildView()
 
 void OLToolbarViewController::viewDidLoad()
 {
+    m_placementTimer.setInterval(50);
+    connect(&m_placementTimer, &QTimer::timeout, this, &OLToolbarViewController::checkFramePlacement);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, OLColor::customViewBackground());
@@ -243,7 +245,8 @@ void OLToolbarViewController::viewWillAppear()
     // The position is asked for explicitly: a move() to where Qt already has the window
     // sends none, and the window manager would place it. Before the window manager has
     // framed the window its frame is unknown, so the client lands there; once the frame
-    // is known the window is moved once more, frame first.
+    // is known (no event tells, so it is looked at for a short while) the window is moved
+    // once more, frame first.
     m_placementCorner = screen->availableGeometry().topLeft();
     if (QWindow *handle = window()->windowHandle())
         handle->setFramePosition(m_placementCorner);
@@ -251,20 +254,42 @@ void OLToolbarViewController::viewWillAppear()
         window()->move(m_placementCorner);
     m_placingFrame = true;
     window()->installEventFilter(this);
+    m_placementChecks = 0;
+    m_placementTimer.start();
+}
+
+void OLToolbarViewController::checkFramePlacement()
+{
+    if (!m_placingFrame || !window()->isVisible() || ++m_placementChecks > kPlacementChecks) {
+        stopFramePlacement();
+        return;
+    }
+    const QRect frame = window()->frameGeometry();
+    // Without a frame (no window manager yet, or none at all) the client is the frame.
+    if (frame == window()->geometry())
+        return;
+    stopFramePlacement();
+    // Only the client in the corner with its frame outside is corrected; a window somewhere
+    // else was moved on purpose.
+    if (window()->geometry().topLeft() == m_placementCorner && frame.topLeft() != m_placementCorner)
+        window()->move(m_placementCorner);
+}
+
+void OLToolbarViewController::stopFramePlacement()
+{
+    m_placingFrame = false;
+    m_placementTimer.stop();
+    window()->removeEventFilter(this);
 }
 
 bool OLToolbarViewController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_placingFrame && watched == window()
-        && (event->type() == QEvent::Move || event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose)) {
-        const QRect frame = window()->frameGeometry();
-        // Without a frame (no window manager, the offscreen platform) the client is the frame.
-        if (frame != window()->geometry()) {
-            m_placingFrame = false;
-            window()->removeEventFilter(this);
-            if (frame.topLeft() != m_placementCorner)
-                window()->move(m_placementCorner);
-        }
+    if (m_placingFrame && watched == window()) {
+        // Hidden first, the window is placed by whoever shows it again.
+        if (event->type() == QEvent::Hide)
+            stopFramePlacement();
+        else if (event->type() == QEvent::Move || event->type() == QEvent::Expose)
+            checkFramePlacement();
     }
     return QWidget::eventFilter(watched, event);
 }

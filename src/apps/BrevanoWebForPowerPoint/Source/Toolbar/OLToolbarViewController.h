@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -145,8 +146,13 @@ private:
     QPointer<QWidget> m_aboutWindow;
     bool m_updatedWindow = false;
     // The first placement waits for the window manager's frame to put the frame in the corner.
+    void checkFramePlacement();
+    void stopFramePlacement();
+    static constexpr int kPlacementChecks = 60;
     bool m_placingFrame = false;
+    int m_placementChecks = 0;
     QPoint m_placementCorner;
+    QTimer m_placementTimer;
     bool m_refreshing = false;
     QImage m_receiverConnectedImage;
     QImage m_receiverDisconnectedImage;
