@@ -56,6 +56,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -460,6 +461,19 @@ TEST_F(Toolbar, ANewSessionStartsOrStopsTheClickerLinkOnlyWhenItDiffersFromTheSe
     EXPECT_TRUE(clikra->clikraLauncher()->hasClikraProcess());
     EXPECT_EQ(helper.info("pid"), pid) << "the same helper runs on";
 
+    // The helper is up but could not join the hosted session: it runs, and a new session
+    // starts no second link (the clicker alert offers the rejoin).
+    QTcpSocket helperControl;
+    helperControl.connectToHost(QHostAddress::LocalHost, quint16(helper.info("control")));
+    ASSERT_TRUE(waitFor([&] { return helperControl.state() == QAbstractSocket::ConnectedState; }, 5000));
+    helperControl.write("status JOIN_REJECTED\n");
+    ASSERT_TRUE(waitFor([&] { return clikra->state() == OLClikraState::mobileResponsesDisconnected; }, 10000));
+    notify(kMobileResponseSessionCreated);
+    EXPECT_EQ(starts(), 1) << "the helper that could not join is running";
+    EXPECT_EQ(clikra->state(), OLClikraState::mobileResponsesDisconnected);
+    EXPECT_EQ(helper.info("pid"), pid);
+
+    // Not wanted, it is stopped like a connected one.
     software->setSupportsClickers(false);
     notify(kMobileResponseSessionCreated);
     EXPECT_EQ(clikra->state(), OLClikraState::disconnected);

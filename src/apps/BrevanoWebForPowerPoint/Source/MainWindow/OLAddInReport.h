@@ -4,10 +4,14 @@
 #include <QString>
 #include <QTimer>
 
+class QWidget;
+
 #include <cstdio>
 
 // Without a display nobody sees the toolbar: this writes the program's state, one line
-// each time it changes ("Brevano web for PowerPoint: ..."), on the standard output.
+// each time it changes ("Brevano web for PowerPoint: ..."), on the standard output. A
+// modal window, which nobody could answer, is written out too and ends the program with
+// an error.
 class OLAddInReport : public QObject {
     Q_OBJECT
 public:
@@ -17,9 +21,16 @@ public:
     static QString describe();
 
     void check();
+    // A modal window came up: the program ends with an error.
+    bool failed() const { return m_failed; }
+    // The modal window that waits for an answer (not the progress window), or null.
+    static QWidget *waitingModalWindow();
+    // A window's title, texts and buttons, as one line.
+    static QString describeWindow(const QWidget *window);
 
 private:
     FILE *m_out;
     QTimer m_timer;
     QString m_last;
+    bool m_failed = false;
 };

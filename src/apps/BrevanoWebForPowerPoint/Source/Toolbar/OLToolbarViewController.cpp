@@ -357,7 +357,10 @@ void OLToolbarViewController::notificationCallback(const OLNotification &notific
         OLAnalyticsReporter::sharedReporter()->logMobileResponseInfoToCurrentSession();
         const auto clikra = OLClikraController::sharedController();
         const OLClikraState state = clikra->state();
-        const bool running = state == OLClikraState::connected || state == OLClikraState::connecting;
+        // A helper that could not join the hosted session still runs: the clicker alert
+        // offers its rejoin, and a restart would only start it again.
+        const bool running = state == OLClikraState::connected || state == OLClikraState::connecting
+                             || state == OLClikraState::mobileResponsesDisconnected;
         const bool wanted = OLSettingsController::sharedInstance()->softwareSettings()->supportsClickers();
         if (wanted && !running)
             clikra->startClikra();
