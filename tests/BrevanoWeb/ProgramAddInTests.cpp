@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QHostAddress>
 #include <QScreen>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QUrlQuery>
 
@@ -344,6 +345,24 @@ TEST_F(AddInProgram, AClickerLinkThatCannotStartIsReported)
         ASSERT_TRUE(program.terminate()) << program.diagnostics();
         EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
     }
+}
+
+// Unattended (as scripts/run runs it offscreen), the same alert is not waited on: the
+// program prints what it says and ends with an error.
+TEST_F(AddInProgram, UnattendedAModalAlertIsPrintedAndEndsTheProgramWithAnError)
+{
+    installPowerPoint();
+    OLSettingsController::sharedInstance()->softwareSettings()->setSupportsClickers(true);
+    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+    program.environment().insert(QStringLiteral("BREVANO_UNATTENDED"), QStringLiteral("1"));
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    ASSERT_TRUE(program.waitForExit(kWaitMs)) << program.diagnostics();
+    EXPECT_EQ(program.exitCode(), 1) << program.diagnostics();
+    EXPECT_TRUE(program.output().contains(
+        QRegularExpression(QStringLiteral("^Brevano web for PowerPoint: modal window AlertWindow waits for an answer: .*"
+                                          "Clikra client not found.*\\[Ok\\]"),
+                           QRegularExpression::MultilineOption)))
+        << program.diagnostics();
 }
 
 #if defined(BV_OSASCRIPT_STANDIN) && defined(BV_POWERPOINT_BUNDLE)

@@ -13,7 +13,8 @@
 
 #include <QStringList>
 
-OLAddInReport::OLAddInReport(FILE *out, QObject *parent) : QObject(parent), m_out(out)
+OLAddInReport::OLAddInReport(FILE *out, QObject *parent)
+    : QObject(parent), m_out(out), m_endAtModalWindow(qEnvironmentVariableIntValue(kUnattendedVariable) == 1)
 {
     m_timer.setInterval(200);
     connect(&m_timer, &QTimer::timeout, this, &OLAddInReport::check);
@@ -61,7 +62,7 @@ void OLAddInReport::check()
 {
     // Nobody answers a modal window here: it is reported, closed, and the program ends
     // with an error instead of waiting for ever.
-    if (QWidget *modal = waitingModalWindow(); modal && !m_failed) {
+    if (QWidget *modal = m_endAtModalWindow ? waitingModalWindow() : nullptr; modal && !m_failed) {
         m_failed = true;
         std::fprintf(m_out, "Brevano web for PowerPoint: modal window %s waits for an answer: %s\n",
                      qPrintable(modal->objectName()), qPrintable(describeWindow(modal)));

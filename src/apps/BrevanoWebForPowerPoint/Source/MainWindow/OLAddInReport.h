@@ -9,12 +9,14 @@ class QWidget;
 #include <cstdio>
 
 // Without a display nobody sees the toolbar: this writes the program's state, one line
-// each time it changes ("Brevano web for PowerPoint: ..."), on the standard output. A
-// modal window, which nobody could answer, is written out too and ends the program with
-// an error.
+// each time it changes ("Brevano web for PowerPoint: ..."), on the standard output. Run
+// unattended (BREVANO_UNATTENDED=1, as scripts/run does), a modal window, which nobody
+// could answer, is written out too and ends the program with an error.
 class OLAddInReport : public QObject {
     Q_OBJECT
 public:
+    static constexpr const char *kUnattendedVariable = "BREVANO_UNATTENDED";
+
     explicit OLAddInReport(FILE *out = stdout, QObject *parent = nullptr);
 
     // The state now, as one line.
@@ -32,5 +34,6 @@ private:
     FILE *m_out;
     QTimer m_timer;
     QString m_last;
+    bool m_endAtModalWindow;
     bool m_failed = false;
 };
