@@ -616,6 +616,15 @@ protected:
         ASSERT_TRUE(waitFor([&] { return proxy->slideShowRunning() && !proxy->slideShowRefreshActive(); }, 15000));
         spinFor(200);
     }
+    // The bar on a PowerPoint proxy of its own that never heard the add-in's events (the
+    // application's proxy keeps them once heard, and the set-up heard them).
+    void useProxyWithoutEvents()
+    {
+        auto proxy = std::make_shared<OLPowerPointProxy>();
+        ASSERT_FALSE(proxy->eventsSupported());
+        m_windowController = std::make_unique<OLRedozivWindowController>(m_session, proxy);
+        bar = m_windowController->contentViewController();
+    }
     QJsonArray macros(const QString &name)
     {
         QJsonArray found;
@@ -694,24 +703,54 @@ TEST_F(RedozivShowTest, AQuestionSlideWithoutResultsOpensPollingByItselfAndTheCo
 
 TEST_F(RedozivShowTest, AClickWithoutSlideEventsAsksPowerPointForTheSlideFirst)
 {
-    // An add-in without events: the proxy holds no slide, so the bar asks for it.
+    // An add-in that never said it sends events: a proxy of the bar's own, which holds no
+    // slide, so the bar asks PowerPoint for it and opens the poll from the echo.
+    useProxyWithoutEvents();
     m_windowController->showWindow();
-    ASSERT_TRUE(m_control.post("events", QJsonObject{{"supported", false}})["ok"].toBool());
     ASSERT_TRUE(m_control.post("deck", QJsonObject{{"currentSlide", 2}})["ok"].toBool());
-    if (!OLPowerPointProxy::sharedProxy()->eventsSupported()) {
-        bar->pollingButton()->click();
-        ASSERT_TRUE(waitFor([&] { return m_session->polling(); }, 10000));
-        const QJsonArray asked = macros("SendCurrentSlideInfo");
-        ASSERT_FALSE(asked.isEmpty());
-        EXPECT_EQ(asked[0]["parameters"].toArray(), (QJsonArray{"OLSlideActionOpenPolling"}));
-        EXPECT_FALSE(macros("SendSelectedSlides").isEmpty());
-        return;
-    }
-    // The proxy keeps the events it once heard of: the reported slide is used directly.
+    bar->pollingButton()->click();
+    ASSERT_TRUE(waitFor([&] { return m_session->polling(); }, 10000));
+    const QJsonArray asked = macros("SendCurrentSlideInfo");
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0]["parameters"].toArray(), (QJsonArray{"OLSlideActionOpenPolling"}));
+    // The echo may come before the second macro has run.
+    EXPECT_TRUE(waitFor([&] { return macros("SendSelectedSlides").size() == 1; }, 5000));
+    EXPECT_EQ(m_session->currentlyPolledQuestion() ? m_session->currentlyPolledQuestion()->guid() : QString(), kChoice);
+    m_session->closePolling();
+    ASSERT_TRUE(waitFor([&] { return !m_session->polling(); }, 5000));
+
+    // With the application's proxy, which heard of the events: the reported slide is used
+    // directly.
+    m_control.send("POST", "log/clear");
+    m_windowController = std::make_unique<OLRedozivWindowController>(m_session);
+    bar = m_windowController->contentViewController();
+    m_windowController->showWindow();
     report(slide(kChoice, OLSlideType::multipleChoice));
     bar->pollingButton()->click();
     ASSERT_TRUE(waitFor([&] { return m_session->polling(); }, 10000));
     EXPECT_TRUE(macros("SendCurrentSlideInfo").isEmpty());
+}
+
+// Without events the countdown button asks PowerPoint for the slide; the echo adds the
+// countdown to that slide's question, and the button stays usable (no event would tell
+// it of the next slide).
+TEST_F(RedozivShowTest, WithoutSlideEventsTheCountdownButtonAsksForTheSlideAndItsEchoAddsIt)
+{
+    useProxyWithoutEvents();
+    m_windowController->showWindow();
+    ASSERT_TRUE(m_control.post("deck", QJsonObject{{"currentSlide", 2}})["ok"].toBool());
+    software()->setCountdownTime(35);
+    ASSERT_FALSE(m_session->questionHasCountdownTimer(kChoice));
+    bar->countdownTimerButton()->click();
+    EXPECT_TRUE(bar->countdownTimerButton()->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return m_session->questionHasCountdownTimer(kChoice); }, 10000));
+    EXPECT_EQ(m_session->question(kChoice)->countdownTime(), 35);
+    const QJsonArray asked = macros("SendCurrentSlideInfo");
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0]["parameters"].toArray(), (QJsonArray{"OLSlideActionAddCountdownTimer"}));
+    // The echo may come before the second macro has run.
+    EXPECT_TRUE(waitFor([&] { return macros("SendSelectedSlides").size() == 1; }, 5000));
+    EXPECT_FALSE(m_session->polling()) << "adding a countdown opens no poll";
 }
 
 TEST_F(RedozivShowTest, TheCountdownButtonAddsACountdownOnceToTheReportedSlide)
