@@ -12,6 +12,10 @@
 #include "PowerPointSetup/OLPowerPointMessenger.h"
 #include "PowerPointSetup/OLPowerPointNotifications.h"
 #include "PowerPointSetup/OLPowerPointProxy.h"
+#include "BVAnalytics/Analytics/OLAnalyticsContainer.h"
+#include "BVAnalytics/Analytics/OLAnalyticsPolledSlideInfoRecord.h"
+#include "BVAnalytics/Analytics/OLAnalyticsPollingSessionRecord.h"
+#include "BVAnalytics/Analytics/OLAnalyticsReporter.h"
 #include "Redoziv/OLConnectionInfoViewController.h"
 #include "Redoziv/OLCountdownViewController.h"
 #include "Redoziv/OLCustomQuestionWindowController.h"
@@ -71,6 +75,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -796,6 +801,61 @@ TEST_F(RedozivShowTest, ACustomQuestionIsInsertedAsASlideOfThePresentation)
     EXPECT_TRUE(found);
 }
 
+// What the bar counts for the run's analytics: every slide the show presents (result and
+// unsupported slides besides), a repoll, a custom question inserted, a change to a running
+// countdown.
+TEST_F(RedozivShowTest, TheShowsSlidesRepollsInsertsAndCountdownChangesAreCounted)
+{
+    auto reporter = std::make_shared<OLAnalyticsReporter>();
+    OLAnalyticsReporter::setSharedReporter(reporter);
+    const auto unset = qScopeGuard([] { OLAnalyticsReporter::setSharedReporter(nullptr); });
+    reporter->startPollingSession();
+    const auto record = reporter->currentAnalyticsContainer()->pollingSessions().value(0);
+    ASSERT_TRUE(record);
+    m_windowController->showWindow();
+
+    report(slide(QString(), OLSlideType::powerPoint));
+    report(slide(QStringLiteral("9f8fad5b-d9cb-469f-a165-70867728950e"), OLSlideType::multiChoiceResultSlide));
+    report(slide(QString(), OLSlideType::unknown));
+    report(slide(kChoice, OLSlideType::multipleChoice));
+    EXPECT_TRUE(waitFor([&] { return record->slideCount() == 4; }, 5000)) << record->slideCount();
+    EXPECT_EQ(record->resultSlidesShown(), 1);
+    EXPECT_EQ(record->unsupportedSlideCount(), 1);
+
+    software()->setCustomQuestions(std::nullopt);
+    bar->updateRecentCustomQuestionMenu();
+    bar->addSlideButton()->click();
+    auto *window = bar->customQuestionWindowController();
+    ASSERT_NE(window, nullptr);
+    window->selectTag(OLCustomQuestionWindowController::multipleChoice);
+    window->questionTextView()->setPlainText(QStringLiteral("Best season?"));
+    window->answerTextView()->setPlainText(QStringLiteral("Spring\nSummer"));
+    window->insertButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !macros("AddSlide").isEmpty(); }, 10000));
+    EXPECT_TRUE(waitFor([&] { return record->customQuestionInserts() == 1; }, 5000)) << record->customQuestionInserts();
+    // A countdown on the question, its poll opened and the countdown paused: a change.
+    bar->countdownTimerButton()->click();
+    drainQueue();
+    ASSERT_TRUE(m_session->questionHasCountdownTimer(kChoice));
+    bar->pollingButton()->click();
+    ASSERT_TRUE(waitFor([&] { return m_session->polling(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return bar->countdownViewController() && !bar->countdownView()->isHidden(); }, 5000));
+    const auto polled = reporter->currentAnalyticsContainer()->polledSlides().value(0);
+    ASSERT_TRUE(polled);
+    const qint64 modified = polled->countdownModified();
+    bar->countdownViewController()->playPauseButton()->click();
+    EXPECT_EQ(polled->countdownModified(), modified + 1);
+    bar->pollingButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !m_session->polling() && bar->repollButton()->isEnabled(); }, 10000));
+
+    bar->repollButton()->click();
+    EXPECT_EQ(record->repollClicks(), 1);
+    ASSERT_TRUE(waitFor([&] { return m_session->polling() && bar->pollingButton()->isEnabled(); }, 10000));
+    bar->pollingButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !m_session->polling(); }, 10000));
+
+}
+
 TEST_F(RedozivShowTest, FailedOpensAlertOnlyWhenAskedAndAlwaysGiveTheButtonsBack)
 {
     OLClock::setScale(0.2);
@@ -904,6 +964,28 @@ TEST_F(RedozivHostedShowTest, AnInformationSlidePictureLeavesTheBarOutAndReaches
     EXPECT_FALSE(m_logger->texts().join("\n").contains("Error opening info slide polling"));
     EXPECT_FALSE(m_hostedControl.get("uploads")["uploads"].toArray().isEmpty()) << "the picture was uploaded";
     renderWindow(window(), QStringLiteral("OLRedozivViewController-closed"));
+}
+
+// Collapsing and expanding the bar is a setting of the presenter's account: each change
+// is uploaded with the settings.
+TEST_F(RedozivHostedShowTest, CollapsingAndExpandingUploadTheSetting)
+{
+    m_windowController->showWindow();
+    const auto uploaded = [&]() -> std::optional<bool> {
+        for (const QJsonValue entry : m_hostedControl.get("settings")["settings"].toArray()) {
+            const QJsonObject document = QJsonDocument::fromJson(entry["text"].toString().toUtf8()).object();
+            if (document.contains(kRedozivCollapsedKey))
+                return document.value(kRedozivCollapsedKey).toBool();
+        }
+        return std::nullopt;
+    };
+    for (const bool collapsed : {true, false}) {
+        SCOPED_TRACE(collapsed ? "collapsed" : "expanded");
+        bar->expandCollapseButton()->click();
+        EXPECT_EQ(software()->redozivCollapsed(), collapsed);
+        EXPECT_TRUE(waitFor([&] { return uploaded() == collapsed; }, 10000))
+            << QJsonDocument(m_hostedControl.get("settings")).toJson().toStdString();
+    }
 }
 
 TEST_F(RedozivHostedShowTest, TheClickerRemoteStartsAndStopsPollingAndMovesTheShow)
