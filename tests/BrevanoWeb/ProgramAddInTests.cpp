@@ -152,6 +152,18 @@ TEST_F(AddInProgram, OffersTheNewerVersionInTheUpdateWindowAfterTheSignIn)
     EXPECT_TRUE(program.render(window, QStringLiteral("Program-AddIn-UpdateWindow"))) << program.diagnostics();
     ASSERT_TRUE(program.terminate()) << program.diagnostics();
     EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
+
+    // The version the presenter chose to skip is read at the sign-in: the check runs and
+    // offers nothing.
+    settings->softwareSettings()->setIgnoreMacVersionUpdate(QStringLiteral("9.1.0"));
+    const auto checks = [&] { return requests(QStringLiteral("api"), QStringLiteral("account-api/users/productUpdates")).size(); };
+    const qsizetype before = checks();
+    ASSERT_GT(before, 0) << "the first run checked";
+    ProgramDriver skipping(QStringLiteral(BWA_PROGRAM));
+    ASSERT_TRUE(skipping.start()) << skipping.diagnostics();
+    ASSERT_TRUE(waitFor([&] { return checks() > before; }, kWaitMs)) << skipping.diagnostics();
+    EXPECT_FALSE(skipping.waitFor(window, 3000)) << "the skipped version is offered";
+    ASSERT_TRUE(skipping.terminate()) << skipping.diagnostics();
 }
 
 // The application menu's About, Help and Preferences open the About page, the quick-start
@@ -345,6 +357,44 @@ TEST_F(AddInProgram, AClickerLinkThatCannotStartIsReported)
         ASSERT_TRUE(program.terminate()) << program.diagnostics();
         EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
     }
+}
+
+// The start-up tags crash reports with the language, the PowerPoint version and, only
+// when one is saved, the region: a report written at a crash carries them.
+TEST_F(AddInProgram, ACrashReportCarriesTheStartUpsTags)
+{
+    installPowerPoint();
+    // A closed loopback port: the report is only written, never sent anywhere.
+    OLPreferences::shared()->setValue(QStringLiteral("Configuration/addInCrashReportDsn"),
+                                      QStringLiteral("http://key@127.0.0.1:9/7"));
+    const auto system = OLSettingsController::sharedInstance()->systemSettings();
+    const OLRegionPtr saved = system->selectedRegion();
+    ASSERT_TRUE(saved);
+    const QString folder = QDir(addInFolder()).filePath(QStringLiteral("Crash Reports"));
+    for (const bool withRegion : {true, false}) {
+        SCOPED_TRACE(withRegion ? "a saved region" : "no saved region");
+        system->setSelectedRegion(withRegion ? saved : nullptr);
+        QDir(folder).removeRecursively();
+        ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+        ASSERT_TRUE(program.start()) << program.diagnostics();
+        // The toolbar comes after the tags.
+        ASSERT_TRUE(program.waitFor(byName(QStringLiteral("mainWindow")), kWaitMs)) << program.diagnostics();
+        ::kill(pid_t(program.processId()), SIGABRT);
+        ASSERT_TRUE(program.waitForExit(30000)) << program.diagnostics();
+        const QStringList reports = QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files);
+        ASSERT_EQ(reports.size(), 1) << folder.toStdString();
+        QFile file(QDir(folder).filePath(reports.first()));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QJsonObject tags = QJsonDocument::fromJson(file.readAll()).object().value("tags").toObject();
+        EXPECT_EQ(tags.value(QStringLiteral("powerpoint.version")).toString(), QStringLiteral("16.89"))
+            << QJsonDocument(tags).toJson().toStdString();
+        EXPECT_FALSE(tags.value(QStringLiteral("language")).toString().isEmpty());
+        if (withRegion)
+            EXPECT_EQ(tags.value(QStringLiteral("osterlin.region")).toString(), saved->displayName());
+        else
+            EXPECT_FALSE(tags.contains(QStringLiteral("osterlin.region"))) << QJsonDocument(tags).toJson().toStdString();
+    }
+    system->setSelectedRegion(saved);
 }
 
 // Unattended (as scripts/run runs it offscreen), the same alert is not waited on: the
