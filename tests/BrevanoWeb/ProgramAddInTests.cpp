@@ -359,6 +359,59 @@ TEST_F(AddInProgram, AClickerLinkThatCannotStartIsReported)
     }
 }
 
+// The sign-in takes the account's stored settings: when they turn clickers on or off, the
+// clicker link follows (the helper started, or the one the start-up started ended).
+TEST_F(AddInProgram, TheSignInsStoredSettingsStartOrStopTheClickerLink)
+{
+    if (!storedCookiesWork())
+        GTEST_SKIP() << "no hardware address to encrypt stored cookies";
+    installPowerPoint();
+    const auto settings = OLSettingsController::sharedInstance();
+    settings->softwareSettings()->setRememberMe(true);
+    settings->systemSettings()->setRememberedUserData(QList<QNetworkCookie>{signInCookie()});
+    const QString copy = bundleWithClickerHelper(QDir(testRoot()).filePath(QStringLiteral("clicker-bundle")),
+                                                 QStringLiteral(BWA_PROGRAM), QStringLiteral(BV_CLIKRA_STANDIN));
+    ASSERT_FALSE(copy.isEmpty());
+    const auto helperPid = [](const QString &info) -> qint64 {
+        QFile file(info);
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : file.readAll().split('\n'))
+            if (line.startsWith("pid "))
+                return line.mid(4).toLongLong();
+        return 0;
+    };
+    const auto running = [](qint64 pid) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        return pid > 0 && stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z ");
+    };
+    const struct {
+        bool local, stored;
+    } cases[] = {{false, true}, {true, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("clickers ") + (c.local ? "on" : "off") + " here, " + (c.stored ? "on" : "off") + " stored");
+        settings->softwareSettings()->setSupportsClickers(c.local);
+        QJsonObject document{{QStringLiteral("supportsClickers"), c.stored}};
+        ASSERT_TRUE(control("POST", QStringLiteral("settings"),
+                            {{"userId", "instructor-1"}, {"name", OLSettingsController::kServerSettingsName}, {"document", document}})
+                        .value("ok")
+                        .toBool());
+        const QString info = QDir(testRoot()).filePath(QStringLiteral("clikra-%1.info").arg(c.local));
+        ProgramDriver program(copy);
+        program.environment().insert(QStringLiteral("BV_CLIKRA_STANDIN_INFO"), info);
+        ASSERT_TRUE(program.start()) << program.diagnostics();
+        ASSERT_TRUE(waitForAddIn(program, QStringLiteral("signed in as Ada Lovelace"))) << program.diagnostics();
+        if (c.stored) {
+            EXPECT_TRUE(waitFor([&] { return running(helperPid(info)); }, kWaitMs)) << "the helper was started";
+        } else {
+            // Started by the start-up, ended once the sign-in turned clickers off.
+            ASSERT_TRUE(waitFor([&] { return helperPid(info) > 0; }, kWaitMs)) << program.diagnostics();
+            EXPECT_TRUE(waitFor([&] { return !running(helperPid(info)); }, kWaitMs)) << "the helper still runs";
+        }
+        ASSERT_TRUE(program.terminate()) << program.diagnostics();
+    }
+}
+
 // The start-up tags crash reports with the language, the PowerPoint version and, only
 // when one is saved, the region: a report written at a crash carries them.
 TEST_F(AddInProgram, ACrashReportCarriesTheStartUpsTags)
