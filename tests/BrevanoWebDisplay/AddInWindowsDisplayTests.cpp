@@ -7,6 +7,7 @@
 #include "support/DisplaySession.h"
 
 #include <QDir>
+#include <QImage>
 #include <QJsonDocument>
 
 #if defined(BWA_PROGRAM) && defined(BV_POWERPOINT_STANDIN)
@@ -109,6 +110,77 @@ INSTANTIATE_TEST_SUITE_P(Screens, AddInWindowsOnDisplay,
                                            // The primary monitor on the right: the first
                                            // screen's origin is not the desktop's.
                                            Layout{"TwoMonitors", {QRect(1280, 0, 1280, 720), QRect(0, 0, 1280, 720)}}),
+                         [](const ::testing::TestParamInfo<Layout> &info) { return std::string(info.param.name); });
+
+namespace {
+class QuickStartVideoOnDisplay : public AddInWindowsOnDisplay {
+protected:
+    static QRect frameOf(ProgramDriver &program, const QJsonObject &selector)
+    {
+        const QJsonArray g = program.widget(selector).value("geometry").toArray();
+        return g.size() == 4 ? QRect(g[0].toInt(), g[1].toInt(), g[2].toInt(), g[3].toInt()) : QRect();
+    }
+};
+
+// The share of a picture's pixels that are not near black.
+double litShare(const QImage &picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    qint64 lit = 0;
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb p = rgb.pixel(x, y);
+            lit += qRed(p) + qGreen(p) + qBlue(p) > 60;
+        }
+    return rgb.isNull() ? 0 : double(lit) / double(qint64(rgb.width()) * rgb.height());
+}
+} // namespace
+
+// A quick-start video shows its frames on the screen, every time it is opened: the area of
+// the player, read from the screen, is lit and changes while it plays.
+TEST_P(QuickStartVideoOnDisplay, AVideoShowsChangingFramesOnTheScreenEachTimeItIsOpened)
+{
+    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+    display.addTo(program.environment());
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    ASSERT_TRUE(program.waitFor(byWindow(kToolbar), kWaitMs)) << program.diagnostics();
+    ASSERT_TRUE(program.trigger(QStringLiteral("Quick Start Guide"), {{"name", "helpMenu"}, {"hidden", true}})) << program.diagnostics();
+    const QString guide = QStringLiteral("quickStartContainerController");
+    ASSERT_TRUE(program.waitFor(byWindow(guide), kWaitMs)) << program.diagnostics();
+    ASSERT_TRUE(waitFor([&] { return display.isViewable(winId(program, guide)); }, kWaitMs));
+    for (int play = 1; play <= 3; ++play) {
+        SCOPED_TRACE(play);
+        const QJsonObject card = byText(play % 2 ? QStringLiteral("Phones and browsers") : QStringLiteral("Polling in a slide show"), guide);
+        ASSERT_TRUE(program.waitFor(card, kWaitMs)) << program.diagnostics();
+        ASSERT_TRUE(waitFor([&] { return display.geometry(winId(program, guide)) == frameOf(program, byWindow(guide)); }, kWaitMs));
+        ASSERT_TRUE(display.click(frameOf(program, card).center())) << display.error().toStdString();
+        const QJsonObject view = byName(QStringLiteral("videoPlayerView"), guide);
+        ASSERT_TRUE(program.waitFor(view, kWaitMs)) << program.diagnostics();
+        const QRect area = frameOf(program, view);
+        ASSERT_FALSE(area.isEmpty());
+        // Frames on the screen: lit, and not the same picture all along.
+        QImage first;
+        bool changed = false;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                const QImage now = display.grab(area);
+                if (litShare(now) < 0.05)
+                    return false;
+                if (first.isNull())
+                    first = now;
+                else
+                    changed = closeShare(first, now, 8) < 0.98;
+                return changed;
+            },
+            15000))
+            << "lit " << litShare(display.grab(area)) << ", changed " << changed;
+        EXPECT_TRUE(display.save(QStringLiteral("QuickStartVideo-Play%1").arg(play), area));
+        ASSERT_TRUE(program.click(byName(QStringLiteral("backButton"), guide))) << program.diagnostics();
+        ASSERT_TRUE(program.waitForGone(view, kWaitMs)) << program.diagnostics();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, QuickStartVideoOnDisplay, ::testing::Values(Layout{"OneScreen", {}}),
                          [](const ::testing::TestParamInfo<Layout> &info) { return std::string(info.param.name); });
 
 #endif
