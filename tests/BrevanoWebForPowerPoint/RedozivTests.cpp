@@ -988,6 +988,24 @@ TEST_F(RedozivHostedShowTest, CollapsingAndExpandingUploadTheSetting)
     }
 }
 
+// A show that starts on an information slide sends that slide's picture at once, whether
+// the bar stays on the screen for it or not.
+TEST_F(RedozivHostedShowTest, TheFirstInformationSlidesPictureReachesTheParticipantsAtTheShowsStart)
+{
+    software()->setSendNonPollingSlides(true);
+    for (const bool alwaysVisible : {true, false}) {
+        SCOPED_TRACE(alwaysVisible ? "always visible" : "hidden on information slides");
+        software()->setRedozivAlwaysVisible(alwaysVisible);
+        const int before = int(m_hostedControl.get("uploads")["uploads"].toArray().size());
+        m_windowController->showWindow();
+        startShow(1);
+        EXPECT_TRUE(waitFor([&] { return m_hostedControl.get("uploads")["uploads"].toArray().size() > before; }, 15000))
+            << m_logger->texts().join("\n").toStdString();
+        ASSERT_TRUE(m_control.post("show/end", {})["ok"].toBool());
+        ASSERT_TRUE(waitFor([] { return !OLPowerPointProxy::sharedProxy()->slideShowRunning(); }, 10000));
+    }
+}
+
 TEST_F(RedozivHostedShowTest, TheClickerRemoteStartsAndStopsPollingAndMovesTheShow)
 {
     // The clicker helper's stand-in, started by the clicker link from a bundle of this test.
