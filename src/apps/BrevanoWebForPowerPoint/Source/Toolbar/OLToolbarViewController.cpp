@@ -9,6 +9,7 @@
 #include "PowerPointSetup/OLPowerPointProxy.h"
 #include "Redoziv/OLRedozivViewController.h"
 #include "Redoziv/OLRedozivWindowController.h"
+#include "TaskPane/OLQuestionPushQueue.h"
 #include "Toolbar/OLToolbarAddSlideMenuController.h"
 #include "Toolbar/OLToolbarImages.h"
 #include "Toolbar/OLToolbarResultsMenuController.h"
@@ -412,10 +413,15 @@ void OLToolbarViewController::signInOrOut()
 {
     if (signedIn()) {
         // A running session is ended first by the session window, which then signs out.
-        if (OLMobileResponsesWebService::sharedInstance()->currentSession())
+        if (OLMobileResponsesWebService::sharedInstance()->currentSession()) {
             OLNotificationCenter::defaultCenter().post(kNotificationEndSessionPrompt,
                                                        std::any(OLEndMobileResponsesAction::signOut));
-        else
+            return;
+        }
+        // The presenter may leave once signed out: the task pane's edits reach PowerPoint first.
+        QPointer<OLToolbarViewController> self(this);
+        OLQuestionPushQueue::sharedQueue()->drain();
+        if (self && signedIn())
             OLSignInController::signOut();
         return;
     }
@@ -462,6 +468,8 @@ void OLToolbarViewController::refreshSlides()
     const OLModalProgressResult result = OLProgressDisplayController::sharedController()->showModalProgress(
         OLLocalizedString("Refreshing Slides", "progress text"),
         [proxy](OLModalProgressRun) {
+            // Behind the task pane's edits made before it (the progress window shows meanwhile).
+            OLQuestionPushQueue::sharedQueue()->waitForPushes();
             proxy->requestThemeColors(kRefreshThemeColorsAction);
             proxy->getPresentationInfo(kRefreshAction);
         },
