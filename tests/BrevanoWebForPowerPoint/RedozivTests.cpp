@@ -683,7 +683,9 @@ TEST_F(RedozivShowTest, AQuestionSlideWithoutResultsOpensPollingByItselfAndTheCo
     ASSERT_TRUE(m_control.post("show/next", {})["ok"].toBool());
     ASSERT_TRUE(waitFor([&] { return statusText() == "Polling Open"; }, 10000));
     EXPECT_TRUE(m_session->polling());
-    EXPECT_TRUE(macros("SendCurrentSlideInfo").isEmpty()) << "the reported slide is used as it is";
+    // (The show's start asked PowerPoint for its first slide; the open asks nothing.)
+    for (const QJsonValue &asked : macros("SendCurrentSlideInfo"))
+        EXPECT_NE(asked["parameters"].toArray(), (QJsonArray{"OLSlideActionOpenPolling"})) << "the reported slide is used as it is";
     EXPECT_EQ(buttonToolTip(bar->pollingButton()), "Stop Polling");
     EXPECT_FALSE(bar->repollButton()->isEnabled());
     EXPECT_FALSE(bar->addSlideButton()->isEnabled());
