@@ -1,9 +1,13 @@
 #include "MainWindow/OLAddInReport.h"
 
 #include "BVDataObjects/Account/OLAccountInfo.h"
+#include "BVSignIn/SignIn/OLSignInController.h"
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
 #include "BVWebService/WebServices/Regions/OLServerURLs.h"
 
+#include "platform/OLQueue.h"
+
+#include <QPointer>
 #include <QStringList>
 
 OLAddInReport::OLAddInReport(FILE *out, QObject *parent) : QObject(parent), m_out(out)
@@ -11,6 +15,16 @@ OLAddInReport::OLAddInReport(FILE *out, QObject *parent) : QObject(parent), m_ou
     m_timer.setInterval(200);
     connect(&m_timer, &QTimer::timeout, this, &OLAddInReport::check);
     m_timer.start();
+    // A sign-in or sign-out shows at once, not at the next tick: scripts wait for it.
+    for (const QString &name : {kNotificationUserSignedIn, kNotificationUserAutoSignedIn, kNotificationUserSignedOut}) {
+        m_observers.emplace_back(OLNotificationCenter::defaultCenter().addObserver(
+            name, [self = QPointer<OLAddInReport>(this)](const OLNotification &) {
+                OLQueue::main()->async([self] {
+                    if (self)
+                        self->check();
+                });
+            }));
+    }
 }
 
 QString OLAddInReport::describe()

@@ -1,0 +1,207 @@
+// Start-up of `Brevano web for PowerPoint` beside the least a Qt Widgets window takes on
+// the same machine, the two run in turn, five times each, offscreen:
+// - start: from the start of the process to its report of being signed in (the toolbar
+//   shown and the automatic sign-in done, against the hosted and PowerPoint stand-ins),
+//   against the minimal window's first paint (goal: within 3 times);
+// - CPU: user and system time of the process and the children it waited for, from its
+//   start to its end at SIGTERM two seconds after it came up (goal: within 3 times);
+// - memory: its resident set two seconds after it came up (goal: within 1.5 times).
+#include "support/TestSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <algorithm>
+#include <memory>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+struct Run {
+    double startMs = -1;
+    double cpuSeconds = -1;
+    double residentMiB = -1;
+};
+
+double childrenCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double residentMiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+// A stand-in started in the runs' own environment; null when it did not announce READY.
+struct Peer {
+    std::unique_ptr<QProcess> process;
+    QMap<QString, quint16> ports;
+    ~Peer()
+    {
+        if (process) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+};
+
+std::unique_ptr<Peer> startPeer(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    auto peer = std::make_unique<Peer>();
+    peer->process = std::make_unique<QProcess>();
+    peer->process->setProcessEnvironment(environment);
+    peer->process->setStandardErrorFile(QProcess::nullDevice());
+    peer->process->start(program, arguments);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 15000 && peer->process->state() != QProcess::NotRunning) {
+        if (!peer->process->canReadLine() && !peer->process->waitForReadyRead(100))
+            continue;
+        while (peer->process->canReadLine()) {
+            const QList<QByteArray> parts = peer->process->readLine().trimmed().split(' ');
+            if (parts.size() == 3 && parts[0] == "LISTENING")
+                peer->ports.insert(QString::fromUtf8(parts[1]), quint16(parts[2].toUInt()));
+            else if (parts.size() == 1 && parts[0] == "READY")
+                return peer;
+        }
+    }
+    return nullptr;
+}
+
+Run runOnce(const QString &program, const QProcessEnvironment &environment, const QByteArray &readyText)
+{
+    Run run;
+    const double cpuBefore = childrenCpuSeconds();
+    QProcess process;
+    process.setProgram(program);
+    process.setProcessEnvironment(environment);
+    process.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    process.start();
+    if (!process.waitForStarted(10000))
+        return run;
+    QByteArray pending;
+    while (run.startMs < 0 && clock.elapsed() < 60000 && process.state() == QProcess::Running) {
+        process.waitForReadyRead(20);
+        pending += process.readAllStandardOutput();
+        if (pending.contains(readyText))
+            run.startMs = double(clock.nsecsElapsed()) / 1e6;
+    }
+    if (run.startMs >= 0) {
+        QThread::msleep(2000);
+        run.residentMiB = residentMiB(process.processId());
+    }
+    process.terminate();
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        run.startMs = -1;
+    }
+    run.cpuSeconds = childrenCpuSeconds() - cpuBefore;
+    return run;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+void BM_StartUpAgainstMinimalWidgetsWindow(benchmark::State &state)
+{
+    // The runs' own home: the program deletes the remembered sign-in it reads, so its
+    // preferences are put back before every run.
+    const QString root = testRoot() + QStringLiteral("/startup");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString folder = root + QLatin1Char('/') + QLatin1String(name);
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        environment.insert(QLatin1String(name), folder);
+    }
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QDir().mkpath(root + QStringLiteral("/Osterlin"));
+    QFile::setPermissions(root + QStringLiteral("/Osterlin"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    const auto hosted = startPeer(QStringLiteral(BV_HOSTED_STANDIN), {QStringLiteral("--simulated-participants"), QStringLiteral("0")},
+                                  environment);
+    if (!hosted || !hosted->ports.contains(QStringLiteral("control"))) {
+        state.SkipWithError("the hosted stand-in did not start");
+        return;
+    }
+    QProcess setup;
+    setup.setProcessEnvironment(environment);
+    setup.start(QStringLiteral(BV_RUN_SETUP),
+                {QStringLiteral("http://127.0.0.1:%1/").arg(hosted->ports.value(QStringLiteral("control"))), QStringLiteral("instructor-1"),
+                 QStringLiteral("--configure"), QStringLiteral("powerPointBundlePaths=" BV_POWERPOINT_BUNDLE), QStringLiteral("--configure"),
+                 QStringLiteral("appleScriptRunnerPath=" BV_OSASCRIPT_STANDIN), QStringLiteral("--configure"),
+                 QStringLiteral("powerPointHome=") + root + QStringLiteral("/Library"), QStringLiteral("--configure"),
+                 QStringLiteral("osterlinTempFolder=") + root + QStringLiteral("/Osterlin")});
+    if (!setup.waitForFinished(30000) || setup.exitCode() != 0) {
+        state.SkipWithError("the run's settings could not be made");
+        return;
+    }
+    const auto powerPoint =
+        startPeer(QStringLiteral(BV_POWERPOINT_STANDIN), {QStringLiteral("--bundle"), QStringLiteral(BV_POWERPOINT_BUNDLE)}, environment);
+    if (!powerPoint) {
+        state.SkipWithError("the PowerPoint stand-in did not start");
+        return;
+    }
+    const QString preferences = environment.value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/com.osterlin.Brevano-Web-Add-In.ini");
+    const QString saved = root + QStringLiteral("/preferences.ini");
+    QFile::remove(saved);
+    QFile::copy(preferences, saved);
+
+    std::vector<double> start, floorStart, cpu, floorCpu, memory, floorMemory;
+    for (auto _ : state) {
+        for (int i = 0; i < 5; ++i) {
+            QFile::remove(preferences);
+            QFile::copy(saved, preferences);
+            const Run app = runOnce(QStringLiteral(BV_BREVANO_WEB_FOR_POWERPOINT), environment, "; signed in as ");
+            const Run minimal = runOnce(QStringLiteral(BV_MINIMAL_WIDGETS_WINDOW), environment, "PAINTED");
+            if (app.startMs < 0 || minimal.startMs < 0) {
+                state.SkipWithError(app.startMs < 0 ? "the program did not sign in" : "the minimal window did not paint");
+                return;
+            }
+            start.push_back(app.startMs);
+            floorStart.push_back(minimal.startMs);
+            cpu.push_back(app.cpuSeconds);
+            floorCpu.push_back(minimal.cpuSeconds);
+            memory.push_back(app.residentMiB);
+            floorMemory.push_back(minimal.residentMiB);
+        }
+    }
+    const auto ratio = [](double ours, double floor) { return floor > 0 ? ours / floor : 0; };
+    state.counters["start_ms"] = median(start);
+    state.counters["minimal_window_start_ms"] = median(floorStart);
+    state.counters["start_ratio"] = ratio(median(start), median(floorStart));
+    state.counters["start_goal_ratio"] = 3.0;
+    state.counters["cpu_s"] = median(cpu);
+    state.counters["minimal_window_cpu_s"] = median(floorCpu);
+    state.counters["cpu_ratio"] = ratio(median(cpu), median(floorCpu));
+    state.counters["cpu_goal_ratio"] = 3.0;
+    state.counters["idle_rss_mib"] = median(memory);
+    state.counters["minimal_window_idle_rss_mib"] = median(floorMemory);
+    state.counters["rss_ratio"] = ratio(median(memory), median(floorMemory));
+    state.counters["rss_goal_ratio"] = 1.5;
+}
+BENCHMARK(BM_StartUpAgainstMinimalWidgetsWindow)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
