@@ -1,6 +1,7 @@
 // A poll's close to its chart on the slide: from the add-in's end-polling message (sent by
 // the PowerPoint stand-in) to the start of the script runner that carries AddChart, with
-// the poll on a hosted stand-in session and 1,000 or 10,000 participants' answers in,
+// the poll on a hosted stand-in session and 1,000 or 10,000 participants' answers in
+// through its socket,
 // beside Qt alone drawing the same bar chart into a QImage and saving it as PNG, measured
 // in the same iteration (goal: within 1.1 times at 1,000, 1.2 times at 10,000). Nine
 // slides in turn; the first macro after the close must not start late while the program
@@ -14,8 +15,7 @@
 #include "BVCharts/Charts/OLChartGenerator.h"
 #include "BVDataObjects/DataObjects/Answers/OLAnswer.h"
 #include "BVDataObjects/DataObjects/Questions/OLMultipleChoiceQuestion.h"
-#include "BVDataObjects/DataObjects/Responses/OLResponse.h"
-#include "BVPolling/Polling/OLSimulatedPolling.h"
+#include "BVDataObjects/DataObjects/Results/OLResults.h"
 #include "support/HostedBenchSession.h"
 
 #include <benchmark/benchmark.h>
@@ -150,18 +150,23 @@ void BM_PollCloseToChart(benchmark::State &state)
                 state.SkipWithError("polling did not open");
                 return;
             }
-            QList<qint64> counts(4, 0);
-            for (int i = 0; i < participants; ++i) {
-                const int answer = (i * 7 + slide) % 4;
-                ++counts[answer];
-                OLNotificationCenter::defaultCenter().post(
-                    QStringLiteral("OLMobileResponsesResponse"),
-                    std::make_shared<OLResponse>(QStringLiteral("device-%1").arg(i), OLSimulatedPolling::keyForAnswer(answer + 1)));
+            // The participants answer through the session's socket, all at once.
+            const QJsonObject run = StandinControl(hosted).post(
+                QStringLiteral("polling/simulate"),
+                {{"devices", participants}, {"ratePerSecond", 0}, {"devicePrefix", QStringLiteral("slide%1-").arg(slide)},
+                 {"seed", slide}});
+            if (!run.contains(QStringLiteral("runId"))) {
+                state.SkipWithError("the participants did not start");
+                return;
             }
-            if (!waitFor([&] { return session->responseCountForCurrentlyPolledQuestion() == participants; }, 30000)) {
+            if (!waitFor([&] { return session->responseCountForCurrentlyPolledQuestion() == participants; }, 60000)) {
                 state.SkipWithError("the answers were not all counted");
                 return;
             }
+            QList<qint64> counts(4, participants / 4);
+            if (const auto results = session->question(guid)->results())
+                for (int i = 0; i < 4 && i < results->results().size(); ++i)
+                    counts[i] = qint64(results->results().at(i)->count());
             // Idle, as the presenter's program is before the close.
             spinFor(300);
             control.send("POST", QStringLiteral("log/clear"));
