@@ -3,8 +3,9 @@
 // - start: from the start of the process to its report of being signed in (the toolbar
 //   shown and the automatic sign-in done, against the hosted and PowerPoint stand-ins),
 //   against the minimal window's first paint (goal: within 3 times);
-// - CPU: user and system time of the process and the children it waited for, from its
-//   start to its end at SIGTERM two seconds after it came up (goal: within 3 times);
+// - CPU: user and system time of the process (all its threads), from its start to its end
+//   at SIGTERM two seconds after it came up (goal: within 3 times); the script runs it
+//   waited for are shown apart;
 // - memory: its resident set two seconds after it came up (goal: within 1.5 times).
 #include "support/TestSupport.h"
 
@@ -19,23 +20,23 @@
 
 #include <algorithm>
 #include <memory>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 struct Run {
     double startMs = -1;
-    double cpuSeconds = -1;
+    double cpuSeconds = -1; // the process itself, all its threads
+    double childrenCpuSeconds = -1; // the children it waited for (the script runner's runs)
     double residentMiB = -1;
 };
-
-double childrenCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 double residentMiB(qint64 pid)
 {
@@ -84,37 +85,90 @@ std::unique_ptr<Peer> startPeer(const QString &program, const QStringList &argum
     return nullptr;
 }
 
+// Started with posix_spawn rather than QProcess, so that its end can be waited for without
+// reaping it: the zombie's /proc entry still gives its own CPU time apart from its children's.
 Run runOnce(const QString &program, const QProcessEnvironment &environment, const QByteArray &readyText)
 {
     Run run;
-    const double cpuBefore = childrenCpuSeconds();
-    QProcess process;
-    process.setProgram(program);
-    process.setProcessEnvironment(environment);
-    process.setStandardErrorFile(QProcess::nullDevice());
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0)
+        return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const QByteArray path = program.toLocal8Bit();
+    std::vector<QByteArray> variables;
+    for (const QString &entry : environment.toStringList())
+        variables.push_back(entry.toLocal8Bit());
+    std::vector<char *> envp;
+    for (QByteArray &v : variables)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
+    char *argv[] = {const_cast<char *>(path.constData()), nullptr};
     QElapsedTimer clock;
     clock.start();
-    process.start();
-    if (!process.waitForStarted(10000))
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, path.constData(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (spawned != 0) {
+        ::close(out[0]);
         return run;
+    }
     QByteArray pending;
-    while (run.startMs < 0 && clock.elapsed() < 60000 && process.state() == QProcess::Running) {
-        process.waitForReadyRead(20);
-        pending += process.readAllStandardOutput();
+    while (run.startMs < 0 && clock.elapsed() < 60000) {
+        pollfd readable{out[0], POLLIN, 0};
+        if (poll(&readable, 1, 100) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t got = ::read(out[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        pending.append(buffer, got);
         if (pending.contains(readyText))
             run.startMs = double(clock.nsecsElapsed()) / 1e6;
     }
     if (run.startMs >= 0) {
         QThread::msleep(2000);
-        run.residentMiB = residentMiB(process.processId());
+        run.residentMiB = residentMiB(pid);
     }
-    process.terminate();
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished(5000);
-        run.startMs = -1;
+    ::kill(pid, SIGTERM);
+    // Its output is drained, so that it never blocks on a full pipe while it quits.
+    siginfo_t info{};
+    QElapsedTimer quitting;
+    quitting.start();
+    while (true) {
+        info.si_pid = 0;
+        if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+            break;
+        if (quitting.elapsed() > 30000) {
+            ::kill(pid, SIGKILL);
+            run.startMs = -1;
+        }
+        pollfd readable{out[0], POLLIN, 0};
+        char buffer[4096];
+        if (poll(&readable, 1, 20) > 0 && ::read(out[0], buffer, sizeof buffer) <= 0)
+            QThread::msleep(5);
     }
-    run.cpuSeconds = childrenCpuSeconds() - cpuBefore;
+    ::close(out[0]);
+    // Its children's time, from the zombie's fields 16 and 17 after the name (clock ticks);
+    // the reaping's own account (microseconds) holds the process and its children together.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    double children = 0;
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 14)
+            children = double(fields[13].toLongLong() + fields[14].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+    }
+    rusage usage{};
+    int status = 0;
+    wait4(pid, &status, 0, &usage);
+    const double total = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.childrenCpuSeconds = children;
+    run.cpuSeconds = std::max(0.0, total - children);
     return run;
 }
 
@@ -169,7 +223,7 @@ void BM_StartUpAgainstMinimalWidgetsWindow(benchmark::State &state)
     QFile::remove(saved);
     QFile::copy(preferences, saved);
 
-    std::vector<double> start, floorStart, cpu, floorCpu, memory, floorMemory;
+    std::vector<double> start, floorStart, cpu, floorCpu, childrenCpu, memory, floorMemory;
     for (auto _ : state) {
         for (int i = 0; i < 5; ++i) {
             QFile::remove(preferences);
@@ -183,6 +237,7 @@ void BM_StartUpAgainstMinimalWidgetsWindow(benchmark::State &state)
             start.push_back(app.startMs);
             floorStart.push_back(minimal.startMs);
             cpu.push_back(app.cpuSeconds);
+            childrenCpu.push_back(app.childrenCpuSeconds);
             floorCpu.push_back(minimal.cpuSeconds);
             memory.push_back(app.residentMiB);
             floorMemory.push_back(minimal.residentMiB);
@@ -197,6 +252,8 @@ void BM_StartUpAgainstMinimalWidgetsWindow(benchmark::State &state)
     state.counters["minimal_window_cpu_s"] = median(floorCpu);
     state.counters["cpu_ratio"] = ratio(median(cpu), median(floorCpu));
     state.counters["cpu_goal_ratio"] = 3.0;
+    // The script runner it starts is the PowerPoint stand-in's, not the program's own work.
+    state.counters["script_runner_cpu_s"] = median(childrenCpu);
     state.counters["idle_rss_mib"] = median(memory);
     state.counters["minimal_window_idle_rss_mib"] = median(floorMemory);
     state.counters["rss_ratio"] = ratio(median(memory), median(floorMemory));
