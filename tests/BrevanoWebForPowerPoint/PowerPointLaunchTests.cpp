@@ -5,6 +5,7 @@
 #include "PowerPointStandinSupport.h"
 #include "TestBundle.h"
 
+#include "AppDelegate.h"
 #include "Alerts/OLProgressDisplayController.h"
 #include "Polling/OLPowerPointPollingSession.h"
 #include "PowerPointSetup/OLAddInMacro.h"
@@ -270,6 +271,33 @@ TEST_F(PowerPointLaunch, TheThemeColoursBecomeTheGeneratorsSchemeColours)
     proxy().requestThemeColors(QStringLiteral("refreshRequestThemeColors"));
     ASSERT_TRUE(waitFor([] { return OLChartGenerator::sharedGenerator()->labelColor() == QColor(0, 0, 0); }, 10000));
     EXPECT_EQ(OLWordCloudGenerator::sharedGenerator()->schemeChartColors(), QList<QColor>(10, QColor(255, 0, 0)));
+}
+
+// The application coming to the front tells the PowerPoint proxy, which brings
+// PowerPoint's document window up with it (not during a show); going to the back is
+// announced too, and moves nothing.
+TEST_F(PowerPointLaunch, TheApplicationsActivationBringsPowerPointsDocumentWindowAlong)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    AppDelegate delegate;
+    int active = 0;
+    int resigned = 0;
+    OLNotificationCenter &centre = OLNotificationCenter::defaultCenter();
+    const OLObserverGuard activeGuard(centre.addObserver(kNotificationApplicationDidBecomeActive, [&](const OLNotification &n) {
+        active += !n.object.has_value();
+    }));
+    const OLObserverGuard resignGuard(centre.addObserver(kNotificationApplicationDidResignActive, [&](const OLNotification &n) {
+        resigned += !n.object.has_value();
+    }));
+    const auto selections = [&] { return scriptSummary(scriptLog(m_control)).count(QStringLiteral("selectLastDocumentWindow")); };
+    m_control.send("POST", QStringLiteral("log/clear"));
+    delegate.applicationDidBecomeActive();
+    EXPECT_EQ(active, 1);
+    EXPECT_TRUE(waitFor([&] { return selections() == 1; }, 10000)) << scriptSummary(scriptLog(m_control)).join(' ').toStdString();
+    delegate.applicationDidResignActive();
+    EXPECT_EQ(resigned, 1);
+    EXPECT_EQ(active, 1);
+    EXPECT_FALSE(waitFor([&] { return selections() > 1; }, 500));
 }
 
 TEST_F(PowerPointLaunch, WithPowerPointClosedTheLongScriptStartsIt)

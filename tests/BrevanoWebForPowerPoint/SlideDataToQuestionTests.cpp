@@ -90,8 +90,11 @@ public:
     void insertHotSpotSlide(const std::shared_ptr<OLQuestion> &, const QString &) override {}
     qint64 updateWordCloud(const std::shared_ptr<OLQuestion> &, bool) override { return note("updateWordCloud"); }
     void addInitialChart(const std::shared_ptr<OLQuestion> &, bool) override {}
-    qint64 updateChart(const std::shared_ptr<OLQuestion> &, const std::shared_ptr<OLResults> &, double, qint64) override
+    qint64 updateChart(const std::shared_ptr<OLQuestion> &, const std::shared_ptr<OLResults> &, double, qint64,
+                       const std::function<void()> &beforeMacro) override
     {
+        if (beforeMacro)
+            beforeMacro();
         return note("updateChart");
     }
     void addResponsesOnly(const std::shared_ptr<OLQuestion> &, const std::shared_ptr<OLResults> &) override {}

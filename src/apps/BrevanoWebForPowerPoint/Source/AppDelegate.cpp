@@ -356,10 +356,13 @@ void AppDelegate::layoutPresentationWindow()
     const QList<QScreen *> screens = QGuiApplication::screens();
     if (!screen || !QGuiApplication::primaryScreen() || screens.isEmpty())
         return;
-    // Qt measures from the top-left already, as AppleScript's window bounds do.
-    const QRect frame = window->frameGeometry();
-    const QRect visible = screen->availableGeometry();
+    // AppleScript's window bounds are measured from the top-left of the first screen, Qt's
+    // from the desktop's origin, which another monitor may hold.
+    const QPoint origin = screens.first()->geometry().topLeft();
+    const QRect frame = window->frameGeometry().translated(-origin);
+    const QRect visible = screen->availableGeometry().translated(-origin);
     const QRectF bounds(frame.left(), frame.bottom() + 1 + 20, visible.left() + visible.width() - 300,
                         visible.bottom() + 1);
-    OLPowerPointProxy::sharedProxy()->setPresentationWindowBounds(bounds);
+    // The placement is a script run: it waits on a worker, not on the main thread.
+    OLQueue::global()->async([bounds] { OLPowerPointProxy::sharedProxy()->setPresentationWindowBounds(bounds); });
 }

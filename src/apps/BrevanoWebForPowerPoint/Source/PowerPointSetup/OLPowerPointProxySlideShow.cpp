@@ -250,6 +250,12 @@ void OLPowerPointProxy::slideShowRefreshFinished()
                 if (auto info = currentSlideInfo()) {
                     info->action = kPowerPointEventAction;
                     OLNotificationCenter::defaultCenter().post(kNotificationSlideInfo, *info);
+                } else {
+                    // No slide heard of yet (the show began before any report): PowerPoint is
+                    // asked, and its answer comes as the report of the slide shown, so the
+                    // first slide is handled like every other (its picture sent, its poll
+                    // opened).
+                    getCurrentSlideInfo(kPowerPointEventAction);
                 }
             });
         }
