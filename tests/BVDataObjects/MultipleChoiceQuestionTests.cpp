@@ -105,6 +105,15 @@ TEST(MultipleChoiceResponses, KeysAreCleanedAndLimited)
         EXPECT_EQ(response->response(), QString::fromLatin1(c.stored)) << c.typed.toStdString() << " limit " << c.limit;
         EXPECT_EQ(q->responseCount(), 1);
         EXPECT_EQ(q->responses().value(QStringLiteral("device"))->response(), response->response());
+        // The text form stores the same keys without a response object, also over a
+        // point response that the device held before.
+        auto texts = question(c.answers, c.limit);
+        texts->responses().insert(OLResponse(QStringLiteral("device"), OLPoint{0.5, 0.5}));
+        texts->addResponse(QStringLiteral("device"), c.typed);
+        EXPECT_EQ(texts->responses().value(QStringLiteral("device"))->response(), QString::fromLatin1(c.stored))
+            << c.typed.toStdString() << " limit " << c.limit;
+        EXPECT_FALSE(texts->responses().value(QStringLiteral("device"))->pointResponse());
+        EXPECT_EQ(counts(*texts->results()), counts(*q->results()));
     }
 }
 

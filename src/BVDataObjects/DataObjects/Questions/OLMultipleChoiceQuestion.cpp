@@ -345,11 +345,8 @@ bool OLMultipleChoiceQuestion::allowsChartFormatToggle() const { return true; }
 
 OLSlideType OLMultipleChoiceQuestion::slideType() const { return OLSlideType::multipleChoice; }
 
-void OLMultipleChoiceQuestion::addResponse(const std::shared_ptr<OLResponse> &response)
+QString OLMultipleChoiceQuestion::keptKeys(const QString &text) const
 {
-    if (!response)
-        return;
-    const QString &text = response->response();
     const qint64 answers = answerCount();
     std::array<char16_t, kMaxAnswerCount> keys{};
     qsizetype keyCount = 0;
@@ -365,8 +362,21 @@ void OLMultipleChoiceQuestion::addResponse(const std::shared_ptr<OLResponse> &re
     const qsizetype first = keyCount > limit ? keyCount - limit : 0;
     const QStringView kept(keys.data() + first, keyCount - first);
     if (kept.size() <= 2 || text != kept)
-        response->setResponse(keptKeysText(kept));
+        return keptKeysText(kept);
+    return text;
+}
+
+void OLMultipleChoiceQuestion::addResponse(const std::shared_ptr<OLResponse> &response)
+{
+    if (!response)
+        return;
+    response->setResponse(keptKeys(response->response()));
     OLQuestion::addResponse(response);
+}
+
+void OLMultipleChoiceQuestion::addTextResponse(const QString &deviceId, const QString &response)
+{
+    responses().insertText(deviceId, keptKeys(response));
 }
 
 std::shared_ptr<OLResults> OLMultipleChoiceQuestion::results() const
@@ -381,10 +391,10 @@ std::shared_ptr<OLResults> OLMultipleChoiceQuestion::results() const
         if (index >= 0 && index < answers)
             counts[std::size_t(index)] += devices;
     };
-    const QHash<QString, qint64> &texts = responses().textCounts();
+    const QHash<QString, OLResponseTable::TextCount> &texts = responses().textCounts();
     for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
         const QString &text = it.key();
-        devices = it.value();
+        devices = it->count;
         // Stored texts are kept keys, nearly always one or two ASCII digits.
         const qsizetype size = text.size();
         const char16_t first = size > 0 ? text.front().unicode() : 0;

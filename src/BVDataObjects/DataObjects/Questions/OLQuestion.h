@@ -130,12 +130,18 @@ public:
     // one of the base names (also when its value does not read).
     bool setBaseProperties(const OLXMLNodePtr &element);
 
-    // Builds a response and hands it to addResponse(response) of the dynamic class.
+    // Stores a text response as addResponse(response) of the dynamic class would.
     void addResponse(const QString &deviceId, const QString &response);
     // Stores the response's values under its device, replacing that device's earlier one.
     virtual void addResponse(const std::shared_ptr<OLResponse> &response);
     void clearResponse(const QString &deviceId);
 
+protected:
+    // addResponse(deviceId, response): by default builds a response object and hands it
+    // to addResponse(response); a kind that stores text alone overrides it to make none.
+    virtual void addTextResponse(const QString &deviceId, const QString &response);
+
+public:
     virtual std::shared_ptr<OLResults> initialResults() const;
     virtual std::shared_ptr<OLResults> results() const;
 

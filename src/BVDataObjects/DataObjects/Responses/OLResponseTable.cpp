@@ -29,25 +29,38 @@ std::shared_ptr<OLResponse> OLResponseTable::value(const QString &deviceId) cons
     const auto it = m_texts.constFind(deviceId);
     if (it == m_texts.cend())
         return nullptr;
-    return Entry(&it.key(), &it.value(), this).toResponse();
+    return Entry(&it.key(), &m_textByIndex[it.value()], this).toResponse();
 }
 
 void OLResponseTable::insert(const OLResponse &response) { insert(response.deviceId(), response); }
 
-QString OLResponseTable::counted(const QString &text)
+quint32 OLResponseTable::counted(const QString &text)
 {
     auto it = m_textCounts.find(text);
-    if (it == m_textCounts.end())
-        it = m_textCounts.insert(text, 0);
-    ++it.value();
-    return it.key();
+    if (it == m_textCounts.end()) {
+        TextCount fresh;
+        if (!m_freeIndexes.empty()) {
+            fresh.index = m_freeIndexes.back();
+            m_freeIndexes.pop_back();
+            m_textByIndex[fresh.index] = text;
+        } else {
+            fresh.index = quint32(m_textByIndex.size());
+            m_textByIndex.push_back(text);
+        }
+        it = m_textCounts.insert(text, fresh);
+    }
+    ++it->count;
+    return it->index;
 }
 
-void OLResponseTable::uncount(const QString &text)
+void OLResponseTable::uncount(quint32 index)
 {
-    const auto it = m_textCounts.find(text);
-    if (it != m_textCounts.end() && --it.value() <= 0)
+    const auto it = m_textCounts.find(m_textByIndex[index]);
+    if (it != m_textCounts.end() && --it->count <= 0) {
         m_textCounts.erase(it);
+        m_textByIndex[index] = QString();
+        m_freeIndexes.push_back(index);
+    }
 }
 
 void OLResponseTable::insert(const QString &deviceId, const OLResponse &response)
@@ -75,11 +88,16 @@ void OLResponseTable::storeText(const QString &deviceId, const QString &text)
 {
     // One lookup finds the device's place or makes it; the size tells which.
     const qsizetype before = m_texts.size();
-    QString &stored = m_texts[deviceId];
+    quint32 &stored = m_texts[deviceId];
     if (m_texts.size() == before) {
-        if (stored.size() == text.size() && stored == text)
+        const QString &held = m_textByIndex[stored];
+        if (held.size() == text.size() && held == text)
             return;
-        uncount(stored);
+        // Counted first: the device's old text may be freed by the uncount.
+        const quint32 old = stored;
+        stored = counted(text);
+        uncount(old);
+        return;
     }
     stored = counted(text);
 }
@@ -107,6 +125,8 @@ void OLResponseTable::clear()
 {
     m_texts.clear();
     m_textCounts.clear();
+    m_textByIndex.clear();
+    m_freeIndexes.clear();
     m_points.clear();
 }
 

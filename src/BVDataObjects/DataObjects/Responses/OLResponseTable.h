@@ -8,12 +8,14 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 // A question's stored responses, one per device. A large event holds one entry per
 // participant in every polled question, so the table keeps the responses' values (device
 // ID, text, point) rather than one object per device, and counts the devices holding each
-// distinct text as responses come and go: equal texts share one copy, and a tally walks
-// the distinct texts instead of every device. value() hands out a new OLResponse with the
+// distinct text as responses come and go: each distinct text is held once, a device's
+// entry holds only its number, and a tally walks the distinct texts instead of every
+// device. value() hands out a new OLResponse with the
 // stored values; changing that object leaves the table as it is (store it again to change
 // the table).
 class OLResponseTable {
@@ -40,9 +42,15 @@ public:
         const OLResponseTable *m_table;
     };
 
+    // A distinct stored text and the number of devices holding it (never 0).
+    struct TextCount {
+        qint64 count = 0;
+        quint32 index = 0; // its place in the table's list of texts
+    };
+
     class const_iterator {
     public:
-        using Base = QHash<QString, QString>::const_iterator;
+        using Base = QHash<QString, quint32>::const_iterator;
         using iterator_category = std::forward_iterator_tag;
         using difference_type = qptrdiff;
         using value_type = Entry;
@@ -50,7 +58,7 @@ public:
         using reference = Entry;
 
         const QString &key() const { return m_it.key(); }
-        Entry value() const { return Entry(&m_it.key(), &m_it.value(), m_table); }
+        Entry value() const { return Entry(&m_it.key(), &m_table->m_textByIndex[m_it.value()], m_table); }
         Entry operator*() const { return value(); }
         Entry operator->() const { return value(); }
         const_iterator &operator++()
@@ -97,22 +105,24 @@ public:
     const_iterator cbegin() const { return begin(); }
     const_iterator cend() const { return end(); }
 
-    // The response texts by device, and the points of the point responses by device.
-    const QHash<QString, QString> &texts() const { return m_texts; }
-    // Each distinct stored text with the number of devices holding it (never 0).
-    const QHash<QString, qint64> &textCounts() const { return m_textCounts; }
+    // Each distinct stored text with the number of devices holding it, and the points of
+    // the point responses by device.
+    const QHash<QString, TextCount> &textCounts() const { return m_textCounts; }
     const QHash<QString, OLPoint> &points() const { return m_points; }
 
     QHash<QString, std::shared_ptr<OLResponse>> toHash() const;
 
 private:
-    // The shared copy of the text, counted once more.
-    QString counted(const QString &text);
+    // The text's index, counted once more.
+    quint32 counted(const QString &text);
     void storeText(const QString &deviceId, const QString &text);
-    void uncount(const QString &text);
+    void uncount(quint32 index);
 
-    QHash<QString, QString> m_texts;
-    QHash<QString, qint64> m_textCounts;
+    // Device to the index of its text in m_textByIndex; freed indexes are used again.
+    QHash<QString, quint32> m_texts;
+    QHash<QString, TextCount> m_textCounts;
+    std::vector<QString> m_textByIndex;
+    std::vector<quint32> m_freeIndexes;
     // Only point (hot-spot) responses have an entry here.
     QHash<QString, OLPoint> m_points;
 };
