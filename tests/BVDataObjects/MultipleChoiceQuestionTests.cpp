@@ -83,6 +83,9 @@ TEST(MultipleChoiceResponses, KeysAreCleanedAndLimited)
         {10, 10, QStringLiteral("90817263545"), "9081726354"},
         {4, 0, QStringLiteral("12"), ""},
         {4, -3, QStringLiteral("12"), ""},
+        {4, 0, QStringLiteral("1"), ""},
+        {4, 1, QStringLiteral("\r"), ""},
+        {4, 1, QString(QChar(0xd800)), ""}, // a lone surrogate
         {4, 2, QString::fromUtf8("\xd9\xa1\xd9\xa2"), ""}, // Arabic-Indic one and two
         {4, 2, QString::fromUtf8("\xef\xbc\x91"), ""}, // fullwidth one
         {4, 2,

@@ -371,6 +371,66 @@ TEST(ResponseTable, TextCountsFollowEveryChange)
 
 // A device that changes its answer counts once, for its last answer, in every kind's tally,
 // also when the table is changed directly.
+// Devices come and go in random order, so that the table grows several times and
+// removals fall inside long probe runs, also runs that wrap round the end of a small
+// table: every device stays findable with its own text, no removed one is found, and a
+// copy and a cleared table behave alike.
+TEST(ResponseTable, EveryDeviceStaysFoundThroughGrowthAndRemovals)
+{
+    struct Case {
+        int devices;
+        int steps;
+        int checkEvery;
+    };
+    const auto check = [](const OLResponseTable &t, const QHash<QString, QString> &m, int step) {
+        ASSERT_EQ(t.size(), m.size()) << "after step " << step;
+        qsizetype seen = 0;
+        for (const auto entry : t) {
+            ++seen;
+            ASSERT_EQ(m.value(entry.deviceId(), QStringLiteral("<none>")), entry.response()) << "after step " << step;
+        }
+        ASSERT_EQ(seen, m.size());
+        for (auto it = m.cbegin(); it != m.cend(); ++it) {
+            ASSERT_TRUE(t.contains(it.key())) << it.key().toStdString() << " after step " << step;
+            ASSERT_EQ(t.value(it.key())->response(), it.value());
+        }
+    };
+    for (const Case c : {Case{3000, 30000, 5000}, Case{12, 20000, 1}}) {
+        SCOPED_TRACE(c.devices);
+        OLResponseTable table;
+        QHash<QString, QString> model;
+        QRandomGenerator random(11);
+        for (int step = 0; step < c.steps; ++step) {
+            const QString device = QStringLiteral("device-%1").arg(random.bounded(c.devices));
+            if (random.bounded(3) == 0) {
+                ASSERT_EQ(table.remove(device), model.remove(device) > 0) << "step " << step;
+                ASSERT_FALSE(table.contains(device));
+                ASSERT_FALSE(table.value(device));
+            } else {
+                const QString text = QString::number(random.bounded(5));
+                table.insertText(device, text);
+                model.insert(device, text);
+            }
+            if (step % c.checkEvery == c.checkEvery - 1)
+                check(table, model, step);
+        }
+        check(table, model, -1);
+        const OLResponseTable copy = table;
+        for (const QString &device : model.keys())
+            table.remove(device);
+        EXPECT_TRUE(table.isEmpty());
+        EXPECT_TRUE(table.textCounts().isEmpty());
+        check(copy, model, -2);
+        table.insertText(QStringLiteral("again"), QStringLiteral("1"));
+        EXPECT_EQ(table.value(QStringLiteral("again"))->response(), QStringLiteral("1"));
+        table.clear();
+        EXPECT_FALSE(table.contains(QStringLiteral("again")));
+        table.reserve(1000);
+        table.insertText(QStringLiteral("after"), QStringLiteral("2"));
+        EXPECT_EQ(table.keys(), QStringList{QStringLiteral("after")});
+    }
+}
+
 TEST(ResponseTable, ADeviceCountsOnceForItsLastAnswer)
 {
     OLMultipleChoiceQuestion choice;

@@ -152,7 +152,7 @@ qint64 OLNumericResponseQuestion::correctCount() const
         return 0;
     const OLNumber::NumericResponseReader reader{QLocale()};
     qint64 count = 0;
-    const QHash<QString, OLResponseTable::TextCount> &texts = responses().textCounts();
+    const OLResponseTable::TextCounts texts = responses().textCounts();
     for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
         if (isCorrectNumber(reader.number(it.key())))
             count += it->count;
@@ -184,7 +184,7 @@ std::shared_ptr<OLResults> OLNumericResponseQuestion::results() const
         qint64 count;
     };
     // Each distinct text is read once, weighed by the devices that hold it.
-    const QHash<QString, OLResponseTable::TextCount> &counts = responses().textCounts();
+    const OLResponseTable::TextCounts counts = responses().textCounts();
     std::vector<std::pair<const QString *, qint64>> texts;
     texts.reserve(size_t(counts.size()));
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)

@@ -205,7 +205,7 @@ qint64 OLShortAnswerQuestion::keywordMatchCount() const
         return 0;
     const KeywordMatcher matcher(words, caseSensitive());
     qint64 count = 0;
-    const QHash<QString, OLResponseTable::TextCount> &texts = responses().textCounts();
+    const OLResponseTable::TextCounts texts = responses().textCounts();
     for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
         if (matcher.matches(it.key()))
             count += it->count;
@@ -240,7 +240,7 @@ std::shared_ptr<OLResults> OLShortAnswerQuestion::results() const
     const bool sensitive = caseSensitive();
     const KeywordMatcher matcher(keywords(), sensitive);
     // The table counts each distinct text already: walk those, weighed by their devices.
-    const QHash<QString, OLResponseTable::TextCount> &counts = responses().textCounts();
+    const OLResponseTable::TextCounts counts = responses().textCounts();
     std::vector<std::pair<const QString *, qint64>> texts;
     texts.reserve(size_t(counts.size()));
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
