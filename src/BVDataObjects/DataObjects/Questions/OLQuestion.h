@@ -64,7 +64,7 @@ public:
     // The stored responses' values by device (see OLResponseTable).
     const OLResponseTable &responses() const { return m_responses; }
     OLResponseTable &responses() { return m_responses; }
-    void setResponses(const OLResponseTable &responses) { m_responses = responses; }
+    void setResponses(OLResponseTable responses) { m_responses = std::move(responses); }
     OLResultsChartType chartType() const { return m_chartType; }
     void setChartType(OLResultsChartType type) { m_chartType = type; }
     double liveResultsInterval() const { return m_liveResultsInterval; }
