@@ -158,10 +158,13 @@ class RedozivTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        resetPowerPointLink(); // no slide information or show state of an earlier test
         OLLogger::setSharedLogger(m_logger);
         auto settings = OLSettingsController::sharedInstance();
         settings->setSettingsGroup(OLPreferences::sharedDomain());
         settings->registerDefaults();
+        // A stored setting an earlier test of this process changed; the bar hides by default.
+        settings->softwareSettings()->setRedozivAlwaysVisible(false);
         // Signed in: the bar's settings read as stored only then.
         OLAccountInfo::sharedInfo()->setAccount(
             *OLJsonCoding::objectFromJsonString<OLServerUserInfoPtr>(QStringLiteral(R"({"id":"instructor-1"})")));

@@ -491,6 +491,9 @@ protected:
         settings->systemSettings()->setPowerPointSocketPort(probe.serverPort());
         probe.close();
         settings->softwareSettings()->setUsePowerPointSockets(true);
+        // A fresh link and an empty table, whatever an earlier test of this process left.
+        resetPowerPointLink();
+        OLPowerPointPollingSession::sharedSession()->forgetPresentation();
         powerPoint = startPowerPoint();
         ASSERT_TRUE(powerPoint->isRunning()) << powerPoint->output().toStdString();
         powerPointControl = StandinControl(*powerPoint);
@@ -541,11 +544,27 @@ TEST_F(ToolbarOnPowerPoint, RefreshAsksForTheThemeThenThePresentationAndItsEchoA
         << log().join(' ').toStdString();
     EXPECT_FALSE(progress().isRunning());
     EXPECT_FALSE(toolbar->isRefreshing());
-    EXPECT_EQ(log(), (QStringList{"SendThemeColors(refreshRequestThemeColors)", "GetPresentationInfo(OLToolbarRefresh)",
-                                  "ConvertPCSlides()", "RefreshSlides(OLToolbarRefresh)",
-                                  "SendCurrentSlideInfo(OLNotificationRefreshFinished)", "SendSelectedSlides()"}));
-    // The refresh filed the deck's two question slides.
+    // The session writes each question slide back (and draws the initial charts) at the
+    // same end of the refresh; whether
+    // before or after the toolbar's requests depends only on which observer came first.
+    const auto withoutWriteBack = [&] {
+        QStringList lines = log();
+        lines.removeIf([](const QString &line) {
+            for (const char *sessionMacro : {"UpdateQuestionXML(", "AddChart(", "AddTables(", "AddResponsesOnly(",
+                                             "AddWordCloudImageToSlidesWithGUID(", "ReAlignHorizontalChartForSlide("})
+                if (line.startsWith(QLatin1String(sessionMacro)))
+                    return true;
+            return false;
+        });
+        return lines;
+    };
+    EXPECT_EQ(withoutWriteBack(), (QStringList{"SendThemeColors(refreshRequestThemeColors)", "GetPresentationInfo(OLToolbarRefresh)",
+                                               "ConvertPCSlides()", "RefreshSlides(OLToolbarRefresh)",
+                                               "SendCurrentSlideInfo(OLNotificationRefreshFinished)", "SendSelectedSlides()"}));
+    // The refresh filed the deck's two question slides and wrote them back.
     EXPECT_TRUE(waitFor([&] { return questionCount() == 2; })) << questionCount();
+    EXPECT_TRUE(waitFor([&] { return log().filter(QStringLiteral("UpdateQuestionXML(")).size() == 2; }))
+        << log().join(' ').toStdString();
     ASSERT_TRUE(waitFor([&] { return !progress().window()->isVisible(); }));
 }
 

@@ -164,7 +164,10 @@ void AppDelegate::applicationDidFinishLaunching()
     OLServerURLs::setCurrentRegion(systemSettings->selectedRegion());
 
     // 17. The launch waits for one AppleScript run after another: it runs on a worker,
-    // and start-up goes on from its end, in order, on the main thread.
+    // and start-up goes on from its end, in order, on the main thread. Until its set-up
+    // macros have gone, the add-in has no channel: whatever the windows ask of it meanwhile
+    // is held and sent after them.
+    OLPowerPointProxy::sharedProxy()->holdMacrosUntilAddInSetUp();
     auto self = m_self;
     OLQueue::global()->async([self] {
         const bool launched = OLPowerPointProxy::sharedProxy()->launchPowerPoint();
