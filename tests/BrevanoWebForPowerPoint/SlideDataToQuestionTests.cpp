@@ -586,8 +586,11 @@ public:
     {
         note(QStringLiteral("addHotSpotPlotImage %1 %2").arg(showCorrectIncorrect).arg(includeAreas));
     }
-    qint64 updateChart(const std::shared_ptr<OLQuestion> &, const std::shared_ptr<OLResults> &, double, qint64) override
+    qint64 updateChart(const std::shared_ptr<OLQuestion> &, const std::shared_ptr<OLResults> &, double, qint64,
+                       const std::function<void()> &beforeMacro) override
     {
+        if (beforeMacro)
+            beforeMacro();
         note("updateChart");
         return kChartMilliseconds;
     }
