@@ -364,6 +364,38 @@ TEST_F(PowerPointLaunch, MacrosAskedForDuringTheSetUpFollowItsMacrosInTheirOrder
     EXPECT_FALSE(proxy().holdingMacros());
 }
 
+// A quit that outwaits a set-up stuck past its limits, and held macros whose runner fails:
+// the log says how many were lost.
+TEST_F(PowerPointLaunch, HeldMacrosLostAtQuitOrToAFailingRunnerAreCounted)
+{
+    ASSERT_FALSE(OLRunningApplicationExtensions::isCompatiblePowerPointRunning());
+    proxy().holdMacrosUntilAddInSetUp();
+    proxy().requestThemeColors(QStringLiteral("held"));
+    proxy().requestThemeColors(QStringLiteral("held again"));
+    // Nothing ends the set-up here: the quit's wait stops at its limit (scaled to 0.24 s).
+    OLClock::setScale(0.001);
+    proxy().finishAddInSetUpBeforeQuit();
+    OLClock::setScale(1.0);
+    EXPECT_TRUE(m_logger->texts().contains(QStringLiteral(
+        "OLPowerPointProxy: The add-in set-up was still running after 0.24 s at quit: 2 held macros dropped")))
+        << m_logger->texts().join('\n').toStdString();
+    EXPECT_TRUE(proxy().holdingMacros());
+
+    m_logger->clear();
+    const QString runner = OLConfiguration::value(OLAppleScript::kRunnerPathKey).toString();
+    OLConfiguration::set(OLAppleScript::kRunnerPathKey, testRoot() + QStringLiteral("/no-such-osascript"));
+    proxy().releaseHeldMacros();
+    OLConfiguration::set(OLAppleScript::kRunnerPathKey, runner);
+    EXPECT_FALSE(proxy().holdingMacros());
+    EXPECT_TRUE(m_logger->texts().contains(
+        QStringLiteral("OLPowerPointProxy: 2 of 2 macros held for after the add-in set-up did not reach PowerPoint")))
+        << m_logger->texts().join('\n').toStdString();
+    // With nothing held the quit does not wait at all.
+    m_logger->clear();
+    proxy().finishAddInSetUpBeforeQuit();
+    EXPECT_TRUE(m_logger->texts().isEmpty()) << m_logger->texts().join('\n').toStdString();
+}
+
 TEST_F(PowerPointLaunch, AColdPowerPointStartHasALimitOfItsOwnLongerThanOtherScripts)
 {
     // Every other script may run 3 s here, the one that starts PowerPoint 12 s; this
