@@ -94,8 +94,32 @@ bool OLFloatingPanel::event(QEvent *event)
         OLX11Window::keepOutOfTaskbar(windowHandle());
         OLX11Window::keepPlaceKnown(windowHandle());
         OLX11Window::keepAboveFullScreen(windowHandle());
+        askToFloat();
     }
+    // The first frame is drawn once the paint is over: the limits go back with a later one.
+    if (event->type() == QEvent::Paint && m_floatAsked)
+        QMetaObject::invokeMethod(this, &OLFloatingPanel::restoreSizeLimits, Qt::QueuedConnection);
     return QWidget::event(event);
+}
+
+void OLFloatingPanel::askToFloat()
+{
+    QWindow *handle = windowHandle();
+    if (!handle || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;
+    handle->setMinimumSize(size());
+    handle->setMaximumSize(size());
+    m_floatAsked = true;
+}
+
+void OLFloatingPanel::restoreSizeLimits()
+{
+    QWindow *handle = windowHandle();
+    if (!m_floatAsked || !handle)
+        return;
+    m_floatAsked = false;
+    handle->setMinimumSize(minimumSize());
+    handle->setMaximumSize(maximumSize());
 }
 
 void OLFloatingPanel::mousePressEvent(QMouseEvent *event)

@@ -44,10 +44,17 @@ private:
     // Shows the tool tip of the widget under a resting pointer, if Qt has not.
     void showRestingToolTip();
 
+    // A tiling Wayland compositor (sway) floats a window only when it maps at a fixed
+    // size: the panel asks for exactly its size until its first frame is on the screen,
+    // then takes its own limits back so that it can change its size.
+    void askToFloat();
+    void restoreSizeLimits();
+
     QPoint m_dragOffset;
     // Qt wakes a tool tip only on a mouse move and forgets it on any focus change or
     // Leave in the application (a window of ours closing, the panel hidden for a
     // capture): a pointer resting on a button would never get its tip.
     QTimer m_toolTipWakeUp;
     bool m_dragging = false;
+    bool m_floatAsked = false;
 };
