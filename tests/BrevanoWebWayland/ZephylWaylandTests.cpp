@@ -200,25 +200,11 @@ TEST_F(ZephylOnWayland, TheBarFloatsAndItsCapturesShowThePresentersWindowWithout
     RecordProperty("barOffScreenLongestMs", int(watch.longestMs()));
     EXPECT_GE(watch.gaps(), 2);
 
-    // A tool tip under the pointer while the presenter's application has the keyboard.
     ASSERT_TRUE(waitForEnabled(program, inBar("pollingButton")));
     ASSERT_TRUE(clickInBar(program, QStringLiteral("pollingButton")));
     ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Open"));
-    ASSERT_NO_FATAL_FAILURE(focusPeer());
-    const QRect button = inBarOnScreen(program, QStringLiteral("pollingButton"));
-    ASSERT_TRUE(desktop.moveTo(button.center() + QPoint(0, 8)));
-    ASSERT_TRUE(desktop.moveTo(button.center()));
-    const QJsonObject tip{{"window", "QTipLabel"}, {"text", "Open polling"}};
-    EXPECT_TRUE(program.waitFor(tip, 10000)) << describe(program.windows());
-    if (!program.find(tip).isEmpty()) {
-        // Drawn on the screen beside the bar (a popup of it), not only shown to Qt.
-        const QRect tipFrame = onScreen(program, byWindow("QTipLabel"), kBar, *bar(program));
-        const QImage tipPicture = program.picture(byWindow("QTipLabel"));
-        EXPECT_TRUE(waitFor([&] { return closeShare(desktop.grab(tipFrame), tipPicture, 8) > 0.9; }, 10000))
-            << describe(tipFrame);
-    }
-    EXPECT_TRUE(peerWindow().focused);
-    EXPECT_TRUE(desktop.save(QStringLiteral("ZephylBar-ToolTip"), bar(program)->rect.adjusted(-40, -40, 40, 80)));
+    // The clicks left the keyboard with the presenter's application.
+    EXPECT_TRUE(waitFor([&] { return peerWindow().focused; }, 10000)) << describe(windowsDescription());
     ASSERT_NO_FATAL_FAILURE(endAndQuit(program, sessionId));
 }
 
@@ -276,6 +262,20 @@ TEST_F(ZephylOnWayland, ACorrectAnswerEditorTakesTypedTextAndGivesTheKeyboardBac
     EXPECT_TRUE(waitForText(program, keywords, "alpha, beta", 10000)) << text(program, keywords).toStdString();
     EXPECT_EQ(text(*peer, kPeerField), "");
     EXPECT_TRUE(desktop.save(QStringLiteral("ZephylBar-KeywordsTyped")));
+
+    // A tool tip under the pointer, drawn beside the bar (sway draws the popups of the
+    // window that has the keyboard only).
+    const QRect button = inBarOnScreen(program, QStringLiteral("pollingButton"));
+    ASSERT_TRUE(desktop.moveTo(button.center() + QPoint(0, 8)));
+    ASSERT_TRUE(desktop.moveTo(button.center()));
+    const QJsonObject tip{{"window", "QTipLabel"}, {"text", "Open polling"}};
+    EXPECT_TRUE(program.waitFor(tip, 10000)) << describe(program.windows());
+    if (!program.find(tip).isEmpty()) {
+        const QRect tipFrame = onScreen(program, byWindow("QTipLabel"), kBar, *bar(program));
+        const QImage tipPicture = program.picture(byWindow("QTipLabel"));
+        EXPECT_TRUE(waitFor([&] { return closeShare(desktop.grab(tipFrame), tipPicture, 8) > 0.9; }, 10000)) << describe(tipFrame);
+        EXPECT_TRUE(desktop.save(QStringLiteral("ZephylBar-ToolTip"), bar(program)->rect.united(tipFrame).adjusted(-20, -20, 20, 20)));
+    }
 
     // Back to the presenter's application: it has the keyboard again.
     ASSERT_NO_FATAL_FAILURE(focusPeer());

@@ -357,6 +357,8 @@ void WaylandSession::addTo(QProcessEnvironment &environment, const QString &plat
     // An absolute path: the program keeps its own XDG_RUNTIME_DIR.
     environment.insert(QStringLiteral("WAYLAND_DISPLAY"), m_wayland);
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus);
+    // As sway gives every program it starts.
+    environment.insert(QStringLiteral("SWAYSOCK"), m_swaySocket);
     environment.remove(QStringLiteral("DISPLAY"));
     if (platform == QLatin1String("xcb")) {
         QFile display(QDir(m_runtime).filePath(QStringLiteral("x11-display")));

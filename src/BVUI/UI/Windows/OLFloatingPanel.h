@@ -49,6 +49,9 @@ private:
     // then takes its own limits back so that it can change its size.
     void askToFloat();
     void restoreSizeLimits();
+    // The keyboard back to the presenter's application, unless a field of the panel asked
+    // for it (only where the compositor's IPC allows it).
+    void giveKeyboardBack();
 
     QPoint m_dragOffset;
     // Qt wakes a tool tip only on a mouse move and forgets it on any focus change or
@@ -57,4 +60,6 @@ private:
     QTimer m_toolTipWakeUp;
     bool m_dragging = false;
     bool m_floatAsked = false;
+    QTimer m_giveBack;
+    bool m_keyboardAsked = false;
 };
