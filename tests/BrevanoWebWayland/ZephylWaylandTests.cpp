@@ -298,6 +298,16 @@ TEST_F(ZephylOnWaylandWithoutPortal, ThePresenterIsToldOnceAndPollingGoesOn)
     const QStringList said = program.texts(QStringLiteral("AlertWindow"));
     EXPECT_TRUE(said.join(' ').contains("Polling goes on")) << said.join('|').toStdString();
     EXPECT_TRUE(program.render(byWindow("AlertWindow"), "Program-Zephyl-NoScreenCapture"));
+    // On the screen, over the presenter's application.
+    // A floating dialog (with the title bar Qt draws for it), not a tile.
+    const auto alertPlaced = [&] {
+        for (const WaylandWindow &w : desktop.windowsOf(program.processId()))
+            if (w.title == QLatin1String("Brevano") && w.floating && w.visible)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(waitFor(alertPlaced, kWaitMs)) << describe(windowsDescription());
+    EXPECT_TRUE(waitFor([&] { return closeShare(desktop.grab(), m_withoutUs) < 0.97; }, kWaitMs));
     EXPECT_TRUE(desktop.save(QStringLiteral("ZephylBar-NoPortalMessage")));
     ASSERT_TRUE(program.click(byText("Ok", "AlertWindow"))) << program.diagnostics();
     ASSERT_TRUE(program.waitForGone(byWindow("AlertWindow"), kWaitMs));

@@ -1,6 +1,7 @@
 #include "BVUI/UI/Windows/OLFloatingPanel.h"
 
 #include "BVUI/UI/Windows/OLSwayFocus.h"
+#include "BVUI/UI/Windows/OLWaylandFloating.h"
 #include "BVUI/UI/Windows/OLX11Window.h"
 
 #include <QAbstractButton>
@@ -10,6 +11,7 @@
 #include <QCursor>
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QToolTip>
 #include <QWindow>
@@ -32,6 +34,8 @@ OLFloatingPanel::OLFloatingPanel(const QRect &contentRect)
     connect(&m_giveBack, &QTimer::timeout, this, &OLFloatingPanel::giveKeyboardBack);
     // Presses reach the deepest widget, not this window: watched application-wide.
     qApp->installEventFilter(this);
+    // Never tiled or stretched by a tiling Wayland compositor.
+    OLWaylandFloating::install(this);
 }
 
 OLFloatingPanel::~OLFloatingPanel() = default;
@@ -99,6 +103,12 @@ bool OLFloatingPanel::event(QEvent *event)
         m_keyboardAsked = false;
         m_giveBack.stop();
     }
+    // Grown where sway keeps it, the panel could reach past the screen's edge.
+    if (event->type() == QEvent::Resize && isVisible() && OLSwayFocus::shared()) {
+        const auto *resize = static_cast<QResizeEvent *>(event);
+        if (resize->oldSize().isValid() && resize->size() != resize->oldSize())
+            OLSwayFocus::shared()->centreFloatingWindows();
+    }
     // sway gives the keyboard to the panel whenever it maps it or it is clicked; unless a
     // field asked for it, it goes back to the presenter's application.
     if (event->type() == QEvent::WindowActivate && !m_keyboardAsked && OLSwayFocus::shared())
@@ -109,22 +119,8 @@ bool OLFloatingPanel::event(QEvent *event)
         OLX11Window::keepOutOfTaskbar(windowHandle());
         OLX11Window::keepPlaceKnown(windowHandle());
         OLX11Window::keepAboveFullScreen(windowHandle());
-        askToFloat();
     }
-    // The first frame is drawn once the paint is over: the limits go back with a later one.
-    if (event->type() == QEvent::Paint && m_floatAsked)
-        QMetaObject::invokeMethod(this, &OLFloatingPanel::restoreSizeLimits, Qt::QueuedConnection);
     return QWidget::event(event);
-}
-
-void OLFloatingPanel::askToFloat()
-{
-    QWindow *handle = windowHandle();
-    if (!handle || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        return;
-    handle->setMinimumSize(size());
-    handle->setMaximumSize(size());
-    m_floatAsked = true;
 }
 
 void OLFloatingPanel::giveKeyboardBack()
@@ -138,16 +134,6 @@ void OLFloatingPanel::giveKeyboardBack()
     }
     if (OLSwayFocus *sway = OLSwayFocus::shared())
         sway->giveBack();
-}
-
-void OLFloatingPanel::restoreSizeLimits()
-{
-    QWindow *handle = windowHandle();
-    if (!m_floatAsked || !handle)
-        return;
-    m_floatAsked = false;
-    handle->setMinimumSize(minimumSize());
-    handle->setMaximumSize(maximumSize());
 }
 
 void OLFloatingPanel::mousePressEvent(QMouseEvent *event)

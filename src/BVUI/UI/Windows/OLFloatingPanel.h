@@ -44,11 +44,6 @@ private:
     // Shows the tool tip of the widget under a resting pointer, if Qt has not.
     void showRestingToolTip();
 
-    // A tiling Wayland compositor (sway) floats a window only when it maps at a fixed
-    // size: the panel asks for exactly its size until its first frame is on the screen,
-    // then takes its own limits back so that it can change its size.
-    void askToFloat();
-    void restoreSizeLimits();
     // The keyboard back to the presenter's application, unless a field of the panel asked
     // for it (only where the compositor's IPC allows it).
     void giveKeyboardBack();
@@ -59,7 +54,6 @@ private:
     // capture): a pointer resting on a button would never get its tip.
     QTimer m_toolTipWakeUp;
     bool m_dragging = false;
-    bool m_floatAsked = false;
     QTimer m_giveBack;
     bool m_keyboardAsked = false;
 };

@@ -152,3 +152,8 @@ void OLSwayFocus::giveBack()
         return;
     send(m_commands, kRunCommand, QStringLiteral("[con_id=%1] focus").arg(m_lastOther).toUtf8());
 }
+
+void OLSwayFocus::centreFloatingWindows()
+{
+    send(m_commands, kRunCommand, QStringLiteral("[pid=%1 floating] move position center").arg(m_pid).toUtf8());
+}

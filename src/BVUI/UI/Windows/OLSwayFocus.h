@@ -17,6 +17,10 @@ public:
 
     // Gives the keyboard back to the other program's window that had it last.
     void giveBack();
+    // Centres this program's floating windows on the output: sway keeps a floating window's
+    // corner where it was when the window grows, which can put part of it off the screen,
+    // and a Wayland client cannot move itself.
+    void centreFloatingWindows();
     // sway's ID of that window (0 while none is known).
     qint64 lastOtherWindow() const { return m_lastOther; }
 

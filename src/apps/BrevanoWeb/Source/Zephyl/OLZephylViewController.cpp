@@ -883,6 +883,10 @@ void OLZephylViewController::resizeWindow(int width, int height, bool animated, 
     auto *window = qobject_cast<OLZephylFloatingWindow *>(barWindow());
     if (!window)
         return;
+    // A Wayland compositor sends the sizes it last saw with every change of focus: one
+    // from the middle of an animation would come back after it and stick.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        animated = false;
     const QRect current = window->geometry();
     if (current.width() == width && current.height() == height && !isAnimating())
         return;
