@@ -66,7 +66,8 @@ protected:
     // The program signed in and in Zephyl mode, the bar floating at its idle size.
     void startInZephyl(ProgramDriver &program, QString *sessionId)
     {
-        desktop.addTo(program.environment());
+        // The program chooses its platform itself, as in a presenter's session.
+        desktop.addTo(program.environment(), QString());
         ASSERT_NO_FATAL_FAILURE(startSignedIn(program));
         ASSERT_NO_FATAL_FAILURE(enterZephyl(program, sessionId));
         ASSERT_TRUE(waitForBarSize(program, kIdleBar)) << describe(barFrame(program));
@@ -157,6 +158,7 @@ TEST_F(ZephylOnWayland, TheBarFloatsAndItsCapturesShowThePresentersWindowWithout
     ASSERT_NO_FATAL_FAILURE(startInZephyl(program, &sessionId));
     ASSERT_NO_FATAL_FAILURE(focusPeer());
     const WaylandWindow placedBar = *bar(program);
+    EXPECT_EQ(placedBar.shell, "xdg_shell") << "not a native Wayland window";
     EXPECT_TRUE(placedBar.floating) << describe(windowsDescription());
     EXPECT_EQ(placedBar.rect.size(), kIdleBar);
     EXPECT_TRUE(desktop.screenSize().width() > placedBar.rect.width() * 2);

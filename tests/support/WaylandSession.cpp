@@ -53,6 +53,7 @@ void collectWindows(const QJsonObject &node, bool floating, QList<WaylandWindow>
         window.pid = node.value("pid").toInteger();
         window.appId = node.value("app_id").toString();
         window.title = node.value("name").toString();
+        window.shell = node.value("shell").toString();
         const QJsonObject r = node.value("rect").toObject();
         window.rect = QRect(r.value("x").toInt(), r.value("y").toInt(), r.value("width").toInt(), r.value("height").toInt());
         window.floating = floating || type == QLatin1String("floating_con");

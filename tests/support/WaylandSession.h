@@ -17,6 +17,8 @@ struct WaylandWindow {
     qint64 pid = 0;
     QString appId;
     QString title;
+    // "xdg_shell" for a native Wayland window, "xwayland" for an X11 one.
+    QString shell;
     QRect rect;
     bool floating = false;
     bool visible = false;
@@ -50,7 +52,8 @@ public:
     QSize screenSize() const { return m_options.screenSize; }
     qint64 startMs() const { return m_startMs; }
     // What a program needs in its environment to run in this session on a Qt platform
-    // ("wayland", or "xcb" through the compositor's Xwayland).
+    // ("wayland", "xcb" through the compositor's Xwayland, or empty for the program's own
+    // choice).
     void addTo(QProcessEnvironment &environment, const QString &platform = QStringLiteral("wayland")) const;
 
     // Real input through the compositor's seat.
