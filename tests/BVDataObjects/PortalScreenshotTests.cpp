@@ -51,6 +51,13 @@ protected:
     {
         ASSERT_FALSE(qgetenv("DBUS_SESSION_BUS_ADDRESS").isEmpty()) << "no session bus (dbus-daemon)";
         ASSERT_TRUE(m_folder.isValid());
+        // The last test's portal has left the bus.
+        ASSERT_TRUE(waitFor([] { return !portalOnTheBus(); }, 10000));
+    }
+
+    static bool portalOnTheBus()
+    {
+        return QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.portal.Desktop"));
     }
 
     void startPortal(const QString &answer)
@@ -135,11 +142,7 @@ TEST_F(PortalScreenshot, RefusalsAndBadAnswersAreFailuresOfTheirKind)
         EXPECT_EQ(probe->failure, Failure::none) << probe->detail.toStdString();
         m_portal.reset();
         // Gone from the bus before the next one takes the name.
-        ASSERT_TRUE(waitFor(
-            [] {
-                return !QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.portal.Desktop"));
-            },
-            10000));
+        ASSERT_TRUE(waitFor([] { return !portalOnTheBus(); }, 10000));
     }
 }
 
