@@ -21,6 +21,8 @@
 
 #include <atomic>
 #include <functional>
+#include <algorithm>
+#include <csignal>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -258,6 +260,9 @@ bool WaylandSession::start(int timeoutMs)
             return ready || output.contains("FAILED") || m_session->state() == QProcess::NotRunning;
         },
         timeoutMs);
+    for (const QByteArray &line : output.split('\n'))
+        if (line.startsWith("PID "))
+            m_pids.append(line.mid(4).toLongLong());
     if (!answered || !ready) {
         waitFor([&] { return m_session->state() == QProcess::NotRunning; }, 2000);
         output += m_session->readAll();
@@ -337,13 +342,28 @@ void WaylandSession::stop()
             m_portal->waitForFinished(3000);
         }
     }
-    if (m_session && m_session->state() != QProcess::NotRunning) {
-        // runuser hands the signal on to the session, whose script ends what it started.
-        m_session->terminate();
-        if (!m_session->waitForFinished(5000)) {
-            m_session->kill();
-            m_session->waitForFinished(3000);
+    if (m_session) {
+        // runuser does not hand signals on: the session's processes are ended one by one
+        // (its script first, which ends the others), then what is left, then runuser.
+        for (const QByteArray &line : m_session->readAll().split('\n'))
+            if (line.startsWith("PID "))
+                m_pids.append(line.mid(4).toLongLong());
+        const auto alive = [](qint64 pid) { return pid > 1 && ::kill(pid_t(pid), 0) == 0; };
+        for (const qint64 pid : m_pids)
+            if (alive(pid))
+                ::kill(pid_t(pid), SIGTERM);
+        waitFor([&] { return std::none_of(m_pids.cbegin(), m_pids.cend(), alive); }, 3000);
+        for (const qint64 pid : m_pids)
+            if (alive(pid))
+                ::kill(pid_t(pid), SIGKILL);
+        if (m_session->state() != QProcess::NotRunning) {
+            m_session->terminate();
+            if (!m_session->waitForFinished(3000)) {
+                m_session->kill();
+                m_session->waitForFinished(3000);
+            }
         }
+        m_pids.clear();
     }
     if (!m_runtime.isEmpty())
         QDir(m_runtime).removeRecursively();

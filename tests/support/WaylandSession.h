@@ -95,6 +95,8 @@ private:
     QString m_bus;
     qint64 m_startMs = 0;
     std::unique_ptr<QProcess> m_session;
+    // The session's own processes (another user's, as root): ended by their IDs.
+    QList<qint64> m_pids;
     std::unique_ptr<QProcess> m_portal;
     mutable QString m_toolError;
 };

@@ -6,7 +6,8 @@
 # keyboard) and the portal back ends (wlr for screenshots, gtk for access). The portal
 # itself is started by WaylandSession as the user who runs the programs under test, since
 # it names its callers by their /proc entries. Prints KEY value lines, then READY; any
-# step that fails prints FAILED and why, and ends the session.
+# step that fails prints FAILED and why, and ends the session. Each process it starts is
+# announced as PID n.
 set -u
 cd "$XDG_RUNTIME_DIR" || exit 1
 pids=""
@@ -15,6 +16,8 @@ stop() {
   wait 2>/dev/null
 }
 trap 'stop; exit 0' TERM INT HUP
+# Every process of the session, for WaylandSession to end by its ID.
+echo "PID $$"
 fail() {
   echo "FAILED $*"
   for log in *.log; do [ -f "$log" ] && { echo "--- $log"; tail -n 20 "$log"; }; done
@@ -39,7 +42,7 @@ has_names() {
 }
 
 WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman sway -c "$XDG_RUNTIME_DIR/sway.cfg" >sway.log 2>&1 &
-pids="$pids $!"
+pids="$pids $!"; echo "PID $!"
 wait_until 100 sh -c 'ls wayland-[0-9] && ls sway-ipc.*.sock' || fail "sway did not start"
 WAYLAND_DISPLAY=$(ls wayland-[0-9] | head -n 1)
 SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock | head -n 1)
@@ -49,19 +52,19 @@ dbus-update-activation-environment WAYLAND_DISPLAY SWAYSOCK XDG_CURRENT_DESKTOP=
   || fail "the session bus took no environment"
 
 pipewire >pipewire.log 2>&1 &
-pids="$pids $!"
+pids="$pids $!"; echo "PID $!"
 wait_until 100 test -S pipewire-0 || fail "pipewire did not start"
 wireplumber >wireplumber.log 2>&1 &
-pids="$pids $!"
+pids="$pids $!"; echo "PID $!"
 wayvnc -u "$XDG_RUNTIME_DIR/wayvnc.sock" >wayvnc.log 2>&1 &
-pids="$pids $!"
+pids="$pids $!"; echo "PID $!"
 wait_until 100 test -S wayvnc.sock || fail "wayvnc did not start"
 
 printf '[screencast]\nchooser_type=none\noutput_name=HEADLESS-1\n' >xdpw.cfg
 /usr/libexec/xdg-desktop-portal-wlr -c "$XDG_RUNTIME_DIR/xdpw.cfg" >xdpw.log 2>&1 &
-pids="$pids $!"
+pids="$pids $!"; echo "PID $!"
 /usr/libexec/xdg-desktop-portal-gtk >xdpgtk.log 2>&1 &
-pids="$pids $!"
+pids="$pids $!"; echo "PID $!"
 wait_until 150 has_names org.freedesktop.impl.portal.desktop.wlr org.freedesktop.impl.portal.desktop.gtk \
   || fail "the portal back ends did not start"
 
