@@ -13,6 +13,20 @@ void OLWaylandFloating::install(QWidget *window)
     new OLWaylandFloating(window);
 }
 
+void OLWaylandFloating::setFrame(QWidget *window, const QRect &frame)
+{
+    if (!window)
+        return;
+    QWindow *handle = window->windowHandle();
+    if (handle && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        // Widest first, so that the new limits never cross.
+        handle->setMaximumSize(handle->maximumSize().expandedTo(frame.size()));
+        handle->setMinimumSize(frame.size());
+        handle->setMaximumSize(frame.size());
+    }
+    window->setGeometry(frame);
+}
+
 OLWaylandFloating::OLWaylandFloating(QWidget *window) : QObject(window), m_window(window)
 {
     window->installEventFilter(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 
 class QWidget;
 
@@ -14,6 +15,10 @@ class OLWaylandFloating : public QObject {
     Q_OBJECT
 public:
     static void install(QWidget *window);
+    // Gives a window a new frame and keeps it at that size on Wayland: the compositor's
+    // configure events carry the size it last saw, and one sent before it saw the new size
+    // would otherwise take the window back.
+    static void setFrame(QWidget *window, const QRect &frame);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
