@@ -23,7 +23,9 @@
 #include <functional>
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,6 +160,15 @@ bool WaylandSession::start(int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
+    // The portal's screenshot back end writes one fixed file for every desktop: one session
+    // at a time on this machine, whichever test program or build runs it.
+    m_lock = ::open("/tmp/bv-wayland-portal.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+    constexpr int kLockWaitMs = 90000;
+    if (m_lock < 0 || !waitFor([&] { return ::flock(m_lock, LOCK_EX | LOCK_NB) == 0; }, kLockWaitMs)) {
+        m_error = QStringLiteral("another Wayland test session held /tmp/bv-wayland-portal.lock for %1 ms").arg(kLockWaitMs);
+        return false;
+    }
+    clock.restart();
     if (!prepareUser())
         return false;
     const passwd *user = ::getpwnam(m_user.toLocal8Bit().constData());
@@ -368,6 +379,9 @@ void WaylandSession::stop()
     if (!m_runtime.isEmpty())
         QDir(m_runtime).removeRecursively();
     m_runtime.clear();
+    if (m_lock >= 0)
+        ::close(m_lock);
+    m_lock = -1;
 }
 
 void WaylandSession::addTo(QProcessEnvironment &environment, const QString &platform) const

@@ -46,7 +46,8 @@ public:
     WaylandSession(const WaylandSession &) = delete;
     WaylandSession &operator=(const WaylandSession &) = delete;
 
-    // Starts the desktop and waits until the portal (when wanted) answers.
+    // Starts the desktop and waits until the portal (when wanted) answers; waits first for
+    // any other session on this machine to end.
     bool start(int timeoutMs = 30000);
     QString error() const { return m_error; }
     QSize screenSize() const { return m_options.screenSize; }
@@ -97,6 +98,7 @@ private:
     std::unique_ptr<QProcess> m_session;
     // The session's own processes (another user's, as root): ended by their IDs.
     QList<qint64> m_pids;
+    int m_lock = -1;
     std::unique_ptr<QProcess> m_portal;
     mutable QString m_toolError;
 };
