@@ -359,7 +359,17 @@ void WaylandSession::stop()
         for (const QByteArray &line : m_session->readAll().split('\n'))
             if (line.startsWith("PID "))
                 m_pids.append(line.mid(4).toLongLong());
-        const auto alive = [](qint64 pid) { return pid > 1 && ::kill(pid_t(pid), 0) == 0; };
+        // Only a process that is still this session's (its environment names this session's
+        // runtime folder): an ID that ended may already be another program's.
+        const QByteArray mark = "XDG_RUNTIME_DIR=" + m_runtime.toLocal8Bit();
+        const auto alive = [&mark](qint64 pid) {
+            if (pid <= 1)
+                return false;
+            QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+            if (!environ.open(QIODevice::ReadOnly))
+                return false;
+            return environ.readAll().split('\0').contains(mark);
+        };
         for (const qint64 pid : m_pids)
             if (alive(pid))
                 ::kill(pid_t(pid), SIGTERM);
