@@ -404,6 +404,13 @@ void WaylandSession::addTo(QProcessEnvironment &environment, const QString &plat
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus);
     // As sway gives every program it starts.
     environment.insert(QStringLiteral("SWAYSOCK"), m_swaySocket);
+    // Under the sanitizers: Qt's Wayland plugin, unloaded at exit, and libwayland-client keep
+    // the display connection's objects until then; no suppression can name an unloaded
+    // module, so the leak check is off in the programs on this desktop (the offscreen tests
+    // keep it for this project's code).
+    const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), asan.isEmpty() ? QStringLiteral("detect_leaks=0")
+                                                                       : asan + QStringLiteral(":detect_leaks=0"));
     environment.remove(QStringLiteral("DISPLAY"));
     if (platform == QLatin1String("xcb")) {
         QFile display(QDir(m_runtime).filePath(QStringLiteral("x11-display")));
