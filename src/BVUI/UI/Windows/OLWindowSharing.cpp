@@ -27,8 +27,8 @@ const QString kComponent = QStringLiteral("OLWindowSharing");
 // How often the screen is read while waiting: about once a frame.
 constexpr int kPollMs = 8;
 // How long a Wayland compositor is given to draw the screen without a window it unmapped:
-// four frames at 60 Hz.
-constexpr int kWaylandSettleMs = 67;
+// seven frames at 60 Hz (four were too few for sway on a loaded machine).
+constexpr int kWaylandSettleMs = 120;
 
 void logMessage(const QString &message, OLLogLevel level)
 {
