@@ -35,15 +35,19 @@ function(bv_require_targets what)
   endforeach()
 endfunction()
 
-# bv_library(<name> [LINKS <targets>...])
-# A shared library made of every source under src/<name>; headers are included
-# as "<name>/<folder>/<Header>.h" from src/.
+# bv_library(<name> [LINKS <targets>...] [EXCLUDE <regex>])
+# A shared library made of every source under src/<name> (those matching EXCLUDE left out,
+# for a second library in the same folder); headers are included as
+# "<name>/<folder>/<Header>.h" from src/.
 function(bv_library name)
-  cmake_parse_arguments(ARG "" "DIR" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;EXCLUDE" "LINKS" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${PROJECT_SOURCE_DIR}/src/${name})
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c ${ARG_DIR}/*.h)
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
   if(NOT sources MATCHES "\\.cpp")
     message(STATUS "${name}: no sources yet")
     return()

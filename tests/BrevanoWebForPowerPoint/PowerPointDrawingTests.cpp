@@ -31,6 +31,7 @@
 #include "BVDataObjects/Utilities/OLGlobalPaths.h"
 #include "platform/OLClock.h"
 #include "platform/OLConfiguration.h"
+#include "platform/OLQueue.h"
 #include "platform/OLRunLoopThread.h"
 #include "support/RecordingLogger.h"
 
@@ -45,6 +46,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -694,6 +696,42 @@ TEST_F(PowerPointDrawingTest, TheDrawingTimeIsTheGeneratorsOwnInWholeMillisecond
     m_wordClouds->m_drawingSeconds = 0;
     m_charts->m_drawingSeconds = 0;
     EXPECT_LT(proxy().updateChart(chart, resultsOf({{"Jupiter", 1}}), 0.0, 1), 1500);
+}
+
+TEST_F(PowerPointDrawingTest, TheWaitForABusyDrawingThreadIsNoDrawingTime)
+{
+    auto cloud = shortAnswer(QStringLiteral("40000000-0000-0000-0000-0000000000ce"), true);
+    auto chart = multipleChoice(QStringLiteral("10000000-0000-0000-0000-0000000000de"), OLResultsChartType::vertical);
+    deckWith({cloud, chart});
+    const struct Case {
+        const char *what;
+        std::function<qint64()> draw;
+    } cases[] = {
+        {"chart", [&] { return proxy().updateChart(chart, resultsOf({{"Jupiter", 1}}), 0.0, 1); }},
+        {"word cloud", [&] { return proxy().updateWordCloud(cloud, true); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Another picture holds the drawing thread, and the clock moves on by 40 s while
+        // the drawing asked for here waits its turn.
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        OLImage::drawingThread()->post([release] {
+            while (!release->load())
+                std::this_thread::yield();
+            OLClock::advance(40.0);
+        });
+        auto asked = std::make_shared<std::atomic<bool>>(false);
+        auto drawn = std::make_shared<std::atomic<qint64>>(-1);
+        OLQueue::global()->async([draw = c.draw, asked, drawn] {
+            asked->store(true);
+            drawn->store(draw());
+        });
+        ASSERT_TRUE(waitFor([asked] { return asked->load(); }));
+        waitFor([] { return false; }, 200); // the drawing has surely started waiting
+        release->store(true);
+        ASSERT_TRUE(waitFor([drawn] { return drawn->load() >= 0; }, 30000));
+        EXPECT_LT(drawn->load(), 40000);
+    }
 }
 
 TEST_F(PowerPointDrawingTest, ResultSlideChartsAreWideUnrankedAndWaitForTheShowToStart)

@@ -158,12 +158,15 @@ TEST(QuickStartGuide, CardClickPlaysItsVideoAndBackShowsNewCards)
     container.hide();
     click(cards->cards()[1]->view());
     ASSERT_TRUE(waitFor([&] { return container.quickStartGuideVideoController() != nullptr; }));
-    OLQuickStartGuideVideoController *video = container.quickStartGuideVideoController();
+    auto *video = qobject_cast<OLQuickStartGuideVideoController *>(container.quickStartGuideVideoController());
+    ASSERT_TRUE(video);
     ASSERT_TRUE(video->quickStartGuideItem().has_value());
     EXPECT_EQ(video->quickStartGuideItem()->name, QStringLiteral("Phones and browsers"));
     ASSERT_NE(video->player(), nullptr);
     EXPECT_EQ(video->player()->source(), QUrl::fromLocalFile(bundle.resourcePath() + QStringLiteral("/quick_start_mobile.ogv")));
-    EXPECT_EQ(video->player()->playbackState(), QMediaPlayer::PlayingState);
+    // It plays once its media has loaded.
+    EXPECT_TRUE(waitFor([&] { return video->player()->playbackState() == QMediaPlayer::PlayingState; }, 10000))
+        << int(video->player()->mediaStatus());
     EXPECT_TRUE(video->isVisibleTo(&container));
     EXPECT_FALSE(cards->isVisibleTo(&container));
     // The video decodes: frames reach the player view.
@@ -197,10 +200,10 @@ TEST(QuickStartGuide, CardClickPlaysItsVideoAndBackShowsNewCards)
     container.performSegue(QString::fromLatin1(OLQuickStartContainerController::kShowVideo),
                            QVariant::fromValue(OLQuickStartGuideItem{"A", "", "", "missing.ogv"}));
     ASSERT_NE(container.quickStartGuideVideoController(), nullptr);
-    EXPECT_EQ(container.quickStartGuideVideoController()->player(), nullptr);
+    EXPECT_EQ(qobject_cast<OLQuickStartGuideVideoController *>(container.quickStartGuideVideoController())->player(), nullptr);
     renderWindow(&container, QStringLiteral("OLQuickStartGuideVideoController-noVideo"));
     container.performSegue(QStringLiteral("showSomethingElse"), QVariant());
-    EXPECT_EQ(container.quickStartGuideVideoController()->player(), nullptr);
+    EXPECT_EQ(qobject_cast<OLQuickStartGuideVideoController *>(container.quickStartGuideVideoController())->player(), nullptr);
 }
 
 TEST(QuickStartGuide, CardIsDrawnWithItsBorderBandAndWhiteFace)

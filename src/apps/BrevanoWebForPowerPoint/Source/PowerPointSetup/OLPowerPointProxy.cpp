@@ -75,24 +75,37 @@ void OLPowerPointProxy::setLabelColor(const QColor &color)
 
 QString OLPowerPointProxy::powerPointPath() { return OLPowerPointUtility::sharedUtility()->currentPowerPointPath(); }
 
-OLAppleScript::Result OLPowerPointProxy::runScript(const QString &script)
+OLAppleScript::Result OLPowerPointProxy::runScript(const QString &script, double timeoutSeconds)
 {
-    OLAppleScript::Result result = OLAppleScript::run(script);
+    OLAppleScript::Result result = OLAppleScript::run(script, timeoutSeconds);
     if (!result.exited())
         logError(result.failureDescription());
     return result;
 }
 
-bool OLPowerPointProxy::runScriptText(const std::optional<QString> &script, const char *what)
+bool OLPowerPointProxy::runScriptText(const std::optional<QString> &script, const char *what, double timeoutSeconds)
 {
     if (!script) {
         logError(QStringLiteral("Refused to run %1: the PowerPoint or add-in path holds a line break").arg(QLatin1String(what)));
         return false;
     }
-    return runScript(*script).exited();
+    return runScript(*script, timeoutSeconds).exited();
 }
 
 bool OLPowerPointProxy::runScript(const QString &macroName, const QStringList &parameters)
+{
+    if (!isAddInSetUpThread()) {
+        std::lock_guard lock(m_heldMacrosLock);
+        if (m_holdingMacros) {
+            // The add-in has no channel yet: an answer now would be lost.
+            m_heldMacros.append({macroName, parameters});
+            return true;
+        }
+    }
+    return sendMacro(macroName, parameters);
+}
+
+bool OLPowerPointProxy::sendMacro(const QString &macroName, const QStringList &parameters)
 {
     const auto script = OLPowerPointScripts::macroCall(powerPointPath(), macroName, parameters);
     return runScriptText(script, "the macro call");
@@ -234,13 +247,25 @@ QRectF OLPowerPointProxy::getPresentationBounds()
 
 bool OLPowerPointProxy::registerAddIn(const QString &addInPath, bool powerPointRunning)
 {
+    // Starting PowerPoint cold can take longer than any other script.
+    const double timeout = powerPointRunning ? OLAppleScript::kTimeoutSeconds : kLaunchScriptTimeout;
+    if (!powerPointRunning)
+        OLLogger::sharedLogger()->logMessage(
+            QStringLiteral("Starting PowerPoint with the add-in; the start may take up to %1 s").arg(kLaunchScriptTimeout),
+            kLogComponent, OLLogLevel::info);
     return runScriptText(OLPowerPointScripts::registerAddIn(powerPointPath(), addInPath, powerPointRunning),
-                         "the add-in registration");
+                         "the add-in registration", timeout);
 }
 
 bool OLPowerPointProxy::runSlideShowScript(bool presenterView)
 {
-    return runScriptText(OLPowerPointScripts::runSlideShow(powerPointPath(), presenterView), "the slide show");
+    const auto script = OLPowerPointScripts::runSlideShow(powerPointPath(), presenterView);
+    if (!script) {
+        logError(QStringLiteral("Refused to run the slide show: the PowerPoint path holds a line break"));
+        return false;
+    }
+    const OLAppleScript::Result result = runScript(*script);
+    return result.exited() && result.exitCode == 0;
 }
 
 bool OLPowerPointProxy::selectLastDocumentWindow()

@@ -166,11 +166,15 @@ OLPowerPointProxy::DrawnPicture OLPowerPointProxy::drawChart(OLChartType kind, c
     const auto generator = OLChartGenerator::sharedGenerator();
     std::lock_guard lock(m_chartKindLock);
     generator->setChartType(kind);
-    const double start = OLClock::nowSeconds();
     OLChartFileData file;
-    OLImage::drawingThread()->sync(
-        [&] { file = generator->chartFile(results, question, useBullets, question->chartValueFormat(), maxValue, size); });
-    return {file.fileName, millisecondsSince(start)};
+    qint64 milliseconds = 0;
+    // Timed on the drawing thread: the wait for it to be free is no drawing time.
+    OLImage::drawingThread()->sync([&] {
+        const double start = OLClock::nowSeconds();
+        file = generator->chartFile(results, question, useBullets, question->chartValueFormat(), maxValue, size);
+        milliseconds = millisecondsSince(start);
+    });
+    return {file.fileName, milliseconds};
 }
 
 void OLPowerPointProxy::insertSlide(const std::shared_ptr<OLQuestion> &question, bool addChart)
@@ -234,11 +238,12 @@ qint64 OLPowerPointProxy::updateWordCloud(const std::shared_ptr<OLQuestion> &que
     if ((!results || results->results().isEmpty()) && showInitialResults)
         results = question->initialResults();
 
-    const double start = OLClock::nowSeconds();
     qint64 milliseconds = 0;
     QString file;
     // The picture and its file are made on the drawing thread; the add-in is told from here.
+    // Only the generator is timed, not the wait for the drawing thread.
     OLImage::drawingThread()->sync([&] {
+        const double start = OLClock::nowSeconds();
         const QImage image = OLWordCloudGenerator::sharedGenerator()->generateWordCloud(
             results, question, QSizeF(kWordCloudWidth, kWordCloudHeight));
         milliseconds = millisecondsSince(start);
@@ -314,8 +319,12 @@ void OLPowerPointProxy::addInitialChart(const std::shared_ptr<OLQuestion> &quest
 }
 
 qint64 OLPowerPointProxy::updateChart(const std::shared_ptr<OLQuestion> &question, const std::shared_ptr<OLResults> &results,
-                                      double maxValue, qint64 startingRank)
+                                      double maxValue, qint64 startingRank, const std::function<void()> &beforeMacro)
 {
+    const auto macroFollows = [&beforeMacro] {
+        if (beforeMacro)
+            beforeMacro();
+    };
     if (!question)
         return 0;
     const auto given = results ? results : question->results();
@@ -326,10 +335,13 @@ qint64 OLPowerPointProxy::updateChart(const std::shared_ptr<OLQuestion> &questio
         kind = OLChartType::cylinder;
     }
     switch (question->chartType()) {
-    case OLResultsChartType::resultsOnly:
-        runMacro(OLAddInMacro::addResponsesOnly(*question, OLChartGenerator::sharedGenerator()->responsesOnlyString(
-                                                               chartResults, question, question->chartValueFormat())));
+    case OLResultsChartType::resultsOnly: {
+        const OLAddInMacro macro = OLAddInMacro::addResponsesOnly(
+            *question, OLChartGenerator::sharedGenerator()->responsesOnlyString(chartResults, question, question->chartValueFormat()));
+        macroFollows();
+        runMacro(macro);
         return 0;
+    }
     case OLResultsChartType::unknown:
         return 0;
     case OLResultsChartType::vertical:
@@ -339,6 +351,7 @@ qint64 OLPowerPointProxy::updateChart(const std::shared_ptr<OLQuestion> &questio
         break;
     }
     const DrawnPicture chart = drawChart(kind, chartResults, question, usesBullets(*question), maxValue, QSizeF());
+    macroFollows();
     runMacro(OLAddInMacro::addChart(*question, chart.path, false));
     if (question->chartType() == OLResultsChartType::horizontal && !question->horizontalChartData())
         reAlignHorizontalChart(question);

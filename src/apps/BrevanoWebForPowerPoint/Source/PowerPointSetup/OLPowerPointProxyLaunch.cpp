@@ -98,8 +98,73 @@ void OLPowerPointProxy::setPresentationInfo()
     runMacro(OLAddInMacro::setPresentationInfo(OLBundleVersion::fullVersion(), kAppFullName));
 }
 
+namespace {
+// Set on the thread that runs the add-in's set-up, whose own macros are never held.
+thread_local bool t_settingUpAddIn = false;
+} // namespace
+
+bool OLPowerPointProxy::isAddInSetUpThread() { return t_settingUpAddIn; }
+
+void OLPowerPointProxy::holdMacrosUntilAddInSetUp()
+{
+    std::lock_guard lock(m_heldMacrosLock);
+    m_holdingMacros = true;
+}
+
+bool OLPowerPointProxy::holdingMacros() const
+{
+    std::lock_guard lock(m_heldMacrosLock);
+    return m_holdingMacros;
+}
+
+void OLPowerPointProxy::releaseHeldMacros()
+{
+    // One at a time, outside the lock: a macro asked for while one is sent still queues
+    // behind the rest, and holding ends only once the queue is empty.
+    for (;;) {
+        std::pair<QString, QStringList> next;
+        {
+            std::lock_guard lock(m_heldMacrosLock);
+            if (m_heldMacros.isEmpty()) {
+                m_holdingMacros = false;
+                return;
+            }
+            next = m_heldMacros.takeFirst();
+        }
+        sendMacro(next.first, next.second);
+    }
+}
+
+bool OLPowerPointProxy::setUpAddIn(const QString &addInPath)
+{
+    holdMacrosUntilAddInSetUp();
+    t_settingUpAddIn = true;
+    const bool running = OLRunningApplicationExtensions::isCompatiblePowerPointRunning();
+    if (running)
+        OLLogger::sharedLogger()->logMessage(QStringLiteral("PowerPoint is already running, registering add-in"), kLogComponent,
+                                             OLLogLevel::info);
+    const bool registered = registerAddIn(addInPath, running);
+
+    setSocketInfo();
+    setPaths();
+    setShapeDescriptions();
+    setPresentationInfo();
+    requestThemeColors(QStringLiteral("Initialize"));
+    t_settingUpAddIn = false;
+    releaseHeldMacros();
+    return registered;
+}
+
 bool OLPowerPointProxy::launchPowerPoint()
 {
+    // A launch that stops early sends what was held for it all the same: nothing asked
+    // for is lost (without PowerPoint it has no effect).
+    struct Release {
+        OLPowerPointProxy *proxy;
+        ~Release() { proxy->releaseHeldMacros(); }
+    } release{this};
+    holdMacrosUntilAddInSetUp();
+
     const auto utility = OLPowerPointUtility::sharedUtility();
     if (!utility->isPowerPointInstalled()) {
         OLAlertHandler::showAlert(
@@ -134,17 +199,7 @@ bool OLPowerPointProxy::launchPowerPoint()
         m_addInPath = addIn;
     }
 
-    const bool running = OLRunningApplicationExtensions::isCompatiblePowerPointRunning();
-    if (running)
-        OLLogger::sharedLogger()->logMessage(QStringLiteral("PowerPoint is already running, registering add-in"), kLogComponent,
-                                             OLLogLevel::info);
-    registerAddIn(addIn, running);
-
-    setSocketInfo();
-    setPaths();
-    setShapeDescriptions();
-    setPresentationInfo();
-    requestThemeColors(QStringLiteral("Initialize"));
+    setUpAddIn(addIn);
 
     const QString charts = OLGlobalPaths::powerPoint2016ChartsDirectory();
     OLChartGenerator::sharedGenerator()->load(charts);
