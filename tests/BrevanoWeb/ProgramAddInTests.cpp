@@ -644,9 +644,14 @@ TEST_F(AddInProgram, AQuitWhilePowerPointStartsWaitsForTheSetUpAndSendsWhatWasHe
     ASSERT_TRUE(waitFor([&] { return readFile(info).contains(QStringLiteral("control ")); }, kWaitMs)) << program.diagnostics();
     const StandinControl powerPoint(
         QStringLiteral("http://127.0.0.1:%1/").arg(readFile(info).section(QLatin1Char('\n'), 0, 0).section(QLatin1Char(' '), 1)));
+    // Gone before the next test, whose program would find it running.
     struct Quit {
         const StandinControl &control;
-        ~Quit() { control.send("POST", QStringLiteral("quit")); }
+        ~Quit()
+        {
+            control.send("POST", QStringLiteral("quit"));
+            waitFor([this] { return control.get(QStringLiteral("state")).isEmpty(); }, kWaitMs);
+        }
     } quit{powerPoint};
     QStringList sent;
     for (const QJsonValue entry : powerPoint.get(QStringLiteral("log")).value("entries").toArray()) {
