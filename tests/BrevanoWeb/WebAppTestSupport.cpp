@@ -258,6 +258,9 @@ void installPowerPoint(bool installed)
         plist.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                     "<key>CFBundleIdentifier</key><string>com.microsoft.Powerpoint</string>"
                     "<key>CFBundleVersion</key><string>16.89</string></dict></plist>\n");
+    } else {
+        // An earlier test of this process may have installed it.
+        QDir(bundle).removeRecursively();
     }
     OLPreferences::shared()->setValue(QStringLiteral("Configuration/powerPointBundlePaths"), QStringList{bundle});
 }

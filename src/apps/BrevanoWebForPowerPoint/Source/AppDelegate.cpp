@@ -297,6 +297,8 @@ void AppDelegate::applicationWillTerminate()
         return;
     // The task pane's edits still queued reach PowerPoint before anything stops.
     OLQuestionPushQueue::sharedQueue()->drain();
+    // Macros held while the add-in is still being set up (PowerPoint starting) go after it.
+    OLPowerPointProxy::sharedProxy()->finishAddInSetUpBeforeQuit();
     if (const auto server = OLPowerPointMessenger::sharedMessenger()->socketServer())
         server->stopServer();
     if (!m_analyticsLogging) {

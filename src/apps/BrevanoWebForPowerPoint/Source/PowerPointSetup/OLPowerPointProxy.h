@@ -175,6 +175,14 @@ public:
     // Sends the held macros in order and stops holding.
     void releaseHeldMacros();
     bool holdingMacros() const;
+    // Main thread, at quit: returns once the add-in set-up under way has ended and sent what
+    // was held for after it, running the main loop meanwhile (the quit's progress window
+    // shows when it takes long). Gives up after kQuitSetUpWaitLimit, logging how many held
+    // macros are dropped; returns at once when nothing is held.
+    void finishAddInSetUpBeforeQuit();
+    // The set-up's own limits (the registration that starts PowerPoint, then one script
+    // time-out per set-up macro) with room for the held macros.
+    static constexpr double kQuitSetUpWaitLimit = 240.0;
     // How long the registration script that starts PowerPoint may run.
     static constexpr double kLaunchScriptTimeout = 120.0;
     // The add-in path the launch registered ("" before a launch got that far).
