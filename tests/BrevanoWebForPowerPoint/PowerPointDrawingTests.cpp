@@ -34,6 +34,11 @@
 #include "platform/OLRunLoopThread.h"
 #include "support/RecordingLogger.h"
 
+#include "BVAlert/Alerts/OLAlertHandler.h"
+#include "BVAlert/Alerts/OLAlertWindow.h"
+#include "BVAlert/Alerts/OLAlertWindowController.h"
+#include "BVUI/UI/Buttons/OLButton.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -41,9 +46,12 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -202,6 +210,28 @@ QStringList names(const QJsonArray &log)
 
 QStringList parameters(const QJsonValue &entry) { return entry[QStringLiteral("parameters")].toVariant().toStringList(); }
 QStringList decoded(const QJsonValue &entry) { return entry[QStringLiteral("decoded")].toVariant().toStringList(); }
+
+// Answers every alert with its first button, keeping its message.
+class AlertAnswerer {
+public:
+    AlertAnswerer()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const auto controller = OLAlertHandler::currentController();
+            if (!controller || !controller->window() || !controller->window()->isVisible() || !controller->button1())
+                return;
+            m_messages << (controller->messageLabel() ? controller->messageLabel()->text() : QString());
+            controller->button1()->click();
+        });
+        m_timer.start();
+    }
+    QStringList messages() const { return m_messages; }
+
+private:
+    QTimer m_timer;
+    QStringList m_messages;
+};
 
 class PowerPointDrawingTest : public ::testing::Test {
 protected:
@@ -670,11 +700,11 @@ TEST_F(PowerPointDrawingTest, WordCloudsStartFromInitialResultsOnlyWhenAsked)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     clearLog();
+    AlertAnswerer alerts;
     proxy().updateWordCloud(q, true);
-    const QJsonArray log = scriptLog(m_control);
-    ASSERT_EQ(log.size(), 1);
-    EXPECT_EQ(parameters(log[0]).value(1), QString());
+    EXPECT_TRUE(scriptLog(m_control).isEmpty()); // no macro names a picture that is not there
     EXPECT_TRUE(m_logger->find(QStringLiteral("The word-cloud folder")));
+    EXPECT_TRUE(waitFor([&] { return alerts.messages().size() == 1; }, 10000));
 }
 
 TEST_F(PowerPointDrawingTest, TheDrawingTimeIsTheGeneratorsOwnInWholeMilliseconds)
@@ -790,3 +820,79 @@ TEST_F(PowerPointDrawingTest, HotSpotSlidesTakeOnlyValidatedImagesAndPlotsHaveTh
 }
 
 } // namespace
+
+// With the charts folder unusable (here a file stands in its place, as a full disk
+// refuses the write), no picture macro names a file that is not there: the macro is
+// skipped, the presenter is told once, and the results stay with the question.
+TEST_F(PowerPointDrawingTest, PicturesThatCannotBeSavedAreNotSentAndThePresenterIsToldOnce)
+{
+    auto chart = multipleChoice(QStringLiteral("10000000-0000-0000-0000-0000000000cc"), OLResultsChartType::vertical);
+    chart->setText(QStringLiteral("Which planet is largest?"));
+    auto cloud = shortAnswer(QStringLiteral("40000000-0000-0000-0000-0000000000cc"), true);
+    cloud->addResponse(QStringLiteral("d1"), QStringLiteral("curious"));
+    deckWith({chart, cloud});
+    const auto results = resultsOf({{"Jupiter", 14}, {"Saturn", 6}}, true);
+    // Drawn once while there is room, so no earlier failure is still being told.
+    proxy().updateChart(chart, results, 0, 1);
+    EXPECT_EQ(names(checkedLog()), QStringList{"AddChart"});
+    clearLog();
+    const auto kept = chart->results() ? chart->results()->results().size() : 0;
+
+    ASSERT_TRUE(QDir(m_chartsFolder).removeRecursively());
+    QFile blocker(m_chartsFolder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("not a folder");
+    blocker.close();
+
+    AlertAnswerer alerts;
+    const struct {
+        const char *what;
+        std::function<void()> draw;
+    } pictures[] = {
+        {"a live chart", [&] { proxy().updateChart(chart, results, 0, 1); }},
+        {"the initial chart", [&] { proxy().addInitialChart(chart, false); }},
+        {"a word cloud", [&] { proxy().updateWordCloud(cloud, true); }},
+    };
+    for (const auto &picture : pictures) {
+        SCOPED_TRACE(picture.what);
+        picture.draw();
+    }
+    ASSERT_TRUE(waitFor([&] { return !alerts.messages().isEmpty(); }, 10000));
+    spinFor(200);
+    EXPECT_TRUE(scriptLog(m_control).isEmpty()) << QJsonDocument(scriptLog(m_control)).toJson().toStdString();
+    ASSERT_EQ(alerts.messages().size(), 1) << alerts.messages().join('\n').toStdString();
+    EXPECT_TRUE(alerts.messages().first().contains(QStringLiteral("Which planet is largest?")))
+        << alerts.messages().first().toStdString();
+    EXPECT_EQ(chart->results() ? chart->results()->results().size() : 0, kept);
+
+    // Room again: the next picture goes, and a later failure is told anew.
+    ASSERT_TRUE(QFile::remove(m_chartsFolder));
+    ASSERT_TRUE(QDir().mkpath(m_chartsFolder));
+    proxy().updateChart(chart, results, 0, 1);
+    EXPECT_EQ(names(checkedLog()), QStringList{"AddChart"});
+    clearLog();
+    ASSERT_TRUE(QDir(m_chartsFolder).removeRecursively());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    proxy().updateChart(chart, results, 0, 1);
+    EXPECT_TRUE(waitFor([&] { return alerts.messages().size() == 2; }, 10000));
+}
+
+// A question too long for one argument to the script runner is not lost in a log line:
+// the presenter is told which slide could not be updated.
+TEST_F(PowerPointDrawingTest, AQuestionTooLongForTheScriptRunnerNamesItsSlideToThePresenter)
+{
+    auto q = multipleChoice(QStringLiteral("10000000-0000-0000-0000-0000000000dd"), OLResultsChartType::vertical);
+    QString text = QStringLiteral("Tell us & <everything> \"you\" know. ");
+    while (text.size() < 30000)
+        text += text;
+    q->setText(text.left(30000));
+    deckWith({q});
+    AlertAnswerer alerts;
+    proxy().updateQuestionData(q);
+    ASSERT_TRUE(waitFor([&] { return !alerts.messages().isEmpty(); }, 10000));
+    EXPECT_TRUE(alerts.messages().first().contains(QStringLiteral("Tell us & <everything>")))
+        << alerts.messages().first().toStdString();
+    EXPECT_TRUE(scriptLog(m_control).isEmpty());
+    EXPECT_TRUE(m_logger->find(QStringLiteral("UpdateQuestionXML not sent"))) << m_logger->texts().join('\n').toStdString();
+}

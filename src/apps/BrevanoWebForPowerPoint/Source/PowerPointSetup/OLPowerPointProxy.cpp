@@ -3,13 +3,17 @@
 #include "PowerPointSetup/OLAddInMacro.h"
 #include "PowerPointSetup/OLPowerPointScripts.h"
 
+#include "BVAlert/Alerts/OLAlertHandler.h"
 #include "BVCharts/Charts/OLChartGenerator.h"
 #include "BVCharts/WordCloud/OLWordCloudGenerator.h"
 #include "BVDataObjects/DataObjects/QuestionOptions/OLMultipleChoiceQuestionOptions.h"
 #include "BVDataObjects/DataObjects/Questions/OLMultipleChoiceQuestion.h"
 #include "BVDataObjects/Logger/OLLogger.h"
+#include "BVDataObjects/Utilities/OLModuleConstants.h"
 #include "BVPowerPoint/PowerPoint/OLPowerPointUtility.h"
 #include "BVSettings/Settings/OLSettingsController.h"
+#include "platform/OLLocalizedString.h"
+#include "platform/OLQueue.h"
 #include "platform/OLSharedInstance.h"
 
 namespace {
@@ -97,7 +101,40 @@ bool OLPowerPointProxy::runScript(const QString &macroName, const QStringList &p
     return runScriptText(script, "the macro call");
 }
 
-bool OLPowerPointProxy::runMacro(const OLAddInMacro &macro) { return runScript(macro.name, macro.parameters); }
+bool OLPowerPointProxy::runMacro(const OLAddInMacro &macro) { return runMacroResult(macro).exited(); }
+
+OLAppleScript::Result OLPowerPointProxy::runMacroResult(const OLAddInMacro &macro, const OLQuestion *question)
+{
+    const auto script = OLPowerPointScripts::macroCall(powerPointPath(), macro.name, macro.parameters);
+    if (!script) {
+        runScriptText(script, "the macro call");
+        return {};
+    }
+    OLAppleScript::Result result = runScript(*script);
+    if (result.status == OLAppleScript::Status::tooLong) {
+        logError(QStringLiteral("%1 not sent: %2").arg(macro.name, result.failureDescription()));
+        tellPresenter(question ? OLLocalizedString("The slide \u201c%1\u201d could not be updated in PowerPoint: its question "
+                                                   "is too long to be sent. Shorten its text or answers and try again.",
+                                                   "alert message")
+                                     .arg(slideName(*question))
+                               : OLLocalizedString("A change could not be sent to PowerPoint: it is too long.", "alert message"));
+    }
+    return result;
+}
+
+void OLPowerPointProxy::tellPresenter(const QString &message)
+{
+    OLQueue::main()->async([message] { OLAlertHandler::showAlert(kAppName, message); });
+}
+
+QString OLPowerPointProxy::slideName(const OLQuestion &question)
+{
+    constexpr qsizetype kShown = 40;
+    const QString text = question.text().simplified();
+    if (text.isEmpty())
+        return OLLocalizedString("untitled question", "slide name");
+    return text.size() <= kShown ? text : text.left(kShown) + QChar(0x2026);
+}
 
 void OLPowerPointProxy::getCurrentSlideInfo(const QString &action)
 {
@@ -112,7 +149,7 @@ void OLPowerPointProxy::requestThemeColors(const QString &action) { runMacro(OLA
 void OLPowerPointProxy::updateQuestionData(const std::shared_ptr<OLQuestion> &question)
 {
     if (question)
-        runMacro(OLAddInMacro::updateQuestionXML(question));
+        runMacroResult(OLAddInMacro::updateQuestionXML(question), question.get());
 }
 
 void OLPowerPointProxy::updateChartType(const std::shared_ptr<OLQuestion> &question)

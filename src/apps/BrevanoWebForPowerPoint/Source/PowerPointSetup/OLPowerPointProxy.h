@@ -221,8 +221,19 @@ public:
 
     void notificationCallback(const OLNotification &notification);
 
+    // The presenter hears of it in an alert on the main thread; the caller does not wait.
+    static void tellPresenter(const QString &message);
+    // How a slide is named to the presenter: its question's text, cut short.
+    static QString slideName(const OLQuestion &question);
+
 private:
     bool runScriptText(const std::optional<QString> &script, const char *what);
+    // The macro's run; a call too long for the runner is logged and the presenter told,
+    // naming the question's slide when there is one.
+    OLAppleScript::Result runMacroResult(const OLAddInMacro &macro, const OLQuestion *question = nullptr);
+    // Whether the picture a macro would name was written; when not, the macro is skipped,
+    // logged, and the presenter told once until a picture is written again.
+    bool pictureWritten(const QString &path, const OLQuestion &question);
 
     // Marks the show running and announces it.
     void startSlideShow();
@@ -252,6 +263,7 @@ private:
     static constexpr int kMaxWordCloudNameAttempts = 1000;
 
     std::atomic<bool> m_slideShowStarting{false};
+    std::atomic<bool> m_pictureFailureTold{false};
     mutable std::mutex m_lock; // guards the records below; held for single reads and writes only
     std::shared_ptr<OLFileSystemProtocol> m_fileSystem;
     QList<QColor> m_chartColors;

@@ -2,8 +2,11 @@
 
 #include "BVDataObjects/Extensions/OLString.h"
 #include "BVDataObjects/Logger/OLLogger.h"
+#include "platform/OLClock.h"
 #include "platform/OLMessagePortWire.h"
 #include "platform/OLTimer.h"
+
+#include <algorithm>
 
 namespace {
 const QString kComponent = QStringLiteral("OLPowerPointSocketServer");
@@ -152,6 +155,7 @@ void OLPowerPointSocketServer::socketDidAcceptNewSocket(const OLTcpSocketPtr &so
     // A waiting connection is not read, so its bytes stay within the socket's read limit.
     socket->setReadBufferLimit(kReadChunkSize);
     enum { served, waiting, refused } outcome;
+    bool waitingFull = false;
     {
         std::lock_guard lock(m_threadLock);
         if (m_socketLookup.size() < kMaximumConnections) {
@@ -160,6 +164,7 @@ void OLPowerPointSocketServer::socketDidAcceptNewSocket(const OLTcpSocketPtr &so
         } else if (m_waiting.size() < size_t(kMaximumWaitingConnections)) {
             m_waiting.emplace_back(key, client);
             outcome = waiting;
+            waitingFull = m_waiting.size() >= size_t(kMaximumWaitingConnections);
         } else {
             outcome = refused;
         }
@@ -167,7 +172,10 @@ void OLPowerPointSocketServer::socketDidAcceptNewSocket(const OLTcpSocketPtr &so
     if (outcome == served) {
         serve(key, client);
     } else if (outcome == waiting) {
-        setAcceptingPaused(true);
+        if (waitingFull)
+            setAcceptingPaused(true);
+        // A place held long without a message goes to the one that waits.
+        evictStaleConnection();
     } else if (outcome == refused) {
         log(QStringLiteral("Refusing connection, %1 connections are open").arg(kMaximumConnections + kMaximumWaitingConnections),
             kComponent, OLLogLevel::warning);
@@ -189,25 +197,70 @@ void OLPowerPointSocketServer::serve(const QString &key, const OLPowerPointSocke
         if (auto self = weak.lock())
             self->socketDidDisconnect(key, error);
     };
-    startIdleTimer(key, client);
+    client->setServedAt(OLClock::nowSeconds());
+    armMessageTimer(key, client);
     // What the socket held back while it waited (bytes, the peer's close) follows now.
     socket->setHandlers(std::move(handlers));
     socket->readData(0);
 }
 
-void OLPowerPointSocketServer::startIdleTimer(const QString &key, const OLPowerPointSocketClientPtr &client)
+void OLPowerPointSocketServer::armMessageTimer(const QString &key, const OLPowerPointSocketClientPtr &client)
 {
+    const double now = OLClock::nowSeconds();
+    const double crowdedAt = client->servedAt() + OLClock::scaled(kCrowdedTimeout);
+    const double deadline = client->servedAt() + OLClock::scaled(kMessageTimeout);
+    const double next = now < crowdedAt ? crowdedAt : deadline;
     std::weak_ptr<OLPowerPointSocketServer> weak = weak_from_this();
     std::weak_ptr<OLPowerPointSocketClient> weakClient = client;
-    client->setIdleTimer(OLTimer::schedule(kIdleTimeout, false, m_serverQueue, [weak, weakClient, key] {
-        const auto self = weak.lock();
-        const auto idle = weakClient.lock();
-        if (!self || !idle || idle->isClosed() || self->client(key) != idle)
-            return;
-        self->log(QStringLiteral("Closing connection, nothing received for %1 s").arg(kIdleTimeout), kComponent,
-                  OLLogLevel::warning);
-        idle->disconnect();
-    }));
+    // schedule() scales what it is given; the marks above are scaled already.
+    client->setMessageTimer(OLTimer::schedule(std::max(next - now, 0.0) / OLClock::scale(), false, m_serverQueue,
+                                              [weak, weakClient, key] {
+                                                  const auto self = weak.lock();
+                                                  const auto client = weakClient.lock();
+                                                  if (self && client)
+                                                      self->messageTimerFired(key, client);
+                                              }));
+}
+
+void OLPowerPointSocketServer::messageTimerFired(const QString &key, const OLPowerPointSocketClientPtr &client)
+{
+    if (client->isClosed() || this->client(key) != client)
+        return;
+    const double now = OLClock::nowSeconds();
+    // A timer may fire a hair before its mark.
+    constexpr double kSlack = 0.001;
+    if (now + kSlack >= client->servedAt() + OLClock::scaled(kMessageTimeout)) {
+        log(QStringLiteral("Closing connection, no whole message within %1 s").arg(kMessageTimeout), kComponent,
+            OLLogLevel::warning);
+        client->disconnect();
+        return;
+    }
+    if (waitingConnectionCount() > 0) {
+        log(QStringLiteral("Closing connection, no whole message within %1 s while others wait").arg(kCrowdedTimeout),
+            kComponent, OLLogLevel::warning);
+        client->disconnect();
+        return;
+    }
+    armMessageTimer(key, client);
+}
+
+bool OLPowerPointSocketServer::evictStaleConnection()
+{
+    const double staleBefore = OLClock::nowSeconds() - OLClock::scaled(kCrowdedTimeout);
+    OLPowerPointSocketClientPtr stalest;
+    {
+        std::lock_guard lock(m_threadLock);
+        for (const auto &client : std::as_const(m_socketLookup))
+            if (!client->isClosed() && client->servedAt() <= staleBefore
+                && (!stalest || client->servedAt() < stalest->servedAt()))
+                stalest = client;
+    }
+    if (!stalest)
+        return false;
+    log(QStringLiteral("Closing connection, no whole message within %1 s while others wait").arg(kCrowdedTimeout),
+        kComponent, OLLogLevel::warning);
+    stalest->disconnect();
+    return true;
 }
 
 void OLPowerPointSocketServer::socketDidRead(const QString &key, const QByteArray &data, long tag)
@@ -216,9 +269,11 @@ void OLPowerPointSocketServer::socketDidRead(const QString &key, const QByteArra
     const auto found = client(key);
     if (!found)
         return;
-    startIdleTimer(key, found);
+    // The time the handler takes is not waiting for bytes: no timer runs meanwhile.
+    found->setMessageTimer(nullptr);
     if (found->processData(data))
         return;
+    armMessageTimer(key, found);
     if (const auto socket = found->clientSocket())
         socket->readData(0);
 }
@@ -228,6 +283,7 @@ void OLPowerPointSocketServer::socketDidDisconnect(const QString &key, const std
     Q_UNUSED(error);
     OLPowerPointSocketClientPtr removed;
     std::optional<std::pair<QString, OLPowerPointSocketClientPtr>> next;
+    bool waitingFull = false;
     {
         std::lock_guard lock(m_threadLock);
         removed = m_socketLookup.take(key);
@@ -236,12 +292,17 @@ void OLPowerPointSocketServer::socketDidDisconnect(const QString &key, const std
             m_waiting.pop_front();
             m_socketLookup.insert(next->first, next->second);
         }
+        waitingFull = m_waiting.size() >= size_t(kMaximumWaitingConnections);
     }
     if (removed)
-        removed->setIdleTimer(nullptr);
-    if (next)
+        removed->setMessageTimer(nullptr);
+    if (next) {
         serve(next->first, next->second);
-    else if (removed)
+        // One place at a time goes to those still waiting.
+        if (waitingConnectionCount() > 0)
+            evictStaleConnection();
+    }
+    if (removed && !waitingFull)
         setAcceptingPaused(false);
 }
 
