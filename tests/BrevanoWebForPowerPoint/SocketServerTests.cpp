@@ -218,8 +218,8 @@ TEST_F(SocketServer, AHandlerLongerThanTheTimeOutKeepsItsConnection)
 // the add-in's end-polling message back: it is delivered while the crowd still pushes.
 TEST_F(SocketServer, ACrowdOfTricklingConnectionsCannotHoldTheAddInsMessageBack)
 {
-    // Marks of 0.05 s and 0.5 s of real time: the crowd trickles faster than either.
-    OLClock::setScale(0.1);
+    // The product's marks: the crowd trickles far faster than the message time-out.
+    OLClock::setScale(1.0);
     const int crowdSize = OLPowerPointSocketServer::kMaximumConnections + OLPowerPointSocketServer::kMaximumWaitingConnections;
     std::vector<std::unique_ptr<LoopbackConnection>> crowd;
     auto joinCrowd = [&] {
@@ -249,7 +249,13 @@ TEST_F(SocketServer, ACrowdOfTricklingConnectionsCannotHoldTheAddInsMessageBack)
             return !delegate->received().empty();
         },
         20000);
-    EXPECT_TRUE(delivered) << "the crowd reopened " << reopened << " connections";
+    QMap<QString, int> lines;
+    for (const QString &line : logger->texts())
+        ++lines[line];
+    QStringList counted;
+    for (auto it = lines.cbegin(); it != lines.cend(); ++it)
+        counted << QStringLiteral("%1 x %2").arg(it.value()).arg(it.key());
+    EXPECT_TRUE(delivered) << "the crowd reopened " << reopened << " connections; " << counted.join("; ").toStdString();
     EXPECT_EQ(delegate->received(), (std::vector<Received>{{21, ""}}));
     crowd.clear();
     EXPECT_TRUE(waitFor([&] { return server->connectionCount() == 0 && server->waitingConnectionCount() == 0; }, 20000));

@@ -41,6 +41,9 @@ public:
     // When the server began reading it (OLClock seconds, 0 before).
     double servedAt() const { return m_servedAt.load(); }
     void setServedAt(double seconds) { m_servedAt.store(seconds); }
+    // Whether any bytes of it were read.
+    bool hasRead() const { return m_hasRead.load(); }
+    void setHasRead() { m_hasRead.store(true); }
 
     // The ID and payload of one frame's text: the ID before the first "_" (-1 when it is
     // no decimal integer or there is no "_"; then the whole text is the payload).
@@ -55,6 +58,7 @@ private:
     std::mutex m_timerMutex;
     std::shared_ptr<OLTimer> m_messageTimer;
     std::atomic<double> m_servedAt{0};
+    std::atomic<bool> m_hasRead{false};
 };
 
 using OLPowerPointSocketClientPtr = std::shared_ptr<OLPowerPointSocketClient>;

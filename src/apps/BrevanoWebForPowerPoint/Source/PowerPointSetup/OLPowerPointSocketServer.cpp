@@ -154,11 +154,13 @@ void OLPowerPointSocketServer::socketDidAcceptNewSocket(const OLTcpSocketPtr &so
     auto client = std::make_shared<OLPowerPointSocketClient>(socket, delegate(), logger());
     // A waiting connection is not read, so its bytes stay within the socket's read limit.
     socket->setReadBufferLimit(kReadChunkSize);
-    enum { served, waiting, refused } outcome;
+    enum { served, waiting, full } outcome;
     bool waitingFull = false;
     {
         std::lock_guard lock(m_threadLock);
         if (m_socketLookup.size() < kMaximumConnections) {
+            // Stamped before it is in the table, where the search for a stale place sees it.
+            client->setServedAt(OLClock::nowSeconds());
             m_socketLookup.insert(key, client);
             outcome = served;
         } else if (m_waiting.size() < size_t(kMaximumWaitingConnections)) {
@@ -166,22 +168,37 @@ void OLPowerPointSocketServer::socketDidAcceptNewSocket(const OLTcpSocketPtr &so
             outcome = waiting;
             waitingFull = m_waiting.size() >= size_t(kMaximumWaitingConnections);
         } else {
-            outcome = refused;
+            outcome = full;
         }
     }
     if (outcome == served) {
         serve(key, client);
-    } else if (outcome == waiting) {
-        if (waitingFull)
-            setAcceptingPaused(true);
-        // A place held long without a message goes to the one that waits.
-        evictStaleConnection();
-    } else if (outcome == refused) {
+        return;
+    }
+    // A place held without a message goes to the ones that wait. A newcomer that finds
+    // every slot taken still waits (accepting pauses, so only the few the system handed
+    // over meanwhile go beyond the bound): a closed door could be the add-in's.
+    if (outcome == full) {
+        std::lock_guard lock(m_threadLock);
+        m_waiting.emplace_back(key, client);
+        waitingFull = true;
+        if (m_waiting.size() > size_t(kMaximumWaitingConnections) + kListenBacklog)
+            outcome = full; // beyond what the system can have handed over: refused
+        else
+            outcome = waiting;
+        if (outcome == full)
+            m_waiting.pop_back();
+    }
+    if (waitingFull)
+        setAcceptingPaused(true);
+    if (outcome == full) {
         log(QStringLiteral("Refusing connection, %1 connections are open").arg(kMaximumConnections + kMaximumWaitingConnections),
             kComponent, OLLogLevel::warning);
         socket->detach();
         socket->disconnect();
+        return;
     }
+    evictStaleConnection();
 }
 
 void OLPowerPointSocketServer::serve(const QString &key, const OLPowerPointSocketClientPtr &client)
@@ -197,7 +214,6 @@ void OLPowerPointSocketServer::serve(const QString &key, const OLPowerPointSocke
         if (auto self = weak.lock())
             self->socketDidDisconnect(key, error);
     };
-    client->setServedAt(OLClock::nowSeconds());
     armMessageTimer(key, client);
     // What the socket held back while it waited (bytes, the peer's close) follows now.
     socket->setHandlers(std::move(handlers));
@@ -207,9 +223,11 @@ void OLPowerPointSocketServer::serve(const QString &key, const OLPowerPointSocke
 void OLPowerPointSocketServer::armMessageTimer(const QString &key, const OLPowerPointSocketClientPtr &client)
 {
     const double now = OLClock::nowSeconds();
-    const double crowdedAt = client->servedAt() + OLClock::scaled(kCrowdedTimeout);
-    const double deadline = client->servedAt() + OLClock::scaled(kMessageTimeout);
-    const double next = now < crowdedAt ? crowdedAt : deadline;
+    const double served = client->servedAt();
+    const double crowdedAt = served + OLClock::scaled(kCrowdedTimeout);
+    const double unreadCrowdedAt = served + OLClock::scaled(kCrowdedTimeout * 4);
+    const double deadline = served + OLClock::scaled(kMessageTimeout);
+    const double next = now < crowdedAt ? crowdedAt : now < unreadCrowdedAt ? unreadCrowdedAt : deadline;
     std::weak_ptr<OLPowerPointSocketServer> weak = weak_from_this();
     std::weak_ptr<OLPowerPointSocketClient> weakClient = client;
     // schedule() scales what it is given; the marks above are scaled already.
@@ -235,25 +253,29 @@ void OLPowerPointSocketServer::messageTimerFired(const QString &key, const OLPow
         client->disconnect();
         return;
     }
-    if (waitingConnectionCount() > 0) {
-        log(QStringLiteral("Closing connection, no whole message within %1 s while others wait").arg(kCrowdedTimeout),
-            kComponent, OLLogLevel::warning);
-        client->disconnect();
+    if (waitingConnectionCount() > 0 && evictStaleConnection())
         return;
-    }
     armMessageTimer(key, client);
 }
 
 bool OLPowerPointSocketServer::evictStaleConnection()
 {
-    const double staleBefore = OLClock::nowSeconds() - OLClock::scaled(kCrowdedTimeout);
+    const double now = OLClock::nowSeconds();
+    // One that was read and still has no whole frame is stale at the mark; the add-in's
+    // first read holds its whole frame, so it never is. One not read at all is given
+    // longer, as its bytes may be on their way through a busy queue.
+    const double readBefore = now - OLClock::scaled(kCrowdedTimeout);
+    const double unreadBefore = now - OLClock::scaled(kCrowdedTimeout * 4);
     OLPowerPointSocketClientPtr stalest;
     {
         std::lock_guard lock(m_threadLock);
-        for (const auto &client : std::as_const(m_socketLookup))
-            if (!client->isClosed() && client->servedAt() <= staleBefore
-                && (!stalest || client->servedAt() < stalest->servedAt()))
+        for (const auto &client : std::as_const(m_socketLookup)) {
+            const double served = client->servedAt();
+            if (client->isClosed() || served > (client->hasRead() ? readBefore : unreadBefore))
+                continue;
+            if (!stalest || served < stalest->servedAt())
                 stalest = client;
+        }
     }
     if (!stalest)
         return false;
@@ -271,6 +293,7 @@ void OLPowerPointSocketServer::socketDidRead(const QString &key, const QByteArra
         return;
     // The time the handler takes is not waiting for bytes: no timer runs meanwhile.
     found->setMessageTimer(nullptr);
+    found->setHasRead();
     if (found->processData(data))
         return;
     armMessageTimer(key, found);
@@ -290,6 +313,7 @@ void OLPowerPointSocketServer::socketDidDisconnect(const QString &key, const std
         if (removed && !m_waiting.empty()) {
             next = std::move(m_waiting.front());
             m_waiting.pop_front();
+            next->second->setServedAt(OLClock::nowSeconds());
             m_socketLookup.insert(next->first, next->second);
         }
         waitingFull = m_waiting.size() >= size_t(kMaximumWaitingConnections);

@@ -21,17 +21,17 @@
 // completed one within kMessageTimeout of waiting for bytes (however it trickles), or
 // when an unfinished frame outgrows the parser's bound. At most kMaximumConnections are
 // read at a time; the ones accepted beyond wait unread for a place, and while any waits,
-// a connection read for kCrowdedTimeout without a whole message gives its place up, so
-// idle peers cannot hold the add-in's messages back. With kMaximumWaitingConnections
-// waiting no more are accepted (peers wait in the system's queue); a new one that still
-// comes in then is closed at once.
+// a connection read kCrowdedTimeout ago without a whole message (four times that when
+// nothing of it was read) gives its place up, so idle peers cannot hold the add-in's
+// messages back. With kMaximumWaitingConnections waiting no more are accepted (peers
+// wait in the system's queue); those the system handed over meanwhile wait too.
 class OLPowerPointSocketServer : public std::enable_shared_from_this<OLPowerPointSocketServer> {
 public:
     // Counted only while waiting for bytes: a handler that runs long does not close its
     // connection.
     static constexpr double kMessageTimeout = 5.0;
     // The add-in writes a whole frame at once, well within this.
-    static constexpr double kCrowdedTimeout = 0.5;
+    static constexpr double kCrowdedTimeout = 0.25;
     static constexpr int kMaximumConnections = 64;
     static constexpr int kMaximumWaitingConnections = 192;
     // What one read may take; the parser keeps an unfinished frame across reads.
