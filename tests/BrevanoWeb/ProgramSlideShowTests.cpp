@@ -11,9 +11,13 @@
 #include "platform/OLPreferences.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
+#include <QProcess>
+
+#include <csignal>
 
 #if defined(BWA_PROGRAM) && defined(BV_POWERPOINT_STANDIN) && defined(BV_POWERPOINT_SAMPLE_DECK)
 
@@ -276,6 +280,111 @@ TEST_F(SlideShowProgram, ALongShortAnswerResultPagesOnTheSlide)
         },
         kWaitMs))
         << QJsonDocument(slide()).toJson().toStdString();
+}
+
+// SIGTERM mid-poll (a log-out or shut-down) is the system's quit, and so is SIGINT:
+// nobody is asked; the open poll is closed, the hosted session ended with its results
+// kept, and the program exits 0 within its few seconds of quit steps.
+class SystemQuitProgram : public SlideShowProgram, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SystemQuitProgram, MidPollClosesThePollEndsTheSessionAndExits)
+{
+    const int signal = GetParam();
+    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    startShow(program);
+    ASSERT_FALSE(HasFatalFailure());
+    m_powerPointControl.post(QStringLiteral("show/next"));
+    const QJsonObject status = byName(QStringLiteral("pollingStatusLabel"), kRedoziv);
+    ASSERT_TRUE(
+        waitFor([&] { return program.widget(status).value("text").toString() == QStringLiteral("Polling Open"); }, kWaitMs))
+        << program.diagnostics();
+    ASSERT_TRUE(
+        waitFor([&] { return !control("GET", QStringLiteral("polling/state"))["sessions"][0]["question"].isNull(); }, kWaitMs));
+    control("POST", QStringLiteral("polling/respond"), {{"deviceId", "phone-1"}, {"responses", QJsonArray{"A"}}});
+    const QJsonObject count = byName(QStringLiteral("responseCountLabel"), kRedoziv);
+    ASSERT_TRUE(waitFor([&] { return program.widget(count).value("text").toString() == QStringLiteral("1"); }, kWaitMs))
+        << program.diagnostics();
+
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    ASSERT_EQ(::kill(pid_t(program.processId()), signal), 0);
+    // The quit's own steps are bounded (3 s each, 2 s for the analytics upload).
+    ASSERT_TRUE(program.waitForExit(10000)) << program.diagnostics() << addInLogText();
+    RecordProperty("signalToExitMs", int(sinceSignal.elapsed()));
+    std::printf("signal %d to exit: %lld ms\n", signal, static_cast<long long>(sinceSignal.elapsed()));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
+    EXPECT_TRUE(control("GET", QStringLiteral("polling/state")).value("sessions").toArray().isEmpty())
+        << QJsonDocument(control("GET", QStringLiteral("polling/state"))).toJson().toStdString();
+    // The results stay on the service under the session's name (not deleted).
+    const QJsonArray results = control("GET", QStringLiteral("resultsSessions")).value("resultsSessions").toArray();
+    EXPECT_EQ(results.size(), 1) << QJsonDocument(results).toJson().toStdString();
+    EXPECT_EQ(addInLogText().find("A quit step did not finish in time"), std::string::npos) << addInLogText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SystemQuitProgram, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int> &info) { return info.param == SIGTERM ? "SIGTERM" : "SIGINT"; });
+
+// A second copy started during a poll touches nothing of the running one's (no port, no
+// channel macro, no folder emptied): it brings the running copy's window forward and
+// exits 0, and the running copy still hears PowerPoint's end-polling.
+TEST_F(SlideShowProgram, ASecondCopyBringsTheRunningOneForwardAndTouchesNothing)
+{
+    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    startShow(program);
+    ASSERT_FALSE(HasFatalFailure());
+    m_powerPointControl.post(QStringLiteral("show/next"));
+    const QJsonObject status = byName(QStringLiteral("pollingStatusLabel"), kRedoziv);
+    ASSERT_TRUE(
+        waitFor([&] { return program.widget(status).value("text").toString() == QStringLiteral("Polling Open"); }, kWaitMs))
+        << program.diagnostics();
+
+    // What the running copy has in its folders stays.
+    QStringList markers;
+    for (const QString &folder :
+         {OLGlobalPaths::powerPoint2016ChartsDirectory(), OLGlobalPaths::powerPoint2016HotSpotImagesDirectory()}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        markers << QDir(folder).filePath(QStringLiteral("kept-by-the-running-copy.png"));
+        QFile marker(markers.last());
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+        marker.write("picture");
+    }
+    const QJsonObject channel = m_powerPointControl.get(QStringLiteral("state")).value("channel").toObject();
+    m_powerPointControl.post(QStringLiteral("log/clear"));
+
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(environment);
+    second.start(QStringLiteral(BWA_PROGRAM));
+    ASSERT_TRUE(second.waitForStarted(10000));
+    const bool ended = waitFor([&] { return second.state() == QProcess::NotRunning; }, 20000);
+    if (!ended) {
+        second.kill();
+        second.waitForFinished(5000);
+    }
+    const QString said = QString::fromUtf8(second.readAllStandardOutput());
+    std::printf("second copy: %s", said.toUtf8().constData());
+    ASSERT_TRUE(ended) << "the second copy kept running: " << said.toStdString();
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(said.contains(QStringLiteral("already running; its window was brought forward"))) << said.toStdString();
+
+    for (const QString &marker : markers)
+        EXPECT_TRUE(QFile::exists(marker)) << marker.toStdString();
+    EXPECT_TRUE(m_powerPointControl.get(QStringLiteral("log")).value("entries").toArray().isEmpty())
+        << QJsonDocument(m_powerPointControl.get(QStringLiteral("log"))).toJson().toStdString();
+    EXPECT_EQ(m_powerPointControl.get(QStringLiteral("state")).value("channel").toObject(), channel);
+    EXPECT_TRUE(waitFor([&] { return program.property(byWindow(kRedoziv), QStringLiteral("broughtForwardCount")).toInt() == 1; },
+                        kWaitMs))
+        << program.diagnostics();
+
+    m_powerPointControl.post(QStringLiteral("send"), {{"id", 21}, {"payload", ""}});
+    EXPECT_TRUE(
+        waitFor([&] { return program.widget(status).value("text").toString() == QStringLiteral("Polling Closed"); }, kWaitMs))
+        << program.diagnostics() << addInLogText();
 }
 
 #if defined(BV_CLIKRA_STANDIN)
