@@ -326,6 +326,48 @@ TEST_P(SystemQuitProgram, MidPollClosesThePollEndsTheSessionAndExits)
 INSTANTIATE_TEST_SUITE_P(Signals, SystemQuitProgram, ::testing::Values(SIGTERM, SIGINT),
                          [](const ::testing::TestParamInfo<int> &info) { return info.param == SIGTERM ? "SIGTERM" : "SIGINT"; });
 
+// PowerPoint stopped mid-poll: the presenter's Close closes the hosted poll and the bar
+// says so as soon as the service has, not once PowerPoint's scripts have timed out; while
+// they run out their time the bar says PowerPoint is not answering.
+TEST_F(SlideShowProgram, AHungPowerPointShowsOnTheBarWhileThePollCloses)
+{
+    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    startShow(program);
+    ASSERT_FALSE(HasFatalFailure());
+    m_powerPointControl.post(QStringLiteral("show/next"));
+    const QJsonObject status = byName(QStringLiteral("pollingStatusLabel"), kRedoziv);
+    ASSERT_TRUE(
+        waitFor([&] { return program.widget(status).value("text").toString() == QStringLiteral("Polling Open"); }, kWaitMs))
+        << program.diagnostics();
+    auto hostedQuestion = [&] { return control("GET", QStringLiteral("polling/state"))["sessions"][0]["question"]; };
+    ASSERT_TRUE(waitFor([&] { return !hostedQuestion().isNull(); }, kWaitMs));
+
+    const pid_t powerPoint = pid_t(m_powerPoint->processId());
+    ASSERT_EQ(::kill(powerPoint, SIGSTOP), 0);
+    struct Resume {
+        pid_t pid;
+        ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{powerPoint};
+    ASSERT_TRUE(program.click(byName(QStringLiteral("pollingButton"), kRedoziv))) << program.diagnostics();
+    ASSERT_TRUE(waitFor([&] { return hostedQuestion().isNull(); }, 10000));
+    // Well within the 30 s a script to PowerPoint is given.
+    EXPECT_TRUE(
+        waitFor([&] { return program.widget(status).value("text").toString() == QStringLiteral("Polling Closed"); }, 5000))
+        << program.diagnostics();
+    const QJsonObject notAnswering = byName(QStringLiteral("powerPointNotAnsweringView"), kRedoziv);
+    EXPECT_TRUE(waitFor([&] { return !program.find(notAnswering).isEmpty(); }, 15000)) << program.diagnostics();
+    EXPECT_EQ(program.widget(byName(QStringLiteral("powerPointNotAnsweringLabel"), kRedoziv)).value("text").toString(),
+              QStringLiteral("PowerPoint is not answering"));
+    EXPECT_TRUE(program.render(byWindow(kRedoziv), QStringLiteral("Program-AddIn-Redoziv-PowerPointNotAnswering")))
+        << program.diagnostics();
+
+    // PowerPoint answers again: the notice goes once its scripts are through.
+    ASSERT_EQ(::kill(powerPoint, SIGCONT), 0);
+    EXPECT_TRUE(waitFor([&] { return program.find(notAnswering).isEmpty(); }, kWaitMs)) << program.diagnostics();
+    EXPECT_EQ(program.widget(status).value("text").toString(), QStringLiteral("Polling Closed"));
+}
+
 // A second copy started during a poll touches nothing of the running one's (no port, no
 // channel macro, no folder emptied): it brings the running copy's window forward and
 // exits 0, and the running copy still hears PowerPoint's end-polling.

@@ -15,6 +15,9 @@
 #include "platform/OLLocalizedString.h"
 #include "platform/OLQueue.h"
 #include "platform/OLSharedInstance.h"
+#include "platform/OLTimer.h"
+
+#include <atomic>
 
 namespace {
 
@@ -78,9 +81,27 @@ void OLPowerPointProxy::setLabelColor(const QColor &color)
 
 QString OLPowerPointProxy::powerPointPath() { return OLPowerPointUtility::sharedUtility()->currentPowerPointPath(); }
 
+namespace {
+// Scripts that have run past the not-answering mark and not yet ended.
+std::atomic<int> g_slowScripts{0};
+} // namespace
+
+bool OLPowerPointProxy::powerPointNotAnswering() { return g_slowScripts.load() > 0; }
+
 OLAppleScript::Result OLPowerPointProxy::runScript(const QString &script)
 {
+    // 0 running, 1 past the mark, 2 ended: whichever of the mark and the end comes second
+    // sees the other's state.
+    auto state = std::make_shared<std::atomic<int>>(0);
+    const auto watch = OLTimer::schedule(kNotAnsweringSeconds, false, OLQueue::global(), [state] {
+        int running = 0;
+        if (state->compare_exchange_strong(running, 1) && g_slowScripts.fetch_add(1) == 0)
+            OLNotificationCenter::defaultCenter().post(kNotAnsweringNotification, std::any(true));
+    });
     OLAppleScript::Result result = OLAppleScript::run(script);
+    watch->invalidate();
+    if (state->exchange(2) == 1 && g_slowScripts.fetch_sub(1) == 1)
+        OLNotificationCenter::defaultCenter().post(kNotAnsweringNotification, std::any(false));
     if (!result.exited())
         logError(result.failureDescription());
     return result;

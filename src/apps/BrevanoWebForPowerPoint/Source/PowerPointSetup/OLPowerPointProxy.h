@@ -45,6 +45,12 @@ inline const QString kAppFullName = QStringLiteral("Brevano web for PowerPoint")
 class OLPowerPointProxy : public OLPowerPointProxyProtocol {
 public:
     static inline const QString kLogComponent = QStringLiteral("OLPowerPointProxy");
+    // Posted with true when a script to PowerPoint has run for kNotAnsweringSeconds, and
+    // with false once no such script runs any more (its end or its time-out).
+    static inline const QString kNotAnsweringNotification = QStringLiteral("OLNotificationPowerPointNotAnswering");
+    static constexpr double kNotAnsweringSeconds = 3.0;
+    // Whether a script to PowerPoint has been running that long now.
+    static bool powerPointNotAnswering();
 
     static std::shared_ptr<OLPowerPointProxy> sharedProxy();
 
