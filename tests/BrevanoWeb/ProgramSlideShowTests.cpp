@@ -368,6 +368,54 @@ TEST_F(SlideShowProgram, AHungPowerPointShowsOnTheBarWhileThePollCloses)
     EXPECT_EQ(program.widget(status).value("text").toString(), QStringLiteral("Polling Closed"));
 }
 
+// PowerPoint quits mid-show and is started again: once it comes to the front, the program
+// sets the new PowerPoint's add-in up as at its own start (registered, channel, paths,
+// labels, product, theme colours), so the add-in's messages reach it again, and the
+// toolbar takes the place of the bar of a show that is gone.
+TEST_F(SlideShowProgram, ARestartedPowerPointIsSetUpAgainAndTheToolbarComesBack)
+{
+    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    startShow(program);
+    ASSERT_FALSE(HasFatalFailure());
+    const QJsonObject before = m_powerPointControl.get(QStringLiteral("state"));
+
+    m_powerPointControl.post(QStringLiteral("quit"));
+    ASSERT_TRUE(waitFor([&] { return !m_powerPoint->isRunning(); }, kWaitMs));
+    m_powerPoint = std::make_unique<StandinProcess>(
+        QStringLiteral(BV_POWERPOINT_STANDIN), QStringList{QStringLiteral("--bundle"), QStringLiteral(BV_POWERPOINT_BUNDLE)});
+    ASSERT_TRUE(m_powerPoint->isRunning()) << m_powerPoint->output().toStdString();
+    m_powerPointControl = StandinControl(*m_powerPoint);
+    useDeck(1);
+    ASSERT_FALSE(m_powerPointControl.get(QStringLiteral("state")).value("channel").toObject().value("set").toBool());
+
+    QElapsedTimer sinceActivation;
+    sinceActivation.start();
+    m_powerPointControl.post(QStringLiteral("activate"));
+    QJsonObject state;
+    auto themeColoursSent = [&] {
+        for (const QJsonValue sent : m_powerPointControl.get(QStringLiteral("log")).value("sent").toArray())
+            if (sent["id"].toInt() == 4 && sent["sent"].toBool())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitFor(
+        [&] {
+            state = m_powerPointControl.get(QStringLiteral("state"));
+            return state.value("channel").toObject().value("set").toBool() && !state["productInfo"].toArray().isEmpty() && themeColoursSent();
+        },
+        kWaitMs))
+        << QJsonDocument(state).toJson().toStdString() << addInLogText();
+    std::printf("set up again %lld ms after the new PowerPoint came to the front\n",
+                static_cast<long long>(sinceActivation.elapsed()));
+    RecordProperty("setUpAfterRestartMs", int(sinceActivation.elapsed()));
+    for (const char *key : {"addInPath", "channel", "relayPath", "hotSpotImagesPath", "shapeLabels", "productInfo"})
+        EXPECT_EQ(state[QLatin1String(key)], before[QLatin1String(key)]) << key;
+    EXPECT_EQ(state["registrationForm"].toString(), QStringLiteral("running"));
+    EXPECT_TRUE(program.waitForGone(byWindow(kRedoziv), kWaitMs)) << program.diagnostics();
+    EXPECT_TRUE(program.waitFor(byWindow(QStringLiteral("mainWindow")), kWaitMs)) << program.diagnostics();
+}
+
 // A second copy started during a poll touches nothing of the running one's (no port, no
 // channel macro, no folder emptied): it brings the running copy's window forward and
 // exits 0, and the running copy still hears PowerPoint's end-polling.

@@ -99,6 +99,13 @@ public:
     void startBWABetaConversion() override;
     QRectF getPresentationBounds() override;
 
+    // The add-in's set-up in PowerPoint: registration and loading, then its channel,
+    // paths, shape labels, product identity and the theme colours asked for. Part of the
+    // launch, and run again for a PowerPoint that was started anew.
+    void setUpAddIn();
+    // A new PowerPoint process: a show of the old one is over, and the add-in is set up.
+    void powerPointRestarted();
+
     // The plain scripts of the launch and the slide show; each false when the script
     // could not be written or run.
     bool registerAddIn(const QString &addInPath, bool powerPointRunning);

@@ -7,6 +7,7 @@
 #include "PowerPointSetup/OLAddInMacro.h"
 #include "PowerPointSetup/OLPowerPointMessenger.h"
 #include "PowerPointSetup/OLPowerPointMonitor.h"
+#include "PowerPointSetup/OLPowerPointNotifications.h"
 
 #include "BVAlert/Alerts/OLAlertHandler.h"
 #include "BVCharts/Charts/OLChartGenerator.h"
@@ -98,6 +99,31 @@ void OLPowerPointProxy::setPresentationInfo()
     runMacro(OLAddInMacro::setPresentationInfo(OLBundleVersion::fullVersion(), kAppFullName));
 }
 
+void OLPowerPointProxy::setUpAddIn()
+{
+    const bool running = OLRunningApplicationExtensions::isCompatiblePowerPointRunning();
+    if (running)
+        OLLogger::sharedLogger()->logMessage(QStringLiteral("PowerPoint is already running, registering add-in"), kLogComponent,
+                                             OLLogLevel::info);
+    registerAddIn(addInPath(), running);
+
+    setSocketInfo();
+    setPaths();
+    setShapeDescriptions();
+    setPresentationInfo();
+    requestThemeColors(QStringLiteral("Initialize"));
+}
+
+void OLPowerPointProxy::powerPointRestarted()
+{
+    OLLogger::sharedLogger()->logMessage(QStringLiteral("PowerPoint was started again, setting up the add-in"), kLogComponent,
+                                         OLLogLevel::info);
+    // The show ran in the PowerPoint that quit: the toolbar comes back in the bar's place.
+    if (slideShowRunning() || slideShowStarting())
+        OLNotificationCenter::defaultCenter().post(kNotificationSlideShowEnded);
+    setUpAddIn();
+}
+
 bool OLPowerPointProxy::launchPowerPoint()
 {
     const auto utility = OLPowerPointUtility::sharedUtility();
@@ -134,17 +160,7 @@ bool OLPowerPointProxy::launchPowerPoint()
         m_addInPath = addIn;
     }
 
-    const bool running = OLRunningApplicationExtensions::isCompatiblePowerPointRunning();
-    if (running)
-        OLLogger::sharedLogger()->logMessage(QStringLiteral("PowerPoint is already running, registering add-in"), kLogComponent,
-                                             OLLogLevel::info);
-    registerAddIn(addIn, running);
-
-    setSocketInfo();
-    setPaths();
-    setShapeDescriptions();
-    setPresentationInfo();
-    requestThemeColors(QStringLiteral("Initialize"));
+    setUpAddIn();
 
     const QString charts = OLGlobalPaths::powerPoint2016ChartsDirectory();
     OLChartGenerator::sharedGenerator()->load(charts);
