@@ -46,12 +46,17 @@ void endSession(std::function<void()> then)
         then();
         return;
     }
-    // Ended as the presenter's End would end it, the results kept under the session's name.
-    QString name = current->sessionName;
-    if (name.isEmpty())
-        name = QLocale().toString(OLClock::now().toLocalTime(), QLocale::ShortFormat);
     auto ended = std::make_shared<std::atomic<bool>>(false);
-    service->endSession(name, false, [ended] { ended->store(true); });
+    if (!service->polledQuestion()) {
+        // Nothing was polled: ended as the prompt ends it then, its empty results removed.
+        service->endSession(QString(), true, [ended] { ended->store(true); });
+    } else {
+        // Ended as the presenter's End would end it, the results kept under the session's name.
+        QString name = current->sessionName;
+        if (name.isEmpty())
+            name = QLocale().toString(OLClock::now().toLocalTime(), QLocale::ShortFormat);
+        service->endSession(name, false, [ended] { ended->store(true); });
+    }
     waitThen([ended] { return ended->load(); }, std::move(then));
 }
 
