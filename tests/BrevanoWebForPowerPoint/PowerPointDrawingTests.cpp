@@ -693,7 +693,7 @@ TEST_F(PowerPointDrawingTest, WordCloudsStartFromInitialResultsOnlyWhenAsked)
     EXPECT_EQ(proxy().updateWordCloud(q, true), 0);
     EXPECT_TRUE(checkedLog().isEmpty());
 
-    // Without a folder for them, the picture cannot be written and the path is empty.
+    // Without a folder for them, the picture cannot be written and nothing is sent.
     q->setChartType(OLResultsChartType::vertical);
     QFile blocker(m_chartsFolder + QStringLiteral("/WordCloudImages"));
     QDir(m_chartsFolder + QStringLiteral("/WordCloudImages")).removeRecursively();
@@ -705,6 +705,10 @@ TEST_F(PowerPointDrawingTest, WordCloudsStartFromInitialResultsOnlyWhenAsked)
     EXPECT_TRUE(scriptLog(m_control).isEmpty()); // no macro names a picture that is not there
     EXPECT_TRUE(m_logger->find(QStringLiteral("The word-cloud folder")));
     EXPECT_TRUE(waitFor([&] { return alerts.messages().size() == 1; }, 10000));
+    // The folder can be made again for the tests that follow in this process; a picture
+    // written ends the failure that was told.
+    EXPECT_TRUE(blocker.remove());
+    proxy().updateWordCloud(q, true);
 }
 
 TEST_F(PowerPointDrawingTest, TheDrawingTimeIsTheGeneratorsOwnInWholeMilliseconds)
@@ -876,6 +880,10 @@ TEST_F(PowerPointDrawingTest, PicturesThatCannotBeSavedAreNotSentAndThePresenter
     blocker.close();
     proxy().updateChart(chart, results, 0, 1);
     EXPECT_TRUE(waitFor([&] { return alerts.messages().size() == 2; }, 10000));
+    // The folder is back for the tests that follow in this process.
+    EXPECT_TRUE(QFile::remove(m_chartsFolder));
+    EXPECT_TRUE(QDir().mkpath(m_chartsFolder));
+    proxy().updateChart(chart, results, 0, 1);
 }
 
 // A question too long for one argument to the script runner is not lost in a log line:
