@@ -339,6 +339,8 @@ void AppDelegate::bringWindowForward()
     if (!window)
         return;
     window->setProperty("broughtForwardCount", window->property("broughtForwardCount").toInt() + 1);
+    if (window->isMinimized())
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     window->show();
     window->raise();
     window->activateWindow();
