@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -231,6 +234,8 @@ TEST_F(SocketServer, ACrowdOfTricklingConnectionsCannotHoldTheAddInsMessageBack)
         joinCrowd();
     ASSERT_TRUE(waitFor([&] { return server->connectionCount() == OLPowerPointSocketServer::kMaximumConnections; }, 10000));
 
+    QElapsedTimer sinceSent;
+    sinceSent.start();
     LoopbackConnection addIn(port);
     ASSERT_TRUE(addIn.isConnected());
     ASSERT_TRUE(addIn.send(frame("21_")));
@@ -256,6 +261,8 @@ TEST_F(SocketServer, ACrowdOfTricklingConnectionsCannotHoldTheAddInsMessageBack)
     for (auto it = lines.cbegin(); it != lines.cend(); ++it)
         counted << QStringLiteral("%1 x %2").arg(it.value()).arg(it.key());
     EXPECT_TRUE(delivered) << "the crowd reopened " << reopened << " connections; " << counted.join("; ").toStdString();
+    std::printf("delivered %lld ms after it was sent, the crowd reopening %d connections meanwhile\n",
+                static_cast<long long>(sinceSent.elapsed()), reopened);
     EXPECT_EQ(delegate->received(), (std::vector<Received>{{21, ""}}));
     crowd.clear();
     EXPECT_TRUE(waitFor([&] { return server->connectionCount() == 0 && server->waitingConnectionCount() == 0; }, 20000));

@@ -253,9 +253,11 @@ void OLPowerPointSocketServer::messageTimerFired(const QString &key, const OLPow
         client->disconnect();
         return;
     }
-    if (waitingConnectionCount() > 0 && evictStaleConnection())
-        return;
-    armMessageTimer(key, client);
+    if (waitingConnectionCount() > 0)
+        evictStaleConnection();
+    // Timed on to its deadline, unless the place given up was its own.
+    if (!client->isClosed())
+        armMessageTimer(key, client);
 }
 
 bool OLPowerPointSocketServer::evictStaleConnection()
