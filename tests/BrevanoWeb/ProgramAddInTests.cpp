@@ -6,6 +6,7 @@
 #include "WebAppTestSupport.h"
 
 #include "BVClikra/Clikra/OLClikraController.h"
+#include "BVDataObjects/Extensions/OLString.h"
 #include "BVDataObjects/Utilities/OLGlobalPaths.h"
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "BVWebService/WebServices/Updates/OLServerProductVersion.h"
@@ -488,6 +489,79 @@ TEST_F(AddInProgram, TheToolbarRefreshesTheSlidesAndGivesWayToTheRedozivWhileASh
     ASSERT_TRUE(program.terminate()) << program.diagnostics();
     EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
 }
+
+#if defined(BV_POWERPOINT_SAMPLE_DECK) && defined(BV_POWERPOINT_STANDIN)
+// Seven question slides selected, nine quick clicks on Anonymous in the task pane, then the
+// toolbar window closed: the quit waits until every edit reached PowerPoint.
+TEST_F(AddInProgram, EditsStillQueuedAtQuitReachPowerPointBeforeTheProgramEnds)
+{
+    usePowerPointStandin();
+    useFreePowerPointSocketPort();
+    // PowerPoint runs already, so that its log outlives the program.
+    StandinProcess powerPointProcess(QStringLiteral(BV_POWERPOINT_STANDIN),
+                                     QStringList{QStringLiteral("--bundle"), QStringLiteral(BV_POWERPOINT_BUNDLE)});
+    ASSERT_TRUE(powerPointProcess.isRunning()) << powerPointProcess.output().toStdString();
+    const StandinControl powerPoint(powerPointProcess);
+    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    ASSERT_TRUE(waitFor([&] { return !powerPoint.get(QStringLiteral("state")).value("documentWindowBounds").toArray().isEmpty(); },
+                        kWaitMs))
+        << program.diagnostics();
+
+    // Seven multiple-choice slides, each the sample deck's with a GUID of its own.
+    QFile sample(QStringLiteral(BV_POWERPOINT_SAMPLE_DECK));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QJsonObject mc = QJsonDocument::fromJson(sample.readAll()).object().value("slides").toArray().at(1).toObject();
+    const QString mcGuid = mc.value("guid").toString();
+    QJsonArray slides;
+    QStringList wires;
+    for (int i = 1; i <= 7; ++i) {
+        QJsonObject slide = mc;
+        const QString guid = mcGuid.left(mcGuid.size() - 1) + QString::number(i + 1);
+        const QString wire = OLString::unhyphenatedUUIDRepresentation(guid).toUpper();
+        slide["guid"] = guid;
+        slide["questionXml"] = mc.value("questionXml").toString().replace(OLString::unhyphenatedUUIDRepresentation(mcGuid).toUpper(), wire);
+        slides.append(slide);
+        wires << wire;
+    }
+    ASSERT_TRUE(powerPoint.post(QStringLiteral("deck"), {{"slides", slides}, {"currentSlide", 1}}).value("ok").toBool());
+    auto macros = [&](const QString &name) {
+        QStringList out;
+        for (const QJsonValue entry : powerPoint.get(QStringLiteral("log")).value("entries").toArray())
+            if (entry.toObject().value("macro").toString() == name)
+                out << entry.toObject().value("parameters").toArray().at(0).toString();
+        return out;
+    };
+    // The refresh files the slides' questions; then the add-in reports all seven selected.
+    ASSERT_TRUE(program.click(byName(QStringLiteral("refreshButton"), QStringLiteral("mainWindow")))) << program.diagnostics();
+    ASSERT_TRUE(waitFor([&] { return !macros(QStringLiteral("RefreshSlides")).isEmpty(); }, kWaitMs)) << program.diagnostics();
+    ASSERT_TRUE(program.waitForGone(byWindow(QStringLiteral("ProgressWindow")), kWaitMs)) << program.diagnostics();
+    const QJsonObject header = byName(QStringLiteral("headerLabel"), QStringLiteral("taskPaneWindow"));
+    const QJsonObject anonymous = byName(QStringLiteral("anonymousCheckbox"), QStringLiteral("taskPaneWindow"));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            powerPoint.post(QStringLiteral("send"), {{"id", 7}, {"payload", wires.join(QStringLiteral("|*#*|"))}});
+            return program.widget(header).value("text").toString() == QStringLiteral("Multiple Slide Settings");
+        },
+        kWaitMs))
+        << program.diagnostics();
+    powerPoint.send("POST", QStringLiteral("log/clear"));
+
+    for (int click = 0; click < 9; ++click)
+        ASSERT_TRUE(program.click(anonymous)) << program.diagnostics();
+    ASSERT_TRUE(program.close(byName(QStringLiteral("mainWindow")))) << program.diagnostics();
+    ASSERT_TRUE(program.waitForExit(kWaitMs)) << program.diagnostics();
+    EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
+
+    const QStringList updates = macros(QStringLiteral("UpdateQuestionXML"));
+    EXPECT_EQ(updates.size(), 63) << updates.join(' ').toStdString();
+    for (const QString &wire : std::as_const(wires))
+        EXPECT_EQ(updates.count(wire), 9) << wire.toStdString();
+    // Nine clicks from off: every slide ends anonymous.
+    for (const QJsonValue slide : powerPoint.get(QStringLiteral("state")).value("slides").toArray())
+        EXPECT_TRUE(slide["questionXml"].toString().contains(QStringLiteral("<anonymous>"))) << slide["guid"].toString().toStdString();
+}
+#endif
 #endif
 
 #endif

@@ -26,6 +26,7 @@
 #include "BVDataObjects/Utilities/OLGlobalPaths.h"
 #include "platform/OLConfiguration.h"
 #include "platform/OLNotificationCenter.h"
+#include "platform/OLQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -338,6 +340,8 @@ TEST_F(SelectedQuestionsPushTest, LoneQuestionsRefreshTheirChartOnlyWhenColoured
     // One chart: addChart sends no question XML; two questions: nothing.
     selectionOf({mc, other}, proxy())->addChart();
     EXPECT_EQ(sent(), QStringList{});
+    // The chart the presenter's setting names: vertical bars here, whatever an earlier test left.
+    OLSettingsController::sharedInstance()->softwareSettings()->setChartType(OLResultsChartType::vertical);
     selectionOf({other}, proxy())->addChart();
     EXPECT_EQ(sent(), QStringList{"AddChart " + wire(other->guid())});
 }
@@ -402,14 +406,25 @@ TEST_F(SelectedQuestionsPushTest, TheInsertDialogRecordsTheSlideThenHasPowerPoin
     // The presenter's hand on the modal dialog: pick a chart type, then press a button.
     auto pressWhenShown = [](int chartIndex, const char *button) {
         QTimer::singleShot(0, [=] {
-            ASSERT_TRUE(waitFor([] { return QApplication::activeModalWidget() != nullptr; }));
-            QWidget *dialog = QApplication::activeModalWidget();
-            EXPECT_EQ(dialog->objectName(), QStringLiteral("addResultSlideWindow"));
-            dialog->findChild<QComboBox *>(QStringLiteral("chartTypePopUpButton"))->setCurrentIndex(chartIndex);
-            dialog->findChild<QCheckBox *>(QStringLiteral("hideResultsCheckBox"))->setChecked(true);
+            // Found by name: another window that is still closing may be the active modal one.
+            auto shownDialog = [] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (w->objectName() == QLatin1String("addResultSlideWindow") && w->isVisible())
+                        return w;
+                return static_cast<QWidget *>(nullptr);
+            };
+            ASSERT_TRUE(waitFor([&] { return shownDialog() != nullptr; }));
+            QWidget *dialog = shownDialog();
+            EXPECT_TRUE(dialog->isModal() || dialog->windowModality() != Qt::NonModal);
+            auto *chartType = dialog->findChild<QComboBox *>(QStringLiteral("chartTypePopUpButton"));
+            auto *hide = dialog->findChild<QCheckBox *>(QStringLiteral("hideResultsCheckBox"));
+            auto *press = dialog->findChild<QPushButton *>(QString::fromLatin1(button));
+            ASSERT_TRUE(chartType && hide && press);
+            chartType->setCurrentIndex(chartIndex);
+            hide->setChecked(true);
             dialog->adjustSize();
             renderWindow(dialog, QStringLiteral("OLAddResultSlideWindowController"));
-            dialog->findChild<QPushButton *>(QString::fromLatin1(button))->click();
+            press->click();
         });
     };
 
@@ -428,6 +443,99 @@ TEST_F(SelectedQuestionsPushTest, TheInsertDialogRecordsTheSlideThenHasPowerPoin
     EXPECT_EQ(sent(), (QStringList{"InsertResultSlide " + m, "UpdateResultSlideChart " + m, "UpdateQuestionXML " + m}));
     EXPECT_EQ(mc->showResults(), OLShowResultsType::hide);
     EXPECT_TRUE(model->selectedQuestionHasResultSlide());
+}
+
+TEST_F(SelectedQuestionsPushTest, TheResultSlidesChartTypeFollowsTheTagOfTheChosenItem)
+{
+    struct Case {
+        int tag;
+        OLResultsChartType chartType;
+    };
+    const Case cases[] = {{1, OLResultsChartType::doughnut},
+                          {2, OLResultsChartType::pie},
+                          {0, OLResultsChartType::vertical},
+                          {7, OLResultsChartType::vertical}};
+    // Results left shown on the polling slide, as the setting already says.
+    auto settings = OLSettingsController::sharedInstance()->softwareSettings();
+    ASSERT_TRUE(settings);
+    const bool hideSetting = settings->resultSlideHidePollingSlideResults();
+    settings->setResultSlideHidePollingSlideResults(false);
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tag);
+        auto mc = multipleChoice(++n);
+        deckWith({mc});
+        OLAddResultSlideWindowController dialog(proxy());
+        // An item of another tag, as a layout of other items might carry.
+        dialog.chartTypePopUpButton()->addItem(QStringLiteral("Other"), 7);
+        dialog.setQuestion(mc);
+        dialog.loadSettings();
+        dialog.chartTypePopUpButton()->selectItem(c.tag);
+        ASSERT_EQ(dialog.chartTypePopUpButton()->selectedTag(), std::optional(c.tag));
+        dialog.hideResultsCheckBox()->setChecked(false);
+        dialog.buttonClicked(dialog.insertButton());
+        ASSERT_TRUE(m_table->m_resultSlides.contains(mc->guid()));
+        EXPECT_EQ(m_table->m_resultSlides.value(mc->guid()).chartType, c.chartType);
+        const QString m = wire(mc->guid());
+        EXPECT_EQ(sent(), (QStringList{"InsertResultSlide " + m, "UpdateResultSlideChart " + m}));
+    }
+    settings->setResultSlideHidePollingSlideResults(hideSetting);
+}
+
+TEST_F(SelectedQuestionsPushTest, TheResultSlideIsInsertedAndDrawnBeforeTheChoiceIsSavedAndTheResultsHidden)
+{
+    auto settings = OLSettingsController::sharedInstance()->softwareSettings();
+    ASSERT_TRUE(settings);
+    const bool hideSetting = settings->resultSlideHidePollingSlideResults();
+    settings->setResultSlideHidePollingSlideResults(false);
+    auto mc = multipleChoice(1);
+    mc->setShowResults(OLShowResultsType::duringPolling);
+    deckWith({mc});
+    OLAddResultSlideWindowController dialog(proxy());
+    dialog.setQuestion(mc);
+    dialog.loadSettings();
+    {
+        HeldPushQueue held;
+        dialog.hideResultsCheckBox()->setChecked(true);
+        dialog.buttonClicked(dialog.insertButton());
+        // PowerPoint has not inserted the slide yet: the choice and the polling slide wait.
+        waitFor([] { return false; }, 200);
+        EXPECT_FALSE(settings->resultSlideHidePollingSlideResults());
+        EXPECT_EQ(mc->showResults(), OLShowResultsType::duringPolling);
+    }
+    const QString m = wire(mc->guid());
+    EXPECT_EQ(sent(), (QStringList{"InsertResultSlide " + m, "UpdateResultSlideChart " + m, "UpdateQuestionXML " + m}));
+    EXPECT_TRUE(settings->resultSlideHidePollingSlideResults());
+    EXPECT_EQ(mc->showResults(), OLShowResultsType::hide);
+    EXPECT_FALSE(mc->showResultsValue());
+    settings->setResultSlideHidePollingSlideResults(hideSetting);
+}
+
+TEST_F(SelectedQuestionsPushTest, ARefreshReadsTheSlidesOnlyAfterTheEditsQueuedBeforeIt)
+{
+    QList<std::shared_ptr<OLQuestion>> questions;
+    for (int i = 0; i < 8; ++i)
+        questions.append(multipleChoice(10 + i));
+    deckWith(questions);
+    auto model = selectionOf(questions, proxy());
+    auto refreshed = std::make_shared<std::atomic<bool>>(false);
+    {
+        HeldPushQueue held;
+        model->setAnonymous(true);
+        // The add-in's answer to a refresh request comes in on the socket's queue.
+        OLQueue::global()->async([refreshed, proxy = proxy()] {
+            proxy->refreshSlides(QStringLiteral("OLToolbarRefresh"));
+            refreshed->store(true);
+        });
+        waitFor([] { return false; }, 300);
+        EXPECT_FALSE(refreshed->load());
+    }
+    ASSERT_TRUE(waitFor([&] { return refreshed->load(); }, 30000));
+    QStringList macros;
+    for (const QJsonValue &entry : log())
+        macros << entry[QStringLiteral("macro")].toString();
+    EXPECT_EQ(macros.count(QStringLiteral("UpdateQuestionXML")), 8) << macros.join(' ').toStdString();
+    EXPECT_EQ(macros.indexOf(QStringLiteral("RefreshSlides")), 8) << macros.join(' ').toStdString();
 }
 
 // The insert dialog with an instructor signed in on the hosted stand-in: the hide-results
@@ -490,6 +598,8 @@ TEST_F(ResultSlideHideSettingTest, TheChoiceIsSavedOnlyWhenItDiffersFromTheSetti
         EXPECT_EQ(dialog.hideResultsCheckBox()->isChecked(), c.setting);
         dialog.hideResultsCheckBox()->setChecked(c.boxOn);
         dialog.buttonClicked(dialog.insertButton());
+        // Saved once PowerPoint has the slide and its chart.
+        ASSERT_TRUE(waitFor([] { return OLQuestionPushQueue::sharedQueue()->pending() == 0; }, 30000));
         EXPECT_EQ(settings->resultSlideHidePollingSlideResults(), c.boxOn);
         // Off leaves the polling slide's results as they were.
         EXPECT_EQ(mc->showResults(), c.boxOn ? OLShowResultsType::hide : OLShowResultsType::duringPolling);

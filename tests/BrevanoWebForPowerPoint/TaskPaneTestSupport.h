@@ -5,6 +5,7 @@
 
 #include "DataObjects/Polling/OLResultSlideData.h"
 #include "TaskPane/OLSelectedQuestions.h"
+#include "TaskPane/OLQuestionPushQueue.h"
 #include "TaskPane/OLSelectedQuestionsSource.h"
 
 #include "BVDataObjects/DataObjects/Answers/OLAnswer.h"
@@ -13,6 +14,7 @@
 #include "BVDataObjects/DataObjects/Questions/OLNumericResponseQuestion.h"
 #include "BVDataObjects/DataObjects/Questions/OLShortAnswerQuestion.h"
 #include "BVDataObjects/Extensions/OLString.h"
+#include "platform/OLSemaphore.h"
 
 #include <QColor>
 #include <QHash>
@@ -113,3 +115,23 @@ public:
     QHash<QString, OLResultSlideData> m_resultSlides;
 };
 
+// Holds the push queue until released (also when the test fails first), so that edits
+// are seen still queued.
+class HeldPushQueue {
+public:
+    HeldPushQueue()
+    {
+        OLQuestionPushQueue::sharedQueue()->enqueue([gate = m_gate] { gate->wait(); });
+    }
+    ~HeldPushQueue() { release(); }
+    void release()
+    {
+        if (!m_released)
+            m_gate->signal();
+        m_released = true;
+    }
+
+private:
+    std::shared_ptr<OLSemaphore> m_gate = std::make_shared<OLSemaphore>(0);
+    bool m_released = false;
+};

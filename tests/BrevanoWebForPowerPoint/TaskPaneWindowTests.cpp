@@ -29,12 +29,14 @@
 #include "BVDataObjects/DataObjects/Charts/OLChartColors.h"
 #include "BVDataObjects/Utilities/OLGlobalPaths.h"
 #include "platform/OLConfiguration.h"
+#include "platform/OLSemaphore.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -507,6 +509,183 @@ TEST_F(TaskPaneWindowTest, ALargeSelectionShowsTheProgressOfItsPushes)
     ASSERT_TRUE(waitFor([&] { return OLQuestionPushQueue::sharedQueue()->pending() == 0 && !shown("pushProgress"); }, 30000));
     const QStringList sent = macros();
     EXPECT_EQ(sent.filter(QStringLiteral("UpdateQuestionXML")).size(), 40) << sent.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(TaskPaneWindowTest, ANewSelectionIsShownOnlyOnceTheEditsBeforeItReachedPowerPoint)
+{
+    QList<std::shared_ptr<OLQuestion>> questions;
+    QStringList guids;
+    for (int i = 0; i < 12; ++i) {
+        questions.append(multipleChoice(200 + i));
+        guids.append(questions.last()->guid());
+    }
+    auto other = numeric(300);
+    deckWith(questions + QList<std::shared_ptr<OLQuestion>>{other});
+    select(guids);
+    macros();
+    {
+        HeldPushQueue held;
+        child<QCheckBox>("anonymousCheckbox")->click();
+        ASSERT_TRUE(m_control.post(QStringLiteral("selection"), {{QStringLiteral("guids"), QJsonArray{other->guid()}}})
+                        .value(QStringLiteral("ok"))
+                        .toBool());
+        ASSERT_TRUE(OLPowerPointProxy::sharedProxy()->runMacro(OLAddInMacro::sendSelectedSlides()));
+        // The report is in; the page stays on the slides whose edits are on their way.
+        waitFor([] { return false; }, 300);
+        EXPECT_EQ(m_window->selectedQuestions()->count(), 12);
+        EXPECT_EQ(text("headerLabel"), QStringLiteral("Multiple Slide Settings"));
+    }
+    ASSERT_TRUE(waitFor([&] { return m_window->selectedQuestions()->count() == 1; }, 30000));
+    // Shown only after every edit reached PowerPoint.
+    int updates = 0;
+    for (const QJsonValue &e : scriptLog(m_control))
+        updates += e[QStringLiteral("macro")].toString() == QLatin1String("UpdateQuestionXML");
+    EXPECT_EQ(updates, 12);
+    waitFor([] { return false; }, 50);
+    EXPECT_EQ(text("headerLabel"), QStringLiteral("Numeric Response"));
+}
+
+TEST_F(TaskPaneWindowTest, TheDrainReturnsOnceEveryQueuedEditReachedPowerPointShowingItsProgress)
+{
+    QList<std::shared_ptr<OLQuestion>> questions;
+    QStringList guids;
+    for (int i = 0; i < 25; ++i) {
+        questions.append(multipleChoice(400 + i));
+        guids.append(questions.last()->guid());
+    }
+    deckWith(questions);
+    select(guids);
+    macros();
+    auto held = std::make_shared<HeldPushQueue>();
+    child<QCheckBox>("anonymousCheckbox")->click();
+    // While the drain waits, its window shows how far the pushes are; then PowerPoint answers.
+    bool windowSeen = false;
+    QTimer::singleShot(0, [&windowSeen, held] {
+        waitFor([] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == OLQuestionPushQueue::kDrainWindowName && w->isVisible())
+                    return true;
+            return false;
+        }, 10000);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == OLQuestionPushQueue::kDrainWindowName && w->isVisible()) {
+                windowSeen = true;
+                EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("progressText"))->text(), QStringLiteral("Saving your changes to the slides…"));
+                EXPECT_EQ(w->findChild<QProgressBar *>(QStringLiteral("progressBar"))->maximum(), 26); // the hold too
+                renderWindow(w, QStringLiteral("OLQuestionPushQueue-drain"));
+            }
+        held->release();
+    });
+    OLQuestionPushQueue::sharedQueue()->drain();
+    EXPECT_TRUE(windowSeen);
+    EXPECT_EQ(OLQuestionPushQueue::sharedQueue()->pending(), 0);
+    int updates = 0;
+    for (const QJsonValue &e : scriptLog(m_control))
+        updates += e[QStringLiteral("macro")].toString() == QLatin1String("UpdateQuestionXML");
+    EXPECT_EQ(updates, 25);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->objectName() == OLQuestionPushQueue::kDrainWindowName && w->isVisible());
+}
+
+TEST_F(TaskPaneWindowTest, TheColoursGoToTheSlidesTheDialogWasOpenedForWhenTheSelectionMoves)
+{
+    auto a = multipleChoice(1);
+    auto b = multipleChoice(2);
+    for (const auto &q : {a, b}) {
+        q->chartColors()->setColorType(OLChartColorType::defined);
+        q->chartColors()->setDefinedColors(tenColors());
+    }
+    deckWith({a, b});
+    select({a->guid()});
+    macros();
+    // The presenter opens the dialog on slide 1; meanwhile PowerPoint's selection moves to
+    // slide 2 (the add-in reports it); then the presenter applies a colour.
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(waitFor([] { return QApplication::activeModalWidget() != nullptr; }));
+        QWidget *dialog = QApplication::activeModalWidget();
+        select({b->guid()});
+        EXPECT_EQ(m_window->selectedQuestions()->allQuestions().value(0), b);
+        pick(dialog->findChild<OLColorWell *>(QStringLiteral("chartColor2")), Qt::red);
+        pick(dialog->findChild<OLColorWell *>(QStringLiteral("labelColor")), Qt::blue);
+        dialog->findChild<QPushButton *>(QStringLiteral("applyButton"))->click();
+    });
+    child<QPushButton>("setDefinedColorsButton")->click();
+    EXPECT_EQ(a->chartColors()->definedColors()[1], QColor(Qt::red));
+    EXPECT_EQ(a->chartColors()->definedLabelColor(), QColor(Qt::blue));
+    EXPECT_EQ(b->chartColors()->definedColors()[1], tenColors()[1]);
+    EXPECT_NE(b->chartColors()->definedLabelColor(), QColor(Qt::blue));
+    const QStringList sent = macros();
+    EXPECT_FALSE(sent.filter(wire(a->guid())).isEmpty()) << sent.join(' ').toStdString();
+    EXPECT_TRUE(sent.filter(wire(b->guid())).isEmpty()) << sent.join(' ').toStdString();
+}
+
+TEST_F(TaskPaneWindowTest, AfterAnInsertTheResultSlideButtonOffersTheRemoval)
+{
+    // An add-in that reports its events sends no new selection after the dialog: the page
+    // cannot count on one (none has arrived when the click returns).
+    auto mc = multipleChoice(1);
+    deckWith({mc});
+    select({mc->guid()});
+    auto *button = child<QPushButton>("resultSlideButton");
+    EXPECT_EQ(button->text(), QStringLiteral("Add Result Slide"));
+    macros();
+    QTimer::singleShot(0, [] {
+        ASSERT_TRUE(waitFor([] { return QApplication::activeModalWidget() != nullptr; }));
+        QApplication::activeModalWidget()->findChild<QPushButton *>(QStringLiteral("insertButton"))->click();
+    });
+    button->click(); // returns once the dialog closed
+    EXPECT_EQ(button->text(), QStringLiteral("Remove Result Slide"));
+    EXPECT_TRUE(macros().contains("InsertResultSlide " + wire(mc->guid())));
+    // The next click does what the button says.
+    button->click();
+    EXPECT_EQ(button->text(), QStringLiteral("Add Result Slide"));
+    EXPECT_EQ(macros(), QStringList{"DeleteResultSlides " + wire(mc->guid())});
+}
+
+// Typed key by key, as the presenter does: the field's validator sees every step.
+void typeKeys(QLineEdit *field, const QString &text)
+{
+    field->clear();
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &press);
+    }
+    emit field->editingFinished();
+}
+
+TEST_F(TaskPaneWindowTest, NegativeValuesAreTypedWhereTheyAreValid)
+{
+    struct Case {
+        const char *field;
+        OLNumericScoringMethod method;
+        QString typed;
+        double correct, min, max; // afterwards
+    };
+    const Case cases[] = {
+        {"minimumValueTextField", OLNumericScoringMethod::range, QStringLiteral("-2.5"), 15, -2.5, 20},
+        {"maximumValueTextField", OLNumericScoringMethod::range, QStringLiteral("-3"), 15, -3, -3},
+        {"correctValueTextField", OLNumericScoringMethod::value, QStringLiteral("-.75"), -0.75, 10, 20},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        auto nr = numeric(10 + n++);
+        nr->setNumericScoringMethod(c.method);
+        deckWith({nr});
+        select({nr->guid()});
+        macros();
+        typeKeys(child<QLineEdit>(c.field), c.typed);
+        EXPECT_EQ(child<QLineEdit>(c.field)->text(), c.typed);
+        EXPECT_EQ(nr->correctValue(), c.correct);
+        EXPECT_EQ(std::pair(nr->minValue(), nr->maxValue()), std::pair(c.min, c.max));
+        EXPECT_EQ(macros(), QStringList{"UpdateQuestionXML " + wire(nr->guid())});
+    }
+    // Points are never negative: the sign is refused as the first keystroke.
+    auto mc = multipleChoice(20);
+    deckWith({mc});
+    select({mc->guid()});
+    typeKeys(child<QLineEdit>("correctPointValueTextField"), QStringLiteral("-4"));
+    EXPECT_EQ(mc->correctPoints(), 4);
 }
 
 TEST(DefinedColorsWindow, UntouchedMixedColoursGoBackAsNoneAndCloseAppliesNothing)

@@ -277,7 +277,7 @@ TEST_F(ToolbarAddSlideMenu, NewQuestionsCarryTheDefaultTextsAndChartType)
     EXPECT_FALSE(OLToolbarAddSlideMenuController::newQuestion(9));
 }
 
-TEST_F(ToolbarAddSlideMenu, HotSpotSlidesGetTheConvertedImageAndTheQuestionNamesIt)
+TEST_F(ToolbarAddSlideMenu, HotSpotSlidesGetTheConvertedImageAndTheQuestionNamesTheChosenFile)
 {
     OLToolbarAddSlideMenuController controller;
     const QString importFolder =
@@ -323,15 +323,15 @@ TEST_F(ToolbarAddSlideMenu, HotSpotSlidesGetTheConvertedImageAndTheQuestionNames
         EXPECT_EQ(QImageReader(onSlide).format(), QByteArray("jpeg"));
         EXPECT_LE(QFileInfo(onSlide).size(), OLImageValidator::kMaxJpegBytes);
 
-        // The question names that file, so its extension says what is on the slide.
+        // The question names the file the presenter chose, not the copy.
         const auto question = std::dynamic_pointer_cast<OLHotSpotQuestion>(filed(p[1]));
         ASSERT_TRUE(question);
-        EXPECT_EQ(question->image()->path(), QFileInfo(onSlide).fileName());
+        EXPECT_EQ(question->image()->path(), QFileInfo(c.file).fileName());
         EXPECT_EQ(question->chartType(), OLResultsChartType::vertical);
         EXPECT_EQ(question->text(), kQuestionText);
         const auto stored = std::dynamic_pointer_cast<OLHotSpotQuestion>(storedQuestion(p[1]));
         ASSERT_TRUE(stored);
-        EXPECT_EQ(stored->image()->path(), QFileInfo(onSlide).fileName());
+        EXPECT_EQ(stored->image()->path(), QFileInfo(c.file).fileName());
     }
     EXPECT_EQ(m_alertsShown, 0);
 }

@@ -4,6 +4,7 @@
 // (against the PowerPoint stand-in, through the real proxy and messenger).
 #include "HostedAddInFixture.h"
 #include "PowerPointStandinSupport.h"
+#include "TaskPaneTestSupport.h"
 #include "WindowRender.h"
 
 #include "Alerts/OLProgressDisplayController.h"
@@ -27,6 +28,7 @@
 #include "BVClikra/Clikra/Messages/Status/OLCKControlStatus.h"
 #include "BVClikra/Clikra/OLClikraController.h"
 #include "BVClikra/Clikra/OLClikraNotifications.h"
+#include "BVDataObjects/Account/OLAccountInfo.h"
 #include "BVDataObjects/Extensions/OLBundleVersion.h"
 #include "BVDataObjects/Logger/OLLogger.h"
 #include "BVSettings/Settings/DataObjects/OLSoftwareSettings.h"
@@ -497,6 +499,9 @@ protected:
                                   questionSlide(kGuid2, QStringLiteral("Steady?")), QJsonObject{{"title", "No question here"}}}},
             {"currentSlide", 2}};
         ASSERT_TRUE(powerPointControl.post(QStringLiteral("deck"), deck).value("ok").toBool());
+        // The session knows only this deck's questions: questions an earlier test filed
+        // would be written back by the refresh.
+        OLPowerPointPollingSession::sharedSession()->clearQuestions();
         ASSERT_TRUE(waitFor([] { return OLRunningApplicationExtensions::isCompatiblePowerPointRunning(); }, 10000));
         ASSERT_TRUE(proxy().launchPowerPoint());
         ASSERT_TRUE(waitFor([] { return OLChartGenerator::sharedGenerator()->schemeChartColors().size() == 10; }, 10000));
@@ -541,6 +546,61 @@ TEST_F(ToolbarOnPowerPoint, RefreshAsksForTheThemeThenThePresentationAndItsEchoA
                                   "SendCurrentSlideInfo(OLNotificationRefreshFinished)", "SendSelectedSlides()"}));
     // The refresh filed the deck's two question slides.
     EXPECT_TRUE(waitFor([&] { return questionCount() == 2; })) << questionCount();
+    ASSERT_TRUE(waitFor([&] { return !progress().window()->isVisible(); }));
+}
+
+// Edits in the task pane still on their way to PowerPoint: the toolbar's refresh reads the
+// slides only after them, and a sign-out happens only after them (the presenter may leave).
+TEST_F(ToolbarOnPowerPoint, TheRefreshAndTheSignOutWaitForTheTaskPanesEditsQueuedBefore)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAndTell());
+    QList<std::shared_ptr<OLQuestion>> questions;
+    for (const QString &guid : {kGuid1, kGuid2}) {
+        auto q = std::make_shared<OLMultipleChoiceQuestion>();
+        q->setGuid(guid);
+        q->addAnswer(std::make_shared<OLAnswer>(QStringLiteral("Yes")));
+        questions.append(q);
+    }
+    auto model = selectionOf(questions, OLPowerPointProxy::sharedProxy());
+    // The macros' names only: their parameters are whole question lists.
+    auto names = [&] {
+        QStringList out;
+        for (const QJsonValue &entry : scriptLog(powerPointControl))
+            out << entry[QStringLiteral("macro")].toString();
+        return out;
+    };
+
+    struct Step {
+        const char *what;
+        QAbstractButton *button;
+        std::function<bool()> waiting; // true while the step has not gone ahead
+        std::function<bool()> done;
+    };
+    // The sign-out first: it sends no macro of its own, and the refresh's question
+    // write-backs come after it.
+    const Step steps[] = {
+        {"sign-out", toolbar->signInSignOutButton(), [&] { return OLAccountInfo::sharedInfo()->account() != nullptr; },
+         [&] { return toolbar->signInSignOutButton()->text() == QStringLiteral("Sign In"); }},
+        {"refresh", toolbar->refreshButton(), [&] { return !names().contains(QStringLiteral("SendThemeColors")); },
+         [&] { return names().contains(QStringLiteral("SendSelectedSlides")) && !toolbar->isRefreshing(); }},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        powerPointControl.send("POST", QStringLiteral("log/clear"));
+        auto held = std::make_shared<HeldPushQueue>();
+        model->setAnonymous(!questions[0]->anonymous());
+        // The button's action waits inside the event loop; the check and the release run there.
+        bool waited = false;
+        QTimer::singleShot(400, [&, held] {
+            waited = step.waiting();
+            held->release();
+        });
+        clickSoon(step.button);
+        ASSERT_TRUE(waitFor(step.done, 20000)) << names().join(' ').toStdString();
+        EXPECT_TRUE(waited);
+        // The two edits reached PowerPoint first.
+        EXPECT_EQ(names().mid(0, 2), (QStringList{"UpdateQuestionXML", "UpdateQuestionXML"})) << names().join(' ').toStdString();
+    }
     ASSERT_TRUE(waitFor([&] { return !progress().window()->isVisible(); }));
 }
 

@@ -105,9 +105,15 @@ bool OLLimitingFormatter::isPartialStringValid(const QString &partialString, std
         return answer(OLString::isPositiveInteger(partialString));
     case OLLimitingFormatterType::numeric: {
         const QLocale locale; // the user's locale at each edit
+        const QString separator = locale.decimalPoint();
+        if (m_allowsNegative) {
+            // The sign comes before any digit: "-" and "-." are on the way to a number.
+            for (const QString &minus : {QStringLiteral("-"), locale.negativeSign()})
+                if (!minus.isEmpty() && (partialString == minus || partialString == minus + separator))
+                    return answer(true);
+        }
         if (!OLString::isNumeric(partialString, locale))
             return answer(false);
-        const QString separator = locale.decimalPoint();
         if (m_decimalPlaces >= 0 && !separator.isEmpty()) {
             const qsizetype at = partialString.indexOf(separator);
             if (at >= 0 && characterCount(QStringView(partialString).sliced(at + separator.size())) > m_decimalPlaces)

@@ -30,6 +30,10 @@ public:
     // Digits allowed after the decimal separator for numeric; negative: no limit.
     qint64 decimalPlaces() const { return m_decimalPlaces; }
     void setDecimalPlaces(qint64 places) { m_decimalPlaces = places; }
+    // For numeric: a minus sign may be typed first (a value that may be below zero);
+    // off, a number can only be made negative by pasting it whole.
+    bool allowsNegative() const { return m_allowsNegative; }
+    void setAllowsNegative(bool allows) { m_allowsNegative = allows; }
 
     // The text of a text value, else nothing.
     std::optional<QString> stringFor(const QVariant &object) const;
@@ -43,4 +47,5 @@ private:
     qint64 m_maxLength = 20;
     OLLimitingFormatterType m_formatterType = OLLimitingFormatterType::none;
     qint64 m_decimalPlaces = -1;
+    bool m_allowsNegative = false;
 };

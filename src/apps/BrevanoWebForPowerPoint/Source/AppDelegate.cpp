@@ -10,6 +10,7 @@
 #include "PowerPointSetup/OLPowerPointQuestionDefaults.h"
 #include "Polling/OLPowerPointPollingSession.h"
 #include "TaskPane/OLPollingSessionQuestionsSource.h"
+#include "TaskPane/OLQuestionPushQueue.h"
 #include "TaskPane/OLTaskPaneWindowController.h"
 #include "Toolbar/OLToolbarViewController.h"
 #include "PowerPointSetup/OLSharedLibraryCopy.h"
@@ -296,6 +297,8 @@ void AppDelegate::applicationWillTerminate()
     // Without PowerPoint nothing else was started.
     if (!m_running)
         return;
+    // The task pane's edits still queued reach PowerPoint before anything stops.
+    OLQuestionPushQueue::sharedQueue()->drain();
     if (const auto server = OLPowerPointMessenger::sharedMessenger()->socketServer())
         server->stopServer();
     if (!m_analyticsLogging) {

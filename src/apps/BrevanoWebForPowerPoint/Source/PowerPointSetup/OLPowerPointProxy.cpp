@@ -2,6 +2,7 @@
 
 #include "PowerPointSetup/OLAddInMacro.h"
 #include "PowerPointSetup/OLPowerPointScripts.h"
+#include "TaskPane/OLQuestionPushQueue.h"
 
 #include "BVAlert/Alerts/OLAlertHandler.h"
 #include "BVCharts/Charts/OLChartGenerator.h"
@@ -164,7 +165,13 @@ void OLPowerPointProxy::getCurrentSlideInfo(const QString &action)
 }
 
 void OLPowerPointProxy::getPresentationInfo(const QString &action) { runMacro(OLAddInMacro::getPresentationInfo(action)); }
-void OLPowerPointProxy::refreshSlides(const QString &action) { runMacro(OLAddInMacro::refreshSlides(action)); }
+void OLPowerPointProxy::refreshSlides(const QString &action)
+{
+    // The refresh reads every slide back: the task pane's edits queued before it go first,
+    // or it would read a slide in the middle of one and file its old question.
+    OLQuestionPushQueue::sharedQueue()->waitForPushes();
+    runMacro(OLAddInMacro::refreshSlides(action));
+}
 void OLPowerPointProxy::requestThemeColors(const QString &action) { runMacro(OLAddInMacro::sendThemeColors(action)); }
 
 void OLPowerPointProxy::updateQuestionData(const std::shared_ptr<OLQuestion> &question)

@@ -8,6 +8,7 @@
 #include "BVDataObjects/DataObjects/Questions/OLMultipleChoiceQuestion.h"
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "platform/OLLocalizedString.h"
+#include "platform/OLQueue.h"
 
 #include "BVDataObjects/Extensions/OLView.h"
 #include "BVUI/UI/Buttons/OLButton.h"
@@ -108,22 +109,30 @@ void OLAddResultSlideWindowController::insert()
     OLSelectedQuestionsSource::sharedSource()->addResultSlide(record);
 
     const bool hide = m_hideResultsCheckBox->checkState() == Qt::Checked;
-    auto controller = OLSettingsController::sharedInstance();
-    auto settings = controller->softwareSettings();
-    if (settings && settings->resultSlideHidePollingSlideResults() != hide) {
-        settings->setResultSlideHidePollingSlideResults(hide);
-        controller->saveToServer();
-    }
-    if (hide) {
-        m_question->setShowResults(OLShowResultsType::hide);
-        m_question->setShowResultsValue(false);
-    }
     auto proxy = m_proxy;
-    std::shared_ptr<OLQuestion> snapshot = m_question->copy();
-    OLQuestionPushQueue::sharedQueue()->enqueue([proxy, snapshot, record, hide] {
+    std::shared_ptr<OLQuestion> question = m_question;
+    std::shared_ptr<OLQuestion> snapshot = question->copy();
+    // The slide and its first chart come first; only then is the choice saved and the
+    // polling slide's results hidden. One push, so a drain or refresh never falls between.
+    OLQuestionPushQueue::sharedQueue()->enqueue([proxy, question, snapshot, record, hide] {
         proxy->insertResultSlide(snapshot);
         proxy->updateResultSlideChart(snapshot, record, nullptr);
-        if (hide)
-            proxy->updateQuestionData(snapshot);
+        std::shared_ptr<OLQuestion> hidden;
+        // The settings and the engine's question belong to the main thread.
+        OLQueue::syncOnMain([&] {
+            auto controller = OLSettingsController::sharedInstance();
+            auto settings = controller->softwareSettings();
+            if (settings && settings->resultSlideHidePollingSlideResults() != hide) {
+                settings->setResultSlideHidePollingSlideResults(hide);
+                controller->saveToServer();
+            }
+            if (hide) {
+                question->setShowResults(OLShowResultsType::hide);
+                question->setShowResultsValue(false);
+                hidden = question->copy();
+            }
+        });
+        if (hidden)
+            proxy->updateQuestionData(hidden);
     });
 }

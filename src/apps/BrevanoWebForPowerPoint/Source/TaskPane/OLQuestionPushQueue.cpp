@@ -1,5 +1,19 @@
 #include "TaskPane/OLQuestionPushQueue.h"
 
+#include "BVDataObjects/Extensions/OLView.h"
+#include "platform/OLLocalizedString.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <algorithm>
+
 std::shared_ptr<OLQuestionPushQueue> OLQuestionPushQueue::sharedQueue()
 {
     static auto *queue = new std::shared_ptr<OLQuestionPushQueue>(std::make_shared<OLQuestionPushQueue>());
@@ -20,4 +34,66 @@ void OLQuestionPushQueue::enqueue(std::function<void()> push)
         m_finishedInRun.fetch_add(1);
         m_pending.fetch_sub(1);
     });
+}
+
+void OLQuestionPushQueue::afterPushes(std::function<void()> fn) { m_queue->async(std::move(fn)); }
+
+void OLQuestionPushQueue::waitForPushes()
+{
+    if (m_queue->isCurrent())
+        return;
+    // A push may need the main thread (the insert dialog's settings): the main thread
+    // waits with its loop running.
+    if (OLQueue::isMainThread()) {
+        drain();
+        return;
+    }
+    m_queue->sync([] {});
+}
+
+void OLQuestionPushQueue::drain()
+{
+    if (m_pending.load() == 0)
+        return;
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    afterPushes([done] { done->store(true); });
+    QElapsedTimer waited;
+    waited.start();
+    std::unique_ptr<QWidget> window;
+    QProgressBar *bar = nullptr;
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(50);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (done->load()) {
+            loop.quit();
+            return;
+        }
+        if (!window && waited.elapsed() >= kDrainWindowDelayMs) {
+            window = std::make_unique<QWidget>(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+            window->setObjectName(kDrainWindowName);
+            window->setWindowTitle(OLLocalizedString("Brevano", "progress window title"));
+            OLView::applyThemeBackground(window.get());
+            auto *layout = new QVBoxLayout(window.get());
+            layout->setContentsMargins(20, 16, 20, 16);
+            layout->setSpacing(10);
+            auto *label = new QLabel(OLLocalizedString("Saving your changes to the slides…", "progress text"), window.get());
+            label->setObjectName(QStringLiteral("progressText"));
+            label->setTextFormat(Qt::PlainText);
+            layout->addWidget(label);
+            bar = new QProgressBar(window.get());
+            bar->setObjectName(QStringLiteral("progressBar"));
+            bar->setFormat(OLLocalizedString("%v of %m slide updates"));
+            layout->addWidget(bar);
+            window->resize(std::max(window->sizeHint().width(), 360), window->sizeHint().height());
+            window->show();
+        }
+        if (bar) {
+            bar->setRange(0, int(std::max<qint64>(1, m_queuedInRun.load())));
+            bar->setValue(int(std::min(m_finishedInRun.load(), m_queuedInRun.load())));
+        }
+    });
+    tick.start();
+    // The presenter's clicks wait: what they would start must come after these pushes.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }

@@ -368,6 +368,8 @@ void OLQuestionTaskPaneViewController::build()
     limit(m_correctPointValueTextField, formatter(8, OLLimitingFormatterType::numeric, 1));
     limit(m_countdownTimeTextField, formatter(3, OLLimitingFormatterType::integer));
     const auto numeric = formatter(14, OLLimitingFormatterType::numeric);
+    // A numeric answer, and so its correct value and range, may lie below zero.
+    numeric->setAllowsNegative(true);
     for (QLineEdit *field : {m_correctValueTextField, m_minimumValueTextField, m_maximumValueTextField})
         limit(field, numeric);
 
@@ -528,20 +530,22 @@ void OLQuestionTaskPaneViewController::buttonClicked(QAbstractButton *sender)
         model->addChart();
         updateUI();
     } else if (sender == m_resultSlideButton) {
+        QPointer<OLQuestionTaskPaneViewController> self(this);
         model->updateResultSlide();
+        // An insert adds no notification of its own, and an add-in that reports its events
+        // sends no new selection after the dialog: the button must say what the next click does.
+        if (self)
+            updateUI();
     } else if (sender == m_setDefinedColorsButton) {
         m_definedColorsWindowController = std::make_unique<OLDefinedColorsWindowController>();
-        QPointer<OLQuestionTaskPaneViewController> self(this);
+        // The colours belong to the slides the dialog was opened for, even when PowerPoint's
+        // selection moved while it was open.
         m_definedColorsWindowController->setDefinedColors(
             model->definedColors(), model->definedLabelColor(),
-            [self](const QList<std::optional<QColor>> &colors, const std::optional<QColor> &label) {
-                if (!self)
-                    return;
-                if (auto current = self->m_selectedQuestions) {
-                    current->setDefinedColors(colors);
-                    if (label)
-                        current->setDefinedLabelColor(label);
-                }
+            [model](const QList<std::optional<QColor>> &colors, const std::optional<QColor> &label) {
+                model->setDefinedColors(colors);
+                if (label)
+                    model->setDefinedLabelColor(label);
             });
         if (m_definedColorsWindowController->window())
             m_definedColorsWindowController->runModal();

@@ -89,13 +89,17 @@ void OLTaskPaneWindowController::notificationCallback(const OLNotification &noti
 
 void OLTaskPaneWindowController::selectionReported(const QStringList &guids)
 {
-    auto model = std::make_shared<OLSelectedQuestions>();
-    for (const auto &question : OLSelectedQuestionsSource::sharedSource()->questions(guids))
-        model->addQuestion(question);
     QPointer<OLTaskPaneWindowController> self(this);
-    OLQueue::main()->async([self, model] {
-        if (self)
-            self->showSelection(model);
+    // The new selection is shown once the edits made before it have reached PowerPoint;
+    // until then the page keeps the slides they were made on, with their progress.
+    OLQuestionPushQueue::sharedQueue()->afterPushes([self, guids] {
+        auto model = std::make_shared<OLSelectedQuestions>();
+        for (const auto &question : OLSelectedQuestionsSource::sharedSource()->questions(guids))
+            model->addQuestion(question);
+        OLQueue::main()->async([self, model] {
+            if (self)
+                self->showSelection(model);
+        });
     });
 }
 

@@ -30,8 +30,8 @@ public:
     bool showsConvertPage() const;
     bool slideShowRunning() const { return m_slideShowRunning; }
 
-    // Builds the model on the calling thread (the lookups take the session's lock), then
-    // shows it on the main thread.
+    // Builds the model on the push queue behind the edits queued before (the lookups take
+    // the session's lock), then shows it on the main thread.
     void selectionReported(const QStringList &guids);
 
 protected:

@@ -237,10 +237,10 @@ void OLToolbarAddSlideMenuController::insertHotSpotSlide(const QString &chosenFi
     auto question = std::make_shared<OLHotSpotQuestion>();
     question->setChartType(OLResultsChartType::vertical);
     question->setText(defaultQuestionText());
-    // The question names the file that goes on the slide (the converted copy when there
-    // is one), so its name and extension tell what the slide's picture really is.
+    // The question keeps the name of the file the presenter chose; the slide gets the
+    // converted copy. Before any upload the Redoziv points the image at the slide's picture.
     auto image = std::make_shared<OLHotSpotImage>();
-    image->setPath(QFileInfo(*imageFile).fileName());
+    image->setPath(QFileInfo(chosenFile).fileName());
     question->setImage(image);
     OLPowerPointPollingSession::sharedSession()->addQuestion(question);
     OLPowerPointProxy::sharedProxy()->insertHotSpotSlide(question, *imageFile);

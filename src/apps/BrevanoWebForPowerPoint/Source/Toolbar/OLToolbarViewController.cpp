@@ -7,6 +7,7 @@
 #include "PowerPointSetup/OLPowerPointMonitor.h"
 #include "PowerPointSetup/OLPowerPointNotifications.h"
 #include "PowerPointSetup/OLPowerPointProxy.h"
+#include "TaskPane/OLQuestionPushQueue.h"
 #include "Redoziv/OLRedozivWindowController.h"
 #include "Toolbar/OLToolbarAddSlideMenuController.h"
 #include "Toolbar/OLToolbarImages.h"
@@ -358,10 +359,15 @@ void OLToolbarViewController::signInOrOut()
 {
     if (signedIn()) {
         // A running session is ended first by the session window, which then signs out.
-        if (OLMobileResponsesWebService::sharedInstance()->currentSession())
+        if (OLMobileResponsesWebService::sharedInstance()->currentSession()) {
             OLNotificationCenter::defaultCenter().post(kNotificationEndSessionPrompt,
                                                        std::any(OLEndMobileResponsesAction::signOut));
-        else
+            return;
+        }
+        // The presenter may leave once signed out: the task pane's edits reach PowerPoint first.
+        QPointer<OLToolbarViewController> self(this);
+        OLQuestionPushQueue::sharedQueue()->drain();
+        if (self && signedIn())
             OLSignInController::signOut();
         return;
     }
@@ -408,6 +414,8 @@ void OLToolbarViewController::refreshSlides()
     const OLModalProgressResult result = OLProgressDisplayController::sharedController()->showModalProgress(
         OLLocalizedString("Refreshing Slides", "progress text"),
         [proxy](OLModalProgressRun) {
+            // Behind the task pane's edits made before it (the progress window shows meanwhile).
+            OLQuestionPushQueue::sharedQueue()->waitForPushes();
             proxy->requestThemeColors(kRefreshThemeColorsAction);
             proxy->getPresentationInfo(kRefreshAction);
         },
