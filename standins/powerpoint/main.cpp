@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QThread>
 #include <QTimer>
 
 #include <cerrno>
@@ -93,6 +94,10 @@ int main(int argc, char *argv[])
             OLWorkspace::withdrawApplication();
     });
     standin.setActivationReporter([self] { OLWorkspace::reportActivation(self); });
+
+    // A cold start that takes its time: scripts are answered only after this delay.
+    if (const int startDelayMs = qEnvironmentVariableIntValue("BV_POWERPOINT_STANDIN_START_DELAY_MS"); startDelayMs > 0)
+        QThread::msleep(unsigned(startDelayMs));
 
     QString error;
     if (!standin.startScripts(&error)) {

@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QHostAddress>
 #include <QScreen>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QUrlQuery>
 
@@ -152,6 +153,18 @@ TEST_F(AddInProgram, OffersTheNewerVersionInTheUpdateWindowAfterTheSignIn)
     EXPECT_TRUE(program.render(window, QStringLiteral("Program-AddIn-UpdateWindow"))) << program.diagnostics();
     ASSERT_TRUE(program.terminate()) << program.diagnostics();
     EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
+
+    // The version the presenter chose to skip is read at the sign-in: the check runs and
+    // offers nothing.
+    settings->softwareSettings()->setIgnoreMacVersionUpdate(QStringLiteral("9.1.0"));
+    const auto checks = [&] { return requests(QStringLiteral("api"), QStringLiteral("account-api/users/productUpdates")).size(); };
+    const qsizetype before = checks();
+    ASSERT_GT(before, 0) << "the first run checked";
+    ProgramDriver skipping(QStringLiteral(BWA_PROGRAM));
+    ASSERT_TRUE(skipping.start()) << skipping.diagnostics();
+    ASSERT_TRUE(waitFor([&] { return checks() > before; }, kWaitMs)) << skipping.diagnostics();
+    EXPECT_FALSE(skipping.waitFor(window, 3000)) << "the skipped version is offered";
+    ASSERT_TRUE(skipping.terminate()) << skipping.diagnostics();
 }
 
 // The application menu's About, Help and Preferences open the About page, the quick-start
@@ -345,6 +358,115 @@ TEST_F(AddInProgram, AClickerLinkThatCannotStartIsReported)
         ASSERT_TRUE(program.terminate()) << program.diagnostics();
         EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
     }
+}
+
+// The sign-in takes the account's stored settings: when they turn clickers on or off, the
+// clicker link follows (the helper started, or the one the start-up started ended).
+TEST_F(AddInProgram, TheSignInsStoredSettingsStartOrStopTheClickerLink)
+{
+    if (!storedCookiesWork())
+        GTEST_SKIP() << "no hardware address to encrypt stored cookies";
+    installPowerPoint();
+    const auto settings = OLSettingsController::sharedInstance();
+    settings->softwareSettings()->setRememberMe(true);
+    settings->systemSettings()->setRememberedUserData(QList<QNetworkCookie>{signInCookie()});
+    const QString copy = bundleWithClickerHelper(QDir(testRoot()).filePath(QStringLiteral("clicker-bundle")),
+                                                 QStringLiteral(BWA_PROGRAM), QStringLiteral(BV_CLIKRA_STANDIN));
+    ASSERT_FALSE(copy.isEmpty());
+    const auto helperPid = [](const QString &info) -> qint64 {
+        QFile file(info);
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : file.readAll().split('\n'))
+            if (line.startsWith("pid "))
+                return line.mid(4).toLongLong();
+        return 0;
+    };
+    const auto running = [](qint64 pid) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        return pid > 0 && stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z ");
+    };
+    const struct {
+        bool local, stored;
+    } cases[] = {{false, true}, {true, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("clickers ") + (c.local ? "on" : "off") + " here, " + (c.stored ? "on" : "off") + " stored");
+        settings->softwareSettings()->setSupportsClickers(c.local);
+        QJsonObject document{{QStringLiteral("supportsClickers"), c.stored}};
+        ASSERT_TRUE(control("POST", QStringLiteral("settings"),
+                            {{"userId", "instructor-1"}, {"name", OLSettingsController::kServerSettingsName}, {"document", document}})
+                        .value("ok")
+                        .toBool());
+        const QString info = QDir(testRoot()).filePath(QStringLiteral("clikra-%1.info").arg(c.local));
+        ProgramDriver program(copy);
+        program.environment().insert(QStringLiteral("BV_CLIKRA_STANDIN_INFO"), info);
+        ASSERT_TRUE(program.start()) << program.diagnostics();
+        ASSERT_TRUE(waitForAddIn(program, QStringLiteral("signed in as Ada Lovelace"))) << program.diagnostics();
+        if (c.stored) {
+            EXPECT_TRUE(waitFor([&] { return running(helperPid(info)); }, kWaitMs)) << "the helper was started";
+        } else {
+            // Started by the start-up, ended once the sign-in turned clickers off.
+            ASSERT_TRUE(waitFor([&] { return helperPid(info) > 0; }, kWaitMs)) << program.diagnostics();
+            EXPECT_TRUE(waitFor([&] { return !running(helperPid(info)); }, kWaitMs)) << "the helper still runs";
+        }
+        ASSERT_TRUE(program.terminate()) << program.diagnostics();
+    }
+}
+
+// The start-up tags crash reports with the language, the PowerPoint version and, only
+// when one is saved, the region: a report written at a crash carries them.
+TEST_F(AddInProgram, ACrashReportCarriesTheStartUpsTags)
+{
+    installPowerPoint();
+    // A closed loopback port: the report is only written, never sent anywhere.
+    OLPreferences::shared()->setValue(QStringLiteral("Configuration/addInCrashReportDsn"),
+                                      QStringLiteral("http://key@127.0.0.1:9/7"));
+    const auto system = OLSettingsController::sharedInstance()->systemSettings();
+    const OLRegionPtr saved = system->selectedRegion();
+    ASSERT_TRUE(saved);
+    const QString folder = QDir(addInFolder()).filePath(QStringLiteral("Crash Reports"));
+    for (const bool withRegion : {true, false}) {
+        SCOPED_TRACE(withRegion ? "a saved region" : "no saved region");
+        system->setSelectedRegion(withRegion ? saved : nullptr);
+        QDir(folder).removeRecursively();
+        ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+        ASSERT_TRUE(program.start()) << program.diagnostics();
+        // The toolbar comes after the tags.
+        ASSERT_TRUE(program.waitFor(byName(QStringLiteral("mainWindow")), kWaitMs)) << program.diagnostics();
+        ::kill(pid_t(program.processId()), SIGABRT);
+        ASSERT_TRUE(program.waitForExit(30000)) << program.diagnostics();
+        const QStringList reports = QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files);
+        ASSERT_EQ(reports.size(), 1) << folder.toStdString();
+        QFile file(QDir(folder).filePath(reports.first()));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QJsonObject tags = QJsonDocument::fromJson(file.readAll()).object().value("tags").toObject();
+        EXPECT_EQ(tags.value(QStringLiteral("powerpoint.version")).toString(), QStringLiteral("16.89"))
+            << QJsonDocument(tags).toJson().toStdString();
+        EXPECT_FALSE(tags.value(QStringLiteral("language")).toString().isEmpty());
+        if (withRegion)
+            EXPECT_EQ(tags.value(QStringLiteral("osterlin.region")).toString(), saved->displayName());
+        else
+            EXPECT_FALSE(tags.contains(QStringLiteral("osterlin.region"))) << QJsonDocument(tags).toJson().toStdString();
+    }
+    system->setSelectedRegion(saved);
+}
+
+// Unattended (as scripts/run runs it offscreen), the same alert is not waited on: the
+// program prints what it says and ends with an error.
+TEST_F(AddInProgram, UnattendedAModalAlertIsPrintedAndEndsTheProgramWithAnError)
+{
+    installPowerPoint();
+    OLSettingsController::sharedInstance()->softwareSettings()->setSupportsClickers(true);
+    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+    program.environment().insert(QStringLiteral("BREVANO_UNATTENDED"), QStringLiteral("1"));
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    ASSERT_TRUE(program.waitForExit(kWaitMs)) << program.diagnostics();
+    EXPECT_EQ(program.exitCode(), 1) << program.diagnostics();
+    EXPECT_TRUE(program.output().contains(
+        QRegularExpression(QStringLiteral("^Brevano web for PowerPoint: modal window AlertWindow waits for an answer: .*"
+                                          "Clikra client not found.*\\[Ok\\]"),
+                           QRegularExpression::MultilineOption)))
+        << program.diagnostics();
 }
 
 #if defined(BV_OSASCRIPT_STANDIN) && defined(BV_POWERPOINT_BUNDLE)

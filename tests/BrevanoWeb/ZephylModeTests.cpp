@@ -201,10 +201,11 @@ TEST_F(ZephylMode, StartPollExitAndTheNextRunNumbersFromOne)
     })) << QJsonDocument(control("GET", "polling/state")).toJson().left(1500).toStdString();
 }
 
-// Leaving Zephyl while the next question is still being prepared (a hot spot's capture
-// being written, a question's participant screenshot being uploaded) ends the session
-// without opening it: no poll reaches the service, none opens, the bar shows no poll.
-TEST_F(ZephylMode, LeavingWhileAQuestionIsPreparedOpensNothing)
+// Leaving Zephyl, or ending its session from the session window, while the next question
+// is still being prepared (a hot spot's capture being written, a question's participant
+// screenshot being uploaded) ends the session without opening it: no poll reaches the
+// service, none opens, the bar shows no poll.
+TEST_F(ZephylMode, LeavingOrEndingWhileAQuestionIsPreparedOpensNothing)
 {
     auto logger = std::make_shared<RecordingLogger>();
     SharedLoggerScope loggerScope(logger);
@@ -228,8 +229,22 @@ TEST_F(ZephylMode, LeavingWhileAQuestionIsPreparedOpensNothing)
         {"hot spot", [](OLZephylViewController *bar) { bar->addHotspotQuestion(); }},
         {"participant screenshot", [](OLZephylViewController *bar) { bar->buttonClicked(bar->pollingButton()); }},
     };
+    struct End {
+        const char *name;
+        std::function<void(OLZephylViewController *)> end;
+        bool leaves;
+    };
+    const End ends[] = {
+        {"the bar's exit", [](OLZephylViewController *bar) { bar->buttonClicked(bar->exitButton()); }, true},
+        // The session window's End, the bar left open: the session is still the current
+        // one until the service has answered the end.
+        {"the session window's end",
+         [](OLZephylViewController *) { OLMobileResponsesWebService::sharedInstance()->endSession(QString(), true, {}); },
+         false},
+    };
+    for (const End &e : ends)
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + ", ended by " + e.name);
         settings->setZephylSendScreenshotToParticipants(true);
         ASSERT_NO_FATAL_FAILURE(enterZephyl());
         OLZephylViewController *content = bar()->contentViewController();
@@ -243,8 +258,14 @@ TEST_F(ZephylMode, LeavingWhileAQuestionIsPreparedOpensNothing)
                         .contains("id"));
         c.ask(content);
         // Before the prepared question's turn on the main queue: nothing has run meanwhile.
-        content->buttonClicked(content->exitButton());
+        e.end(content);
         EXPECT_TRUE(waitFor([&] { return logger->count("Polling not opened") == 1; }, 10000)) << logger->texts().join("\n").toStdString();
+        if (!e.leaves) {
+            // Ended from the session window, the bar stays; leaving it now ends nothing more.
+            ASSERT_TRUE(waitFor([&] { return !client->currentSession(); }, 15000));
+            if (bar())
+                bar()->contentViewController()->buttonClicked(bar()->contentViewController()->exitButton());
+        }
         ASSERT_TRUE(waitFor([&] { return dashboard->window()->isVisible(); }, 15000));
         control("DELETE", "faults");
         EXPECT_EQ(opened, 0);

@@ -344,6 +344,47 @@ TEST_F(RedozivOnDisplay, TheCustomQuestionWindowTakesTheKeyboardAndInsertsItsSli
     EXPECT_TRUE(QJsonDocument(added).toJson().contains("Which is the largest?")) << QJsonDocument(added).toJson().toStdString();
 }
 
+// An image the service refuses as too large is told in an alert that comes to the front
+// over the focused show: the application is brought forward for it.
+TEST_F(RedozivOnDisplay, TheImageTooLargeAlertComesToTheFrontOverTheShow)
+{
+    OLSettingsController::sharedInstance()->softwareSettings()->setSendNonPollingSlides(false);
+    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+    ASSERT_NO_FATAL_FAILURE(startShow(program));
+    ASSERT_NO_FATAL_FAILURE(waitForBarInPlace(program));
+    const quint32 show = display.activeWindow();
+    ASSERT_NE(show, 0u);
+    ASSERT_NE(show, winId(program, kRedoziv));
+    // The question slide's poll opens by itself, with no input to the application: the
+    // service refuses it.
+    ASSERT_TRUE(control("POST", QStringLiteral("faults"),
+                        {{"service", "polling"},
+                         {"path", "instructor-polling/session/*"},
+                         {"method", "PUT"},
+                         {"kind", "status"},
+                         {"status", 400},
+                         {"body", R"({"errors":[{"type":"LIMIT_REACHED"}]})"}})
+                    .contains("id"));
+    m_powerPointControl.post(QStringLiteral("show/next"));
+    const QJsonObject alert = byText(QStringLiteral("The image selected is too large. Image sizes must be 1mb or less."),
+                                     QStringLiteral("AlertWindow"));
+    ASSERT_TRUE(program.waitFor(alert, kWaitMs)) << program.diagnostics();
+    const quint32 alertWindow = winId(program, QStringLiteral("AlertWindow"));
+    EXPECT_TRUE(waitFor([&] { return display.isViewable(alertWindow) && display.activeWindow() == alertWindow; }, 15000))
+        << "active " << display.activeWindow() << ", the alert " << alertWindow << ", the show " << show << "; "
+        << stackingOf(program);
+    EXPECT_TRUE(waitFor([&] { return display.stacking().indexOf(alertWindow) > display.stacking().indexOf(show); }, 5000))
+        << stackingOf(program);
+    // Drawn on the screen as the program draws it.
+    const QRect alertFrame = frameOf(program, byWindow(QStringLiteral("AlertWindow")));
+    const QImage alertPicture = program.picture(byWindow(QStringLiteral("AlertWindow")));
+    EXPECT_TRUE(waitFor([&] { return closeShare(display.grab(alertFrame), alertPicture, 8) > 0.9; }, 10000))
+        << closeShare(display.grab(alertFrame), alertPicture, 8);
+    EXPECT_TRUE(display.save(QStringLiteral("Redoziv-ImageTooLargeAlert")));
+    control("DELETE", QStringLiteral("faults"));
+    ASSERT_TRUE(program.click(byText(QStringLiteral("Ok"), QStringLiteral("AlertWindow")))) << program.diagnostics();
+}
+
 // PowerPoint coming to the front brings a shown toolbar up with it: covered by the
 // presenter's other application, the toolbar is above it once PowerPoint reports its
 // activation. Hidden behind the Redoziv during a show, it stays hidden.

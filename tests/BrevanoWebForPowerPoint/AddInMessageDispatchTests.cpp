@@ -1,4 +1,7 @@
 #include "AddInMessageTestSupport.h"
+#include "PowerPointStandinSupport.h"
+
+#include "Alerts/OLProgressDisplayController.h"
 
 #include "BVAlert/Alerts/OLAlertHandler.h"
 #include "BVAlert/Alerts/OLAlertWindow.h"
@@ -152,6 +155,23 @@ TEST_F(AddInMessageDispatch, UnknownIdsAreLoggedAndNineAndTenAreIgnored)
     for (const LogLine &line : logger->lines())
         EXPECT_EQ(line.level, OLLogLevel::error);
     EXPECT_TRUE(recorder.posted().isEmpty());
+
+    // Message 16 began a slide-show refresh behind the progress window: cancelled from
+    // inside its modal run, so that no later test meets it (or its time-out's alert), and
+    // message 15's flag goes.
+    auto *progress = OLProgressDisplayController::sharedController();
+    bool cancelled = false;
+    QTimer canceller;
+    canceller.setInterval(5);
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+        if (!cancelled && progress->isRunning()) {
+            cancelled = true;
+            progress->cancel();
+        }
+    });
+    canceller.start();
+    ASSERT_TRUE(waitFor([&] { return cancelled && !progress->isRunning(); }));
+    resetPowerPointLink();
 }
 
 TEST_F(AddInMessageDispatch, SlideDataDecodesEveryField)
@@ -233,7 +253,7 @@ TEST_F(AddInMessageDispatch, SlideDataChartCodesAndFormatsFallBackAsDocumented)
     EXPECT_FALSE(data->answerShapePosition);
 }
 
-TEST_F(AddInMessageDispatch, ThemeColoursHaveRedInTheLowestByteAndRefuseValuesOutsideTwentyFourBits)
+TEST_F(AddInMessageDispatch, ThemeColoursHaveRedInTheLowestByteAndEveryNumberKeepsItsPlace)
 {
     const struct Case {
         QStringList colours; // fields 1 to n-1
@@ -244,12 +264,21 @@ TEST_F(AddInMessageDispatch, ThemeColoursHaveRedInTheLowestByteAndRefuseValuesOu
          {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255), QColor(0, 0, 0), QColor(255, 255, 255),
           QColor(128, 128, 128), QColor(1, 0, 0), QColor(0, 1, 0), QColor(0, 0, 1), QColor(0x34, 0x12, 0)},
          QColor(3, 2, 1)},
-        // Unreadable colours are left out; an unreadable label colour stays black.
-        {{"255", "red", "-1", "16777216", "", "9223372036854775807", "65280", "1e3", "+255", "7", "label"},
-         {QColor(255, 0, 0), QColor(0, 255, 0), QColor(255, 0, 0), QColor(7, 0, 0)},
+        // Texts that are no number are left out and an unreadable label colour stays black;
+        // a number outside 24 bits keeps its place: the higher bits fall away and negative
+        // components are held at 0.
+        {{"255", "red", "-1", "16777216", "", "9223372036854775807", "65280", "1e3", "+255", "-16776961", "4278190335",
+          "label"},
+         {QColor(255, 0, 0), QColor(0, 0, 0), QColor(0, 0, 0), QColor(255, 255, 255), QColor(0, 255, 0),
+          QColor(255, 0, 0), QColor(0, 0, 0), QColor(255, 0, 0)},
          QColor(0, 0, 0)},
+        {{"255", "65280", "16711680", "-5", "-5", "-5", "-5", "-5", "-5", "-5", "33554688"},
+         {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255), QColor(0, 0, 0), QColor(0, 0, 0), QColor(0, 0, 0),
+          QColor(0, 0, 0), QColor(0, 0, 0), QColor(0, 0, 0), QColor(0, 0, 0)},
+         QColor(0, 1, 0)},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.colours.join(',').toStdString());
         recorder.clear();
         handle(4, fields(QStringList{"refreshRequestThemeColors"} + c.colours));
         const auto colors = recorder.only<OLPowerPointThemeColors>(kNotificationThemeColors);
@@ -262,31 +291,43 @@ TEST_F(AddInMessageDispatch, ThemeColoursHaveRedInTheLowestByteAndRefuseValuesOu
     EXPECT_DOUBLE_EQ(QColor(255, 0, 0).redF(), 1.0);
 }
 
-TEST_F(AddInMessageDispatch, GuidFieldsAreCheckedBeforeTheyAreUsed)
+TEST_F(AddInMessageDispatch, GuidFieldsOfThirtyTwoCharactersAreHyphenatedAndOthersKeptAsSent)
 {
     handle(7, "");
     EXPECT_EQ(recorder.only<QStringList>(kNotificationSelectedSlides), QStringList{""});
     recorder.clear();
     handle(7, fields({kGuid, kOtherGuid}));
     EXPECT_EQ(recorder.only<QStringList>(kNotificationSelectedSlides), (QStringList{kHyphenated, kOtherHyphenated}));
-    EXPECT_TRUE(logger->lines().isEmpty());
 
-    // Thirty-two characters that are not all hexadecimal digits, a hyphenated form and a
-    // script fragment: none becomes a GUID.
+    // Thirty-two characters that are not all hexadecimal digits are hyphenated like any
+    // other; a hyphenated form and a script fragment stay exactly as sent. Nothing is logged.
     const QString notHex = QStringLiteral("0123456789ABCDEF0123456789ABCDEG");
     const QString quoted = QStringLiteral("\" & do shell script \"id\" & \"123");
     recorder.clear();
     handle(7, fields({notHex, kHyphenated, kGuid, quoted}));
-    EXPECT_EQ(recorder.only<QStringList>(kNotificationSelectedSlides), (QStringList{"", "", kHyphenated, ""}));
-    ASSERT_EQ(logger->lines().size(), 3);
-    EXPECT_EQ(logger->lines().front().message, "Received invalid GUID in message 7: " + notHex);
-    EXPECT_EQ(logger->lines().front().level, OLLogLevel::warning);
+    EXPECT_EQ(recorder.only<QStringList>(kNotificationSelectedSlides),
+              (QStringList{"01234567-89ab-cdef-0123-456789abcdeg", kHyphenated, kHyphenated, quoted}));
 
     recorder.clear();
     handle(1, fields({"a", "1", quoted, "MultiChoiceSlide", "0"}));
     const auto info = recorder.only<OLSlideInfo>(kNotificationSlideInfo);
     ASSERT_TRUE(info);
-    EXPECT_EQ(info->guid, "");
+    EXPECT_EQ(info->guid, quoted);
+
+    // The beta slide's GUID and the list of all slides are kept exactly, case included.
+    recorder.clear();
+    handle(11, fields({quoted, "{}", "{}", "q", "a", "MultipleChoice", "0"}));
+    const auto beta = recorder.only<OLWebAddInBetaSlideData>(kNotificationBetaAddInSlideData);
+    ASSERT_TRUE(beta);
+    EXPECT_EQ(beta->guid, quoted);
+    recorder.clear();
+    handle(14, fields({notHex + "|*.*|3", notHex + "|" + quoted}));
+    const auto slides = recorder.only<OLPowerPointResultSlideMessage>(kNotificationResultSlideGUIDs);
+    ASSERT_TRUE(slides);
+    ASSERT_EQ(slides->resultSlideData.size(), 1);
+    EXPECT_EQ(slides->resultSlideData.front().guid, "01234567-89ab-cdef-0123-456789abcdeg");
+    EXPECT_EQ(slides->allSlideGuids, (QStringList{notHex, quoted}));
+    EXPECT_TRUE(logger->lines().isEmpty());
 }
 
 TEST_F(AddInMessageDispatch, PresentationInfoReadsTheDecodedJsonAndKeepsTheRestAsSent)

@@ -1,3 +1,4 @@
+#include "PowerPointStandinSupport.h"
 #include "AddInMessageTestSupport.h"
 
 #include "BVDataObjects/Extensions/OLString.h"
@@ -55,6 +56,9 @@ protected:
     void SetUp() override
     {
         messenger = OLPowerPointMessenger::sharedMessenger();
+        restoreMessengerPort();
+        // A launch in an earlier test of this process left the server listening.
+        messenger->socketServer()->stopServer();
         messenger->socketServer()->setLogger(logger);
         logger->clear();
     }
@@ -153,7 +157,7 @@ TEST_F(MessengerChannels, SharedLibraryMessagesArriveOverTcpOnTheServerQueue)
     SharedLib lib;
     ASSERT_TRUE(lib.sendMessageSocket) << dlerror();
     const auto server = messenger->socketServer();
-    EXPECT_FALSE(server->isListening()); // the messenger makes it stopped
+    EXPECT_FALSE(server->isListening());
     ASSERT_TRUE(server->startServer(0));
     const int tcpPort = server->listeningPort();
     logger->clear();

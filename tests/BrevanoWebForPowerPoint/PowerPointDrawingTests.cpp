@@ -31,6 +31,7 @@
 #include "BVDataObjects/Utilities/OLGlobalPaths.h"
 #include "platform/OLClock.h"
 #include "platform/OLConfiguration.h"
+#include "platform/OLQueue.h"
 #include "platform/OLRunLoopThread.h"
 #include "support/RecordingLogger.h"
 
@@ -53,6 +54,7 @@
 #include <atomic>
 #include <functional>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -210,28 +212,6 @@ QStringList names(const QJsonArray &log)
 
 QStringList parameters(const QJsonValue &entry) { return entry[QStringLiteral("parameters")].toVariant().toStringList(); }
 QStringList decoded(const QJsonValue &entry) { return entry[QStringLiteral("decoded")].toVariant().toStringList(); }
-
-// Answers every alert with its first button, keeping its message.
-class AlertAnswerer {
-public:
-    AlertAnswerer()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const auto controller = OLAlertHandler::currentController();
-            if (!controller || !controller->window() || !controller->window()->isVisible() || !controller->button1())
-                return;
-            m_messages << (controller->messageLabel() ? controller->messageLabel()->text() : QString());
-            controller->button1()->click();
-        });
-        m_timer.start();
-    }
-    QStringList messages() const { return m_messages; }
-
-private:
-    QTimer m_timer;
-    QStringList m_messages;
-};
 
 class PowerPointDrawingTest : public ::testing::Test {
 protected:
@@ -704,7 +684,7 @@ TEST_F(PowerPointDrawingTest, WordCloudsStartFromInitialResultsOnlyWhenAsked)
     proxy().updateWordCloud(q, true);
     EXPECT_TRUE(scriptLog(m_control).isEmpty()); // no macro names a picture that is not there
     EXPECT_TRUE(m_logger->find(QStringLiteral("The word-cloud folder")));
-    EXPECT_TRUE(waitFor([&] { return alerts.messages().size() == 1; }, 10000));
+    EXPECT_TRUE(waitFor([&] { return alerts.shown().size() == 1; }, 10000));
     // The folder can be made again for the tests that follow in this process; a picture
     // written ends the failure that was told.
     EXPECT_TRUE(blocker.remove());
@@ -728,6 +708,42 @@ TEST_F(PowerPointDrawingTest, TheDrawingTimeIsTheGeneratorsOwnInWholeMillisecond
     m_wordClouds->m_drawingSeconds = 0;
     m_charts->m_drawingSeconds = 0;
     EXPECT_LT(proxy().updateChart(chart, resultsOf({{"Jupiter", 1}}), 0.0, 1), 1500);
+}
+
+TEST_F(PowerPointDrawingTest, TheWaitForABusyDrawingThreadIsNoDrawingTime)
+{
+    auto cloud = shortAnswer(QStringLiteral("40000000-0000-0000-0000-0000000000ce"), true);
+    auto chart = multipleChoice(QStringLiteral("10000000-0000-0000-0000-0000000000de"), OLResultsChartType::vertical);
+    deckWith({cloud, chart});
+    const struct Case {
+        const char *what;
+        std::function<qint64()> draw;
+    } cases[] = {
+        {"chart", [&] { return proxy().updateChart(chart, resultsOf({{"Jupiter", 1}}), 0.0, 1); }},
+        {"word cloud", [&] { return proxy().updateWordCloud(cloud, true); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Another picture holds the drawing thread, and the clock moves on by 40 s while
+        // the drawing asked for here waits its turn.
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        OLImage::drawingThread()->post([release] {
+            while (!release->load())
+                std::this_thread::yield();
+            OLClock::advance(40.0);
+        });
+        auto asked = std::make_shared<std::atomic<bool>>(false);
+        auto drawn = std::make_shared<std::atomic<qint64>>(-1);
+        OLQueue::global()->async([draw = c.draw, asked, drawn] {
+            asked->store(true);
+            drawn->store(draw());
+        });
+        ASSERT_TRUE(waitFor([asked] { return asked->load(); }));
+        waitFor([] { return false; }, 200); // the drawing has surely started waiting
+        release->store(true);
+        ASSERT_TRUE(waitFor([drawn] { return drawn->load() >= 0; }, 30000));
+        EXPECT_LT(drawn->load(), 40000);
+    }
 }
 
 TEST_F(PowerPointDrawingTest, ResultSlideChartsAreWideUnrankedAndWaitForTheShowToStart)
@@ -861,12 +877,12 @@ TEST_F(PowerPointDrawingTest, PicturesThatCannotBeSavedAreNotSentAndThePresenter
         SCOPED_TRACE(picture.what);
         picture.draw();
     }
-    ASSERT_TRUE(waitFor([&] { return !alerts.messages().isEmpty(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !alerts.shown().isEmpty(); }, 10000));
     spinFor(200);
     EXPECT_TRUE(scriptLog(m_control).isEmpty()) << QJsonDocument(scriptLog(m_control)).toJson().toStdString();
-    ASSERT_EQ(alerts.messages().size(), 1) << alerts.messages().join('\n').toStdString();
-    EXPECT_TRUE(alerts.messages().first().contains(QStringLiteral("Which planet is largest?")))
-        << alerts.messages().first().toStdString();
+    ASSERT_EQ(alerts.shown().size(), 1) << alerts.shown().join('\n').toStdString();
+    EXPECT_TRUE(alerts.shown().first().contains(QStringLiteral("Which planet is largest?")))
+        << alerts.shown().first().toStdString();
     EXPECT_EQ(chart->results() ? chart->results()->results().size() : 0, kept);
 
     // Room again: the next picture goes, and a later failure is told anew.
@@ -879,7 +895,7 @@ TEST_F(PowerPointDrawingTest, PicturesThatCannotBeSavedAreNotSentAndThePresenter
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     proxy().updateChart(chart, results, 0, 1);
-    EXPECT_TRUE(waitFor([&] { return alerts.messages().size() == 2; }, 10000));
+    EXPECT_TRUE(waitFor([&] { return alerts.shown().size() == 2; }, 10000));
     // The folder is back for the tests that follow in this process.
     EXPECT_TRUE(QFile::remove(m_chartsFolder));
     EXPECT_TRUE(QDir().mkpath(m_chartsFolder));
@@ -898,9 +914,9 @@ TEST_F(PowerPointDrawingTest, AQuestionTooLongForTheScriptRunnerNamesItsSlideToT
     deckWith({q});
     AlertAnswerer alerts;
     proxy().updateQuestionData(q);
-    ASSERT_TRUE(waitFor([&] { return !alerts.messages().isEmpty(); }, 10000));
-    EXPECT_TRUE(alerts.messages().first().contains(QStringLiteral("Tell us & <everything>")))
-        << alerts.messages().first().toStdString();
+    ASSERT_TRUE(waitFor([&] { return !alerts.shown().isEmpty(); }, 10000));
+    EXPECT_TRUE(alerts.shown().first().contains(QStringLiteral("Tell us & <everything>")))
+        << alerts.shown().first().toStdString();
     EXPECT_TRUE(scriptLog(m_control).isEmpty());
     EXPECT_TRUE(m_logger->find(QStringLiteral("UpdateQuestionXML not sent"))) << m_logger->texts().join('\n').toStdString();
 }

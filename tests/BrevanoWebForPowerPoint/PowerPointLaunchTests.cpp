@@ -5,7 +5,9 @@
 #include "PowerPointStandinSupport.h"
 #include "TestBundle.h"
 
+#include "AppDelegate.h"
 #include "Alerts/OLProgressDisplayController.h"
+#include "Polling/OLPowerPointPollingSession.h"
 #include "PowerPointSetup/OLAddInMacro.h"
 #include "PowerPointSetup/OLPowerPointMessenger.h"
 #include "PowerPointSetup/OLPowerPointMonitor.h"
@@ -31,6 +33,7 @@
 #include "platform/OLClock.h"
 #include "platform/OLConfiguration.h"
 #include "platform/OLNotificationCenter.h"
+#include "platform/OLQueue.h"
 #include "support/RecordingLogger.h"
 #include "support/RefusedPort.h"
 
@@ -42,6 +45,7 @@
 #include <QJsonDocument>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -121,6 +125,10 @@ protected:
         const auto settings = OLSettingsController::sharedInstance();
         settings->systemSettings()->setPowerPointSocketPort(freePort());
         settings->softwareSettings()->setUsePowerPointSockets(true);
+        resetPowerPointLink();
+        // The server keeps the logger it was made with, an earlier test's.
+        OLPowerPointMessenger::sharedMessenger()->socketServer()->setLogger(m_logger);
+        m_logger->clear();
     }
     void TearDown() override
     {
@@ -263,6 +271,33 @@ TEST_F(PowerPointLaunch, TheThemeColoursBecomeTheGeneratorsSchemeColours)
     EXPECT_EQ(OLWordCloudGenerator::sharedGenerator()->schemeChartColors(), QList<QColor>(10, QColor(255, 0, 0)));
 }
 
+// The application coming to the front tells the PowerPoint proxy, which brings
+// PowerPoint's document window up with it (not during a show); going to the back is
+// announced too, and moves nothing.
+TEST_F(PowerPointLaunch, TheApplicationsActivationBringsPowerPointsDocumentWindowAlong)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    AppDelegate delegate;
+    int active = 0;
+    int resigned = 0;
+    OLNotificationCenter &centre = OLNotificationCenter::defaultCenter();
+    const OLObserverGuard activeGuard(centre.addObserver(kNotificationApplicationDidBecomeActive, [&](const OLNotification &n) {
+        active += !n.object.has_value();
+    }));
+    const OLObserverGuard resignGuard(centre.addObserver(kNotificationApplicationDidResignActive, [&](const OLNotification &n) {
+        resigned += !n.object.has_value();
+    }));
+    const auto selections = [&] { return scriptSummary(scriptLog(m_control)).count(QStringLiteral("selectLastDocumentWindow")); };
+    m_control.send("POST", QStringLiteral("log/clear"));
+    delegate.applicationDidBecomeActive();
+    EXPECT_EQ(active, 1);
+    EXPECT_TRUE(waitFor([&] { return selections() == 1; }, 10000)) << scriptSummary(scriptLog(m_control)).join(' ').toStdString();
+    delegate.applicationDidResignActive();
+    EXPECT_EQ(resigned, 1);
+    EXPECT_EQ(active, 1);
+    EXPECT_FALSE(waitFor([&] { return selections() > 1; }, 500));
+}
+
 TEST_F(PowerPointLaunch, WithPowerPointClosedTheLongScriptStartsIt)
 {
     const QString info = testRoot() + QStringLiteral("/powerpoint.info");
@@ -279,6 +314,78 @@ TEST_F(PowerPointLaunch, WithPowerPointClosedTheLongScriptStartsIt)
     EXPECT_FALSE(m_logger->texts().join('\n').contains(QStringLiteral("already running")));
     // The add-in answers over the socket the launch told it.
     EXPECT_TRUE(waitFor([] { return OLChartGenerator::sharedGenerator()->schemeChartColors().size() == 10; }, 10000));
+}
+
+TEST_F(PowerPointLaunch, MacrosAskedForDuringTheSetUpFollowItsMacrosInTheirOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(startRunningPowerPoint());
+    m_control.send("POST", QStringLiteral("log/clear"));
+    // As at start-up: held before the launch goes to its worker, then the task pane's
+    // first request, and another from the main thread while the launch runs.
+    proxy().holdMacrosUntilAddInSetUp();
+    proxy().getCurrentSlideInfo(QStringLiteral("RefreshTaskPane"));
+    EXPECT_TRUE(scriptLog(m_control).isEmpty());
+    auto launched = std::make_shared<std::atomic<int>>(-1);
+    OLQueue::global()->async([launched] { launched->store(proxy().launchPowerPoint() ? 1 : 0); });
+    proxy().requestThemeColors(QStringLiteral("refreshRequestThemeColors"));
+    ASSERT_TRUE(waitFor([launched] { return launched->load() >= 0; }, 60000));
+    EXPECT_EQ(launched->load(), 1);
+    const QStringList lines = log();
+    ASSERT_EQ(lines.size(), 9) << lines.join(' ').toStdString();
+    EXPECT_EQ(lines.mid(0, 3), (QStringList{QStringLiteral("registerAddIn"),
+                                            QStringLiteral("SetUseSocket(true,")
+                                                + QString::number(OLSettingsController::sharedInstance()->systemSettings()->powerPointSocketPort())
+                                                + QLatin1Char(')'),
+                                            lines.value(2)}));
+    EXPECT_TRUE(lines.value(2).startsWith(QStringLiteral("SetPaths(")));
+    EXPECT_TRUE(lines.value(3).startsWith(QStringLiteral("SetShapeDescriptionText(")));
+    EXPECT_TRUE(lines.value(4).startsWith(QStringLiteral("SetPresentationInfo(")));
+    EXPECT_EQ(lines.mid(5), (QStringList{QStringLiteral("SendThemeColors(Initialize)"),
+                                         QStringLiteral("SendCurrentSlideInfo(RefreshTaskPane)"),
+                                         QStringLiteral("SendSelectedSlides()"),
+                                         QStringLiteral("SendThemeColors(refreshRequestThemeColors)")}));
+    EXPECT_FALSE(proxy().holdingMacros());
+    // Sent once the add-in had its channel: its answer arrives.
+    EXPECT_TRUE(waitFor([] {
+        const auto info = proxy().currentSlideInfo();
+        return info && info->action == QStringLiteral("RefreshTaskPane");
+    }, 10000));
+
+    // A launch that stops early (no add-in file) lets what it held go all the same.
+    m_control.send("POST", QStringLiteral("log/clear"));
+    const TestBundle bundle;
+    proxy().holdMacrosUntilAddInSetUp();
+    proxy().requestThemeColors(QStringLiteral("held"));
+    EXPECT_TRUE(log().isEmpty());
+    EXPECT_FALSE(proxy().launchPowerPoint());
+    EXPECT_EQ(log(), QStringList{QStringLiteral("SendThemeColors(held)")});
+    EXPECT_FALSE(proxy().holdingMacros());
+}
+
+TEST_F(PowerPointLaunch, AColdPowerPointStartHasALimitOfItsOwnLongerThanOtherScripts)
+{
+    // Every other script may run 3 s here, the one that starts PowerPoint 12 s; this
+    // PowerPoint takes 5 s before it answers.
+    OLClock::setScale(0.1);
+    const QString info = testRoot() + QStringLiteral("/cold-powerpoint.info");
+    QFile::remove(info);
+    qputenv("BV_POWERPOINT_STANDIN_INFO", QFile::encodeName(info));
+    qputenv("BV_POWERPOINT_STANDIN_SHARED_LIB", BV_OLSHAREDLIB_COPY);
+    qputenv("BV_POWERPOINT_STANDIN_START_DELAY_MS", "5000");
+    struct Unset {
+        ~Unset() { qunsetenv("BV_POWERPOINT_STANDIN_START_DELAY_MS"); }
+    } unset;
+    ASSERT_FALSE(OLRunningApplicationExtensions::isCompatiblePowerPointRunning());
+    ASSERT_TRUE(proxy().launchPowerPoint());
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(info); }, 10000));
+    const QByteArray port = readFile(info).split('\n').value(0).split(' ').value(1);
+    m_control = StandinControl(QStringLiteral("http://127.0.0.1:%1/").arg(QString::fromLatin1(port)));
+    EXPECT_EQ(state()[QStringLiteral("registrationForm")].toString(), QStringLiteral("launching"));
+    EXPECT_EQ(scriptSummary(scriptLog(m_control)).value(0), QStringLiteral("registerAddIn"));
+    const QStringList texts = m_logger->texts();
+    EXPECT_TRUE(texts.contains(
+        QStringLiteral("OLPowerPointProxy: Starting PowerPoint with the add-in; the start may take up to 120 s")))
+        << texts.join('\n').toStdString();
 }
 
 TEST_F(PowerPointLaunch, AnOlderPowerPointGetsTheBundlesAddInAndItsFoldersAreLeftAlone)
@@ -462,7 +569,29 @@ protected:
     void SetUp() override
     {
         PowerPointLaunch::SetUp();
+        // The program's one session answers the refreshes too: always there, and empty.
+        OLPowerPointPollingSession::sharedSession()->forgetPresentation();
         ASSERT_NO_FATAL_FAILURE(launch());
+    }
+    void TearDown() override
+    {
+        spinFor(100); // an alert queued at the very end is answered here, not in the next test
+        PowerPointLaunch::TearDown();
+    }
+    // The proxy's scripts: the session's write-back and drawing at a refresh's end are
+    // left out (they come whenever its thread gets to them, and are its own tests' matter).
+    QStringList log() const
+    {
+        QStringList lines = PowerPointLaunch::log();
+        lines.removeIf([](const QString &line) {
+            for (const char *sessionMacro : {"UpdateQuestionXML(", "AddChart(", "AddTables(", "AddResponsesOnly(",
+                                             "AddWordCloudImageToSlidesWithGUID(", "ReAlignHorizontalChartForSlide(",
+                                             "AddCountdownTimer(", "AddCorrectAnswerIndicatorToSlide("})
+                if (line.startsWith(QLatin1String(sessionMacro)))
+                    return true;
+            return false;
+        });
+        return lines;
     }
     void reportEvents()
     {
@@ -501,7 +630,13 @@ protected:
 
     NotificationLog m_notifications{{OLPowerPointProxy::kSlideShowStartedNotification,
                                      OLPowerPointProxy::kRefreshStartedNotification, kNotificationSlideInfo}};
+    // A start that fails tells the presenter.
+    AlertAnswerer m_alerts;
 };
+
+const QString kNotStarted = QStringLiteral("The Slide Show Did Not Start|");
+const QString kAddInDidNotAnswer = QStringLiteral("The add-in in PowerPoint did not answer. Please make sure PowerPoint is "
+                                                  "running with the add-in loaded and try again.");
 
 TEST_F(SlideShowStart, FromTheToolbarWithoutEventsTheScriptsRunTheShowAtTheCurrentSlide)
 {
@@ -510,9 +645,14 @@ TEST_F(SlideShowStart, FromTheToolbarWithoutEventsTheScriptsRunTheShowAtTheCurre
     ASSERT_TRUE(showStarted(2));
     EXPECT_EQ(logWithoutSelection(), scriptedStart());
     EXPECT_FALSE(state()[QStringLiteral("presenterView")].toBool()); // one screen
-    EXPECT_EQ(m_notifications.entries(), (QStringList{QStringLiteral("OLNotificationRefreshStarted"),
-                                                      QStringLiteral("OLNotificationSlideInfo:StartSlideShow"),
-                                                      QStringLiteral("OLSlideShowStarted")}));
+    // The show starts inside the proxy's own observer of the slide information: whether
+    // this log sees that information before or after the start depends only on which
+    // observer came first.
+    QStringList entries = m_notifications.entries();
+    ASSERT_FALSE(entries.isEmpty());
+    EXPECT_EQ(entries.takeFirst(), QStringLiteral("OLNotificationRefreshStarted"));
+    entries.sort();
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("OLNotificationSlideInfo:StartSlideShow"), QStringLiteral("OLSlideShowStarted")}));
 }
 
 TEST_F(SlideShowStart, FromTheToolbarWithEventsPowerPointRunsTheShowAndReportsItBeforeTheRefresh)
@@ -538,6 +678,18 @@ TEST_F(SlideShowStart, FromPowerPointWithEventsTheSlideInformationFollowsTheShow
     ASSERT_TRUE(waitFor([&] { return m_notifications.entries().contains(QStringLiteral("OLNotificationSlideInfo:PowerPointEvent")); }));
     const QStringList entries = m_notifications.entries();
     EXPECT_LT(entries.indexOf(QStringLiteral("OLSlideShowStarted")), entries.indexOf(QStringLiteral("OLNotificationSlideInfo:PowerPointEvent")));
+
+    // Message 16 sets both flags before the main thread gets to the refresh.
+    ASSERT_TRUE(m_control.post(QStringLiteral("show/end")).value(QStringLiteral("ok")).toBool());
+    ASSERT_TRUE(waitFor([] { return !proxy().slideShowRunning(); }, 10000));
+    ASSERT_TRUE(proxy().sendCurrentSlideInfoNotification());
+    OLPowerPointMessenger::handleMessageFromPort(16, QString());
+    EXPECT_TRUE(proxy().slideShowStarting());
+    EXPECT_FALSE(proxy().sendCurrentSlideInfoNotification());
+    EXPECT_FALSE(progress().isRunning());
+    // PowerPoint runs its own show; the refresh then marks it running here.
+    EXPECT_TRUE(waitFor([] { return proxy().slideShowRunning() && !proxy().slideShowStarting() && !progress().isRunning(); },
+                        15000));
 }
 
 TEST_F(SlideShowStart, APowerPointStartWithoutEventsIsRunByTheScripts)
@@ -578,6 +730,8 @@ TEST_F(SlideShowStart, ARefreshThatNeverEndsTimesOutAndASecondStartMeanwhileIsIg
     EXPECT_TRUE(texts.contains(QStringLiteral("OLPowerPointProxy: The slide show was not started: the refresh timed out")))
         << texts.join('\n').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("OLPowerPointProxy: Slide show start ignored: the slides are being refreshed for a show")));
+    ASSERT_TRUE(waitFor([&] { return !m_alerts.shown().isEmpty(); }));
+    EXPECT_EQ(m_alerts.shown(), QStringList{kNotStarted + kAddInDidNotAnswer});
 }
 
 TEST_F(SlideShowStart, ACancelledRefreshStartsNoShowWhenItsEndArrivesLate)
@@ -608,6 +762,7 @@ TEST_F(SlideShowStart, ACancelledRefreshStartsNoShowWhenItsEndArrivesLate)
     EXPECT_TRUE(log().isEmpty()) << log().join(' ').toStdString();
     EXPECT_FALSE(proxy().slideShowRunning());
     EXPECT_FALSE(progress().isRunning());
+    EXPECT_TRUE(m_alerts.shown().isEmpty()) << m_alerts.shown().join(QLatin1Char('\n')).toStdString(); // the presenter cancelled it
 }
 
 TEST_F(SlideShowStart, StartingIsClearedWhenNoShowComes)
@@ -629,6 +784,8 @@ TEST_F(SlideShowStart, StartingIsClearedWhenNoShowComes)
     proxy().startSlideShow(false);
     EXPECT_TRUE(proxy().slideShowStarting());
     EXPECT_TRUE(waitFor([] { return !proxy().slideShowStarting() && !proxy().slideShowStartedFromToolbar(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !m_alerts.shown().isEmpty(); }));
+    EXPECT_EQ(m_alerts.shown(), QStringList{kNotStarted + kAddInDidNotAnswer});
 
     // And the end of the show clears it at once.
     proxy().startSlideShow(false);
@@ -637,16 +794,120 @@ TEST_F(SlideShowStart, StartingIsClearedWhenNoShowComes)
     EXPECT_FALSE(proxy().slideShowStarting());
 }
 
-TEST_F(SlideShowStart, WithPowerPointClosedNothingStarts)
+TEST_F(SlideShowStart, AStartThatFailsTellsThePresenterWhy)
 {
-    m_control.send("POST", QStringLiteral("quit"));
-    m_control = StandinControl();
-    ASSERT_TRUE(waitFor([] { return !OLRunningApplicationExtensions::isCompatiblePowerPointRunning(); }, 10000));
+    const struct Case {
+        const char *name;
+        bool events;
+        QString alert;
+    } cases[] = {
+        // Without events the refresh waits for an add-in that never answers.
+        {"PowerPoint closed, no events", false, kNotStarted + kAddInDidNotAnswer},
+        // With events PowerPoint is told to run the show, and that script fails.
+        {"PowerPoint closed, events", true,
+         kNotStarted + QStringLiteral("PowerPoint did not start the slide show. Please make sure PowerPoint is running "
+                                      "with a presentation open and try again.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetPowerPointLink();
+        OLClock::setScale(0.05); // the refresh gives up after 3 s
+        ASSERT_NO_FATAL_FAILURE(launch());
+        if (c.events) {
+            ASSERT_NO_FATAL_FAILURE(reportEvents());
+        }
+        m_control.send("POST", QStringLiteral("quit"));
+        m_control = StandinControl();
+        ASSERT_TRUE(waitFor([] { return !OLRunningApplicationExtensions::isCompatiblePowerPointRunning(); }, 10000));
+        const qsizetype before = m_alerts.shown().size();
+        proxy().startSlideShow(false);
+        ASSERT_TRUE(waitFor([&] { return m_alerts.shown().size() > before; }, 15000)) << m_logger->texts().join('\n').toStdString();
+        EXPECT_EQ(m_alerts.shown().value(before), c.alert);
+        EXPECT_FALSE(proxy().slideShowStarting());
+        EXPECT_FALSE(proxy().slideShowRefreshActive());
+        EXPECT_FALSE(proxy().slideShowRunning());
+    }
+
+    // Without any PowerPoint found there is nothing to start.
+    OLConfiguration::set(OLPowerPointVersionsContainer::kPowerPointBundlePathsKey, QStringList{testRoot() + "/none.app"});
+    OLPowerPointUtility::setSharedUtility(std::make_shared<OLPowerPointUtility>());
+    const qsizetype before = m_alerts.shown().size();
     proxy().startSlideShow(false);
-    spinFor(200);
+    ASSERT_TRUE(waitFor([&] { return m_alerts.shown().size() > before; }));
+    EXPECT_EQ(m_alerts.shown().value(before),
+              QStringLiteral("PowerPoint Cannot Be Found|The system was unable to locate PowerPoint. Please make sure it "
+                             "is installed and try again."));
     EXPECT_FALSE(progress().isRunning());
     EXPECT_FALSE(proxy().slideShowStarting());
-    EXPECT_FALSE(proxy().slideShowRefreshActive());
+}
+
+TEST_F(SlideShowStart, AShowStartsWhenPowerPointIsMissingFromTheRunningApplications)
+{
+    // PowerPoint runs at the chosen path, but the record of running applications does not
+    // name it (another bundle identifier).
+    auto version = std::make_shared<OLPowerPointVersionWrapper>(QStringLiteral(BV_POWERPOINT_BUNDLE));
+    version->setBundleIdentifier(QStringLiteral("com.example.not-in-the-record"));
+    OLPowerPointUtility::sharedUtility()->setCompatiblePowerPointVersion(version);
+    ASSERT_FALSE(OLRunningApplicationExtensions::isCompatiblePowerPointRunning());
+    proxy().startSlideShow(false);
+    ASSERT_TRUE(showStarted(2));
+    EXPECT_EQ(logWithoutSelection(), scriptedStart());
+    EXPECT_TRUE(m_alerts.shown().isEmpty()) << m_alerts.shown().join('\n').toStdString();
+}
+
+TEST_F(SlideShowStart, ARefreshStillAnsweringIsNotGivenUpHoweverLongItTakes)
+{
+    // The refresh may go 3 s without a message. Its slide data keeps coming for 5 s, one
+    // every 0.5 s, as from a large deck, before its end.
+    OLClock::setScale(0.05);
+    const RefusedPort refused;
+    ASSERT_TRUE(proxy().runMacro(OLAddInMacro::setUseSocket(true, refused.port())));
+    m_control.send("POST", QStringLiteral("log/clear"));
+    QElapsedTimer since;
+    int sent = 0;
+    bool finished = false;
+    QTimer slides;
+    slides.setInterval(500);
+    QObject::connect(&slides, &QTimer::timeout, [&] {
+        if (!progress().isRunning() || finished)
+            return;
+        if (sent == 0)
+            since.start();
+        if (sent++ < 10) {
+            // Delivered on a worker, as the channel's threads deliver.
+            OLQueue::global()->async([] { OLNotificationCenter::defaultCenter().post(kNotificationSlideData); });
+            return;
+        }
+        finished = true;
+        proxy().setSocketInfo(); // the add-in's channel back for the show's own exchange
+        OLQueue::global()->async(
+            [] { OLPowerPointMessenger::handleMessageFromPort(3, OLPowerPointProxy::kStartSlideShowRefreshAction); });
+    });
+    slides.start();
+    proxy().startSlideShow(false);
+    ASSERT_TRUE(showStarted(2));
+    EXPECT_TRUE(finished);
+    EXPECT_GT(since.elapsed(), 4500);
+    EXPECT_FALSE(m_logger->texts().join('\n').contains(QStringLiteral("timed out")));
+    EXPECT_TRUE(m_alerts.shown().isEmpty()) << m_alerts.shown().join('\n').toStdString();
+}
+
+TEST_F(SlideShowStart, AShowOnBetaSlidesStartsOnceTheyAreConverted)
+{
+    ASSERT_TRUE(m_control
+                    .post(QStringLiteral("presentation-info"),
+                          {{QStringLiteral("json"),
+                            QStringLiteral("{\"softwareVersion\": 1.2, \"platform\": \"MAC\", \"protocolVersion\": 1}")}})
+                    .value(QStringLiteral("ok"))
+                    .toBool());
+    m_control.send("POST", QStringLiteral("log/clear"));
+    proxy().startSlideShow(false);
+    ASSERT_TRUE(showStarted(2));
+    const QStringList lines = logWithoutSelection();
+    EXPECT_TRUE(lines.contains(QStringLiteral("SendBetaAddInSlideData()"))) << lines.join(' ').toStdString();
+    EXPECT_FALSE(lines.contains(refreshed()));
+    EXPECT_LT(lines.indexOf(QStringLiteral("SendBetaAddInSlideData()")), lines.indexOf(QStringLiteral("runSlideShow")));
+    EXPECT_TRUE(m_alerts.shown().isEmpty()) << m_alerts.shown().join('\n').toStdString();
 }
 
 TEST_F(SlideShowStart, PresentationInformationDecidesHowTheSlidesAreRefreshed)

@@ -26,6 +26,7 @@ class PowerPointMonitorFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        resetPowerPointLink(); // a launched proxy's monitor would count activations too
         powerPointPath = testRoot() + QStringLiteral("/Applications/Microsoft PowerPoint.app");
         otherCopyPath = testRoot() + QStringLiteral("/Old/Microsoft PowerPoint.app");
         QDir().mkpath(powerPointPath);

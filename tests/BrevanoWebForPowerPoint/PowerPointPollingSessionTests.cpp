@@ -197,6 +197,7 @@ class PowerPointSessionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        resetPowerPointLink();
         OLLogger::setSharedLogger(m_logger);
         usePowerPointBundle();
         OLConfiguration::set(OLGlobalPaths::kPowerPointHomeKey, testRoot() + QStringLiteral("/Library"));
@@ -215,7 +216,10 @@ protected:
         m_hotSpotImage = QDir(testRoot()).filePath("spot.png");
         ASSERT_TRUE(writePng(m_hotSpotImage, 40, 30));
         ASSERT_TRUE(m_control.post("deck", wholeDeck(m_hotSpotImage))["ok"].toBool());
-        m_session = std::make_shared<OLPowerPointPollingSession>();
+        // The program's one session: a second one would answer every add-in message too.
+        m_session = OLPowerPointPollingSession::sharedSession();
+        m_session->forgetPresentation();
+        m_session->setAllowSimulated(false);
     }
     ~PowerPointSessionTest() override
     {
@@ -382,8 +386,12 @@ TEST_F(PowerPointSessionTest, TheTaskPaneLooksTheSelectedQuestionsUpInTheTable)
     EXPECT_FALSE(m_session->hasResultSlide(question(kMC)));
 
     // A pane that outlives its session finds nothing.
-    m_session.reset();
-    EXPECT_TRUE(source.questions({kSA}).isEmpty());
+    auto shortLived = std::make_shared<OLPowerPointPollingSession>();
+    shortLived->addQuestion(question(kSA));
+    OLPollingSessionQuestionsSource orphaned(shortLived);
+    ASSERT_EQ(orphaned.questions({kSA}).size(), 1);
+    shortLived.reset();
+    EXPECT_TRUE(orphaned.questions({kSA}).isEmpty());
 }
 
 // A deck made with the desktop product: its slide tags and question features, read by a
@@ -408,7 +416,11 @@ TEST_F(PowerPointSessionTest, TheAnalysisShowsWhatTheSlidesHoldThatCannotBePolle
     ASSERT_TRUE(m_control.post("deck", {{"slides", slides}, {"resultSlides", QJsonArray{}}})["ok"].toBool());
     refresh();
     const auto handler = m_session->unsupportedFeatureHandler();
-    ASSERT_TRUE(waitFor([&] { return handler->presentationAnalysisWindow() != nullptr; }, 15000));
+    // A window an earlier refresh left open gets this refresh's findings.
+    ASSERT_TRUE(waitFor([&] {
+        const auto *window = handler->presentationAnalysisWindow();
+        return window && window->warningTextView()->toPlainText().contains(QStringLiteral("Essay"));
+    }, 15000));
     EXPECT_EQ(handler->presentationAnalysisWindow()->warningTextView()->toPlainText(),
               QStringLiteral("High Importance\n"
                              "Demographic Comparison slides are not supported.\n"
@@ -609,6 +621,7 @@ public:
     }
     OLModalProgressRun currentModalProgress() const override { return 7; }
     void hideModalProgress(OLModalProgressRun run) override { hidden.push_back(run); }
+    void restartModalProgressTimeout(OLModalProgressRun) override {}
     std::vector<OLModalProgressRun> hidden;
 };
 
@@ -944,8 +957,7 @@ TEST_F(PowerPointSessionTest, InsertedSlidesOfEachKindComeBackAsTheirQuestions)
     EXPECT_FALSE(m_session->unsupportedFeatureHandler()->foundUnsupportedFeatures());
 
     // The next run, with an empty table, files each kind anew from the slides it wrote.
-    m_session.reset();
-    m_session = std::make_shared<OLPowerPointPollingSession>();
+    m_session->forgetPresentation();
     refreshAndWriteBack(int(cases.size()));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.added.toStdString());

@@ -1,15 +1,27 @@
 #include "PowerPointStandinSupport.h"
 
+#include "Alerts/OLProgressDisplayController.h"
+#include "PowerPointSetup/OLPowerPointMessenger.h"
+#include "PowerPointSetup/OLPowerPointProxy.h"
+#include "PowerPointSetup/OLPowerPointSocketServer.h"
+
+#include "BVAlert/Alerts/OLAlertHandler.h"
+#include "BVAlert/Alerts/OLAlertWindow.h"
+#include "BVAlert/Alerts/OLAlertWindowController.h"
 #include "BVClikra/Clikra/OLClikraController.h"
+#include "BVDataObjects/Utilities/OLGlobalPaths.h"
 #include "BVClikra/Clikra/OLClikraLauncher.h"
 #include "BVPowerPoint/PowerPoint/OLPowerPointUtility.h"
 #include "BVPowerPoint/PowerPoint/OLPowerPointVersionsContainer.h"
 #include "platform/OLAppleScript.h"
 #include "platform/OLBundle.h"
+#include "platform/OLMessagePortServer.h"
+#include "platform/OLClock.h"
 #include "platform/OLConfiguration.h"
 #include "platform/OLPreferences.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QTcpServer>
@@ -19,6 +31,45 @@ void usePowerPointBundle(const QString &bundlePath)
     OLConfiguration::set(OLAppleScript::kRunnerPathKey, QStringLiteral(BV_OSASCRIPT_STANDIN));
     OLConfiguration::set(OLPowerPointVersionsContainer::kPowerPointBundlePathsKey, QStringList{bundlePath});
     OLPowerPointUtility::setSharedUtility(std::make_shared<OLPowerPointUtility>());
+}
+
+AlertAnswerer::AlertAnswerer()
+{
+    m_timer.setInterval(5);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        const auto alert = OLAlertHandler::currentController();
+        if (!alert || !alert->window() || !alert->window()->isVisible())
+            return;
+        m_shown << alert->window()->windowTitle() + QLatin1Char('|') + alert->messageLabel()->text();
+        alert->button1()->click();
+    });
+    m_timer.start();
+}
+
+void restoreMessengerPort()
+{
+    const auto port = OLPowerPointMessenger::sharedMessenger()->messagePort();
+    if (!port || QFileInfo::exists(port->socketPath()))
+        return;
+    port->stop();
+    port->start();
+}
+
+void resetPowerPointLink()
+{
+    restoreMessengerPort();
+    OLClock::setScale(1.0);
+    OLClock::resetOffset();
+    auto *progress = OLProgressDisplayController::sharedController();
+    if (progress->isRunning())
+        progress->cancel();
+    waitFor([progress] { return !progress->isRunning(); }, 5000);
+    OLPowerPointMessenger::sharedMessenger()->socketServer()->stopServer();
+    OLPowerPointProxy::sharedProxy()->resetLinkState();
+    OLPowerPointUtility::setSharedUtility(std::make_shared<OLPowerPointUtility>());
+    QDir(OLGlobalPaths::powerPoint2016BrevanoWebAddInDirectory()).removeRecursively();
+    QDir(OLGlobalPaths::powerPoint2016HotSpotImagesDirectory()).removeRecursively();
+    QFile::remove(OLPowerPointUtility::powerPointAppleScriptPath());
 }
 
 bool makePowerPointBundle(const QString &bundlePath)
@@ -74,6 +125,9 @@ ClickerHelperBundle::ClickerHelperBundle()
 {
     const QString app = testRoot() + QStringLiteral("/bundle/Brevano.app");
     const QString helperFolder = app + QStringLiteral("/Contents/Resources/Clikra.app/Contents/MacOS");
+    // An earlier helper bundle of this process left its link and info file behind.
+    QFile::remove(helperFolder + QStringLiteral("/Clikra"));
+    QFile::remove(m_infoPath);
     if (!QDir().mkpath(helperFolder) || !QFile::link(QStringLiteral(BV_CLIKRA_STANDIN), helperFolder + QStringLiteral("/Clikra")))
         return;
     OLBundle::setMain(OLBundle::fromPath(app));

@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 
 #include <memory>
 
@@ -20,6 +22,14 @@ bool makePowerPointBundle(const QString &bundlePath);
 // The stand-in playing the PowerPoint at bundlePath, loading the built OLSharedLib.
 std::unique_ptr<StandinProcess> startPowerPoint(const QString &bundlePath = QStringLiteral(BV_POWERPOINT_BUNDLE),
                                                 const QStringList &extraArguments = {});
+
+// Puts the PowerPoint link back as a fresh process has it, whatever an earlier test in this
+// process left: the proxy's launch and add-in state, the socket server stopped, no progress
+// run, the clock unscaled, a fresh PowerPoint discovery and PowerPoint's folders gone.
+void resetPowerPointLink();
+// The messenger's message port listening on its socket file again: a test's own server of
+// the same name (AddInMessageListener) takes the file over and removes it when it goes.
+void restoreMessengerPort();
 
 // The stand-in's decoded script log.
 QJsonArray scriptLog(const StandinControl &control);
@@ -53,4 +63,17 @@ private:
     QString m_infoPath;
     std::shared_ptr<OLBundle> m_previousBundle;
     std::shared_ptr<OLClikraController> m_controller;
+};
+
+// Answers every modal alert that comes up while it lives (its first button) and keeps
+// "title|message" of each, so that a test whose code tells the presenter never waits on
+// an alert nobody sees.
+class AlertAnswerer {
+public:
+    AlertAnswerer();
+    QStringList shown() const { return m_shown; }
+
+private:
+    QTimer m_timer;
+    QStringList m_shown;
 };

@@ -128,6 +128,7 @@ protected:
     {
         OLLogger::setSharedLogger(m_logger);
         usePowerPointBundle();
+        restoreMessengerPort();
     }
     void TearDown() override { OLPowerPointMessenger::sharedMessenger()->socketServer()->stopServer(); }
 
@@ -150,8 +151,15 @@ TEST_P(MessengerRelayTest, TheAddInsAnswersBecomeDecodedNotifications)
 
     NotificationRecorder recorder;
     proxy.getCurrentSlideInfo(QStringLiteral("RefreshTaskPane"));
-    ASSERT_TRUE(waitFor([&] { return recorder.posted().size() == 2; }, 10000))
-        << QJsonDocument(sentMessages(control)).toJson().toStdString();
+    // Other observers of this process (a session, a window an earlier test made) may post
+    // on their own as these arrive: the two awaited are looked for by name.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QStringList names = recorder.names();
+            return names.contains(kNotificationSlideInfo) && names.contains(kNotificationSelectedSlides);
+        },
+        10000))
+        << QJsonDocument(sentMessages(control)).toJson().toStdString() << recorder.names().join(' ').toStdString();
     // Over TCP each message has a connection of its own, so they may be handled in either order.
     std::optional<OLSlideInfo> info;
     std::optional<QStringList> selection;
@@ -433,8 +441,8 @@ TEST_F(PowerPointLinkTest, WithPowerPointNotRunningMacroCallsEndWithoutEffect)
     EXPECT_TRUE(proxy.selectLastDocumentWindow());
     EXPECT_TRUE(proxy.setPresentationWindowBounds(QRectF(0, 0, 10, 10)));
     EXPECT_EQ(proxy.getPresentationBounds(), QRectF());
-    // Scripts without "if it is running" fail in the runner, which the caller does not see.
-    EXPECT_TRUE(proxy.runSlideShowScript(true));
+    // The show's script has no "if it is running": it fails in the runner, and says so.
+    EXPECT_FALSE(proxy.runSlideShowScript(true));
 
     EXPECT_TRUE(scriptLog(m_control).isEmpty());
     spinFor(200);

@@ -4,8 +4,10 @@
 
 #include "BVDataObjects/DataObjects/Questions/OLMultipleChoiceQuestion.h"
 #include "BVDataObjects/DataObjects/Questions/OLQuestionDefaults.h"
+#include "BVSettings/Settings/DataObjects/OLSoftwareSettings.h"
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "platform/OLPreferences.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,22 @@ protected:
         controller = OLSettingsController::sharedInstance();
         controller->setSettingsGroup(OLPreferences::sharedDomain());
         controller->registerDefaults();
+        // Settings an earlier test of this process stored would stand in for the defaults:
+        // every stored value that has a registered default goes (the channel setting
+        // stays, its change would reach out to PowerPoint).
+        const auto preferences = OLPreferences::shared();
+        const QVariantMap registered = preferences->registeredDefaults();
+        for (const QString &key : preferences->storedKeys())
+            if (registered.contains(key) && key != kUsePowerPointSocketsMacKey)
+                preferences->remove(key);
+        // The file watcher reports a write (an earlier test's, or the clearing above) a
+        // moment later: let that settle before a test counts writes.
+        for (int round = 0; round < 20; ++round) {
+            const quint64 seen = preferences->generation();
+            spinFor(150);
+            if (preferences->generation() == seen)
+                break;
+        }
         settings = controller->softwareSettings();
         ASSERT_TRUE(settings);
     }

@@ -163,7 +163,9 @@ TEST(QuickStartGuide, CardClickPlaysItsVideoAndBackShowsNewCards)
     EXPECT_EQ(video->quickStartGuideItem()->name, QStringLiteral("Phones and browsers"));
     ASSERT_NE(video->player(), nullptr);
     EXPECT_EQ(video->player()->source(), QUrl::fromLocalFile(bundle.resourcePath() + QStringLiteral("/quick_start_mobile.ogv")));
-    EXPECT_EQ(video->player()->playbackState(), QMediaPlayer::PlayingState);
+    // It plays once its media has loaded.
+    EXPECT_TRUE(waitFor([&] { return video->player()->playbackState() == QMediaPlayer::PlayingState; }, 10000))
+        << int(video->player()->mediaStatus());
     EXPECT_TRUE(video->isVisibleTo(&container));
     EXPECT_FALSE(cards->isVisibleTo(&container));
     // The video decodes: frames reach the player view.

@@ -12,6 +12,10 @@
 #include "PowerPointSetup/OLPowerPointMessenger.h"
 #include "PowerPointSetup/OLPowerPointNotifications.h"
 #include "PowerPointSetup/OLPowerPointProxy.h"
+#include "BVAnalytics/Analytics/OLAnalyticsContainer.h"
+#include "BVAnalytics/Analytics/OLAnalyticsPolledSlideInfoRecord.h"
+#include "BVAnalytics/Analytics/OLAnalyticsPollingSessionRecord.h"
+#include "BVAnalytics/Analytics/OLAnalyticsReporter.h"
 #include "Redoziv/OLConnectionInfoViewController.h"
 #include "Redoziv/OLCountdownViewController.h"
 #include "Redoziv/OLCustomQuestionWindowController.h"
@@ -71,6 +75,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -158,10 +163,13 @@ class RedozivTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        resetPowerPointLink(); // no slide information or show state of an earlier test
         OLLogger::setSharedLogger(m_logger);
         auto settings = OLSettingsController::sharedInstance();
         settings->setSettingsGroup(OLPreferences::sharedDomain());
         settings->registerDefaults();
+        // A stored setting an earlier test of this process changed; the bar hides by default.
+        settings->softwareSettings()->setRedozivAlwaysVisible(false);
         // Signed in: the bar's settings read as stored only then.
         OLAccountInfo::sharedInfo()->setAccount(
             *OLJsonCoding::objectFromJsonString<OLServerUserInfoPtr>(QStringLiteral(R"({"id":"instructor-1"})")));
@@ -616,6 +624,15 @@ protected:
         ASSERT_TRUE(waitFor([&] { return proxy->slideShowRunning() && !proxy->slideShowRefreshActive(); }, 15000));
         spinFor(200);
     }
+    // The bar on a PowerPoint proxy of its own that never heard the add-in's events (the
+    // application's proxy keeps them once heard, and the set-up heard them).
+    void useProxyWithoutEvents()
+    {
+        auto proxy = std::make_shared<OLPowerPointProxy>();
+        ASSERT_FALSE(proxy->eventsSupported());
+        m_windowController = std::make_unique<OLRedozivWindowController>(m_session, proxy);
+        bar = m_windowController->contentViewController();
+    }
     QJsonArray macros(const QString &name)
     {
         QJsonArray found;
@@ -669,7 +686,9 @@ TEST_F(RedozivShowTest, AQuestionSlideWithoutResultsOpensPollingByItselfAndTheCo
     ASSERT_TRUE(m_control.post("show/next", {})["ok"].toBool());
     ASSERT_TRUE(waitFor([&] { return statusText() == "Polling Open"; }, 10000));
     EXPECT_TRUE(m_session->polling());
-    EXPECT_TRUE(macros("SendCurrentSlideInfo").isEmpty()) << "the reported slide is used as it is";
+    // (The show's start asked PowerPoint for its first slide; the open asks nothing.)
+    for (const QJsonValue &asked : macros("SendCurrentSlideInfo"))
+        EXPECT_NE(asked["parameters"].toArray(), (QJsonArray{"OLSlideActionOpenPolling"})) << "the reported slide is used as it is";
     EXPECT_EQ(buttonToolTip(bar->pollingButton()), "Stop Polling");
     EXPECT_FALSE(bar->repollButton()->isEnabled());
     EXPECT_FALSE(bar->addSlideButton()->isEnabled());
@@ -696,24 +715,54 @@ TEST_F(RedozivShowTest, AQuestionSlideWithoutResultsOpensPollingByItselfAndTheCo
 
 TEST_F(RedozivShowTest, AClickWithoutSlideEventsAsksPowerPointForTheSlideFirst)
 {
-    // An add-in without events: the proxy holds no slide, so the bar asks for it.
+    // An add-in that never said it sends events: a proxy of the bar's own, which holds no
+    // slide, so the bar asks PowerPoint for it and opens the poll from the echo.
+    useProxyWithoutEvents();
     m_windowController->showWindow();
-    ASSERT_TRUE(m_control.post("events", QJsonObject{{"supported", false}})["ok"].toBool());
     ASSERT_TRUE(m_control.post("deck", QJsonObject{{"currentSlide", 2}})["ok"].toBool());
-    if (!OLPowerPointProxy::sharedProxy()->eventsSupported()) {
-        bar->pollingButton()->click();
-        ASSERT_TRUE(waitFor([&] { return m_session->polling(); }, 10000));
-        const QJsonArray asked = macros("SendCurrentSlideInfo");
-        ASSERT_FALSE(asked.isEmpty());
-        EXPECT_EQ(asked[0]["parameters"].toArray(), (QJsonArray{"OLSlideActionOpenPolling"}));
-        EXPECT_FALSE(macros("SendSelectedSlides").isEmpty());
-        return;
-    }
-    // The proxy keeps the events it once heard of: the reported slide is used directly.
+    bar->pollingButton()->click();
+    ASSERT_TRUE(waitFor([&] { return m_session->polling(); }, 10000));
+    const QJsonArray asked = macros("SendCurrentSlideInfo");
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0]["parameters"].toArray(), (QJsonArray{"OLSlideActionOpenPolling"}));
+    // The echo may come before the second macro has run.
+    EXPECT_TRUE(waitFor([&] { return macros("SendSelectedSlides").size() == 1; }, 5000));
+    EXPECT_EQ(m_session->currentlyPolledQuestion() ? m_session->currentlyPolledQuestion()->guid() : QString(), kChoice);
+    m_session->closePolling();
+    ASSERT_TRUE(waitFor([&] { return !m_session->polling(); }, 5000));
+
+    // With the application's proxy, which heard of the events: the reported slide is used
+    // directly.
+    m_control.send("POST", "log/clear");
+    m_windowController = std::make_unique<OLRedozivWindowController>(m_session);
+    bar = m_windowController->contentViewController();
+    m_windowController->showWindow();
     report(slide(kChoice, OLSlideType::multipleChoice));
     bar->pollingButton()->click();
     ASSERT_TRUE(waitFor([&] { return m_session->polling(); }, 10000));
     EXPECT_TRUE(macros("SendCurrentSlideInfo").isEmpty());
+}
+
+// Without events the countdown button asks PowerPoint for the slide; the echo adds the
+// countdown to that slide's question, and the button stays usable (no event would tell
+// it of the next slide).
+TEST_F(RedozivShowTest, WithoutSlideEventsTheCountdownButtonAsksForTheSlideAndItsEchoAddsIt)
+{
+    useProxyWithoutEvents();
+    m_windowController->showWindow();
+    ASSERT_TRUE(m_control.post("deck", QJsonObject{{"currentSlide", 2}})["ok"].toBool());
+    software()->setCountdownTime(35);
+    ASSERT_FALSE(m_session->questionHasCountdownTimer(kChoice));
+    bar->countdownTimerButton()->click();
+    EXPECT_TRUE(bar->countdownTimerButton()->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return m_session->questionHasCountdownTimer(kChoice); }, 10000));
+    EXPECT_EQ(m_session->question(kChoice)->countdownTime(), 35);
+    const QJsonArray asked = macros("SendCurrentSlideInfo");
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0]["parameters"].toArray(), (QJsonArray{"OLSlideActionAddCountdownTimer"}));
+    // The echo may come before the second macro has run.
+    EXPECT_TRUE(waitFor([&] { return macros("SendSelectedSlides").size() == 1; }, 5000));
+    EXPECT_FALSE(m_session->polling()) << "adding a countdown opens no poll";
 }
 
 TEST_F(RedozivShowTest, TheCountdownButtonAddsACountdownOnceToTheReportedSlide)
@@ -757,6 +806,61 @@ TEST_F(RedozivShowTest, ACustomQuestionIsInsertedAsASlideOfThePresentation)
     for (const QJsonValue &s : m_control.get("state")["slides"].toArray())
         found = found || s["questionText"].toString() == "Best season?";
     EXPECT_TRUE(found);
+}
+
+// What the bar counts for the run's analytics: every slide the show presents (result and
+// unsupported slides besides), a repoll, a custom question inserted, a change to a running
+// countdown.
+TEST_F(RedozivShowTest, TheShowsSlidesRepollsInsertsAndCountdownChangesAreCounted)
+{
+    auto reporter = std::make_shared<OLAnalyticsReporter>();
+    OLAnalyticsReporter::setSharedReporter(reporter);
+    const auto unset = qScopeGuard([] { OLAnalyticsReporter::setSharedReporter(nullptr); });
+    reporter->startPollingSession();
+    const auto record = reporter->currentAnalyticsContainer()->pollingSessions().value(0);
+    ASSERT_TRUE(record);
+    m_windowController->showWindow();
+
+    report(slide(QString(), OLSlideType::powerPoint));
+    report(slide(QStringLiteral("9f8fad5b-d9cb-469f-a165-70867728950e"), OLSlideType::multiChoiceResultSlide));
+    report(slide(QString(), OLSlideType::unknown));
+    report(slide(kChoice, OLSlideType::multipleChoice));
+    EXPECT_TRUE(waitFor([&] { return record->slideCount() == 4; }, 5000)) << record->slideCount();
+    EXPECT_EQ(record->resultSlidesShown(), 1);
+    EXPECT_EQ(record->unsupportedSlideCount(), 1);
+
+    software()->setCustomQuestions(std::nullopt);
+    bar->updateRecentCustomQuestionMenu();
+    bar->addSlideButton()->click();
+    auto *window = bar->customQuestionWindowController();
+    ASSERT_NE(window, nullptr);
+    window->selectTag(OLCustomQuestionWindowController::multipleChoice);
+    window->questionTextView()->setPlainText(QStringLiteral("Best season?"));
+    window->answerTextView()->setPlainText(QStringLiteral("Spring\nSummer"));
+    window->insertButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !macros("AddSlide").isEmpty(); }, 10000));
+    EXPECT_TRUE(waitFor([&] { return record->customQuestionInserts() == 1; }, 5000)) << record->customQuestionInserts();
+    // A countdown on the question, its poll opened and the countdown paused: a change.
+    bar->countdownTimerButton()->click();
+    drainQueue();
+    ASSERT_TRUE(m_session->questionHasCountdownTimer(kChoice));
+    bar->pollingButton()->click();
+    ASSERT_TRUE(waitFor([&] { return m_session->polling(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return bar->countdownViewController() && !bar->countdownView()->isHidden(); }, 5000));
+    const auto polled = reporter->currentAnalyticsContainer()->polledSlides().value(0);
+    ASSERT_TRUE(polled);
+    const qint64 modified = polled->countdownModified();
+    bar->countdownViewController()->playPauseButton()->click();
+    EXPECT_EQ(polled->countdownModified(), modified + 1);
+    bar->pollingButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !m_session->polling() && bar->repollButton()->isEnabled(); }, 10000));
+
+    bar->repollButton()->click();
+    EXPECT_EQ(record->repollClicks(), 1);
+    ASSERT_TRUE(waitFor([&] { return m_session->polling() && bar->pollingButton()->isEnabled(); }, 10000));
+    bar->pollingButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !m_session->polling(); }, 10000));
+
 }
 
 TEST_F(RedozivShowTest, FailedOpensAlertOnlyWhenAskedAndAlwaysGiveTheButtonsBack)
@@ -867,6 +971,46 @@ TEST_F(RedozivHostedShowTest, AnInformationSlidePictureLeavesTheBarOutAndReaches
     EXPECT_FALSE(m_logger->texts().join("\n").contains("Error opening info slide polling"));
     EXPECT_FALSE(m_hostedControl.get("uploads")["uploads"].toArray().isEmpty()) << "the picture was uploaded";
     renderWindow(window(), QStringLiteral("OLRedozivViewController-closed"));
+}
+
+// Collapsing and expanding the bar is a setting of the presenter's account: each change
+// is uploaded with the settings.
+TEST_F(RedozivHostedShowTest, CollapsingAndExpandingUploadTheSetting)
+{
+    m_windowController->showWindow();
+    const auto uploaded = [&]() -> std::optional<bool> {
+        for (const QJsonValue entry : m_hostedControl.get("settings")["settings"].toArray()) {
+            const QJsonObject document = QJsonDocument::fromJson(entry["text"].toString().toUtf8()).object();
+            if (document.contains(kRedozivCollapsedKey))
+                return document.value(kRedozivCollapsedKey).toBool();
+        }
+        return std::nullopt;
+    };
+    for (const bool collapsed : {true, false}) {
+        SCOPED_TRACE(collapsed ? "collapsed" : "expanded");
+        bar->expandCollapseButton()->click();
+        EXPECT_EQ(software()->redozivCollapsed(), collapsed);
+        EXPECT_TRUE(waitFor([&] { return uploaded() == collapsed; }, 10000))
+            << QJsonDocument(m_hostedControl.get("settings")).toJson().toStdString();
+    }
+}
+
+// A show that starts on an information slide sends that slide's picture at once, whether
+// the bar stays on the screen for it or not.
+TEST_F(RedozivHostedShowTest, TheFirstInformationSlidesPictureReachesTheParticipantsAtTheShowsStart)
+{
+    software()->setSendNonPollingSlides(true);
+    for (const bool alwaysVisible : {true, false}) {
+        SCOPED_TRACE(alwaysVisible ? "always visible" : "hidden on information slides");
+        software()->setRedozivAlwaysVisible(alwaysVisible);
+        const int before = int(m_hostedControl.get("uploads")["uploads"].toArray().size());
+        m_windowController->showWindow();
+        startShow(1);
+        EXPECT_TRUE(waitFor([&] { return m_hostedControl.get("uploads")["uploads"].toArray().size() > before; }, 15000))
+            << m_logger->texts().join("\n").toStdString();
+        ASSERT_TRUE(m_control.post("show/end", {})["ok"].toBool());
+        ASSERT_TRUE(waitFor([] { return !OLPowerPointProxy::sharedProxy()->slideShowRunning(); }, 10000));
+    }
 }
 
 TEST_F(RedozivHostedShowTest, TheClickerRemoteStartsAndStopsPollingAndMovesTheShow)

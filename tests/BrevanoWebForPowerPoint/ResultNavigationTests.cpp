@@ -276,6 +276,36 @@ TEST_F(ResultNavigationTest, TwentyFiveAnswersPageThroughFivePagesOnTheSlide)
     EXPECT_TRUE(drawn().isEmpty());
 }
 
+// The view asks for its page when it appears in the bar, not each time the bar's window
+// comes back (it is hidden around every capture of the slide).
+TEST_F(ResultNavigationTest, TheBarsWindowComingBackAsksNothingTheViewAppearingAsksOnce)
+{
+    showSlide(withResults(shortAnswer(1), 25));
+    EXPECT_EQ(answer(), "1 of 5");
+    const auto loads = [&] {
+        int n = 0;
+        for (const QJsonValue &entry : scriptLog(m_control))
+            n += entry["macro"].toString() == "SendCurrentSlideInfo"
+                 && entry["parameters"][0].toString() == OLResultNavigationViewController::kLoadAction;
+        return n;
+    };
+    m_control.send("POST", "log/clear");
+    for (int capture = 0; capture < 3; ++capture) {
+        m_frame->hide();
+        m_frame->show();
+    }
+    EXPECT_FALSE(waitFor([&] { return loads() > 0 || m_nav->requestOutstanding(); }, 1500)) << loads();
+    EXPECT_TRUE(idle());
+
+    // Hidden in the bar and shown again (a new results slide): one request.
+    m_nav->view()->hide();
+    m_frame->hide();
+    m_frame->show();
+    m_nav->view()->show();
+    EXPECT_TRUE(waitFor([&] { return loads() == 1 && idle(); }, 15000)) << loads();
+    EXPECT_EQ(m_nav->countLabel()->text(), "1 of 5");
+}
+
 // The add-in's answer never comes: the label, spinner and buttons come back as they were.
 TEST_F(ResultNavigationTest, ALostEchoTimesOutAndRestoresTheLabel)
 {

@@ -14,6 +14,7 @@
 #include "PowerPointSetup/OLAddInMacro.h"
 #include "PowerPointSetup/OLPowerPointNotifications.h"
 #include "PowerPointSetup/OLPowerPointProxy.h"
+#include "Redoziv/OLRedozivViewController.h"
 #include "Redoziv/OLRedozivWindowController.h"
 #include "Toolbar/OLToolbarAddSlideMenuController.h"
 #include "Toolbar/OLToolbarViewController.h"
@@ -57,6 +58,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -461,6 +463,19 @@ TEST_F(Toolbar, ANewSessionStartsOrStopsTheClickerLinkOnlyWhenItDiffersFromTheSe
     EXPECT_TRUE(clikra->clikraLauncher()->hasClikraProcess());
     EXPECT_EQ(helper.info("pid"), pid) << "the same helper runs on";
 
+    // The helper is up but could not join the hosted session: it runs, and a new session
+    // starts no second link (the clicker alert offers the rejoin).
+    QTcpSocket helperControl;
+    helperControl.connectToHost(QHostAddress::LocalHost, quint16(helper.info("control")));
+    ASSERT_TRUE(waitFor([&] { return helperControl.state() == QAbstractSocket::ConnectedState; }, 5000));
+    helperControl.write("status JOIN_REJECTED\n");
+    ASSERT_TRUE(waitFor([&] { return clikra->state() == OLClikraState::mobileResponsesDisconnected; }, 10000));
+    notify(kMobileResponseSessionCreated);
+    EXPECT_EQ(starts(), 1) << "the helper that could not join is running";
+    EXPECT_EQ(clikra->state(), OLClikraState::mobileResponsesDisconnected);
+    EXPECT_EQ(helper.info("pid"), pid);
+
+    // Not wanted, it is stopped like a connected one.
     software->setSupportsClickers(false);
     notify(kMobileResponseSessionCreated);
     EXPECT_EQ(clikra->state(), OLClikraState::disconnected);
@@ -484,6 +499,8 @@ protected:
         Toolbar::SetUp();
         if (HasFatalFailure())
             return;
+        // The questions are this deck's alone, whatever ran before in this process.
+        OLPowerPointPollingSession::sharedSession()->clearQuestions();
         usePowerPointBundle();
         const auto settings = OLSettingsController::sharedInstance();
         QTcpServer probe;
@@ -491,6 +508,9 @@ protected:
         settings->systemSettings()->setPowerPointSocketPort(probe.serverPort());
         probe.close();
         settings->softwareSettings()->setUsePowerPointSockets(true);
+        // A fresh link and an empty table, whatever an earlier test of this process left.
+        resetPowerPointLink();
+        OLPowerPointPollingSession::sharedSession()->forgetPresentation();
         powerPoint = startPowerPoint();
         ASSERT_TRUE(powerPoint->isRunning()) << powerPoint->output().toStdString();
         powerPointControl = StandinControl(*powerPoint);
@@ -541,11 +561,27 @@ TEST_F(ToolbarOnPowerPoint, RefreshAsksForTheThemeThenThePresentationAndItsEchoA
         << log().join(' ').toStdString();
     EXPECT_FALSE(progress().isRunning());
     EXPECT_FALSE(toolbar->isRefreshing());
-    EXPECT_EQ(log(), (QStringList{"SendThemeColors(refreshRequestThemeColors)", "GetPresentationInfo(OLToolbarRefresh)",
-                                  "ConvertPCSlides()", "RefreshSlides(OLToolbarRefresh)",
-                                  "SendCurrentSlideInfo(OLNotificationRefreshFinished)", "SendSelectedSlides()"}));
-    // The refresh filed the deck's two question slides.
+    // The session writes each question slide back (and draws the initial charts) at the
+    // same end of the refresh; whether
+    // before or after the toolbar's requests depends only on which observer came first.
+    const auto withoutWriteBack = [&] {
+        QStringList lines = log();
+        lines.removeIf([](const QString &line) {
+            for (const char *sessionMacro : {"UpdateQuestionXML(", "AddChart(", "AddTables(", "AddResponsesOnly(",
+                                             "AddWordCloudImageToSlidesWithGUID(", "ReAlignHorizontalChartForSlide("})
+                if (line.startsWith(QLatin1String(sessionMacro)))
+                    return true;
+            return false;
+        });
+        return lines;
+    };
+    EXPECT_EQ(withoutWriteBack(), (QStringList{"SendThemeColors(refreshRequestThemeColors)", "GetPresentationInfo(OLToolbarRefresh)",
+                                               "ConvertPCSlides()", "RefreshSlides(OLToolbarRefresh)",
+                                               "SendCurrentSlideInfo(OLNotificationRefreshFinished)", "SendSelectedSlides()"}));
+    // The refresh filed the deck's two question slides and wrote them back.
     EXPECT_TRUE(waitFor([&] { return questionCount() == 2; })) << questionCount();
+    EXPECT_TRUE(waitFor([&] { return log().filter(QStringLiteral("UpdateQuestionXML(")).size() == 2; }))
+        << log().join(' ').toStdString();
     ASSERT_TRUE(waitFor([&] { return !progress().window()->isVisible(); }));
 }
 
@@ -712,6 +748,45 @@ TEST_F(ToolbarOnPowerPoint, ASlideShowHidesTheToolbarBehindTheRedozivUntilItEnds
     toolbar->mobileResponsesWindowController()->close();
     notify(kMobileResponseConnectionCancelled);
     EXPECT_TRUE(waitFor([&] { return log().count(QStringLiteral("activate")) == 2; }, 10000)) << log().join(' ').toStdString();
+    ASSERT_TRUE(powerPointControl.post(QStringLiteral("show/end")).value("ok").toBool());
+    ASSERT_TRUE(waitFor([&] { return main->window()->isVisible() && !toolbar->redozivWindowController(); }, 10000));
+}
+
+// The Redoziv's session button opens the session window as the toolbar's does: on the
+// course choice without a session, on the status pane once one is connected.
+TEST_F(ToolbarOnPowerPoint, TheRedozivsSessionButtonOpensTheSessionWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAndTell());
+    // Simulated polling: the show's start opens no session window by itself.
+    toolbar->pollingModePopUpButton()->selectItemWithTag(1);
+    clickSoon(toolbar->slideShowButton());
+    ASSERT_TRUE(waitFor([&] { return toolbar->redozivWindowController() && proxy().slideShowRunning(); }, 20000))
+        << log().join(' ').toStdString();
+    OLRedozivViewController *redoziv = toolbar->redozivWindowController()->contentViewController();
+    ASSERT_TRUE(redoziv);
+    ASSERT_FALSE(toolbar->mobileResponsesWindowController());
+    redoziv->mobileResponsesButton()->click();
+    ASSERT_TRUE(waitFor([&] {
+        return toolbar->mobileResponsesWindowController() && toolbar->mobileResponsesWindowController()->window()->isVisible();
+    }));
+    auto *container = qobject_cast<OLMobileResponsesContainerViewController *>(
+        toolbar->mobileResponsesWindowController()->contentViewController());
+    ASSERT_TRUE(container);
+    EXPECT_FALSE(container->statusViewController());
+    toolbar->mobileResponsesWindowController()->close();
+
+    const auto service = OLMobileResponsesWebService::sharedInstance();
+    OLPXSession session;
+    session.sessionId = QStringLiteral("123456");
+    session.pollingSessionId = QStringLiteral("ps-9");
+    service->setCurrentSession(session);
+    service->setConnected(true);
+    redoziv->mobileResponsesButton()->click();
+    ASSERT_TRUE(waitFor([&] { return toolbar->mobileResponsesWindowController()->window()->isVisible(); }));
+    EXPECT_TRUE(waitFor([&] { return container->statusViewController() != nullptr; }));
+    toolbar->mobileResponsesWindowController()->close();
+    service->setConnected(false);
+    service->setCurrentSession(std::nullopt);
     ASSERT_TRUE(powerPointControl.post(QStringLiteral("show/end")).value("ok").toBool());
     ASSERT_TRUE(waitFor([&] { return main->window()->isVisible() && !toolbar->redozivWindowController(); }, 10000));
 }

@@ -44,6 +44,43 @@ QList<quint32> words(const QByteArray &value)
 
 DisplaySession::DisplaySession(QSize screenSize) : m_size(screenSize) {}
 
+void DisplaySession::setMonitors(const QList<QRect> &monitors)
+{
+    m_monitors = monitors;
+    QRect all;
+    for (const QRect &monitor : monitors)
+        all = all.united(monitor);
+    if (!all.isEmpty())
+        m_size = all.size() + QSize(all.x(), all.y());
+}
+
+bool DisplaySession::applyMonitors()
+{
+    if (m_monitors.isEmpty())
+        return true;
+    // The first monitor takes the server's one output (and is primary); the others none.
+    QStringList arguments{QStringLiteral("--display"), m_name};
+    for (qsizetype i = 0; i < m_monitors.size(); ++i) {
+        const QRect &m = m_monitors.at(i);
+        arguments << QStringLiteral("--setmonitor")
+                  << (i == 0 ? QStringLiteral("*") : QString()) + QStringLiteral("BV-%1").arg(i + 1)
+                  << QStringLiteral("%1/%2x%3/%4+%5+%6")
+                         .arg(m.width())
+                         .arg(m.width() / 4)
+                         .arg(m.height())
+                         .arg(m.height() / 4)
+                         .arg(m.x())
+                         .arg(m.y())
+                  << (i == 0 ? QStringLiteral("screen") : QStringLiteral("none"));
+    }
+    QString output;
+    if (!runTool(QStringLiteral("xrandr"), arguments, &output)) {
+        m_error = QStringLiteral("xrandr does not set the monitors: ") + output + m_error;
+        return false;
+    }
+    return true;
+}
+
 DisplaySession::~DisplaySession()
 {
     if (m_connection)
@@ -89,6 +126,8 @@ bool DisplaySession::start(int timeoutMs)
         return false;
     }
     m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    if (!applyMonitors())
+        return false;
 
     m_windowManager = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -320,6 +359,17 @@ QRect DisplaySession::geometry(quint32 window) const
     const QRect rect(QPoint(origin->dst_x, origin->dst_y), size);
     std::free(origin);
     return rect;
+}
+
+QRect DisplaySession::frameGeometry(quint32 window) const
+{
+    const QRect client = geometry(window);
+    // Left, right, top, bottom: what the window manager's decoration adds around it.
+    const QList<quint32> extents =
+        words(xcbProperty(m_connection, window, atom(QStringLiteral("_NET_FRAME_EXTENTS")), XCB_ATOM_CARDINAL));
+    if (client.isNull() || extents.size() != 4)
+        return client;
+    return client.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
 }
 
 bool DisplaySession::isViewable(quint32 window) const

@@ -28,6 +28,12 @@ public:
     DisplaySession(const DisplaySession &) = delete;
     DisplaySession &operator=(const DisplaySession &) = delete;
 
+    // Splits the screen into monitors (through RandR, as a desktop with two displays side
+    // by side has them), the first one given the primary; called before start(), whose
+    // screen then spans them all.
+    void setMonitors(const QList<QRect> &monitors);
+    QList<QRect> monitors() const { return m_monitors; }
+
     // Starts the server and the window manager and waits until both answer.
     bool start(int timeoutMs = 30000);
     QString error() const { return m_error; }
@@ -63,6 +69,8 @@ public:
     quint32 transientFor(quint32 window) const;
     // The client window's place on the screen and whether it is mapped and viewable.
     QRect geometry(quint32 window) const;
+    // The same with the window manager's decoration around it (_NET_FRAME_EXTENTS).
+    QRect frameGeometry(quint32 window) const;
     bool isViewable(quint32 window) const;
     // Minimised (its WM_STATE iconic); its desktop (-1 without one).
     bool isIconic(quint32 window) const;
@@ -83,7 +91,10 @@ private:
     QString atomName(quint32 atom) const;
     bool windowManagerAnswers() const;
 
+    bool applyMonitors();
+
     QSize m_size;
+    QList<QRect> m_monitors;
     QString m_name;
     QString m_error;
     std::unique_ptr<QProcess> m_server;

@@ -12,6 +12,7 @@
 #include "AppDelegate.h"
 #include "../RunToolSupport.h"
 #include "MainWindow/OLAddInApplication.h"
+#include "MainWindow/OLAddInReport.h"
 #include "Polling/OLPowerPointPollingSession.h"
 #include "PowerPointSetup/OLPowerPointMessenger.h"
 #include "PowerPointSetup/OLPowerPointNotifications.h"
@@ -25,7 +26,10 @@
 #include "BVDataObjects/Extensions/OLString.h"
 #include "BVDataObjects/Utilities/OLGlobalPaths.h"
 #include "BVSettings/Settings/OLSettingsController.h"
+#include "BVSignIn/SignIn/OLSignInController.h"
+#include "BVClikra/Clikra/OLClikraController.h"
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
+#include "BVUI/UI/Windows/OLModalSession.h"
 #include "platform/OLBundle.h"
 #include "platform/OLNetwork.h"
 #include "platform/OLNotificationCenter.h"
@@ -53,7 +57,14 @@ namespace {
 
 using RunTool::call;
 using RunTool::say;
-using RunTool::waitUntil;
+// Set once a modal window came up: nobody answers it here, so the run ends with an error.
+std::atomic<bool> g_modalWindowSeen{false};
+
+// Every wait of the run gives up at once when a modal window came up.
+bool waitUntil(const std::function<bool()> &predicate, int timeoutMs)
+{
+    return RunTool::waitUntil([&] { return g_modalWindowSeen || predicate(); }, timeoutMs) && !g_modalWindowSeen;
+}
 
 int fail(const QString &message) { return RunTool::fail("brevano-powerpoint-run", message); }
 
@@ -116,6 +127,13 @@ void reportWindows(QObject *owner)
     auto *timer = new QTimer(owner);
     timer->setInterval(500);
     QObject::connect(timer, &QTimer::timeout, [seen = QList<QPointer<QWidget>>()]() mutable {
+        if (QWidget *modal = OLAddInReport::waitingModalWindow(); modal && !g_modalWindowSeen) {
+            g_modalWindowSeen = true;
+            std::fprintf(stderr, "brevano-powerpoint-run: modal window %s waits for an answer: %s\n",
+                         qPrintable(modal->objectName()), qPrintable(OLAddInReport::describeWindow(modal)));
+            OLModalSession::refuseNewSessions(true);
+            modal->close();
+        }
         for (QWidget *window : QApplication::topLevelWidgets()) {
             if (!window->isVisible() || seen.contains(window))
                 continue;
@@ -175,13 +193,29 @@ bool PowerPointRun::startApplication()
                                                 [started = m_slideShowStarted](const OLNotification &) { *started = true; }));
     m_observers.emplace_back(centre.addObserver(kNotificationSlideShowEnded,
                                                 [ended = m_slideShowEnded](const OLNotification &) { *ended = true; }));
+    auto signedIn = std::make_shared<std::atomic<bool>>(false);
+    for (const QString &name : {kNotificationUserSignedIn, kNotificationUserAutoSignedIn})
+        m_observers.emplace_back(centre.addObserver(name, [signedIn](const OLNotification &) { *signedIn = true; }));
     AppDelegate::shared()->applicationDidFinishLaunching();
     // Without a clicker helper beside the run, its missing-helper alert would wait for a
     // presenter. Set once the start-up has registered its defaults, before the sign-in,
     // which runs after PowerPoint's launch.
-    OLSettingsController::sharedInstance()->softwareSettings()->setSupportsClickers(m_clickers);
-    if (!waitUntil([] { return OLAccountInfo::sharedInfo()->account() != nullptr; }, 60000))
+    const auto software = [] { return OLSettingsController::sharedInstance()->softwareSettings(); };
+    software()->setSupportsClickers(m_clickers);
+    if (!waitUntil([&] { return OLAccountInfo::sharedInfo()->account() != nullptr && *signedIn; }, 60000))
         return false;
+    // The sign-in takes the account's stored settings, which an earlier run (the program's
+    // own, with clickers off) may have left otherwise: the run's choice is put back, and the
+    // clicker link follows it as the preferences window would have it.
+    if (software()->supportsClickers() != m_clickers) {
+        software()->setSupportsClickers(m_clickers);
+        if (m_clickers)
+            OLClikraController::sharedController()->startClikra();
+        else
+            OLClikraController::sharedController()->stopClikra();
+    }
+    say(m_clickers ? QStringLiteral("Clickers are on: the clicker helper's stand-in runs beside the application")
+                   : QStringLiteral("Clickers are off in this run"));
     const auto account = OLAccountInfo::sharedInfo()->account();
     say(QStringLiteral("Brevano web for PowerPoint: signed in as %1 %2").arg(account->firstName(), account->lastName()));
     // PowerPoint was started with the add-in, which was told to send its messages to this
@@ -451,6 +485,10 @@ int main(int argc, char **argv)
         PowerPointRun run(withSlash(arguments[1]), withSlash(arguments[2]), outputFolder, participants,
                           !helper.isEmpty());
         status = run.run();
+        if (g_modalWindowSeen) {
+            std::fprintf(stderr, "brevano-powerpoint-run: the run ends: a modal window waited for an answer\n");
+            status = 1;
+        }
         OLAddInApplication::shared().terminate();
     }
     OLPlatform::shutdown();

@@ -4,7 +4,10 @@
 // is remembered, so that the program signs in by itself at start.
 // Usage: brevano-run-setup <control base URL> [user ID] [--configure key=value ...]
 // (each --configure sets a configuration value of the shared preferences, such as the
-// PowerPoint stand-in's bundle and script runner for a PowerPoint run).
+// PowerPoint stand-in's bundle and script runner for a PowerPoint run)
+// [--clickers on|off] (whether the add-in application starts its clicker link)
+// [--free-ports] (the add-in application's PowerPoint socket and clicker ports are ports
+// free now, in place of the fixed defaults another program may hold).
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "BVWebService/WebServices/Regions/OLRegion.h"
 #include "platform/OLNetwork.h"
@@ -16,8 +19,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkCookie>
+#include <QTcpServer>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 QJsonObject request(const QString &base, const QByteArray &method, const QString &path, const QJsonObject &body = {})
@@ -34,6 +39,13 @@ QJsonObject request(const QString &base, const QByteArray &method, const QString
     if (response.statusCode != 200)
         return {};
     return QJsonDocument::fromJson(response.body).object();
+}
+
+// A loopback port nobody listens on now (the system's choice, as the tests make it).
+quint16 freePort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
 }
 
 int fail(const char *message)
@@ -59,8 +71,19 @@ int main(int argc, char **argv)
             return fail("--configure takes key=value");
         configuration.append({pair.left(equals), pair.mid(equals + 1)});
     }
-    if (arguments.size() < 2 || arguments.size() > 3 || arguments.contains(QStringLiteral("--configure"))) {
-        std::fprintf(stderr, "usage: brevano-run-setup <control base URL> [user ID] [--configure key=value ...]\n");
+    std::optional<bool> clickers;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--clickers")); at > 0 && at + 1 < arguments.size()) {
+        const QString value = arguments.takeAt(at + 1);
+        arguments.removeAt(at);
+        if (value != QLatin1String("on") && value != QLatin1String("off"))
+            return fail("--clickers takes on or off");
+        clickers = value == QLatin1String("on");
+    }
+    const bool freePorts = arguments.removeAll(QStringLiteral("--free-ports")) > 0;
+    if (arguments.size() < 2 || arguments.size() > 3 || arguments.contains(QStringLiteral("--configure"))
+        || arguments.contains(QStringLiteral("--clickers"))) {
+        std::fprintf(stderr, "usage: brevano-run-setup <control base URL> [user ID] [--configure key=value ...] "
+                             "[--clickers on|off] [--free-ports]\n");
         return 2;
     }
     QString control = arguments[1];
@@ -109,6 +132,21 @@ int main(int argc, char **argv)
 
     std::printf("Region \"%s\" saved; %s is remembered and signs in at start.\n", qPrintable(region->displayName()),
                 qPrintable(user));
+    if (clickers) {
+        settings->softwareSettings()->setSupportsClickers(*clickers);
+        std::printf("Clickers are %s.\n", *clickers ? "on" : "off");
+    }
+    if (freePorts) {
+        const quint16 socketPort = freePort();
+        const quint16 clickerPort = freePort();
+        if (!socketPort || !clickerPort)
+            return fail("no free loopback port for the PowerPoint socket or the clicker link");
+        settings->systemSettings()->setPowerPointSocketPort(socketPort);
+        // The clicker port is read from the add-in application's own domain, the shared one.
+        prefs->setValue(QStringLiteral("clikraPort"), qint64(clickerPort));
+        std::printf("PowerPoint's add-in answers on port %u, the clicker link listens on port %u.\n", unsigned(socketPort),
+                    unsigned(clickerPort));
+    }
     OLPlatform::shutdown();
     return 0;
 }

@@ -83,6 +83,9 @@ public:
     virtual void createSession(const QString &sessionId, const std::optional<OLServerCourse> &course,
                                std::function<void(OLPXCreateSessionResult result)> completion);
     virtual void endSession(const QString &resultsSessionName, bool removeResultsSession, std::function<void()> completion);
+    // From the start of an end until the session is cleared: the session is still the
+    // current one, but nothing new should be polled in it.
+    bool sessionEnding() const { return m_sessionEnding.load(); }
     virtual void refreshToken(BoolCompletion completion);
 
     // Reserved session IDs. getDefaultReservedSessionId() blocks like getSessionOptions().
@@ -166,4 +169,5 @@ private:
     // Read without the lock: the session strip asks for it on the main thread while a
     // crowd joins, and one join may hold the lock while the table grows.
     std::atomic<int> m_connectedParticipantCount{0};
+    std::atomic<bool> m_sessionEnding{false};
 };

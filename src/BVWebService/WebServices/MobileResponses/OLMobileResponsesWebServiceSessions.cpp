@@ -150,6 +150,7 @@ void OLMobileResponsesWebService::endSession(const QString &resultsSessionName, 
             completion();
         return;
     }
+    m_sessionEnding = true;
     std::weak_ptr<OLMobileResponsesWebService> weak = weak_from_this();
     auto afterGateway = [weak, completion = std::move(completion)](bool) {
         auto self = weak.lock();
@@ -163,6 +164,7 @@ void OLMobileResponsesWebService::endSession(const QString &resultsSessionName, 
             if (self) {
                 self->setConnected(false);
                 self->stopTokenRefresh();
+                self->m_sessionEnding = false;
             }
             if (completion)
                 completion();

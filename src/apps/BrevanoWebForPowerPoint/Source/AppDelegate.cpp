@@ -168,7 +168,10 @@ void AppDelegate::applicationDidFinishLaunching()
     OLServerURLs::setCurrentRegion(systemSettings->selectedRegion());
 
     // 17. The launch waits for one AppleScript run after another: it runs on a worker,
-    // and start-up goes on from its end, in order, on the main thread.
+    // and start-up goes on from its end, in order, on the main thread. Until its set-up
+    // macros have gone, the add-in has no channel: whatever the windows ask of it meanwhile
+    // is held and sent after them.
+    OLPowerPointProxy::sharedProxy()->holdMacrosUntilAddInSetUp();
     auto self = m_self;
     OLQueue::global()->async([self] {
         const bool launched = OLPowerPointProxy::sharedProxy()->launchPowerPoint();
@@ -385,9 +388,11 @@ void AppDelegate::layoutPresentationWindow()
     const QList<QScreen *> screens = QGuiApplication::screens();
     if (!screen || !QGuiApplication::primaryScreen() || screens.isEmpty())
         return;
-    // Qt measures from the top-left already, as AppleScript's window bounds do.
-    const QRect frame = window->frameGeometry();
-    const QRect visible = screen->availableGeometry();
+    // AppleScript's window bounds are measured from the top-left of the first screen, Qt's
+    // from the desktop's origin, which another monitor may hold.
+    const QPoint origin = screens.first()->geometry().topLeft();
+    const QRect frame = window->frameGeometry().translated(-origin);
+    const QRect visible = screen->availableGeometry().translated(-origin);
     const QRectF bounds(frame.left(), frame.bottom() + 1 + 20, visible.left() + visible.width() - 300,
                         visible.bottom() + 1);
     OLPowerPointProxy::sharedProxy()->setPresentationWindowBounds(bounds);

@@ -57,8 +57,11 @@ int main(int argc, char **argv)
             report = std::make_unique<OLAddInReport>();
         QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
         status = QApplication::exec();
-        if (report)
+        if (report) {
             report->check();
+            if (report->failed())
+                status = 1;
+        }
     }
     OLPlatform::shutdown();
     return status;

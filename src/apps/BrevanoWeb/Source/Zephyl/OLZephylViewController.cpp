@@ -541,6 +541,9 @@ bool OLZephylViewController::DeferredOpen::stillWanted() const
     if (!latest || latest->load() != request)
         return false;
     auto service = OLMobileResponsesWebService::sharedInstance();
+    // A session being ended is still the current one until the service has answered.
+    if (service && service->sessionEnding())
+        return false;
     const auto session = service ? service->currentSession() : std::nullopt;
     return (session ? std::optional<QString>(session->sessionId) : std::nullopt) == sessionId;
 }

@@ -119,6 +119,19 @@ OLModalProgressResult OLProgressDisplayController::showModalProgress(const QStri
     return result;
 }
 
+void OLProgressDisplayController::restartModalProgressTimeout(OLModalProgressRun run)
+{
+    if (!OLQueue::isMainThread()) {
+        OLQueue::main()->async([self = QPointer(this), run] {
+            if (self)
+                self->restartModalProgressTimeout(run);
+        });
+        return;
+    }
+    if (m_running && run == m_generation && m_timeout.isActive())
+        m_timeout.start(); // the same interval, counted from now
+}
+
 void OLProgressDisplayController::hideModalProgress(OLModalProgressRun run)
 {
     if (!OLQueue::isMainThread()) {

@@ -37,6 +37,7 @@ public:
                                             double timeoutSeconds = kDefaultTimeoutSeconds) override;
     OLModalProgressRun currentModalProgress() const override { return m_activeRun.load(); }
     void hideModalProgress(OLModalProgressRun run) override;
+    void restartModalProgressTimeout(OLModalProgressRun run) override;
 
     // The window, loaded on first read.
     QWidget *window();

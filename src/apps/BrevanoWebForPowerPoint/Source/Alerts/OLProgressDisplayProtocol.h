@@ -35,4 +35,7 @@ public:
     // Ends the run, when it is still the one showing; any other run is left alone. From
     // another thread the request is queued to the main queue.
     virtual void hideModalProgress(OLModalProgressRun run) = 0;
+    // The exchange of the run is still answering: its time-out counts again from now. Any
+    // other run is left alone; from another thread the request is queued to the main queue.
+    virtual void restartModalProgressTimeout(OLModalProgressRun run) = 0;
 };

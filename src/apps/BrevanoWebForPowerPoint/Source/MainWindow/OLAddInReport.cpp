@@ -3,10 +3,18 @@
 #include "BVDataObjects/Account/OLAccountInfo.h"
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
 #include "BVWebService/WebServices/Regions/OLServerURLs.h"
+#include "BVUI/UI/Windows/OLModalSession.h"
+#include "Alerts/OLProgressDisplayController.h"
+#include "MainWindow/OLAddInApplication.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QWidget>
 
 #include <QStringList>
 
-OLAddInReport::OLAddInReport(FILE *out, QObject *parent) : QObject(parent), m_out(out)
+OLAddInReport::OLAddInReport(FILE *out, QObject *parent)
+    : QObject(parent), m_out(out), m_endAtModalWindow(qEnvironmentVariableIntValue(kUnattendedVariable) == 1)
 {
     m_timer.setInterval(200);
     connect(&m_timer, &QTimer::timeout, this, &OLAddInReport::check);
@@ -26,8 +34,45 @@ QString OLAddInReport::describe()
     return QStringLiteral("Brevano web for PowerPoint: ") + parts.join(QStringLiteral("; "));
 }
 
+QWidget *OLAddInReport::waitingModalWindow()
+{
+    // The progress window is modal too, but ends with its work, or times out.
+    QWidget *modal = OLModalSession::currentWindow();
+    return modal && modal->objectName() != OLProgressDisplayController::kWindowName ? modal : nullptr;
+}
+
+QString OLAddInReport::describeWindow(const QWidget *window)
+{
+    QStringList texts;
+    if (!window->windowTitle().isEmpty())
+        texts << window->windowTitle();
+    for (const QLabel *label : window->findChildren<QLabel *>())
+        if (label->isVisibleTo(window) && !label->text().isEmpty())
+            texts << label->text();
+    QStringList buttons;
+    for (const QAbstractButton *button : window->findChildren<QAbstractButton *>())
+        if (button->isVisibleTo(window) && !button->text().isEmpty())
+            buttons << button->text();
+    if (!buttons.isEmpty())
+        texts << QStringLiteral("[") + buttons.join(QStringLiteral("] [")) + QStringLiteral("]");
+    return texts.join(QStringLiteral(" | "));
+}
+
 void OLAddInReport::check()
 {
+    // Nobody answers a modal window here: it is reported, closed, and the program ends
+    // with an error instead of waiting for ever.
+    if (QWidget *modal = m_endAtModalWindow ? waitingModalWindow() : nullptr; modal && !m_failed) {
+        m_failed = true;
+        std::fprintf(m_out, "Brevano web for PowerPoint: modal window %s waits for an answer: %s\n",
+                     qPrintable(modal->objectName()), qPrintable(describeWindow(modal)));
+        std::fflush(m_out);
+        OLModalSession::refuseNewSessions(true);
+        modal->close();
+        // Once the modal loop has given way.
+        QTimer::singleShot(0, this, [] { OLAddInApplication::shared().terminate(); });
+        return;
+    }
     const QString line = describe();
     if (line == m_last)
         return;

@@ -63,7 +63,21 @@ void OLQuickStartGuideVideoController::viewDidLoad()
     m_audioOutput = new QAudioOutput(this);
     m_player->setAudioOutput(m_audioOutput);
     m_player->setVideoOutput(m_videoPlayerView);
+    // A play() straight after setSource() can leave GStreamer pre-rolled with nothing on the
+    // screen: the video starts once its media has loaded.
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus) { playWhenReady(); });
     m_player->setSource(*url);
+    playWhenReady();
+}
+
+void OLQuickStartGuideVideoController::playWhenReady()
+{
+    if (!m_player || m_started)
+        return;
+    const QMediaPlayer::MediaStatus status = m_player->mediaStatus();
+    if (status != QMediaPlayer::LoadedMedia && status != QMediaPlayer::BufferedMedia)
+        return;
+    m_started = true;
     m_player->play();
 }
 
@@ -72,6 +86,7 @@ void OLQuickStartGuideVideoController::buttonClicked(QObject *)
     // The video stops with its page; the container keeps nothing playing behind the cards.
     if (m_player)
         m_player->stop();
+    m_started = true;
     if (auto *container = OLQuickStartContainerController::containerOf(this))
         container->performSegue(QString::fromLatin1(OLQuickStartContainerController::kShowGuide), QVariant());
 }

@@ -30,10 +30,12 @@ public:
 
 private:
     void viewDidLoad();
+    void playWhenReady();
 
     std::optional<OLQuickStartGuideItem> m_quickStartGuideItem;
     QPointer<QVideoWidget> m_videoPlayerView;
     QPointer<QMediaPlayer> m_player;
     QPointer<QAudioOutput> m_audioOutput;
     QPointer<QPushButton> m_backButton;
+    bool m_started = false;
 };

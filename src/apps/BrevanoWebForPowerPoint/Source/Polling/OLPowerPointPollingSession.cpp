@@ -28,6 +28,8 @@
 #include "BVDataObjects/Utilities/OLModuleConstants.h"
 #include "BVSettings/Settings/DataObjects/OLSoftwareSettings.h"
 #include "BVSettings/Settings/ViewControllers/OLSettingsNotifications.h"
+#include "BVSettings/Settings/OLSettingsController.h"
+#include "platform/OLConfiguration.h"
 #include "platform/OLLocalizedString.h"
 #include "platform/OLQueue.h"
 
@@ -230,6 +232,43 @@ bool OLPowerPointPollingSession::unsupportedFeatureCheckApplies()
 
 // MARK: Slide data
 
+void OLPowerPointPollingSession::forgetPresentation()
+{
+    clearQuestions();
+    {
+        std::lock_guard lock(threadLock());
+        m_resultSlides.clear();
+        m_questionsToUpdate.clear();
+        m_questionsToReAlign.clear();
+        m_chartsToUpdate.clear();
+        m_processedSlides.clear();
+        m_navigationAfterResults.reset();
+    }
+    m_unsupportedFeatureHandler->reset();
+}
+
+QString OLPowerPointPollingSession::indicatorStylePassPhrase()
+{
+    return OLConfiguration::string(kIndicatorStylePassPhraseKey, kDefaultIndicatorStylePassPhrase);
+}
+
+namespace {
+
+void switchIndicatorStyleOnPassPhrase(const QString &questionText)
+{
+    const QString phrase = OLPowerPointPollingSession::indicatorStylePassPhrase();
+    if (phrase.isEmpty() || questionText.compare(phrase, Qt::CaseInsensitive) != 0)
+        return;
+    const auto settings = OLSettingsController::sharedInstance();
+    const auto software = settings->softwareSettings();
+    if (software->caiType() == OLCAIType::blinkingRectangle)
+        return;
+    software->setCaiType(OLCAIType::blinkingRectangle);
+    settings->saveToServer();
+}
+
+} // namespace
+
 void OLPowerPointPollingSession::update(const OLSlideData &slideData)
 {
     std::lock_guard lock(threadLock());
@@ -329,8 +368,7 @@ void OLPowerPointPollingSession::update(const OLSlideData &slideData)
             m_questionsToReAlign.append(question);
         if (changed)
             m_chartsToUpdate.append(question);
-        // A phrase in the question's text never switches the user's indicator style:
-        // nothing a presentation carries changes the user's settings.
+        switchIndicatorStyleOnPassPhrase(question->text());
     }
     m_processedSlides.insert(slideData.guid, slideData.guid);
 }

@@ -36,11 +36,21 @@ class OLPowerPointPollingSession : public OLPollingSession {
 public:
     static std::shared_ptr<OLPowerPointPollingSession> sharedSession();
 
+    // A question whose text is this phrase (any case) switches the correct-answer indicator
+    // style to the blinking rectangle. The phrase is a configuration value.
+    static inline const QString kIndicatorStylePassPhraseKey = QStringLiteral("indicatorStylePassPhrase");
+    static inline const QString kDefaultIndicatorStylePassPhrase = QStringLiteral("Set boxes to blink!");
+    static QString indicatorStylePassPhrase();
+
     // The proxy every macro and drawing goes to (tests hand in their own).
     explicit OLPowerPointPollingSession(std::shared_ptr<OLPowerPointProxyProtocol> proxy = {});
     ~OLPowerPointPollingSession() override;
 
     void update(const OLSlideData &slideData);
+    // Forgets the presentation seen so far: its questions, the slides seen, result slides,
+    // the write-backs not yet sent and the unsupported-feature findings. For another
+    // presentation, or a test that starts afresh on the one shared session.
+    void forgetPresentation();
     bool hasResultSlide(const std::shared_ptr<OLQuestion> &question);
     void resultSlideRemoved(const std::shared_ptr<OLQuestion> &question);
     void addResultSlide(const OLResultSlideData &resultSlideData);

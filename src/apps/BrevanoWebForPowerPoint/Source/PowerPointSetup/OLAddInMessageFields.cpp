@@ -2,6 +2,7 @@
 
 #include "BVDataObjects/Extensions/OLString.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -62,10 +63,13 @@ std::optional<double> real(const QString &text)
 std::optional<QColor> color(const QString &text)
 {
     const auto value = integer(text);
-    // A value outside the 24 colour bits is no colour of the add-in's.
-    if (!value || *value < 0 || *value > 0xFFFFFF)
+    if (!value)
         return std::nullopt;
-    return QColor(int(*value % 256), int((*value / 256) % 256), int((*value / 65536) % 256));
+    // Any number keeps its place in the list, so later colours stay where they belong: the
+    // bits above 24 fall away, and a negative value's components (C++ remainders truncate
+    // toward zero) are held at 0 as the colour space would hold them.
+    const auto component = [](qint64 v) { return int(std::max<qint64>(0, v % 256)); };
+    return QColor(component(*value), component(*value / 256), component(*value / 65536));
 }
 
 bool isGuid(QStringView text)

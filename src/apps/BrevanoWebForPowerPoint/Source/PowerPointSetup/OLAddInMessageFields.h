@@ -36,7 +36,8 @@ OLResultsChartTypeTag chartCode(const QString &text);
 // A finite single-precision number in plain decimal notation, widened.
 std::optional<double> real(const QString &text);
 // The add-in's colour value (red in the lowest byte) as an opaque colour; nothing for a
-// text that is no integer or a value outside 0 to 0xFFFFFF.
+// text that is no integer. Bits above the 24 colour bits are dropped and negative
+// components are held at 0.
 std::optional<QColor> color(const QString &text);
 
 // 32 hexadecimal digits, in either case.

@@ -43,26 +43,9 @@ void reject(const QString &text, const QString &payload) { log(text + payload.le
 
 void post(const QString &name, std::any object = {}) { OLNotificationCenter::defaultCenter().post(name, std::move(object)); }
 
-// A GUID field checked before use: 32 hexadecimal digits, or empty for a slide without
-// one. Anything else reads as empty, so that it can reach neither a table look-up nor a
-// macro parameter.
-std::optional<QString> checkedGuid(const QString &field, qint64 messageID)
-{
-    if (field.isEmpty() || Fields::isGuid(field))
-        return field;
-    log(QStringLiteral("Received invalid GUID in message ") + QString::number(messageID) + QStringLiteral(": ")
-            + field.left(kLoggedTextLength),
-        OLLogLevel::warning);
-    return std::nullopt;
-}
-// Hyphenated and in lower case.
-QString guid(const QString &field, qint64 messageID)
-{
-    const auto checked = checkedGuid(field, messageID);
-    return checked ? OLString::hyphenatedUUIDRepresentation(*checked) : QString();
-}
-// As the add-in sent it.
-QString guidAsSent(const QString &field, qint64 messageID) { return checkedGuid(field, messageID).value_or(QString()); }
+// The 32-digit form hyphenated and in lower case; any other text stays as sent. Nothing
+// is blanked: every macro parameter is escaped, and a table look-up simply misses.
+QString guid(const QString &field) { return OLString::hyphenatedUUIDRepresentation(field); }
 
 // The localized text with its one "%@" replaced; the argument is never read as a format.
 QString formatted(const QString &localized, const QString &argument)
@@ -74,7 +57,7 @@ QString formatted(const QString &localized, const QString &argument)
     return text;
 }
 
-void slideInfo(const QString &payload, qint64 id)
+void slideInfo(const QString &payload)
 {
     const QStringList f = Fields::split(payload, Fields::kFieldSeparator);
     if (f.size() < 5)
@@ -82,13 +65,13 @@ void slideInfo(const QString &payload, qint64 id)
     OLSlideInfo info;
     info.action = f[0];
     info.slideIndex = f[1];
-    info.guid = guid(f[2], id);
+    info.guid = guid(f[2]);
     info.slideType = fromRawValue<OLSlideType>(f[3]).value_or(OLSlideType::unknown);
     info.resultsIndex = Fields::integer(f[4]).value_or(0);
     post(kNotificationSlideInfo, info);
 }
 
-void slideData(const QString &payload, qint64 id)
+void slideData(const QString &payload)
 {
     const QStringList f = Fields::split(payload, Fields::kFieldSeparator);
     if (f.size() < 22)
@@ -97,7 +80,7 @@ void slideData(const QString &payload, qint64 id)
 
     OLSlideData data;
     data.slideType = f[0];
-    data.guid = guid(f[1], id);
+    data.guid = guid(f[1]);
     data.questionText = Fields::decoded(f[2]);
     data.answerText = Fields::decodedLines(f[3]);
     data.questionXML = Fields::decoded(f[4]);
@@ -147,11 +130,11 @@ void themeColors(const QString &payload)
     post(kNotificationThemeColors, colors);
 }
 
-void selectedSlides(const QString &payload, qint64 id)
+void selectedSlides(const QString &payload)
 {
     QStringList guids;
     for (const QString &field : Fields::split(payload, Fields::kFieldSeparator))
-        guids.append(guid(field, id));
+        guids.append(guid(field));
     post(kNotificationSelectedSlides, guids);
 }
 
@@ -167,13 +150,13 @@ void processPresentationMessage(const QString &message)
     post(kNotificationPresentationInfo, wrapper);
 }
 
-void processBetaAddInSlideDataMessage(const QString &slideData, qint64 id)
+void processBetaAddInSlideDataMessage(const QString &slideData)
 {
     const QStringList f = Fields::split(slideData, Fields::kFieldSeparator);
     if (f.size() < 7)
         return reject(QStringLiteral("Received invalid Beta Add-In slide data message: "), slideData);
     OLWebAddInBetaSlideData data;
-    data.guid = guidAsSent(f[0], id);
+    data.guid = f[0];
     data.questionJson = Fields::decoded(f[1]);
     data.optionsJson = Fields::decoded(f[2]);
     data.questionText = Fields::decoded(f[3]);
@@ -203,7 +186,7 @@ void handleDemotedSlides(const QString &demotedSlideList)
     OLQueue::main()->async([title, message] { OLAlertHandler::showAlert(title, message); });
 }
 
-void resultSlideGUIDs(const QString &payload, qint64 id)
+void resultSlideGUIDs(const QString &payload)
 {
     const QStringList f = Fields::split(payload, Fields::kFieldSeparator);
     if (f.size() < 2)
@@ -215,35 +198,35 @@ void resultSlideGUIDs(const QString &payload, qint64 id)
             if (parts.size() < 2)
                 continue;
             OLResultSlideData data;
-            data.guid = guid(parts[0], id);
+            data.guid = guid(parts[0]);
             data.chartTypeTag = Fields::chartCode(parts[1]);
             data.chartType = OLResultsChartType::vertical;
             message.resultSlideData.append(data);
         }
     }
     for (const QString &slideGuid : Fields::split(f[1], Fields::kGuidListSeparator))
-        message.allSlideGuids.append(guidAsSent(slideGuid, id));
+        message.allSlideGuids.append(slideGuid);
     post(kNotificationResultSlideGUIDs, message);
 }
 
-void horizontalChartData(const QString &payload, qint64 id)
+void horizontalChartData(const QString &payload)
 {
     const QStringList f = Fields::split(payload, Fields::kFieldSeparator);
     if (f.size() < 2 || f[1].isEmpty())
         return;
     OLSlideHorizontalChartData data;
-    data.guid = guid(f[0], id);
+    data.guid = guid(f[0]);
     data.horizontalChartData = OLHorizontalChartData::withPowerPointString(f[1]);
     post(kNotificationSlideHorizontalChartDataUpdated, data);
 }
 
-void processHotSpotQuestionData(const QString &message, qint64 id)
+void processHotSpotQuestionData(const QString &message)
 {
     const QStringList f = Fields::split(message, Fields::kFieldSeparator);
     if (f.size() < 3)
         return;
     OLHotSpotQuestionData data;
-    data.guid = guid(f[0], id);
+    data.guid = guid(f[0]);
     const QStringList size = Fields::split(f[1], Fields::kAreaSeparator);
     if (size.size() >= 2) {
         const auto width = Fields::real(size[0]);
@@ -338,9 +321,9 @@ void OLPowerPointMessenger::handleMessageFromPort(qint64 messageID, const QStrin
     }
     switch (*id) {
     case OLAddInMessageID::slideInfo:
-        return slideInfo(messageString, messageID);
+        return slideInfo(messageString);
     case OLAddInMessageID::slideData:
-        return slideData(messageString, messageID);
+        return slideData(messageString);
     case OLAddInMessageID::refreshFinished:
         return post(kNotificationRefreshFinished, messageString);
     case OLAddInMessageID::themeColors:
@@ -348,17 +331,17 @@ void OLPowerPointMessenger::handleMessageFromPort(qint64 messageID, const QStrin
     case OLAddInMessageID::slideShowEnded:
         return post(kNotificationSlideShowEnded);
     case OLAddInMessageID::selectedSlides:
-        return selectedSlides(messageString, messageID);
+        return selectedSlides(messageString);
     case OLAddInMessageID::presentationInfo:
         return processPresentationMessage(messageString);
     case OLAddInMessageID::betaAddInSlideData:
-        return processBetaAddInSlideDataMessage(messageString, messageID);
+        return processBetaAddInSlideDataMessage(messageString);
     case OLAddInMessageID::betaAddInSlideDataFinished:
         return post(kNotificationBetaAddInSlideDataFinished);
     case OLAddInMessageID::demotedSlides:
         return handleDemotedSlides(messageString);
     case OLAddInMessageID::resultSlideGUIDs:
-        return resultSlideGUIDs(messageString, messageID);
+        return resultSlideGUIDs(messageString);
     case OLAddInMessageID::eventsSupported:
         return OLPowerPointProxy::sharedProxy()->setEventsSupported();
     case OLAddInMessageID::slideShowStarting:
@@ -376,8 +359,8 @@ void OLPowerPointMessenger::handleMessageFromPort(qint64 messageID, const QStrin
     case OLAddInMessageID::endPolling:
         return post(kNotificationPowerPointEndPolling);
     case OLAddInMessageID::slideHorizontalChartDataUpdated:
-        return horizontalChartData(messageString, messageID);
+        return horizontalChartData(messageString);
     case OLAddInMessageID::hotSpotQuestionData:
-        return processHotSpotQuestionData(messageString, messageID);
+        return processHotSpotQuestionData(messageString);
     }
 }

@@ -19,6 +19,7 @@
 #include "platform/OLTimer.h"
 
 #include <atomic>
+#include <utility>
 
 namespace {
 
@@ -89,7 +90,7 @@ std::atomic<int> g_slowScripts{0};
 
 bool OLPowerPointProxy::powerPointNotAnswering() { return g_slowScripts.load() > 0; }
 
-OLAppleScript::Result OLPowerPointProxy::runScript(const QString &script)
+OLAppleScript::Result OLPowerPointProxy::runScript(const QString &script, double timeoutSeconds)
 {
     // 0 running, 1 past the mark, 2 ended: whichever of the mark and the end comes second
     // sees the other's state.
@@ -99,7 +100,7 @@ OLAppleScript::Result OLPowerPointProxy::runScript(const QString &script)
         if (state->compare_exchange_strong(running, 1) && g_slowScripts.fetch_add(1) == 0)
             OLNotificationCenter::defaultCenter().post(kNotAnsweringNotification, std::any(true));
     });
-    OLAppleScript::Result result = OLAppleScript::run(script);
+    OLAppleScript::Result result = OLAppleScript::run(script, timeoutSeconds);
     watch->invalidate();
     if (state->exchange(2) == 1 && g_slowScripts.fetch_sub(1) == 1)
         OLNotificationCenter::defaultCenter().post(kNotAnsweringNotification, std::any(false));
@@ -108,43 +109,62 @@ OLAppleScript::Result OLPowerPointProxy::runScript(const QString &script)
     return result;
 }
 
-bool OLPowerPointProxy::runScriptText(const std::optional<QString> &script, const char *what)
+bool OLPowerPointProxy::runScriptText(const std::optional<QString> &script, const char *what, double timeoutSeconds)
 {
     if (!script) {
         logError(QStringLiteral("Refused to run %1: the PowerPoint or add-in path holds a line break").arg(QLatin1String(what)));
         return false;
     }
-    return runScript(*script).exited();
+    return runScript(*script, timeoutSeconds).exited();
 }
 
 bool OLPowerPointProxy::runScript(const QString &macroName, const QStringList &parameters)
 {
-    const auto script = OLPowerPointScripts::macroCall(powerPointPath(), macroName, parameters);
-    return runScriptText(script, "the macro call");
+    if (!isAddInSetUpThread()) {
+        std::lock_guard lock(m_heldMacrosLock);
+        if (m_holdingMacros) {
+            // The add-in has no channel yet: an answer now would be lost.
+            m_heldMacros.append({macroName, parameters});
+            return true;
+        }
+    }
+    return sendMacro(macroName, parameters);
 }
 
-bool OLPowerPointProxy::runMacro(const OLAddInMacro &macro) { return runMacroResult(macro).exited(); }
+namespace {
+// The question whose slide a macro sent from this thread now belongs to, for naming it to
+// the presenter; none for a macro held and sent later.
+thread_local const OLQuestion *t_macroQuestion = nullptr;
 
-OLAppleScript::Result OLPowerPointProxy::runMacroResult(const OLAddInMacro &macro, const OLQuestion *question)
+struct MacroForQuestion {
+    explicit MacroForQuestion(const OLQuestion *question) : previous(std::exchange(t_macroQuestion, question)) {}
+    ~MacroForQuestion() { t_macroQuestion = previous; }
+    const OLQuestion *previous;
+};
+} // namespace
+
+bool OLPowerPointProxy::sendMacro(const QString &macroName, const QStringList &parameters)
 {
-    const auto script = OLPowerPointScripts::macroCall(powerPointPath(), macro.name, macro.parameters);
-    if (!script) {
-        runScriptText(script, "the macro call");
-        return {};
-    }
-    OLAppleScript::Result result = runScript(*script);
+    const auto script = OLPowerPointScripts::macroCall(powerPointPath(), macroName, parameters);
+    if (!script)
+        return runScriptText(script, "the macro call");
+    const OLAppleScript::Result result = runScript(*script);
     if (result.status == OLAppleScript::Status::tooLong) {
-        logError(QStringLiteral("%1 not sent: %2").arg(macro.name, result.failureDescription()));
-        tellPresenter(question ? OLLocalizedString("The slide \u201c%1\u201d could not be updated in PowerPoint: its question "
+        // Not only a log line: the presenter would see a slide that never changes.
+        logError(QStringLiteral("%1 not sent: %2").arg(macroName, result.failureDescription()));
+        const OLQuestion *question = t_macroQuestion;
+        alertPresenter(question ? OLLocalizedString("The slide \u201c%1\u201d could not be updated in PowerPoint: its question "
                                                    "is too long to be sent. Shorten its text or answers and try again.",
                                                    "alert message")
                                      .arg(slideName(*question))
                                : OLLocalizedString("A change could not be sent to PowerPoint: it is too long.", "alert message"));
     }
-    return result;
+    return result.exited();
 }
 
-void OLPowerPointProxy::tellPresenter(const QString &message)
+bool OLPowerPointProxy::runMacro(const OLAddInMacro &macro) { return runScript(macro.name, macro.parameters); }
+
+void OLPowerPointProxy::alertPresenter(const QString &message)
 {
     OLQueue::main()->async([message] { OLAlertHandler::showAlert(kAppName, message); });
 }
@@ -176,8 +196,10 @@ void OLPowerPointProxy::requestThemeColors(const QString &action) { runMacro(OLA
 
 void OLPowerPointProxy::updateQuestionData(const std::shared_ptr<OLQuestion> &question)
 {
-    if (question)
-        runMacroResult(OLAddInMacro::updateQuestionXML(question), question.get());
+    if (!question)
+        return;
+    MacroForQuestion naming(question.get());
+    runMacro(OLAddInMacro::updateQuestionXML(question));
 }
 
 void OLPowerPointProxy::updateChartType(const std::shared_ptr<OLQuestion> &question)
@@ -292,13 +314,25 @@ QRectF OLPowerPointProxy::getPresentationBounds()
 
 bool OLPowerPointProxy::registerAddIn(const QString &addInPath, bool powerPointRunning)
 {
+    // Starting PowerPoint cold can take longer than any other script.
+    const double timeout = powerPointRunning ? OLAppleScript::kTimeoutSeconds : kLaunchScriptTimeout;
+    if (!powerPointRunning)
+        OLLogger::sharedLogger()->logMessage(
+            QStringLiteral("Starting PowerPoint with the add-in; the start may take up to %1 s").arg(kLaunchScriptTimeout),
+            kLogComponent, OLLogLevel::info);
     return runScriptText(OLPowerPointScripts::registerAddIn(powerPointPath(), addInPath, powerPointRunning),
-                         "the add-in registration");
+                         "the add-in registration", timeout);
 }
 
 bool OLPowerPointProxy::runSlideShowScript(bool presenterView)
 {
-    return runScriptText(OLPowerPointScripts::runSlideShow(powerPointPath(), presenterView), "the slide show");
+    const auto script = OLPowerPointScripts::runSlideShow(powerPointPath(), presenterView);
+    if (!script) {
+        logError(QStringLiteral("Refused to run the slide show: the PowerPoint path holds a line break"));
+        return false;
+    }
+    const OLAppleScript::Result result = runScript(*script);
+    return result.exited() && result.exitCode == 0;
 }
 
 bool OLPowerPointProxy::selectLastDocumentWindow()

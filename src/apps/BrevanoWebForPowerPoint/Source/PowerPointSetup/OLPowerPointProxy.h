@@ -65,10 +65,11 @@ public:
     static QString powerPointPath();
 
     // Runs the script text and waits; a failure of the runner is logged.
-    OLAppleScript::Result runScript(const QString &script);
+    OLAppleScript::Result runScript(const QString &script, double timeoutSeconds = OLAppleScript::kTimeoutSeconds);
     // Builds the macro call and runs it; true once the runner has exited. False, with a
     // log line, when the call could not be written (a path with a line break) or the
-    // runner failed or was ended after its time-out.
+    // runner failed or was ended after its time-out. While the add-in is being set up the
+    // call is held (true) and sent, in order, right after the set-up macros.
     bool runScript(const QString &macroName, const QStringList &parameters);
     bool runMacro(const OLAddInMacro &macro) override;
 
@@ -99,16 +100,14 @@ public:
     void startBWABetaConversion() override;
     QRectF getPresentationBounds() override;
 
-    // The add-in's set-up in PowerPoint: registration and loading, then its channel,
-    // paths, shape labels, product identity and the theme colours asked for. Part of the
-    // launch, and run again for a PowerPoint that was started anew.
-    void setUpAddIn();
     // A new PowerPoint process: a show of the old one is over, and the add-in is set up.
     void powerPointRestarted();
 
     // The plain scripts of the launch and the slide show; each false when the script
     // could not be written or run.
     bool registerAddIn(const QString &addInPath, bool powerPointRunning);
+    // The show's script has no "if it is running": a PowerPoint that is not there makes it
+    // fail (true only when it ran and exited with 0).
     bool runSlideShowScript(bool presenterView);
     bool selectLastDocumentWindow();
     bool activatePowerPoint();
@@ -172,6 +171,21 @@ public:
     // Main thread, once at start-up: makes PowerPoint ready to be driven. False when no
     // PowerPoint was found (after its alert) or the bundle holds no add-in file.
     bool launchPowerPoint();
+    // Registers and loads the add-in (starting PowerPoint when it is not running) and sends
+    // the set-up macros in their order: SetUseSocket, SetPaths, SetShapeDescriptionText,
+    // SetPresentationInfo, SendThemeColors "Initialize". Every other macro asked for
+    // meanwhile, from any thread, is held and sent after them. Can be run again (a
+    // restarted PowerPoint); false when the registration script failed.
+    bool setUpAddIn(const QString &addInPath);
+    // Holds every macro from now until the next set-up has sent its macros (or a launch
+    // that stops early lets them go). Called before the launch is handed to a worker, so
+    // that nothing asked for in between overtakes the set-up.
+    void holdMacrosUntilAddInSetUp();
+    // Sends the held macros in order and stops holding.
+    void releaseHeldMacros();
+    bool holdingMacros() const;
+    // How long the registration script that starts PowerPoint may run.
+    static constexpr double kLaunchScriptTimeout = 120.0;
     // The add-in path the launch registered ("" before a launch got that far).
     QString addInPath() const;
     // SetUseSocket with the channel setting read now and the socket server's port; also sent
@@ -196,7 +210,8 @@ public:
     static inline const QString kSlideShowStartedNotification = QStringLiteral("OLSlideShowStarted");
     static inline const QString kRefreshStartedNotification = QStringLiteral("OLNotificationRefreshStarted");
     static inline const QString kApplicationDidBecomeActiveNotification = QStringLiteral("OLApplicationDidBecomeActive");
-    // How long the slide-show refresh may take before the progress window gives up.
+    // How long the slide-show refresh may go without a message from the add-in (its slide
+    // data, presentation information) before the progress window gives up.
     static constexpr double kSlideShowRefreshTimeout = 60.0;
     // How long a started show may wait for the add-in's next step (its slide
     // information, or its report of the show starting) before it counts as not started.
@@ -229,21 +244,29 @@ public:
     void startRefreshForSlideshow(bool fromPowerPoint);
     // Selects PowerPoint's last document window, unless a show runs.
     void bringPowerPointToFront();
-    // Runs the show (with the presenter view from two screens on) and goes to the slide.
-    void runSlideShow(qint64 slideIndex);
+    // Runs the show (with the presenter view from two screens on) and goes to the slide;
+    // false when the show's script failed.
+    bool runSlideShow(qint64 slideIndex);
 
     void notificationCallback(const OLNotification &notification);
 
     // The presenter hears of it in an alert on the main thread; the caller does not wait.
-    static void tellPresenter(const QString &message);
+    static void alertPresenter(const QString &message);
     // How a slide is named to the presenter: its question's text, cut short.
     static QString slideName(const OLQuestion &question);
 
+    // Forgets the launch and everything the add-in reported: no monitor, no add-in path,
+    // no events, no slide or presentation records, no show starting or running, nothing
+    // held. For a fresh launch against another PowerPoint (the tests start one each).
+    void resetLinkState();
+
 private:
-    bool runScriptText(const std::optional<QString> &script, const char *what);
-    // The macro's run; a call too long for the runner is logged and the presenter told,
-    // naming the question's slide when there is one.
-    OLAppleScript::Result runMacroResult(const OLAddInMacro &macro, const OLQuestion *question = nullptr);
+    bool runScriptText(const std::optional<QString> &script, const char *what,
+                       double timeoutSeconds = OLAppleScript::kTimeoutSeconds);
+    // Runs the macro at once, held or not; a call too long for the runner is logged and the
+    // presenter told, naming the slide of the question it was sent for.
+    bool sendMacro(const QString &macroName, const QStringList &parameters);
+    static bool isAddInSetUpThread();
     // Whether the picture a macro would name was written; when not, the macro is skipped,
     // logged, and the presenter told once until a picture is written again.
     bool pictureWritten(const QString &path, const OLQuestion &question);
@@ -254,8 +277,12 @@ private:
     bool beginSlideShowRefresh();
     void slideShowRefreshFinished();
     void markSlideShowStarting();
-    // Clears the starting flags when the show never came.
-    void abandonSlideShowStart(const QString &why);
+    // Clears the starting flags when the show never came; logs why and, with a message,
+    // tells the presenter.
+    void abandonSlideShowStart(const QString &why, const QString &presenterMessage = {});
+    static QString addInDidNotAnswerMessage();
+    // An answer of the add-in during the slide-show refresh: its time-out starts again.
+    void noteSlideShowRefreshAnswer();
     void armSlideShowStartTimeout();
     void presentationInfoReceived(const OLPresentationInfoWrapper &wrapper);
     void slideInfoReceived(const OLSlideInfo &info);
@@ -292,6 +319,10 @@ private:
     std::atomic<bool> m_sendCurrentSlideInfoNotification{false};
     std::atomic<bool> m_slideShowStartedFromToolbar{false};
     std::atomic<bool> m_slideShowRefreshActive{false};
+    // The slide-show refresh met beta slides: their conversion ends the progress window.
+    std::atomic<bool> m_slideShowConversionPending{false};
+    // The add-in has answered during the slide-show refresh now showing.
+    std::atomic<bool> m_slideShowRefreshAnswered{false};
     // The progress run of that refresh: its end hides only that run.
     std::atomic<OLModalProgressRun> m_slideShowRefreshRun{0};
     // Counts show starts, so a time-out armed for an earlier start leaves a newer one alone.
@@ -300,6 +331,11 @@ private:
     // The chart generator's kind is shared state: setting it and drawing with it go
     // together, so that a chart drawn on another thread meanwhile cannot change it.
     std::mutex m_chartKindLock;
+
+    // Macros asked for while the add-in is set up, in the order asked.
+    mutable std::mutex m_heldMacrosLock;
+    bool m_holdingMacros = false;
+    QList<std::pair<QString, QStringList>> m_heldMacros;
 
     std::vector<OLObserverGuard> m_observers;
     std::shared_ptr<OLPreferences> m_userDefaults;

@@ -167,11 +167,15 @@ OLPowerPointProxy::DrawnPicture OLPowerPointProxy::drawChart(OLChartType kind, c
     const auto generator = OLChartGenerator::sharedGenerator();
     std::lock_guard lock(m_chartKindLock);
     generator->setChartType(kind);
-    const double start = OLClock::nowSeconds();
     OLChartFileData file;
-    OLImage::drawingThread()->sync(
-        [&] { file = generator->chartFile(results, question, useBullets, question->chartValueFormat(), maxValue, size); });
-    return {file.fileName, millisecondsSince(start)};
+    qint64 milliseconds = 0;
+    // Timed on the drawing thread: the wait for it to be free is no drawing time.
+    OLImage::drawingThread()->sync([&] {
+        const double start = OLClock::nowSeconds();
+        file = generator->chartFile(results, question, useBullets, question->chartValueFormat(), maxValue, size);
+        milliseconds = millisecondsSince(start);
+    });
+    return {file.fileName, milliseconds};
 }
 
 bool OLPowerPointProxy::pictureWritten(const QString &path, const OLQuestion &question)
@@ -185,7 +189,7 @@ bool OLPowerPointProxy::pictureWritten(const QString &path, const OLQuestion &qu
     logError(QStringLiteral("Picture for the slide of question %1 not sent: %2 was not written").arg(question.guid(), path));
     // A full disk fails every drawing: one alert until a picture is written again.
     if (!m_pictureFailureTold.exchange(true))
-        tellPresenter(OLLocalizedString("The results of the slide \u201c%1\u201d could not be drawn into PowerPoint: "
+        alertPresenter(OLLocalizedString("The results of the slide \u201c%1\u201d could not be drawn into PowerPoint: "
                                         "the picture could not be saved (the disk may be full). The results are kept.",
                                         "alert message")
                           .arg(slideName(question)));
@@ -253,11 +257,12 @@ qint64 OLPowerPointProxy::updateWordCloud(const std::shared_ptr<OLQuestion> &que
     if ((!results || results->results().isEmpty()) && showInitialResults)
         results = question->initialResults();
 
-    const double start = OLClock::nowSeconds();
     qint64 milliseconds = 0;
     QString file;
     // The picture and its file are made on the drawing thread; the add-in is told from here.
+    // Only the generator is timed, not the wait for the drawing thread.
     OLImage::drawingThread()->sync([&] {
+        const double start = OLClock::nowSeconds();
         const QImage image = OLWordCloudGenerator::sharedGenerator()->generateWordCloud(
             results, question, QSizeF(kWordCloudWidth, kWordCloudHeight));
         milliseconds = millisecondsSince(start);

@@ -99,19 +99,61 @@ void OLPowerPointProxy::setPresentationInfo()
     runMacro(OLAddInMacro::setPresentationInfo(OLBundleVersion::fullVersion(), kAppFullName));
 }
 
-void OLPowerPointProxy::setUpAddIn()
+namespace {
+// Set on the thread that runs the add-in's set-up, whose own macros are never held.
+thread_local bool t_settingUpAddIn = false;
+} // namespace
+
+bool OLPowerPointProxy::isAddInSetUpThread() { return t_settingUpAddIn; }
+
+void OLPowerPointProxy::holdMacrosUntilAddInSetUp()
 {
+    std::lock_guard lock(m_heldMacrosLock);
+    m_holdingMacros = true;
+}
+
+bool OLPowerPointProxy::holdingMacros() const
+{
+    std::lock_guard lock(m_heldMacrosLock);
+    return m_holdingMacros;
+}
+
+void OLPowerPointProxy::releaseHeldMacros()
+{
+    // One at a time, outside the lock: a macro asked for while one is sent still queues
+    // behind the rest, and holding ends only once the queue is empty.
+    for (;;) {
+        std::pair<QString, QStringList> next;
+        {
+            std::lock_guard lock(m_heldMacrosLock);
+            if (m_heldMacros.isEmpty()) {
+                m_holdingMacros = false;
+                return;
+            }
+            next = m_heldMacros.takeFirst();
+        }
+        sendMacro(next.first, next.second);
+    }
+}
+
+bool OLPowerPointProxy::setUpAddIn(const QString &addInPath)
+{
+    holdMacrosUntilAddInSetUp();
+    t_settingUpAddIn = true;
     const bool running = OLRunningApplicationExtensions::isCompatiblePowerPointRunning();
     if (running)
         OLLogger::sharedLogger()->logMessage(QStringLiteral("PowerPoint is already running, registering add-in"), kLogComponent,
                                              OLLogLevel::info);
-    registerAddIn(addInPath(), running);
+    const bool registered = registerAddIn(addInPath, running);
 
     setSocketInfo();
     setPaths();
     setShapeDescriptions();
     setPresentationInfo();
     requestThemeColors(QStringLiteral("Initialize"));
+    t_settingUpAddIn = false;
+    releaseHeldMacros();
+    return registered;
 }
 
 void OLPowerPointProxy::powerPointRestarted()
@@ -121,11 +163,19 @@ void OLPowerPointProxy::powerPointRestarted()
     // The show ran in the PowerPoint that quit: the toolbar comes back in the bar's place.
     if (slideShowRunning() || slideShowStarting())
         OLNotificationCenter::defaultCenter().post(kNotificationSlideShowEnded);
-    setUpAddIn();
+    setUpAddIn(addInPath());
 }
 
 bool OLPowerPointProxy::launchPowerPoint()
 {
+    // A launch that stops early sends what was held for it all the same: nothing asked
+    // for is lost (without PowerPoint it has no effect).
+    struct Release {
+        OLPowerPointProxy *proxy;
+        ~Release() { proxy->releaseHeldMacros(); }
+    } release{this};
+    holdMacrosUntilAddInSetUp();
+
     const auto utility = OLPowerPointUtility::sharedUtility();
     if (!utility->isPowerPointInstalled()) {
         OLAlertHandler::showAlert(
@@ -160,7 +210,7 @@ bool OLPowerPointProxy::launchPowerPoint()
         m_addInPath = addIn;
     }
 
-    setUpAddIn();
+    setUpAddIn(addIn);
 
     const QString charts = OLGlobalPaths::powerPoint2016ChartsDirectory();
     OLChartGenerator::sharedGenerator()->load(charts);

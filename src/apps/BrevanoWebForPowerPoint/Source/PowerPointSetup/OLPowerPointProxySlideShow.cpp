@@ -1,9 +1,11 @@
 // The proxy's presentation state and the slide-show start.
 //
 // Before every show the questions are refreshed behind the progress window. Every wait
-// on the add-in ends: the refresh by the progress window's time-out or the presenter's
-// cancel, the add-in's next step after it by kSlideShowStartTimeout. A start that ends
-// without a show clears slideShowStarting, so result charts are drawn again.
+// on the add-in ends: the refresh by the progress window's time-out (counted from the
+// add-in's last message, so a large deck still answering is not given up) or the
+// presenter's cancel, the add-in's next step after it by kSlideShowStartTimeout. A start
+// that ends without a show clears slideShowStarting, so result charts are drawn again, and
+// tells the presenter unless the presenter cancelled it.
 
 #include "PowerPointSetup/OLPowerPointProxy.h"
 
@@ -16,6 +18,7 @@
 #include "PowerPointSetup/OLPowerPointMonitor.h"
 #include "PowerPointSetup/OLPowerPointNotifications.h"
 
+#include "BVAlert/Alerts/OLAlertHandler.h"
 #include "BVDataObjects/FileSystem/OLFileSystem.h"
 #include "BVDataObjects/Logger/OLLogger.h"
 #include "BVSettings/Settings/DataObjects/OLSoftwareSettings.h"
@@ -41,6 +44,14 @@ std::optional<qint64> slideIndexValue(const QString &text)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
+void tellPresenter(const QString &title, const QString &message)
+{
+    // Queued: the failure may be found on any thread, and the alert is modal.
+    OLQueue::main()->async([title, message] { OLAlertHandler::showAlert(title, message); });
+}
+
+QString notStartedTitle() { return OLLocalizedString("The Slide Show Did Not Start", "alert title"); }
+
 int screenCount()
 {
     int count = 0;
@@ -55,7 +66,8 @@ OLPowerPointProxy::OLPowerPointProxy() : m_fileSystem(OLFileSystem::sharedFileSy
     auto &center = OLNotificationCenter::defaultCenter();
     for (const QString &name : {kNotificationThemeColors, kNotificationSlideInfo, kNotificationRefreshFinished,
                                 kNotificationPresentationInfo, kApplicationDidBecomeActiveNotification,
-                                kSlideShowStartedNotification, kNotificationSlideShowEnded, kNotificationPowerPointRestarted})
+                                kSlideShowStartedNotification, kNotificationSlideShowEnded, kNotificationSlideData,
+                                kNotificationBetaAddInSlideData, kNotificationPowerPointRestarted})
         m_observers.emplace_back(center.addObserver(name, [this](const OLNotification &n) { notificationCallback(n); }));
 
     m_userDefaults = OLSettingsController::sharedInstance()->userDefaultsObject();
@@ -95,12 +107,30 @@ void OLPowerPointProxy::markSlideShowStarting()
     m_sendCurrentSlideInfoNotification.store(false);
 }
 
-void OLPowerPointProxy::abandonSlideShowStart(const QString &why)
+void OLPowerPointProxy::abandonSlideShowStart(const QString &why, const QString &presenterMessage)
 {
     ++m_slideShowStartGeneration;
     m_slideShowStarting.store(false);
     m_slideShowStartedFromToolbar.store(false);
     log(QStringLiteral("The slide show was not started: ") + why, OLLogLevel::warning);
+    if (!presenterMessage.isEmpty())
+        tellPresenter(notStartedTitle(), presenterMessage);
+}
+
+QString OLPowerPointProxy::addInDidNotAnswerMessage()
+{
+    return OLLocalizedString("The add-in in PowerPoint did not answer. Please make sure PowerPoint is running with the "
+                             "add-in loaded and try again.",
+                             "alert message");
+}
+
+void OLPowerPointProxy::noteSlideShowRefreshAnswer()
+{
+    if (!m_slideShowRefreshActive.load())
+        return;
+    m_slideShowRefreshAnswered.store(true);
+    if (const OLModalProgressRun run = m_slideShowRefreshRun.load())
+        OLProgressDisplayController::sharedController()->restartModalProgressTimeout(run);
 }
 
 void OLPowerPointProxy::armSlideShowStartTimeout()
@@ -109,7 +139,7 @@ void OLPowerPointProxy::armSlideShowStartTimeout()
     OLQueue::after(kSlideShowStartTimeout, OLQueue::global(), [this, generation] {
         if (m_slideShowStartGeneration.load() == generation && m_slideShowStarting.load()
             && !m_slideShowRefreshActive.load())
-            abandonSlideShowStart(QStringLiteral("the add-in did not answer in time"));
+            abandonSlideShowStart(QStringLiteral("the add-in did not answer in time"), addInDidNotAnswerMessage());
     });
 }
 
@@ -125,8 +155,14 @@ void OLPowerPointProxy::slideShowStartingReported()
 
 void OLPowerPointProxy::startSlideShow(bool fromPowerPoint)
 {
-    if (!OLRunningApplicationExtensions::isCompatiblePowerPointRunning()) {
-        log(QStringLiteral("The slide show was not started: PowerPoint is not running"), OLLogLevel::warning);
+    // No test of PowerPoint running here: the record of running applications can miss it,
+    // and a show asked for must be tried. A PowerPoint that is not there fails the start.
+    if (powerPointPath().isEmpty()) {
+        tellPresenter(OLLocalizedString("PowerPoint Cannot Be Found", "alert title"),
+                      OLLocalizedString("The system was unable to locate PowerPoint. Please make sure it is installed and "
+                                        "try again.",
+                                        "alert message"));
+        log(QStringLiteral("The slide show was not started: no PowerPoint was found"), OLLogLevel::warning);
         return;
     }
     if (!m_eventsSupported.load() || fromPowerPoint) {
@@ -144,7 +180,11 @@ void OLPowerPointProxy::startSlideShow(bool fromPowerPoint)
     const auto info = currentSlideInfo();
     const qint64 index = info ? slideIndexValue(info->slideIndex).value_or(0) : 0;
     armSlideShowStartTimeout();
-    runSlideShow(index);
+    if (!runSlideShow(index))
+        abandonSlideShowStart(QStringLiteral("PowerPoint did not run the show"),
+                              OLLocalizedString("PowerPoint did not start the slide show. Please make sure PowerPoint is "
+                                                "running with a presentation open and try again.",
+                                                "alert message"));
 }
 
 void OLPowerPointProxy::startRefreshForSlideshow(bool fromPowerPoint)
@@ -154,11 +194,20 @@ void OLPowerPointProxy::startRefreshForSlideshow(bool fromPowerPoint)
         OLLocalizedString("Refreshing Slides", "progress text"),
         [this, fromPowerPoint](OLModalProgressRun run) {
             m_slideShowRefreshRun.store(run);
+            m_slideShowRefreshAnswered.store(false);
             m_sendCurrentSlideInfoNotification.store(fromPowerPoint && !m_slideShowStartedFromToolbar.load());
             requestThemeColors(QStringLiteral("refreshRequestThemeColors"));
             getPresentationInfo(kStartSlideShowRefreshAction);
         },
         kSlideShowRefreshTimeout);
+    const bool converted = m_slideShowConversionPending.exchange(false);
+    if (result == OLModalProgressResult::hidden && converted && m_slideShowRefreshActive.load()) {
+        // The beta slides were converted in place of the refresh, and the conversion ended
+        // the progress window: the show goes on from the converted questions. Off the main
+        // thread, as the add-in's own end of a refresh would be.
+        OLQueue::global()->async([this] { slideShowRefreshFinished(); });
+        return;
+    }
     // Still active: the run ended without the add-in's end of the refresh.
     if (!m_slideShowRefreshActive.exchange(false))
         return;
@@ -166,11 +215,20 @@ void OLPowerPointProxy::startRefreshForSlideshow(bool fromPowerPoint)
     case OLModalProgressResult::cancelled:
         return abandonSlideShowStart(QStringLiteral("the refresh was cancelled"));
     case OLModalProgressResult::timedOut:
-        return abandonSlideShowStart(QStringLiteral("the refresh timed out"));
+        if (!m_slideShowRefreshAnswered.load())
+            return abandonSlideShowStart(QStringLiteral("the refresh timed out"), addInDidNotAnswerMessage());
+        return abandonSlideShowStart(
+            QStringLiteral("the refresh timed out"),
+            OLLocalizedString("PowerPoint stopped sending the slides before the refresh was finished. Please try "
+                              "starting the slide show again.",
+                              "alert message"));
     case OLModalProgressResult::refused:
-        return abandonSlideShowStart(QStringLiteral("another progress window was open"));
+        return abandonSlideShowStart(
+            QStringLiteral("another progress window was open"),
+            OLLocalizedString("Another task was still waiting for PowerPoint. Please try again when it has finished.",
+                              "alert message"));
     case OLModalProgressResult::hidden:
-        return abandonSlideShowStart(QStringLiteral("the refresh was ended elsewhere"));
+        return abandonSlideShowStart(QStringLiteral("the refresh was ended elsewhere"), addInDidNotAnswerMessage());
     }
 }
 
@@ -192,6 +250,12 @@ void OLPowerPointProxy::slideShowRefreshFinished()
                 if (auto info = currentSlideInfo()) {
                     info->action = kPowerPointEventAction;
                     OLNotificationCenter::defaultCenter().post(kNotificationSlideInfo, *info);
+                } else {
+                    // No slide heard of yet (the show began before any report): PowerPoint is
+                    // asked, and its answer comes as the report of the slide shown, so the
+                    // first slide is handled like every other (its picture sent, its poll
+                    // opened).
+                    getCurrentSlideInfo(kPowerPointEventAction);
                 }
             });
         }
@@ -212,10 +276,11 @@ void OLPowerPointProxy::startSlideShow()
     OLNotificationCenter::defaultCenter().post(kSlideShowStartedNotification);
 }
 
-void OLPowerPointProxy::runSlideShow(qint64 slideIndex)
+bool OLPowerPointProxy::runSlideShow(qint64 slideIndex)
 {
-    runSlideShowScript(screenCount() >= 2);
+    const bool ran = runSlideShowScript(screenCount() >= 2);
     goToSlide(slideIndex);
+    return ran;
 }
 
 void OLPowerPointProxy::bringPowerPointToFront()
@@ -262,7 +327,10 @@ void OLPowerPointProxy::presentationInfoReceived(const OLPresentationInfoWrapper
     if (wrapper.action == kTaskPanePresentationCheckAction)
         return;
     if (wrapper.presentationInfo) {
-        // Slides of the earlier beta web add-in are converted instead of refreshed.
+        // Slides of the earlier beta web add-in are converted instead of refreshed; for a
+        // show, the conversion's end then starts it.
+        if (wrapper.action == kStartSlideShowRefreshAction && m_slideShowRefreshActive.load())
+            m_slideShowConversionPending.store(true);
         bwaBetaConverter()->startConversion();
         return;
     }
@@ -276,7 +344,9 @@ void OLPowerPointProxy::presentationInfoReceived(const OLPresentationInfoWrapper
 void OLPowerPointProxy::notificationCallback(const OLNotification &notification)
 {
     const QString &name = notification.name;
-    if (name == kNotificationThemeColors) {
+    if (name == kNotificationSlideData || name == kNotificationBetaAddInSlideData) {
+        noteSlideShowRefreshAnswer();
+    } else if (name == kNotificationThemeColors) {
         if (const auto *colors = std::any_cast<OLPowerPointThemeColors>(&notification.object)) {
             setChartColors(colors->chartColors);
             setLabelColor(colors->labelColor);
@@ -285,6 +355,7 @@ void OLPowerPointProxy::notificationCallback(const OLNotification &notification)
         if (const auto *info = std::any_cast<OLSlideInfo>(&notification.object))
             slideInfoReceived(*info);
     } else if (name == kNotificationPresentationInfo) {
+        noteSlideShowRefreshAnswer();
         if (const auto *wrapper = std::any_cast<OLPresentationInfoWrapper>(&notification.object))
             presentationInfoReceived(*wrapper);
     } else if (name == kApplicationDidBecomeActiveNotification) {
@@ -306,3 +377,31 @@ void OLPowerPointProxy::notificationCallback(const OLNotification &notification)
         OLQueue::global()->async([] { sharedProxy()->powerPointRestarted(); });
     }
 }
+
+void OLPowerPointProxy::resetLinkState()
+{
+    std::shared_ptr<OLPowerPointMonitor> monitor;
+    std::shared_ptr<OLWebAddinBetaConverter> converter;
+    {
+        std::lock_guard lock(m_lock);
+        std::swap(monitor, m_powerPointMonitor);
+        std::swap(converter, m_bwaBetaConverter);
+        m_currentSlideInfo.reset();
+        m_currentPresentationInfo.reset();
+        m_addInPath.clear();
+    }
+    {
+        std::lock_guard lock(m_heldMacrosLock);
+        m_holdingMacros = false;
+        m_heldMacros.clear();
+    }
+    ++m_slideShowStartGeneration;
+    m_eventsSupported.store(false);
+    m_slideShowStarting.store(false);
+    m_slideShowRunning.store(false);
+    m_sendCurrentSlideInfoNotification.store(false);
+    m_slideShowStartedFromToolbar.store(false);
+    m_slideShowRefreshActive.store(false);
+    m_slideShowConversionPending.store(false);
+    m_slideShowRefreshRun.store(0);
+} // the monitor and the converter go here, outside the lock

@@ -121,8 +121,14 @@ std::shared_ptr<OLPowerPointProxyProtocol> OLResultNavigationViewController::pro
 
 bool OLResultNavigationViewController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view.data() && event->type() == QEvent::Show)
-        viewDidAppear();
+    // The view appears when it, or the panel holding it, is shown in the bar: the bar's own
+    // window going away and back (hidden around every capture) leaves the page as it was.
+    if (watched == m_view.data() && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        const bool inWindow = m_view->isVisibleTo(m_view->window());
+        if (event->type() == QEvent::Show && !m_shownInWindow)
+            viewDidAppear();
+        m_shownInWindow = event->type() == QEvent::Show || inWindow;
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -105,6 +105,8 @@ private:
     // Requests run one after the other off the main thread: each macro waits for its script.
     std::shared_ptr<OLQueue> m_requests;
     QPointer<OLResultNavigationViewController> m_self; // made on the main thread, copied from others
+    // Shown inside its window at the last show or hide: a show of the window alone is no appearance.
+    bool m_shownInWindow = false;
 
     // The outstanding request and the slide whose page the label shows, read on the
     // thread of the add-in's echo.

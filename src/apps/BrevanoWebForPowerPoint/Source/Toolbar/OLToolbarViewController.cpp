@@ -7,8 +7,9 @@
 #include "PowerPointSetup/OLPowerPointMonitor.h"
 #include "PowerPointSetup/OLPowerPointNotifications.h"
 #include "PowerPointSetup/OLPowerPointProxy.h"
-#include "TaskPane/OLQuestionPushQueue.h"
+#include "Redoziv/OLRedozivViewController.h"
 #include "Redoziv/OLRedozivWindowController.h"
+#include "TaskPane/OLQuestionPushQueue.h"
 #include "Toolbar/OLToolbarAddSlideMenuController.h"
 #include "Toolbar/OLToolbarImages.h"
 #include "Toolbar/OLToolbarResultsMenuController.h"
@@ -54,6 +55,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -195,6 +197,8 @@ void OLToolbarViewController::buildView()
 
 void OLToolbarViewController::viewDidLoad()
 {
+    m_placementTimer.setInterval(50);
+    connect(&m_placementTimer, &QTimer::timeout, this, &OLToolbarViewController::checkFramePlacement);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, OLColor::customViewBackground());
@@ -236,8 +240,59 @@ void OLToolbarViewController::viewWillAppear()
     if (m_updatedWindow)
         return;
     m_updatedWindow = true;
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        window()->move(screen->availableGeometry().topLeft());
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // The position is asked for explicitly: a move() to where Qt already has the window
+    // sends none, and the window manager would place it. Before the window manager has
+    // framed the window its frame is unknown, so the client lands there; once the frame
+    // is known (no event tells, so it is looked at for a short while) the window is moved
+    // once more, frame first.
+    m_placementCorner = screen->availableGeometry().topLeft();
+    if (QWindow *handle = window()->windowHandle())
+        handle->setFramePosition(m_placementCorner);
+    else
+        window()->move(m_placementCorner);
+    m_placingFrame = true;
+    window()->installEventFilter(this);
+    m_placementChecks = 0;
+    m_placementTimer.start();
+}
+
+void OLToolbarViewController::checkFramePlacement()
+{
+    if (!m_placingFrame || !window()->isVisible() || ++m_placementChecks > kPlacementChecks) {
+        stopFramePlacement();
+        return;
+    }
+    const QRect frame = window()->frameGeometry();
+    // Without a frame (no window manager yet, or none at all) the client is the frame.
+    if (frame == window()->geometry())
+        return;
+    stopFramePlacement();
+    // Only the client in the corner with its frame outside is corrected; a window somewhere
+    // else was moved on purpose.
+    if (window()->geometry().topLeft() == m_placementCorner && frame.topLeft() != m_placementCorner)
+        window()->move(m_placementCorner);
+}
+
+void OLToolbarViewController::stopFramePlacement()
+{
+    m_placingFrame = false;
+    m_placementTimer.stop();
+    window()->removeEventFilter(this);
+}
+
+bool OLToolbarViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_placingFrame && watched == window()) {
+        // Hidden first, the window is placed by whoever shows it again.
+        if (event->type() == QEvent::Hide)
+            stopFramePlacement();
+        else if (event->type() == QEvent::Move || event->type() == QEvent::Expose)
+            checkFramePlacement();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void OLToolbarViewController::setAddSlideMenu(QMenu *menu)
@@ -303,7 +358,10 @@ void OLToolbarViewController::notificationCallback(const OLNotification &notific
         OLAnalyticsReporter::sharedReporter()->logMobileResponseInfoToCurrentSession();
         const auto clikra = OLClikraController::sharedController();
         const OLClikraState state = clikra->state();
-        const bool running = state == OLClikraState::connected || state == OLClikraState::connecting;
+        // A helper that could not join the hosted session still runs: the clicker alert
+        // offers its rejoin, and a restart would only start it again.
+        const bool running = state == OLClikraState::connected || state == OLClikraState::connecting
+                             || state == OLClikraState::mobileResponsesDisconnected;
         const bool wanted = OLSettingsController::sharedInstance()->softwareSettings()->supportsClickers();
         if (wanted && !running)
             clikra->startClikra();
@@ -327,11 +385,7 @@ void OLToolbarViewController::buttonClicked(QObject *sender)
     } else if (sender == m_refreshButton) {
         refreshSlides();
     } else if (sender == m_mobileResponsesButton) {
-        showMobileResponses();
-        if (OLMobileResponsesWebService::sharedInstance()->connected()) {
-            if (OLMobileResponsesContainerViewController *container = mobileResponsesContainer())
-                container->showStatus();
-        }
+        showSessionInformation();
     } else if (sender == m_saveButton) {
         saveSession();
     } else if (sender == m_slideShowButton) {
@@ -448,6 +502,16 @@ OLMobileResponsesContainerViewController *OLToolbarViewController::mobileRespons
     return qobject_cast<OLMobileResponsesContainerViewController *>(m_mobileResponsesWindowController->contentViewController());
 }
 
+// The toolbar's session button and the Redoziv's open the same window the same way.
+void OLToolbarViewController::showSessionInformation()
+{
+    showMobileResponses();
+    if (OLMobileResponsesWebService::sharedInstance()->connected()) {
+        if (OLMobileResponsesContainerViewController *container = mobileResponsesContainer())
+            container->showStatus();
+    }
+}
+
 void OLToolbarViewController::showMobileResponses()
 {
     if (!m_mobileResponsesWindowController)
@@ -559,6 +623,8 @@ void OLToolbarViewController::slideShowStarted()
     if (m_redozivWindowController)
         m_redozivWindowController->close();
     m_redozivWindowController = std::make_unique<OLRedozivWindowController>();
+    if (OLRedozivViewController *redoziv = m_redozivWindowController->contentViewController())
+        connect(redoziv, &OLRedozivViewController::mobileResponsesRequested, this, &OLToolbarViewController::showSessionInformation);
     m_redozivWindowController->showWindow();
     OLAnalyticsReporter::sharedReporter()->startPollingSession();
 

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -85,6 +86,8 @@ public:
     void showPreferences(std::optional<OLSettingsTab> selectedTab = std::nullopt);
     void showSignIn();
     void showMobileResponses();
+    // The session window, on its status pane while a session is connected.
+    void showSessionInformation();
     void updateButtonStates();
     void updateReceiverButtonState();
     void updateSaveButtonText();
@@ -97,6 +100,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildView();
@@ -141,6 +145,14 @@ private:
     QPointer<QWidget> m_helpWindow;
     QPointer<QWidget> m_aboutWindow;
     bool m_updatedWindow = false;
+    // The first placement waits for the window manager's frame to put the frame in the corner.
+    void checkFramePlacement();
+    void stopFramePlacement();
+    static constexpr int kPlacementChecks = 60;
+    bool m_placingFrame = false;
+    int m_placementChecks = 0;
+    QPoint m_placementCorner;
+    QTimer m_placementTimer;
     bool m_refreshing = false;
     QImage m_receiverConnectedImage;
     QImage m_receiverDisconnectedImage;
