@@ -684,7 +684,6 @@ TEST_F(PowerPointDrawingTest, WordCloudsStartFromInitialResultsOnlyWhenAsked)
     proxy().updateWordCloud(q, true);
     EXPECT_TRUE(scriptLog(m_control).isEmpty()); // no macro names a picture that is not there
     EXPECT_TRUE(m_logger->find(QStringLiteral("The word-cloud folder")));
-    EXPECT_TRUE(waitFor([&] { return alerts.shown().size() == 1; }, 10000));
     // The folder can be made again for the tests that follow in this process; a picture
     // written ends the failure that was told.
     EXPECT_TRUE(blocker.remove());
@@ -843,8 +842,8 @@ TEST_F(PowerPointDrawingTest, HotSpotSlidesTakeOnlyValidatedImagesAndPlotsHaveTh
 
 // With the charts folder unusable (here a file stands in its place, as a full disk
 // refuses the write), no picture macro names a file that is not there: the macro is
-// skipped, the presenter is told once, and the results stay with the question.
-TEST_F(PowerPointDrawingTest, PicturesThatCannotBeSavedAreNotSentAndThePresenterIsToldOnce)
+// skipped and logged, and the results stay with the question.
+TEST_F(PowerPointDrawingTest, PicturesThatCannotBeSavedAreNotSentAndTheResultsStay)
 {
     auto chart = multipleChoice(QStringLiteral("10000000-0000-0000-0000-0000000000cc"), OLResultsChartType::vertical);
     chart->setText(QStringLiteral("Which planet is largest?"));
@@ -877,12 +876,8 @@ TEST_F(PowerPointDrawingTest, PicturesThatCannotBeSavedAreNotSentAndThePresenter
         SCOPED_TRACE(picture.what);
         picture.draw();
     }
-    ASSERT_TRUE(waitFor([&] { return !alerts.shown().isEmpty(); }, 10000));
-    spinFor(200);
     EXPECT_TRUE(scriptLog(m_control).isEmpty()) << QJsonDocument(scriptLog(m_control)).toJson().toStdString();
-    ASSERT_EQ(alerts.shown().size(), 1) << alerts.shown().join('\n').toStdString();
-    EXPECT_TRUE(alerts.shown().first().contains(QStringLiteral("Which planet is largest?")))
-        << alerts.shown().first().toStdString();
+    EXPECT_TRUE(m_logger->texts().join('\n').contains(QStringLiteral("was not written"))) << m_logger->texts().join('\n').toStdString();
     EXPECT_EQ(chart->results() ? chart->results()->results().size() : 0, kept);
 
     // Room again: the next picture goes, and a later failure is told anew.
@@ -895,7 +890,7 @@ TEST_F(PowerPointDrawingTest, PicturesThatCannotBeSavedAreNotSentAndThePresenter
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     proxy().updateChart(chart, results, 0, 1);
-    EXPECT_TRUE(waitFor([&] { return alerts.shown().size() == 2; }, 10000));
+    EXPECT_TRUE(scriptLog(m_control).isEmpty());
     // The folder is back for the tests that follow in this process.
     EXPECT_TRUE(QFile::remove(m_chartsFolder));
     EXPECT_TRUE(QDir().mkpath(m_chartsFolder));

@@ -187,8 +187,9 @@ bool OLPowerPointProxy::pictureWritten(const QString &path, const OLQuestion &qu
         return true;
     }
     logError(QStringLiteral("Picture for the slide of question %1 not sent: %2 was not written").arg(question.guid(), path));
-    // A full disk fails every drawing: one alert until a picture is written again.
-    if (!m_pictureFailureTold.exchange(true))
+    // A full disk fails every drawing: one alert until a picture is written again. Only once
+    // the launch has pointed the generators at PowerPoint's charts folder is it the presenter's.
+    if (powerPointMonitor() && !m_pictureFailureTold.exchange(true))
         alertPresenter(OLLocalizedString("The results of the slide \u201c%1\u201d could not be drawn into PowerPoint: "
                                         "the picture could not be saved (the disk may be full). The results are kept.",
                                         "alert message")
