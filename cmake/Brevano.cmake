@@ -35,15 +35,19 @@ function(bv_require_targets what)
   endforeach()
 endfunction()
 
-# bv_library(<name> [LINKS <targets>...])
-# A shared library made of every source under src/<name>; headers are included
-# as "<name>/<folder>/<Header>.h" from src/.
+# bv_library(<name> [LINKS <targets>...] [EXCLUDE <regex>])
+# A shared library made of every source under src/<name> (those matching EXCLUDE left out,
+# for a second library in the same folder); headers are included as
+# "<name>/<folder>/<Header>.h" from src/.
 function(bv_library name)
-  cmake_parse_arguments(ARG "" "DIR" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;EXCLUDE" "LINKS" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${PROJECT_SOURCE_DIR}/src/${name})
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c ${ARG_DIR}/*.h)
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
   if(NOT sources MATCHES "\\.cpp")
     message(STATUS "${name}: no sources yet")
     return()
@@ -56,12 +60,13 @@ function(bv_library name)
 endfunction()
 
 # bv_test(<deliverable> [LINKS <targets>...] [DEPENDS <targets>...] [STANDINS <names>...]
-#         [LABELS <label>])
+#         [LABELS <label>] [LOCK <resource>])
 # One GoogleTest executable from tests/<deliverable>/*.cpp. Each stand-in named (hosted,
 # clikra, ...) is built first and its path compiled in as BV_<NAME>_STANDIN. A label goes on
-# every test of the executable (ctest -L / -LE select by it).
+# every test of the executable (ctest -L / -LE select by it); a lock names a resource that
+# no two of its tests (nor tests of another executable with the same lock) use at once.
 function(bv_test name)
-  cmake_parse_arguments(ARG "" "" "LINKS;DEPENDS;STANDINS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LOCK" "LINKS;DEPENDS;STANDINS;LABELS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp
                                               ${PROJECT_SOURCE_DIR}/tests/${name}/*.h)
   if(NOT sources)
@@ -89,6 +94,9 @@ function(bv_test name)
   set(properties TIMEOUT 120)
   if(ARG_LABELS)
     list(APPEND properties LABELS ${ARG_LABELS})
+  endif()
+  if(ARG_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${ARG_LOCK})
   endif()
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ${properties})

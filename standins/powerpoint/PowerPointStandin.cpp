@@ -204,6 +204,8 @@ PowerPointStandin::Reply PowerPointStandin::handleScript(const QJsonObject &requ
 {
     const QString op = request.value(QStringLiteral("op")).toString();
     QJsonObject entry{{QStringLiteral("op"), op}};
+    if (request.contains(QStringLiteral("runnerStartedUs")))
+        entry.insert(QStringLiteral("runnerStartedUs"), request.value(QStringLiteral("runnerStartedUs")));
     Reply reply;
     if (op == QLatin1String("macro")) {
         const QString name = request.value(QStringLiteral("macro")).toString();

@@ -82,6 +82,12 @@ private:
     std::shared_ptr<OLLoggerProtocol> m_original;
 };
 
+
+// The window's web pane, which the window knows only as a pane.
+OLSignInViewController *webPane(const OLSignInContainerViewController *container)
+{
+    return qobject_cast<OLSignInViewController *>(container->signInController());
+}
 } // namespace
 
 // MARK: without a view
@@ -520,7 +526,7 @@ TEST_F(SignInWindowOnStandin, FailedPageAndRefusedSignInEndInTheAlert)
             // Shown again once the server is back, the window starts over with a fresh page.
             ASSERT_TRUE(control("POST", QStringLiteral("config"), R"({"signInPage": "form", "autoSubmitSignIn": false})"));
             OLSignInContainerViewController *container = m_window->contentViewController();
-            OLSignInViewController *failedPane = container->signInController();
+            OLSignInPane *failedPane = container->signInController();
             m_window->showWindow();
             EXPECT_NE(container->signInController(), failedPane);
             EXPECT_TRUE(waitFor([&] { return container->displayedController() == container->signInController(); }, 60000));
@@ -544,7 +550,7 @@ TEST_F(SignInWindowOnStandin, RendersEachPane)
 
     ASSERT_TRUE(waitFor([&] { return container->displayedController() == container->signInController(); }, 60000));
     EXPECT_TRUE(container->signInController()->initialPageLoaded());
-    EXPECT_EQ(container->signInController()->webView()->url().toString(), OLSignInLoadTracker::signInAddress());
+    EXPECT_EQ(webPane(container)->webView()->url().toString(), OLSignInLoadTracker::signInAddress());
     // The engine paints a moment after the load.
     spinFor(1000);
     saveRender(window->window(), QStringLiteral("OLSignInWindowController-page"));
@@ -578,7 +584,7 @@ TEST_F(SignInWindowOnStandin, NewWindowsGoToTheBrowserAndRefusedAddressesEndTheS
     OLSignInContainerViewController *container = window->contentViewController();
     ASSERT_TRUE(waitFor([&] { return container->displayedController() == container->signInController(); }, 60000));
 
-    QWebEnginePage *page = container->signInController()->webView()->page();
+    QWebEnginePage *page = webPane(container)->webView()->page();
     page->runJavaScript(QStringLiteral("window.open('http://127.0.0.1:9/help'); window.open('file:///etc/passwd');"));
     EXPECT_TRUE(waitFor([&] { return !opened.isEmpty(); }, 10000));
     spinFor(300);
@@ -657,7 +663,7 @@ TEST_F(SignInWindowOnStandin, ErrorPagesFramesAndOtherHostsOnTheWayToTheSuccessP
 
         if (c.typesPasswords) {
             ASSERT_TRUE(waitFor([&] { return container->displayedController() == container->signInController(); }, 60000));
-            QWebEngineView *view = container->signInController()->webView();
+            QWebEngineView *view = webPane(container)->webView();
             // The page's text as last read; each call asks again (the answer may come later).
             auto text = std::make_shared<QString>();
             const auto pageText = [view, text] {

@@ -513,6 +513,36 @@ TEST_F(MobileResponsesService, OpensEachKindAndClosesWithTheQueueClearHandshake)
     EXPECT_TRUE(kinds.contains(QStringLiteral("reviewCorrectAnswer")));
 }
 
+// The close waits for the server's queue clear in short steps up to a bound; a clear that
+// arrives in the middle of a step must end the wait then, not when the step runs out.
+TEST_F(MobileResponsesService, AQueueClearDuringTheCloseWaitEndsItAtOnce)
+{
+    ASSERT_TRUE(running(QStringLiteral("Q-3")));
+    Outcome<bool> opened;
+    service->openPolling(std::make_shared<OLMultipleChoiceQuestion>(),
+                         [opened](bool ok, const std::optional<OLError> &) { opened.set(ok); });
+    ASSERT_TRUE(opened.wait());
+    control(QStringLiteral("polling/config"), {{"sendQueueClear", false}});
+    // Each step lasts five seconds, the bound over three minutes.
+    OLClock::setScale(5.0 / OLMobileResponsesWebService::kQueueClearStepSeconds);
+    for (const bool review : {false, true}) {
+        Outcome<bool> closed;
+        if (review)
+            service->closePollingWithReview([closed](bool ok) { closed.set(ok); });
+        else
+            service->closePolling(true, [closed](bool ok) { closed.set(ok); });
+        // The close's request is answered well within this; its wait has begun.
+        spinFor(500);
+        EXPECT_EQ(closed.calls.load(), 0) << "review " << review;
+        QElapsedTimer sinceClear;
+        sinceClear.start();
+        control(QStringLiteral("polling/queueClear"), {{"sessionId", "Q-3"}});
+        ASSERT_TRUE(closed.wait(60000)) << "review " << review;
+        EXPECT_TRUE(closed.get()) << "review " << review;
+        EXPECT_LT(sinceClear.elapsed(), 2500) << "review " << review;
+    }
+}
+
 TEST_F(MobileResponsesService, HotSpotUploadSendsTheImageFileItselfNamedAndTypedByItsExtension)
 {
     ASSERT_TRUE(running(QStringLiteral("Q-2")));

@@ -5,9 +5,12 @@
 // stand-in with a hosted session started from the toolbar's session window.
 #include "WebAppTestSupport.h"
 
+#include "BVDataObjects/Utilities/OLGlobalPaths.h"
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "support/ProgramDriver.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -44,6 +47,11 @@ protected:
         software->setAutoUpdateCheck(false);
         software->setSupportsClickers(false);
         OLSettingsController::sharedInstance()->systemSettings()->setRememberedUserData(std::nullopt);
+        // Each test reads the log and the PowerPoint stand-in's info file of its own run,
+        // never what an earlier test in this process left.
+        QDir(QDir(OLGlobalPaths::userApplicationSupportDirectory()).filePath(QStringLiteral("Osterlin/Brevano web for PowerPoint")))
+            .removeRecursively();
+        QFile::remove(QDir(testRoot()).filePath(QStringLiteral("powerpoint.info")));
     }
 
     // The presenter starts a hosted session from the toolbar's session window, in the

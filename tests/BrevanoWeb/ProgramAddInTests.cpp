@@ -84,6 +84,12 @@ TEST_F(AddInProgram, SignsInWithCookiesAnOlderWebApplicationLeftAndDeletesThem)
     ASSERT_TRUE(program.start()) << program.diagnostics();
     ASSERT_TRUE(waitForAddIn(program, QStringLiteral("region North America; signed in as Ada Lovelace")))
         << program.diagnostics();
+    // Signed in by itself, it has loaded neither the web engine nor the media back end: only
+    // the sign-in window and the guide's videos need them.
+    const QString mapped = readFile(QStringLiteral("/proc/%1/maps").arg(program.processId()));
+    EXPECT_FALSE(mapped.isEmpty());
+    EXPECT_FALSE(mapped.contains(QStringLiteral("libQt6WebEngineCore"))) << "the web engine was loaded at start";
+    EXPECT_FALSE(mapped.contains(QStringLiteral("libQt6Multimedia"))) << "the media back end was loaded at start";
     EXPECT_FALSE(OLPreferences::shared()->hasStoredValue(QStringLiteral("dashboardRememberedUserData")));
     EXPECT_TRUE(requests(QStringLiteral("account"), QStringLiteral("authenticate/login")).isEmpty());
 

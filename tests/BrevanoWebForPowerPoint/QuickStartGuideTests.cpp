@@ -158,7 +158,8 @@ TEST(QuickStartGuide, CardClickPlaysItsVideoAndBackShowsNewCards)
     container.hide();
     click(cards->cards()[1]->view());
     ASSERT_TRUE(waitFor([&] { return container.quickStartGuideVideoController() != nullptr; }));
-    OLQuickStartGuideVideoController *video = container.quickStartGuideVideoController();
+    auto *video = qobject_cast<OLQuickStartGuideVideoController *>(container.quickStartGuideVideoController());
+    ASSERT_TRUE(video);
     ASSERT_TRUE(video->quickStartGuideItem().has_value());
     EXPECT_EQ(video->quickStartGuideItem()->name, QStringLiteral("Phones and browsers"));
     ASSERT_NE(video->player(), nullptr);
@@ -199,10 +200,10 @@ TEST(QuickStartGuide, CardClickPlaysItsVideoAndBackShowsNewCards)
     container.performSegue(QString::fromLatin1(OLQuickStartContainerController::kShowVideo),
                            QVariant::fromValue(OLQuickStartGuideItem{"A", "", "", "missing.ogv"}));
     ASSERT_NE(container.quickStartGuideVideoController(), nullptr);
-    EXPECT_EQ(container.quickStartGuideVideoController()->player(), nullptr);
+    EXPECT_EQ(qobject_cast<OLQuickStartGuideVideoController *>(container.quickStartGuideVideoController())->player(), nullptr);
     renderWindow(&container, QStringLiteral("OLQuickStartGuideVideoController-noVideo"));
     container.performSegue(QStringLiteral("showSomethingElse"), QVariant());
-    EXPECT_EQ(container.quickStartGuideVideoController()->player(), nullptr);
+    EXPECT_EQ(qobject_cast<OLQuickStartGuideVideoController *>(container.quickStartGuideVideoController())->player(), nullptr);
 }
 
 TEST(QuickStartGuide, CardIsDrawnWithItsBorderBandAndWhiteFace)

@@ -90,8 +90,11 @@ public:
     void insertHotSpotSlide(const std::shared_ptr<OLQuestion> &, const QString &) override {}
     qint64 updateWordCloud(const std::shared_ptr<OLQuestion> &, bool) override { return note("updateWordCloud"); }
     void addInitialChart(const std::shared_ptr<OLQuestion> &, bool) override {}
-    qint64 updateChart(const std::shared_ptr<OLQuestion> &, const std::shared_ptr<OLResults> &, double, qint64) override
+    qint64 updateChart(const std::shared_ptr<OLQuestion> &, const std::shared_ptr<OLResults> &, double, qint64,
+                       const std::function<void()> &beforeMacro) override
     {
+        if (beforeMacro)
+            beforeMacro();
         return note("updateChart");
     }
     void addResponsesOnly(const std::shared_ptr<OLQuestion> &, const std::shared_ptr<OLResults> &) override {}
@@ -583,8 +586,11 @@ public:
     {
         note(QStringLiteral("addHotSpotPlotImage %1 %2").arg(showCorrectIncorrect).arg(includeAreas));
     }
-    qint64 updateChart(const std::shared_ptr<OLQuestion> &, const std::shared_ptr<OLResults> &, double, qint64) override
+    qint64 updateChart(const std::shared_ptr<OLQuestion> &, const std::shared_ptr<OLResults> &, double, qint64,
+                       const std::function<void()> &beforeMacro) override
     {
+        if (beforeMacro)
+            beforeMacro();
         note("updateChart");
         return kChartMilliseconds;
     }
@@ -656,8 +662,10 @@ TEST(ResultsOnSlides, TheCloseDrawsByKindAndHandsPagingAndDrawingTimeToTheAnalyt
         reporter->startPolling(*c.question);
         session->closePollingWithResponsesHandler(c.question);
         session->closePollingResultHandler(c.question, false);
-        // updateShapeVisibility is not recorded by the proxy: the calls are the drawing.
-        EXPECT_EQ(proxy->calls(), c.calls);
+        // The close's visibility macro goes through runMacro, once; the other calls are the drawing.
+        QStringList calls = proxy->calls();
+        EXPECT_EQ(calls.removeAll(QStringLiteral("runMacro")), 1);
+        EXPECT_EQ(calls, c.calls);
         const auto &slides = reporter->currentAnalyticsContainer()->polledSlides();
         ASSERT_FALSE(slides.isEmpty());
         EXPECT_EQ(slides.last()->chartGenerationTime(), c.generationTime);

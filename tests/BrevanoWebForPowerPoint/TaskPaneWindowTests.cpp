@@ -148,6 +148,10 @@ protected:
     }
     QStringList macros()
     {
+        // A push can be queued from a later turn of the main queue (a closing dialog, a
+        // committed field): let those turns run, then wait for the queue once more.
+        EXPECT_TRUE(waitFor([] { return OLQuestionPushQueue::sharedQueue()->pending() == 0; }, 30000));
+        waitFor([] { return false; }, 100);
         EXPECT_TRUE(waitFor([] { return OLQuestionPushQueue::sharedQueue()->pending() == 0; }, 30000));
         QStringList result;
         for (const QJsonValue &e : scriptLog(m_control))

@@ -37,6 +37,7 @@
 #include "BVSettings/Settings/ViewControllers/OLSettingsViewController.h"
 #include "BVSettings/Settings/ViewControllers/OLSettingsWindowController.h"
 #include "BVSignIn/SignIn/OLSignInController.h"
+#include "BVSignIn/SignIn/OLSignInContainerViewController.h"
 #include "BVSignIn/SignIn/OLSignInWindowController.h"
 #include "BVMobileResponses/MobileResponses/OLEndMobileResponsesAction.h"
 #include "BVMobileResponses/MobileResponses/OLMobileResponsesContainerViewController.h"
@@ -289,6 +290,11 @@ TEST_F(Toolbar, SignInShowsTheSignInWindowUntilTheSignedInNotificationClosesIt)
     auto *signIn = qobject_cast<OLSignInWindowController *>(toolbar->signInWindowController());
     ASSERT_TRUE(signIn);
     ASSERT_TRUE(waitFor([&] { return signIn->window()->isVisible(); }));
+    // Its web pane comes from the library the window loads when it first needs it.
+    ASSERT_TRUE(signIn->contentViewController());
+    const OLSignInPane *pane = signIn->contentViewController()->signInController();
+    ASSERT_TRUE(pane);
+    EXPECT_TRUE(pane->findChild<QWidget *>(QStringLiteral("webView")));
     // A second press shows the same window again.
     toolbar->signInSignOutButton()->click();
     EXPECT_EQ(toolbar->signInWindowController(), signIn);

@@ -6,7 +6,6 @@
 #include "BVDataObjects/Utilities/OLModuleConstants.h"
 #include "BVSignIn/SignIn/OLSignInController.h"
 #include "BVSignIn/SignIn/OLSignInProgressViewController.h"
-#include "BVSignIn/SignIn/OLSignInViewController.h"
 #include "BVUI/UI/Windows/OLCustomSegue.h"
 #include "BVWebService/WebServices/OLGatewayAPIWebService.h"
 #include "platform/OLLocalizedString.h"
@@ -92,9 +91,14 @@ void OLSignInContainerViewController::performSegue(const QString &identifier)
     if (identifier == kShowProgressSegue)
         destination = new OLSignInProgressViewController(this);
     else if (identifier == kShowSignInSegue)
-        destination = new OLSignInViewController(this);
+        destination = OLSignInPane::create(this);
     else
         return;
+    if (!destination) {
+        // Without its web pane the window shows the failure, as for a page that did not load.
+        signInPageFailedToLoad();
+        return;
+    }
     destination->hide();
     prepare(OLCustomSegue(identifier, this, destination));
 }
@@ -109,7 +113,7 @@ void OLSignInContainerViewController::prepare(const OLCustomSegue &segue)
         OLViewController::displayViewController(this, progress, m_containerView);
         progress->setProgressText(OLLocalizedString("Connecting to server", "progress text"));
     } else if (segue.identifier() == kShowSignInSegue) {
-        auto *signIn = qobject_cast<OLSignInViewController *>(segue.destinationController());
+        auto *signIn = qobject_cast<OLSignInPane *>(segue.destinationController());
         if (!signIn)
             return;
         m_signInController = signIn;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BVSignIn/SignIn/OLSignInProgressViewController.h"
-#include "BVSignIn/SignIn/OLSignInViewController.h"
+#include "BVSignIn/SignIn/OLSignInPane.h"
 #include "BVSignIn/SignIn/OLSignInViewControllerDelegate.h"
 
 #include <QPointer>
@@ -27,7 +27,7 @@ public:
 
     QWidget *containerView() const { return m_containerView; }
     OLSignInProgressViewController *progressController() const { return m_progressController; }
-    OLSignInViewController *signInController() const { return m_signInController; }
+    OLSignInPane *signInController() const { return m_signInController; }
     // The pane shown in the container now, or null.
     QWidget *displayedController() const;
 
@@ -53,7 +53,7 @@ private:
 
     QPointer<QWidget> m_containerView;
     QPointer<OLSignInProgressViewController> m_progressController;
-    QPointer<OLSignInViewController> m_signInController;
+    QPointer<OLSignInPane> m_signInController;
     std::shared_ptr<DelegateAdapter> m_adapter;
     // One alert per appearance, however many loads fail.
     bool m_failureShown = false;

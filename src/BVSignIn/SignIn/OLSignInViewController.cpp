@@ -21,9 +21,15 @@ void logError(const QString &message)
     if (const auto &logger = OLLogger::sharedLogger())
         logger->logMessage(message, kComponent, OLLogLevel::error);
 }
+
+// Loading this library makes its pane the one the sign-in window creates.
+const bool g_registered = [] {
+    OLSignInPane::setFactory([](QWidget *parent) -> OLSignInPane * { return new OLSignInViewController(parent); });
+    return true;
+}();
 } // namespace
 
-OLSignInViewController::OLSignInViewController(QWidget *parent) : QWidget(parent)
+OLSignInViewController::OLSignInViewController(QWidget *parent) : OLSignInPane(parent)
 {
     setObjectName(QStringLiteral("OLSignInViewController"));
     OLWebEngineEnvironment::prepare();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BVSignIn/SignIn/OLSignInLoadTracker.h"
+#include "BVSignIn/SignIn/OLSignInPane.h"
 #include "BVSignIn/SignIn/OLSignInViewControllerDelegate.h"
 #include "BVSignIn/SignIn/OLSignInWebPage.h"
 
@@ -23,7 +24,10 @@ class QWebEngineLoadingInfo;
 // The page runs in a private, in-memory profile: nothing it stores outlives the pane,
 // so a sign-in is remembered only through the remember-me choice. Each cookie the page
 // receives is copied into the shared cookie store at once.
-class OLSignInViewController : public QWidget {
+//
+// It is built into the library BVSignInWeb, which the sign-in window loads when it first
+// asks for a pane (OLSignInPane::create).
+class OLSignInViewController : public OLSignInPane {
     Q_OBJECT
 public:
     // The request's time-out, in seconds (scaled by the clock in tests).
@@ -36,8 +40,8 @@ public:
     OLSignInWebPage *webPage() const { return m_page; }
     std::weak_ptr<OLSignInViewControllerDelegate> delegate() const { return m_delegate; }
     // Loads the sign-in page (again) when the delegate is set.
-    void setDelegate(const std::weak_ptr<OLSignInViewControllerDelegate> &delegate);
-    bool initialPageLoaded() const { return m_tracker.initialPageLoaded(); }
+    void setDelegate(const std::weak_ptr<OLSignInViewControllerDelegate> &delegate) override;
+    bool initialPageLoaded() const override { return m_tracker.initialPageLoaded(); }
 
     // The frame-load callbacks, also called by tests without a network.
     void loadFinished(const QUrl &url);

@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 
 #include <unistd.h>
@@ -61,6 +62,10 @@ bool launch(const QString &application, const QString &socketPath, QLocalSocket 
 
 int main(int argc, char *argv[])
 {
+    // When the runner started (the system's monotonic clock, in microseconds), so that
+    // benchmarks can time a script's start from outside the application.
+    timespec started{};
+    clock_gettime(CLOCK_MONOTONIC, &started);
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
@@ -86,7 +91,9 @@ int main(int argc, char *argv[])
             return fail(QStringLiteral("execution error: application \"%1\" isn't running. (-600)").arg(application));
     }
 
-    socket.write(ScriptLink::encode(parsed.request));
+    QJsonObject request = parsed.request;
+    request.insert(QStringLiteral("runnerStartedUs"), double(started.tv_sec) * 1e6 + double(started.tv_nsec / 1000));
+    socket.write(ScriptLink::encode(request));
     socket.flush();
     QByteArray reply;
     QElapsedTimer waited;

@@ -195,11 +195,9 @@ void OLMobileResponsesWebService::waitForQueueClear(const std::function<void()> 
         }
     }
     if (wait) {
-        for (int step = 0; step < kQueueClearSteps; ++step) {
-            OLSleep(OLClock::scaled(kQueueClearStepSeconds));
-            if (wait->cancelled.load())
-                break;
-        }
+        // Bounded by all the steps together; a queue clear that comes meanwhile ends the
+        // wait when it arrives, not at the end of the step it arrived in.
+        (void)wait->cleared.wait(OLClock::scaled(kQueueClearStepSeconds) * kQueueClearSteps);
         std::lock_guard lock(m_stateMutex);
         if (m_queueClearSuspendOperation == wait)
             m_queueClearSuspendOperation.reset();
@@ -255,7 +253,7 @@ void OLMobileResponsesWebService::processMessages(const QList<OLAtmosphereMessag
         if (message->type() == OLAtmosphereMessageType::queueClear) {
             std::lock_guard lock(m_stateMutex);
             if (m_queueClearSuspendOperation)
-                m_queueClearSuspendOperation->cancelled = true;
+                m_queueClearSuspendOperation->cleared.signal();
             else
                 m_receivedQueueClear = true;
         } else if (auto response = std::dynamic_pointer_cast<OLPXResponse>(message)) {

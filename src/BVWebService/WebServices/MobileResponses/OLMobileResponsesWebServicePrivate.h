@@ -4,6 +4,7 @@
 // and authentication; ...Sessions.cpp (sessions, reserved session IDs); ...Polls.cpp (polls,
 // reviews, intake and recovery). Not for other users.
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
+#include "platform/OLSemaphore.h"
 
 #include "BVDataObjects/DataObjects/Questions/HotSpot/OLHotSpotImage.h"
 #include "BVDataObjects/DataObjects/Questions/HotSpot/OLHotSpotQuestion.h"
@@ -72,6 +73,7 @@ inline void post(const QString &name, std::any object = {})
 }
 } // namespace OLMobileResponsesDetail
 
+// Ended by the server's queue clear, which wakes the waiting close at once.
 struct OLMobileResponsesWebService::QueueClearWait {
-    std::atomic<bool> cancelled{false};
+    OLSemaphore cleared;
 };

@@ -395,5 +395,6 @@ void AppDelegate::layoutPresentationWindow()
     const QRect visible = screen->availableGeometry().translated(-origin);
     const QRectF bounds(frame.left(), frame.bottom() + 1 + 20, visible.left() + visible.width() - 300,
                         visible.bottom() + 1);
-    OLPowerPointProxy::sharedProxy()->setPresentationWindowBounds(bounds);
+    // The placement is a script run: it waits on a worker, not on the main thread.
+    OLQueue::global()->async([bounds] { OLPowerPointProxy::sharedProxy()->setPresentationWindowBounds(bounds); });
 }

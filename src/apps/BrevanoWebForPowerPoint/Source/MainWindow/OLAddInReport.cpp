@@ -1,6 +1,7 @@
 #include "MainWindow/OLAddInReport.h"
 
 #include "BVDataObjects/Account/OLAccountInfo.h"
+#include "BVSignIn/SignIn/OLSignInController.h"
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
 #include "BVWebService/WebServices/Regions/OLServerURLs.h"
 #include "BVUI/UI/Windows/OLModalSession.h"
@@ -11,6 +12,9 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "platform/OLQueue.h"
+
+#include <QPointer>
 #include <QStringList>
 
 OLAddInReport::OLAddInReport(FILE *out, QObject *parent)
@@ -19,6 +23,16 @@ OLAddInReport::OLAddInReport(FILE *out, QObject *parent)
     m_timer.setInterval(200);
     connect(&m_timer, &QTimer::timeout, this, &OLAddInReport::check);
     m_timer.start();
+    // A sign-in or sign-out shows at once, not at the next tick: scripts wait for it.
+    for (const QString &name : {kNotificationUserSignedIn, kNotificationUserAutoSignedIn, kNotificationUserSignedOut}) {
+        m_observers.emplace_back(OLNotificationCenter::defaultCenter().addObserver(
+            name, [self = QPointer<OLAddInReport>(this)](const OLNotification &) {
+                OLQueue::main()->async([self] {
+                    if (self)
+                        self->check();
+                });
+            }));
+    }
 }
 
 QString OLAddInReport::describe()

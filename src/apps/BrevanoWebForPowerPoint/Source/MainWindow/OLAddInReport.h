@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/OLNotificationCenter.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -7,6 +9,7 @@
 class QWidget;
 
 #include <cstdio>
+#include <vector>
 
 // Without a display nobody sees the toolbar: this writes the program's state, one line
 // each time it changes ("Brevano web for PowerPoint: ..."), on the standard output. Run
@@ -36,4 +39,5 @@ private:
     QString m_last;
     bool m_endAtModalWindow;
     bool m_failed = false;
+    std::vector<OLObserverGuard> m_observers;
 };

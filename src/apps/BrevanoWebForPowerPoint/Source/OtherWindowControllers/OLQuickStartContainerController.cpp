@@ -1,6 +1,6 @@
 #include "OtherWindowControllers/OLQuickStartContainerController.h"
 
-#include "OtherWindowControllers/OLQuickStartGuideVideoController.h"
+#include "OtherWindowControllers/OLQuickStartGuidePage.h"
 #include "OtherWindowControllers/OLQuickStartGuideViewController.h"
 
 #include "BVDataObjects/Extensions/OLColor.h"
@@ -40,7 +40,9 @@ void OLQuickStartContainerController::performSegue(const QString &identifier, co
         std::optional<OLQuickStartGuideItem> item;
         if (sender.canConvert<OLQuickStartGuideItem>())
             item = sender.value<OLQuickStartGuideItem>();
-        auto *page = new OLQuickStartGuideVideoController(item);
+        auto *page = OLQuickStartGuidePage::create(item);
+        if (!page)
+            return; // logged; the cards stay
         if (m_quickStartGuideVideoController)
             m_quickStartGuideVideoController->deleteLater();
         m_quickStartGuideVideoController = page;

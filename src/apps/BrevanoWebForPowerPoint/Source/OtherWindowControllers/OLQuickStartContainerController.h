@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OtherWindowControllers/OLQuickStartGuideVideoController.h"
+#include "OtherWindowControllers/OLQuickStartGuidePage.h"
 #include "OtherWindowControllers/OLQuickStartGuideViewController.h"
 
 #include <QPointer>
@@ -21,7 +21,7 @@ public:
 
     QWidget *containerView() const { return m_containerView; }
     OLQuickStartGuideViewController *quickStartGuideController() const { return m_quickStartGuideController; }
-    OLQuickStartGuideVideoController *quickStartGuideVideoController() const { return m_quickStartGuideVideoController; }
+    OLQuickStartGuidePage *quickStartGuideVideoController() const { return m_quickStartGuideVideoController; }
 
     // "showQuickStartGuide" (no sender) and "showQuickStartVideo" (the card's item);
     // any other identifier does nothing.
@@ -35,5 +35,5 @@ private:
 
     QPointer<QWidget> m_containerView;
     QPointer<OLQuickStartGuideViewController> m_quickStartGuideController;
-    QPointer<OLQuickStartGuideVideoController> m_quickStartGuideVideoController;
+    QPointer<OLQuickStartGuidePage> m_quickStartGuideVideoController;
 };

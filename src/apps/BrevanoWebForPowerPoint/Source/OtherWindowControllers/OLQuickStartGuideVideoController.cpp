@@ -13,9 +13,19 @@
 #include <QVBoxLayout>
 #include <QVideoWidget>
 
+namespace {
+// Loading this library makes its page the one the guide opens for a topic.
+const bool g_registered = [] {
+    OLQuickStartGuidePage::setFactory([](const std::optional<OLQuickStartGuideItem> &item) -> OLQuickStartGuidePage * {
+        return new OLQuickStartGuideVideoController(item);
+    });
+    return true;
+}();
+} // namespace
+
 OLQuickStartGuideVideoController::OLQuickStartGuideVideoController(const std::optional<OLQuickStartGuideItem> &item,
                                                                    QWidget *parent)
-    : QWidget(parent), m_quickStartGuideItem(item)
+    : OLQuickStartGuidePage(parent), m_quickStartGuideItem(item)
 {
     setObjectName(QStringLiteral("quickStartGuideVideoController"));
     setAutoFillBackground(true);

@@ -2,6 +2,7 @@
 
 #include "Polling/OLPowerPointPollingSession.h"
 #include "Polling/OLSlideUpdateQueue.h"
+#include "PowerPointSetup/OLAddInMacro.h"
 #include "PowerPointSetup/OLPowerPointProxy.h"
 
 #include "BVAnalytics/Analytics/OLAnalyticsReporter.h"
@@ -12,6 +13,8 @@
 #include "BVPolling/Polling/OLPollingService.h"
 #include "BVSettings/Settings/DataObjects/OLSoftwareSettings.h"
 #include "BVSettings/Settings/OLSettingsController.h"
+#include "platform/OLQueue.h"
+#include "platform/OLSemaphore.h"
 
 #include <QScopeGuard>
 
@@ -176,21 +179,39 @@ void OLPowerPointPollingSession::closePollingResultHandler(const std::shared_ptr
     }
     const auto powerPoint = proxy();
     const OLShowResultsType showResults = polled->showResults();
-    powerPoint->updateShapeVisibility(polled, showResults == OLShowResultsType::duringPolling, showCorrectAnswers, false, false);
+    // The chart is drawn while the visibility macro runs; its own macro still comes after
+    // that one. The macro is made here, so the worker shares nothing with the drawing.
+    const OLAddInMacro visibility = OLAddInMacro::updateShapeVisibility(
+        *polled, showResults == OLShowResultsType::duringPolling, showCorrectAnswers, false, false);
+    auto visibilityDone = std::make_shared<OLSemaphore>();
+    OLQueue::global()->async([powerPoint, visibility, visibilityDone] {
+        powerPoint->runMacro(visibility);
+        visibilityDone->signal();
+    });
+    bool visibilityAwaited = false;
+    const auto awaitVisibility = [&visibilityAwaited, &visibilityDone] {
+        if (std::exchange(visibilityAwaited, true))
+            return;
+        visibilityDone->wait();
+    };
+    const auto awaitVisibilityAtEnd = qScopeGuard(awaitVisibility);
 
     qint64 generationTime = 0;
     if (showResults != OLShowResultsType::hide) {
         if (polled->type() == OLQuestionType::wordCloud) {
+            awaitVisibility();
             generationTime = powerPoint->updateWordCloud(polled, false);
         } else if (hasTable(polled)) {
-            generationTime = powerPoint->updateChart(polled, firstPage(polled), 0, 1);
+            generationTime = powerPoint->updateChart(polled, firstPage(polled), 0, 1, awaitVisibility);
             powerPoint->updateTable(polled, firstPage(polled), 1, true);
         } else if (std::dynamic_pointer_cast<OLHotSpotQuestion>(polled)) {
+            awaitVisibility();
             powerPoint->addHotSpotPlotImage(polled, false, true);
         } else {
-            generationTime = powerPoint->updateChart(polled, nullptr, 0, 1);
+            generationTime = powerPoint->updateChart(polled, nullptr, 0, 1, awaitVisibility);
         }
     }
+    awaitVisibility();
     if (resultSlideRecord)
         powerPoint->updateResultSlideChart(polled, *resultSlideRecord, firstPage(polled));
     if (const auto reporter = OLAnalyticsReporter::sharedReporter())

@@ -121,7 +121,7 @@ public:
     qint64 updateWordCloud(const std::shared_ptr<OLQuestion> &question, bool showInitialResults) override;
     void addInitialChart(const std::shared_ptr<OLQuestion> &question, bool resetPosition) override;
     qint64 updateChart(const std::shared_ptr<OLQuestion> &question, const std::shared_ptr<OLResults> &results,
-                       double maxValue, qint64 startingRank) override;
+                       double maxValue, qint64 startingRank, const std::function<void()> &beforeMacro = {}) override;
     void addResponsesOnly(const std::shared_ptr<OLQuestion> &question, const std::shared_ptr<OLResults> &results) override;
     void updateTable(const std::shared_ptr<OLQuestion> &question, const std::shared_ptr<OLResults> &results,
                      qint64 startingRank, bool showCorrect) override;

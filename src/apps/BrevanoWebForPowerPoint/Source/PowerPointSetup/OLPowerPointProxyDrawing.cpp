@@ -342,8 +342,12 @@ void OLPowerPointProxy::addInitialChart(const std::shared_ptr<OLQuestion> &quest
 }
 
 qint64 OLPowerPointProxy::updateChart(const std::shared_ptr<OLQuestion> &question, const std::shared_ptr<OLResults> &results,
-                                      double maxValue, qint64 startingRank)
+                                      double maxValue, qint64 startingRank, const std::function<void()> &beforeMacro)
 {
+    const auto macroFollows = [&beforeMacro] {
+        if (beforeMacro)
+            beforeMacro();
+    };
     if (!question)
         return 0;
     const auto given = results ? results : question->results();
@@ -354,10 +358,13 @@ qint64 OLPowerPointProxy::updateChart(const std::shared_ptr<OLQuestion> &questio
         kind = OLChartType::cylinder;
     }
     switch (question->chartType()) {
-    case OLResultsChartType::resultsOnly:
-        runMacro(OLAddInMacro::addResponsesOnly(*question, OLChartGenerator::sharedGenerator()->responsesOnlyString(
-                                                               chartResults, question, question->chartValueFormat())));
+    case OLResultsChartType::resultsOnly: {
+        const OLAddInMacro macro = OLAddInMacro::addResponsesOnly(
+            *question, OLChartGenerator::sharedGenerator()->responsesOnlyString(chartResults, question, question->chartValueFormat()));
+        macroFollows();
+        runMacro(macro);
         return 0;
+    }
     case OLResultsChartType::unknown:
         return 0;
     case OLResultsChartType::vertical:
@@ -369,6 +376,7 @@ qint64 OLPowerPointProxy::updateChart(const std::shared_ptr<OLQuestion> &questio
     const DrawnPicture chart = drawChart(kind, chartResults, question, usesBullets(*question), maxValue, QSizeF());
     if (!pictureWritten(chart.path, *question))
         return chart.milliseconds;
+    macroFollows();
     runMacro(OLAddInMacro::addChart(*question, chart.path, false));
     if (question->chartType() == OLResultsChartType::horizontal && !question->horizontalChartData())
         reAlignHorizontalChart(question);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class OLQuestion;
@@ -57,8 +58,9 @@ public:
     virtual qint64 updateWordCloud(const std::shared_ptr<OLQuestion> &question, bool showInitialResults) = 0;
     virtual void addInitialChart(const std::shared_ptr<OLQuestion> &question, bool resetPosition) = 0;
     // results none: the question's own. The drawing time as for updateWordCloud.
+    // beforeMacro, when given, runs once the picture is drawn, just before its macro.
     virtual qint64 updateChart(const std::shared_ptr<OLQuestion> &question, const std::shared_ptr<OLResults> &results,
-                               double maxValue, qint64 startingRank) = 0;
+                               double maxValue, qint64 startingRank, const std::function<void()> &beforeMacro = {}) = 0;
     virtual void addResponsesOnly(const std::shared_ptr<OLQuestion> &question, const std::shared_ptr<OLResults> &results) = 0;
     virtual void updateTable(const std::shared_ptr<OLQuestion> &question, const std::shared_ptr<OLResults> &results,
                              qint64 startingRank, bool showCorrect) = 0;
