@@ -7,6 +7,7 @@
 #include "PowerPointSetup/OLAddInMacro.h"
 #include "PowerPointSetup/OLPowerPointMessenger.h"
 #include "PowerPointSetup/OLPowerPointMonitor.h"
+#include "PowerPointSetup/OLPowerPointNotifications.h"
 #include "TaskPane/OLQuestionPushQueue.h"
 
 #include "BVAlert/Alerts/OLAlertHandler.h"
@@ -191,6 +192,16 @@ bool OLPowerPointProxy::setUpAddIn(const QString &addInPath)
     t_settingUpAddIn = false;
     releaseHeldMacros();
     return registered;
+}
+
+void OLPowerPointProxy::powerPointRestarted()
+{
+    OLLogger::sharedLogger()->logMessage(QStringLiteral("PowerPoint was started again, setting up the add-in"), kLogComponent,
+                                         OLLogLevel::info);
+    // The show ran in the PowerPoint that quit: the toolbar comes back in the bar's place.
+    if (slideShowRunning() || slideShowStarting())
+        OLNotificationCenter::defaultCenter().post(kNotificationSlideShowEnded);
+    setUpAddIn(addInPath());
 }
 
 bool OLPowerPointProxy::launchPowerPoint()
