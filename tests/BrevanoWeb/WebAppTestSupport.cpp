@@ -5,6 +5,7 @@
 #include "BVAlert/Alerts/OLAlertWindow.h"
 #include "BVAlert/Alerts/OLAlertWindowController.h"
 #include "BVDataObjects/Account/OLAccountInfo.h"
+#include "BVDataObjects/Utilities/OLGlobalPaths.h"
 #include "BVDataObjects/Utilities/OLJsonReader.h"
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "BVUI/UI/Windows/OLModalSession.h"
@@ -25,6 +26,7 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWidget>
@@ -65,7 +67,15 @@ QString bundleWithClickerHelper(const QString &root, const QString &program, con
 {
     const QFileInfo executable(program);
     const QDir source(QDir::cleanPath(executable.absolutePath() + QStringLiteral("/../..")));
-    const QString app = root + QLatin1Char('/') + source.dirName();
+    // A folder of its own under root for each bundle: tests of one process share the root,
+    // and a copy onto an earlier test's bundle would fail.
+    if (!QDir().mkpath(root))
+        return {};
+    QTemporaryDir unique(root + QStringLiteral("/bundle-XXXXXX"));
+    if (!unique.isValid())
+        return {};
+    unique.setAutoRemove(false);
+    const QString app = unique.path() + QLatin1Char('/') + source.dirName();
     const QString helperFolder = app + QStringLiteral("/Contents/Resources/Clikra.app/Contents/MacOS");
     if (!QDir().mkpath(app + QStringLiteral("/Contents/MacOS")) || !QDir().mkpath(helperFolder))
         return {};
@@ -179,6 +189,13 @@ void HostedWebFixture::SetUp()
     OLConfiguration::set(QStringLiteral("regionsProductionUrl"), regionsUrl);
     OLPreferences::shared()->setValue(QStringLiteral("Configuration/regionsProductionUrl"), regionsUrl);
     useSharedSettingsDomain();
+    // What an earlier test of this process left: PowerPoint installed, the remember-me
+    // prompt turned off, the programs' logs.
+    installPowerPoint(false);
+    OLSettingsController::sharedInstance()->softwareSettings()->setSuppressRememberMe(false);
+    QFile::remove(QDir(OLGlobalPaths::userApplicationSupportDirectory())
+                      .filePath(QStringLiteral("Osterlin/Brevano web for PowerPoint/ZAVidAdeZi.log")));
+    QFile::remove(QDir(OLGlobalPaths::userApplicationSupportDirectory()).filePath(QStringLiteral("Osterlin/Brevano web/BVWeb.log")));
     const OLRegionPtr region = standinRegion(m_control);
     ASSERT_TRUE(region);
     OLServerURLs::setCurrentRegion(region);
@@ -258,6 +275,9 @@ void installPowerPoint(bool installed)
         plist.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                     "<key>CFBundleIdentifier</key><string>com.microsoft.Powerpoint</string>"
                     "<key>CFBundleVersion</key><string>16.89</string></dict></plist>\n");
+    } else {
+        // An earlier test of this process may have installed it.
+        QDir(bundle).removeRecursively();
     }
     OLPreferences::shared()->setValue(QStringLiteral("Configuration/powerPointBundlePaths"), QStringList{bundle});
 }
