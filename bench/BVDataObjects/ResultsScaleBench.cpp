@@ -7,7 +7,10 @@
 //   to its count, the locale's text of each value, std::sort; goal ratio <= 0.5;
 // - multiple choice, 100,000 responses: the keys counted over a hash of device to text;
 //   goal ratio <= 0.6;
-// - memory per held response against a plain hash of device to answer text; goal <= 1.2;
+// - multiple choice, 1,000 to 1,000,000 responses added one by one and tallied, against a
+//   plain hash filled and counted; goal ratio <= 0.8 at each size;
+// - memory per held response against a plain hash of device to answer text; goal <= 0.75
+//   for multiple choice, 1.2 for short answer;
 // - OLResults::sort from 1,000 to 1,000,000 rows: growth per tenfold, goal <= 14 (n log n
 //   alone gives 13.3 from 100,000 to 1,000,000).
 // Counters: project_ms and plain_ms (medians over the iterations) and ratio (the median of
@@ -160,6 +163,7 @@ void BM_ShortAnswerResultsAgainstPlain(benchmark::State &state)
     interleaved(
         state, [&] { return question.results(); }, [&] { return plainShortAnswer(table); });
     state.counters["rows"] = double(question.results()->results().size());
+    state.counters["goal_ratio"] = 0.4;
 }
 BENCHMARK(BM_ShortAnswerResultsAgainstPlain)
     ->ArgName("distinct")
@@ -316,6 +320,90 @@ BENCHMARK(BM_MultipleChoiceResultsAgainstPlain)
     ->Iterations(51)
     ->Unit(benchmark::kMillisecond);
 
+// Responses arriving one by one and then tallied, at four sizes: the question (made before
+// the clock starts, as it is before a poll opens) takes every device's keys through
+// addResponse and counts them with results(); the plain twin fills a hash of device to text
+// and counts each key of every text. Goal ratio <= 0.8 at each size.
+Input choiceInputOf(int count)
+{
+    QRandomGenerator random(22);
+    const char *keys[] = {"1", "2", "3", "4"};
+    Input input;
+    input.devices.reserve(size_t(count));
+    input.texts.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        input.devices.push_back(device(i));
+        input.texts.push_back(QString::fromLatin1(keys[random.bounded(4)]));
+    }
+    return input;
+}
+
+void BM_MultipleChoiceAddAndTallyAgainstPlain(benchmark::State &state)
+{
+    const Input input = choiceInputOf(int(state.range(0)));
+    const QStringList answers = {QStringLiteral("Red"), QStringLiteral("Green"), QStringLiteral("Blue"),
+                                 QStringLiteral("Yellow")};
+    // Only the two fills and counts are timed: the question is made, and both sides' tables
+    // freed, outside the clock.
+    qint64 mismatches = 0;
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    bool projectFirst = true;
+    for (auto _ : state) {
+        auto question = choiceQuestion(1);
+        QHash<QString, QString> table;
+        double projectSeconds = 0;
+        double plainSeconds = 0;
+        std::shared_ptr<OLResults> results;
+        std::vector<PlainRow> rows;
+        auto runProject = [&] {
+            const auto start = Clock::now();
+            for (size_t i = 0; i < input.devices.size(); ++i)
+                question->addResponse(input.devices[i], input.texts[i]);
+            results = question->results();
+            projectSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        };
+        auto runPlain = [&] {
+            const auto start = Clock::now();
+            for (size_t i = 0; i < input.devices.size(); ++i)
+                table.insert(input.devices[i], input.texts[i]);
+            rows = plainChoice(table, answers);
+            plainSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        };
+        if (projectFirst) {
+            runProject();
+            runPlain();
+        } else {
+            runPlain();
+            runProject();
+        }
+        projectFirst = !projectFirst;
+        for (qsizetype i = 0; i < answers.size(); ++i)
+            mismatches += results->results().at(i)->count() != rows[size_t(i)].count ? 1 : 0;
+        state.SetIterationTime(projectSeconds);
+        ours.push_back(projectSeconds * 1e3);
+        theirs.push_back(plainSeconds * 1e3);
+    }
+    if (mismatches)
+        state.SkipWithError("the tally differs from the plain count");
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ours.size(); ++i)
+        ratios.push_back(theirs[i] > 0 ? ours[i] / theirs[i] : 0);
+    state.counters["project_ms"] = median(ours);
+    state.counters["plain_ms"] = median(theirs);
+    state.counters["ratio"] = median(ratios);
+    state.counters["goal_ratio"] = 0.8;
+}
+BENCHMARK(BM_MultipleChoiceAddAndTallyAgainstPlain)
+    ->ArgName("responses")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Iterations(31)
+    ->Unit(benchmark::kMillisecond);
+
 size_t heapInUse()
 {
     malloc_trim(0);
@@ -336,7 +424,7 @@ double bytesPerResponse(Fill fill)
 
 template <typename Question>
 void heldResponses(benchmark::State &state, const std::function<std::shared_ptr<Question>()> &make,
-                   const std::function<QString(int)> &text)
+                   const std::function<QString(int)> &text, double goal)
 {
     double project = 0;
     double plain = 0;
@@ -357,13 +445,14 @@ void heldResponses(benchmark::State &state, const std::function<std::shared_ptr<
     state.counters["project_bytes"] = project;
     state.counters["plain_bytes"] = plain;
     state.counters["ratio"] = plain > 0 ? project / plain : 0;
+    state.counters["goal_ratio"] = goal;
 }
 
 void BM_HeldMultipleChoiceResponses(benchmark::State &state)
 {
     const char *keys[] = {"1", "2", "3", "4"};
     heldResponses<OLMultipleChoiceQuestion>(
-        state, [] { return choiceQuestion(1); }, [&](int i) { return QString::fromLatin1(keys[i % 4]); });
+        state, [] { return choiceQuestion(1); }, [&](int i) { return QString::fromLatin1(keys[i % 4]); }, 0.75);
 }
 BENCHMARK(BM_HeldMultipleChoiceResponses)->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -371,7 +460,7 @@ void BM_HeldShortAnswerResponses(benchmark::State &state)
 {
     heldResponses<OLShortAnswerQuestion>(
         state, [] { return std::make_shared<OLShortAnswerQuestion>(); },
-        [](int i) { return QStringLiteral("answer %1").arg(i % 1000); });
+        [](int i) { return QStringLiteral("answer %1").arg(i % 1000); }, 1.2);
 }
 BENCHMARK(BM_HeldShortAnswerResponses)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -1,9 +1,17 @@
 // Start-up and idle CPU of `Brevano web` beside the least a Qt WebEngine window takes on
-// the same machine (goal: within 1.1 times its start-up; idle CPU 0). Each program runs
-// offscreen in this run's own home, five times in turn: start-up is the time from the
-// start to the first line that it shows (the dashboard's report line; the minimal window's
-// "SHOWN" once its page has loaded), idle CPU the CPU that the program and every process it
-// started use over three seconds, two seconds after that.
+// the same machine (goals: the dashboard up within 1.1 times the floor's start-up, its page
+// shown within 1.2 times; idle CPU 0). Each program runs offscreen in this run's own home,
+// five times in turn: start-up is the time from the start to the first line that it shows
+// (the dashboard's report line; the minimal window's "SHOWN" once its page has loaded), the
+// page's the time to the program's "Page shown:" line (the floor's is the same "SHOWN"),
+// idle CPU the CPU that the program and every process it started use over three seconds,
+// two seconds after that.
+#include "BVSettings/Settings/OLSettingsController.h"
+#include "BVWebService/WebServices/Regions/OLServerURLs.h"
+#include "platform/OLPreferences.h"
+#include "support/StandinValues.h"
+#include "support/TestSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -22,6 +30,7 @@ namespace {
 
 struct Run {
     double startMs = -1;
+    double pageMs = -1;
     double idleCpuMsPerSecond = -1;
 };
 
@@ -58,7 +67,7 @@ qint64 treeTicks(qint64 root)
     return total;
 }
 
-Run runOnce(const QString &program, const QByteArray &readyPrefix)
+Run runOnce(const QString &program, const QByteArray &readyPrefix, const QByteArray &pagePrefix)
 {
     Run run;
     QProcess process;
@@ -71,17 +80,18 @@ Run runOnce(const QString &program, const QByteArray &readyPrefix)
     if (!process.waitForStarted(10000))
         return run;
     QByteArray pending;
-    while (run.startMs < 0 && clock.elapsed() < 60000 && process.state() == QProcess::Running) {
+    while ((run.startMs < 0 || run.pageMs < 0) && clock.elapsed() < 60000 && process.state() == QProcess::Running) {
         process.waitForReadyRead(50);
         pending += process.readAllStandardOutput();
+        const double now = double(clock.nsecsElapsed()) / 1e6;
         for (const QByteArray &line : pending.split('\n')) {
-            if (line.startsWith(readyPrefix)) {
-                run.startMs = double(clock.nsecsElapsed()) / 1e6;
-                break;
-            }
+            if (run.startMs < 0 && line.startsWith(readyPrefix))
+                run.startMs = now;
+            if (run.pageMs < 0 && line.startsWith(pagePrefix))
+                run.pageMs = now;
         }
     }
-    if (run.startMs >= 0) {
+    if (run.startMs >= 0 && run.pageMs >= 0) {
         QThread::msleep(2000);
         const long hz = sysconf(_SC_CLK_TCK);
         const qint64 before = treeTicks(process.processId());
@@ -105,17 +115,38 @@ double median(std::vector<double> values)
 
 void BM_StartUpAgainstMinimalWebEngineWindow(benchmark::State &state)
 {
-    std::vector<double> ours, floor, oursIdle, floorIdle;
+    // The program starts in a region saved by an earlier run (the hosted stand-in's), as on
+    // a presenter's machine, so that its dashboard shows its page; signed out.
+    StandinProcess standin(QStringLiteral(BV_HOSTED_STANDIN));
+    const StandinControl control(standin);
+    if (!standin.isRunning()) {
+        state.SkipWithError(standin.output().toStdString().c_str());
+        return;
+    }
+    const QString regionsUrl = standin.baseUrl(QStringLiteral("regions")) + QStringLiteral("api/");
+    OLPreferences::shared()->setValue(QStringLiteral("Configuration/regionsProductionUrl"), regionsUrl);
+    const auto settings = OLSettingsController::sharedInstance();
+    settings->setSettingsGroup(OLPreferences::sharedDomain());
+    settings->registerDefaults();
+    const OLRegionPtr region = standinRegion(control);
+    if (!region) {
+        state.SkipWithError("the stand-in gave no region");
+        return;
+    }
+    settings->systemSettings()->setSelectedRegion(region);
+    std::vector<double> ours, floor, oursPage, floorPage, oursIdle, floorIdle;
     for (auto _ : state) {
         for (int i = 0; i < 5; ++i) {
-            const Run app = runOnce(QStringLiteral(BV_BREVANO_WEB), "Dashboard:");
-            const Run minimal = runOnce(QStringLiteral(BV_MINIMAL_WEBENGINE_WINDOW), "SHOWN");
-            if (app.startMs < 0 || minimal.startMs < 0) {
+            const Run app = runOnce(QStringLiteral(BV_BREVANO_WEB), "Dashboard:", "Page shown:");
+            const Run minimal = runOnce(QStringLiteral(BV_MINIMAL_WEBENGINE_WINDOW), "SHOWN", "SHOWN");
+            if (app.startMs < 0 || minimal.startMs < 0 || app.pageMs < 0 || minimal.pageMs < 0) {
                 state.SkipWithError("a program did not come up");
                 return;
             }
             ours.push_back(app.startMs);
             floor.push_back(minimal.startMs);
+            oursPage.push_back(app.pageMs);
+            floorPage.push_back(minimal.pageMs);
             oursIdle.push_back(app.idleCpuMsPerSecond);
             floorIdle.push_back(minimal.idleCpuMsPerSecond);
         }
@@ -124,6 +155,10 @@ void BM_StartUpAgainstMinimalWebEngineWindow(benchmark::State &state)
     state.counters["minimal_window_start_ms"] = median(floor);
     state.counters["ratio"] = median(floor) > 0 ? median(ours) / median(floor) : 0;
     state.counters["goal_ratio"] = 1.1;
+    state.counters["page_shown_ms"] = median(oursPage);
+    state.counters["minimal_window_page_shown_ms"] = median(floorPage);
+    state.counters["page_ratio"] = median(floorPage) > 0 ? median(oursPage) / median(floorPage) : 0;
+    state.counters["goal_page_ratio"] = 1.2;
     state.counters["idle_cpu_ms_per_s"] = median(oursIdle);
     state.counters["minimal_window_idle_cpu_ms_per_s"] = median(floorIdle);
 }

@@ -3,7 +3,8 @@
 // stall (a 5 ms probe timer's worst lateness), from the bar's Open to the last response.
 // And 100,000 participants who join and then answer a multiple-choice or a short-answer
 // poll: from the stand-in's last send until the bar counts every answer and the session
-// strip every participant (goal 1.5 s), beside the channel intake of the same frames.
+// strip every participant (goal 1.5 s), beside the channel intake of the same frames; and
+// the resident memory that 100,000 joined participants cost the running bar.
 #include "BVPolling/Polling/OLPollingService.h"
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "BVDataObjects/DataObjects/Questions/OLShortAnswerQuestion.h"
@@ -27,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -37,6 +39,7 @@
 #include <chrono>
 #include <ctime>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -179,6 +182,92 @@ double channelIntakeSeconds(const QStringList &frames, int devices)
     OLNotificationCenter::defaultCenter().removeObserver(token);
     return delivered.load() == devices && service->connectedParticipantCount() == devices ? seconds : -1;
 }
+
+// The process's resident memory, in bytes.
+double residentBytes()
+{
+    QFile file(QStringLiteral("/proc/self/statm"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = file.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// Resident memory (RSS, not heap) per participant of the running bar, after 100,000
+// participants join at once and the channel has gone quiet (goal 300 B), and after each of
+// them has then answered a multiple-choice poll too.
+void BM_ZephylResidentMemoryPerParticipant(benchmark::State &state)
+{
+    constexpr int kDevices = 100000;
+    StandinProcess standin(QStringLiteral(BV_HOSTED_STANDIN));
+    const StandinControl control(standin);
+    if (!standin.isRunning()) {
+        state.SkipWithError(standin.output().toStdString().c_str());
+        return;
+    }
+    OLSettingsController::sharedInstance()->registerDefaults();
+    std::string error;
+    const auto client = openHostedBenchSession(standin, control, &error);
+    if (!client) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    auto session = OLZephylPollingSession::sharedSession();
+    OLZephylWindowController controller;
+    OLZephylViewController *bar = controller.contentViewController();
+    QLabel *participants = bar->sessionInfoViewController()->participantCountLabel();
+    controller.showWindow();
+    // Settled: the bar drawn and the first poll opened and closed once, so that what
+    // follows measures the participants and not the first use of the window.
+    bar->buttonClicked(bar->pollingButton());
+    waitFor([&] { return session->polling() && bar->pollingButton()->isEnabled(); }, 15000);
+    bar->buttonClicked(bar->pollingButton());
+    waitFor([&] { return !session->polling() && bar->pollingButton()->isEnabled(); }, 15000);
+    double joined = 0, answered = 0;
+    int run = 0;
+    const auto settle = [] { waitFor([] { return false; }, 2000); };
+    for (auto _ : state) {
+        const QString prefix = QStringLiteral("rss%1").arg(run++);
+        settle();
+        const double before = residentBytes();
+        control.call("POST", "polling/join", {{"deviceId", prefix}, {"count", kDevices}});
+        const qint64 expected = qint64(kDevices) * run;
+        if (!waitFor([&] { return participants->text().toLongLong() == expected; }, 120000)) {
+            state.SkipWithError("participants lost");
+            break;
+        }
+        settle();
+        const double afterJoin = residentBytes();
+        bar->buttonClicked(bar->pollingButton());
+        if (!waitFor([&] { return session->polling() && bar->pollingButton()->isEnabled(); }, 15000)) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        control.call("POST", "polling/simulate",
+                     {{"devices", kDevices}, {"ratePerSecond", 0}, {"devicePrefix", prefix + QLatin1Char('-')},
+                      {"choices", QJsonArray{"1", "2", "3", "4"}}});
+        if (!waitFor([&] { return bar->responseCountLabel()->text().toInt() == kDevices; }, 120000)) {
+            state.SkipWithError("responses lost");
+            break;
+        }
+        settle();
+        const double afterAnswers = residentBytes();
+        joined = std::max(joined, (afterJoin - before) / kDevices);
+        answered = std::max(answered, (afterAnswers - before) / kDevices);
+        bar->buttonClicked(bar->pollingButton());
+        waitFor([&] { return !session->polling() && bar->pollingButton()->isEnabled(); }, 15000);
+    }
+    state.counters["rss_bytes_per_joined"] = joined;
+    state.counters["goal_rss_bytes_per_joined"] = 300;
+    state.counters["rss_bytes_per_joined_and_answered"] = answered;
+    session->clearQuestions();
+    session->clearPolledQuestions();
+    if (client->atmosphereService())
+        client->atmosphereService()->disconnect();
+    OLMobileResponsesWebService::setSharedInstance(nullptr);
+    OLServerURLs::setCurrentRegion(nullptr);
+}
+BENCHMARK(BM_ZephylResidentMemoryPerParticipant)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // 100,000 participants join and answer (range(0): 0 multiple choice, 1 short answer), all
 // sent at once by the stand-in. Counters: from the stand-in's last send (and its first)

@@ -27,6 +27,7 @@ OLNotificationCenter::Token OLNotificationCenter::addObserver(const QString &nam
     entry->observer = std::move(observer);
     std::lock_guard lock(m_mutex);
     m_entries.push_back(entry);
+    m_byName.clear();
     return entry;
 }
 
@@ -38,6 +39,7 @@ void OLNotificationCenter::removeObserver(const Token &token)
     {
         std::lock_guard lock(m_mutex);
         std::erase(m_entries, entry);
+        m_byName.clear();
     }
     std::unique_lock lock(entry->mutex);
     entry->removed = true;
@@ -59,18 +61,31 @@ void OLNotificationCenter::post(const QString &name, std::any object, const QVar
     post(OLNotification{name, std::move(object), userInfo});
 }
 
+std::shared_ptr<const OLNotificationCenter::Observers> OLNotificationCenter::observersLocked(const QString &name)
+{
+    const auto cached = m_byName.constFind(name);
+    if (cached != m_byName.cend())
+        return cached.value();
+    auto observers = std::make_shared<Observers>();
+    for (const auto &e : m_entries)
+        if (e->name.isEmpty() || e->name == name)
+            observers->push_back(e);
+    // Names are the program's own literals; the bound only keeps odd callers in check.
+    if (m_byName.size() >= 1024)
+        m_byName.clear();
+    m_byName.insert(name, observers);
+    return observers;
+}
+
 void OLNotificationCenter::post(const OLNotification &notification)
 {
-    std::vector<std::shared_ptr<Entry>> entries;
+    std::shared_ptr<const Observers> entries;
     {
         std::lock_guard lock(m_mutex);
-        entries.reserve(m_entries.size());
-        for (const auto &e : m_entries)
-            if (e->name.isEmpty() || e->name == notification.name)
-                entries.push_back(e);
+        entries = observersLocked(notification.name);
     }
     const auto self = std::this_thread::get_id();
-    for (const auto &e : entries) {
+    for (const auto &e : *entries) {
         {
             std::lock_guard lock(e->mutex);
             if (e->removed)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QVariantMap>
 
@@ -34,8 +35,16 @@ public:
     struct Entry;
 
 private:
+    using Observers = std::vector<std::shared_ptr<Entry>>;
+    // The observers of one name, in the order they were added; built under the lock.
+    std::shared_ptr<const Observers> observersLocked(const QString &name);
+
     std::mutex m_mutex;
-    std::vector<std::shared_ptr<Entry>> m_entries;
+    Observers m_entries;
+    // Per posted name, its observers as a list that never changes once made: a post takes
+    // its copy of the list by sharing it, without scanning every observer or allocating.
+    // Emptied whenever an observer comes or goes.
+    QHash<QString, std::shared_ptr<const Observers>> m_byName;
 };
 
 // Removes its observer when it goes away.

@@ -83,6 +83,9 @@ TEST(MultipleChoiceResponses, KeysAreCleanedAndLimited)
         {10, 10, QStringLiteral("90817263545"), "9081726354"},
         {4, 0, QStringLiteral("12"), ""},
         {4, -3, QStringLiteral("12"), ""},
+        {4, 0, QStringLiteral("1"), ""},
+        {4, 1, QStringLiteral("\r"), ""},
+        {4, 1, QString(QChar(0xd800)), ""}, // a lone surrogate
         {4, 2, QString::fromUtf8("\xd9\xa1\xd9\xa2"), ""}, // Arabic-Indic one and two
         {4, 2, QString::fromUtf8("\xef\xbc\x91"), ""}, // fullwidth one
         {4, 2,
@@ -105,6 +108,15 @@ TEST(MultipleChoiceResponses, KeysAreCleanedAndLimited)
         EXPECT_EQ(response->response(), QString::fromLatin1(c.stored)) << c.typed.toStdString() << " limit " << c.limit;
         EXPECT_EQ(q->responseCount(), 1);
         EXPECT_EQ(q->responses().value(QStringLiteral("device"))->response(), response->response());
+        // The text form stores the same keys without a response object, also over a
+        // point response that the device held before.
+        auto texts = question(c.answers, c.limit);
+        texts->responses().insert(OLResponse(QStringLiteral("device"), OLPoint{0.5, 0.5}));
+        texts->addResponse(QStringLiteral("device"), c.typed);
+        EXPECT_EQ(texts->responses().value(QStringLiteral("device"))->response(), QString::fromLatin1(c.stored))
+            << c.typed.toStdString() << " limit " << c.limit;
+        EXPECT_FALSE(texts->responses().value(QStringLiteral("device"))->pointResponse());
+        EXPECT_EQ(counts(*texts->results()), counts(*q->results()));
     }
 }
 

@@ -301,50 +301,136 @@ TEST(Question, ResponsesAreOnePerDeviceAndCopiesAreDeep)
 }
 
 // The table's count of each distinct text must match its devices after any mix of
-// stores, replacements, removals and copies: tallies read only the counts.
+// stores, replacements, removals and copies (tallies read only the counts), and every
+// device must read back the text it last stored (texts freed by one device and taken by
+// another must not cross).
 TEST(ResponseTable, TextCountsFollowEveryChange)
 {
     const auto recount = [](const OLResponseTable &table) {
         QHash<QString, qint64> counts;
-        for (const QString &text : table.texts())
-            ++counts[text];
+        for (const auto entry : table)
+            ++counts[entry.response()];
         return counts;
     };
+    const auto counts = [](const OLResponseTable &table) {
+        QHash<QString, qint64> result;
+        for (auto it = table.textCounts().cbegin(); it != table.textCounts().cend(); ++it)
+            result.insert(it.key(), it->count);
+        return result;
+    };
+    const auto stored = [](const OLResponseTable &table) {
+        QHash<QString, QString> result;
+        for (const auto entry : table)
+            result.insert(entry.deviceId(), entry.response());
+        return result;
+    };
     OLResponseTable table;
+    QHash<QString, QString> model;
     QRandomGenerator random(7);
-    const QStringList texts = {"A", "B", "AB", "", "b"};
-    for (int step = 0; step < 2000; ++step) {
+    const QStringList texts = {"A", "B", "AB", "", "b", "C", "DE"};
+    for (int step = 0; step < 4000; ++step) {
         const QString device = QStringLiteral("d%1").arg(random.bounded(40));
-        const QString text = texts.at(random.bounded(int(texts.size())));
+        // Later steps use ever new texts too, so that freed places are taken again.
+        const QString text = step > 2000 && random.bounded(3) == 0 ? QStringLiteral("t%1").arg(step)
+                                                                   : texts.at(random.bounded(int(texts.size())));
         switch (random.bounded(5)) {
         case 0:
-            table.remove(device);
+            EXPECT_EQ(table.remove(device), model.remove(device) > 0);
             break;
         case 1:
             table.insert(OLResponse(device, OLPoint{0.5, 0.5}));
+            model.insert(device, QString());
             break;
         case 2:
             table.insert(std::make_shared<OLResponse>(device, text));
+            model.insert(device, text);
             break;
         default:
             table.insertText(device, text);
+            model.insert(device, text);
             break;
         }
-        ASSERT_EQ(table.textCounts(), recount(table)) << "after step " << step;
+        ASSERT_EQ(counts(table), recount(table)) << "after step " << step;
+        ASSERT_EQ(stored(table), model) << "after step " << step;
+        ASSERT_EQ(table.size(), model.size());
     }
+    for (auto it = model.cbegin(); it != model.cend(); ++it)
+        EXPECT_EQ(table.value(it.key())->response(), it.value());
     OLResponseTable copy = table;
     copy.insertText(QStringLiteral("new"), QStringLiteral("A"));
     copy.remove(table.keys().value(0));
-    EXPECT_EQ(copy.textCounts(), recount(copy));
-    EXPECT_EQ(table.textCounts(), recount(table));
+    EXPECT_EQ(counts(copy), recount(copy));
+    EXPECT_EQ(counts(table), recount(table));
+    EXPECT_EQ(stored(table), model);
     const OLResponseTable fromHash(table.toHash());
-    EXPECT_EQ(fromHash.textCounts(), recount(table));
+    EXPECT_EQ(counts(fromHash), recount(table));
+    EXPECT_EQ(stored(fromHash), model);
     table.clear();
     EXPECT_TRUE(table.textCounts().isEmpty());
 }
 
 // A device that changes its answer counts once, for its last answer, in every kind's tally,
 // also when the table is changed directly.
+// Devices come and go in random order, so that the table grows several times and
+// removals fall inside long probe runs, also runs that wrap round the end of a small
+// table: every device stays findable with its own text, no removed one is found, and a
+// copy and a cleared table behave alike.
+TEST(ResponseTable, EveryDeviceStaysFoundThroughGrowthAndRemovals)
+{
+    struct Case {
+        int devices;
+        int steps;
+        int checkEvery;
+    };
+    const auto check = [](const OLResponseTable &t, const QHash<QString, QString> &m, int step) {
+        ASSERT_EQ(t.size(), m.size()) << "after step " << step;
+        qsizetype seen = 0;
+        for (const auto entry : t) {
+            ++seen;
+            ASSERT_EQ(m.value(entry.deviceId(), QStringLiteral("<none>")), entry.response()) << "after step " << step;
+        }
+        ASSERT_EQ(seen, m.size());
+        for (auto it = m.cbegin(); it != m.cend(); ++it) {
+            ASSERT_TRUE(t.contains(it.key())) << it.key().toStdString() << " after step " << step;
+            ASSERT_EQ(t.value(it.key())->response(), it.value());
+        }
+    };
+    for (const Case c : {Case{3000, 30000, 5000}, Case{12, 20000, 1}}) {
+        SCOPED_TRACE(c.devices);
+        OLResponseTable table;
+        QHash<QString, QString> model;
+        QRandomGenerator random(11);
+        for (int step = 0; step < c.steps; ++step) {
+            const QString device = QStringLiteral("device-%1").arg(random.bounded(c.devices));
+            if (random.bounded(3) == 0) {
+                ASSERT_EQ(table.remove(device), model.remove(device) > 0) << "step " << step;
+                ASSERT_FALSE(table.contains(device));
+                ASSERT_FALSE(table.value(device));
+            } else {
+                const QString text = QString::number(random.bounded(5));
+                table.insertText(device, text);
+                model.insert(device, text);
+            }
+            if (step % c.checkEvery == c.checkEvery - 1)
+                check(table, model, step);
+        }
+        check(table, model, -1);
+        const OLResponseTable copy = table;
+        for (const QString &device : model.keys())
+            table.remove(device);
+        EXPECT_TRUE(table.isEmpty());
+        EXPECT_TRUE(table.textCounts().isEmpty());
+        check(copy, model, -2);
+        table.insertText(QStringLiteral("again"), QStringLiteral("1"));
+        EXPECT_EQ(table.value(QStringLiteral("again"))->response(), QStringLiteral("1"));
+        table.clear();
+        EXPECT_FALSE(table.contains(QStringLiteral("again")));
+        table.reserve(1000);
+        table.insertText(QStringLiteral("after"), QStringLiteral("2"));
+        EXPECT_EQ(table.keys(), QStringList{QStringLiteral("after")});
+    }
+}
+
 TEST(ResponseTable, ADeviceCountsOnceForItsLastAnswer)
 {
     OLMultipleChoiceQuestion choice;

@@ -38,6 +38,46 @@ TEST(NotificationCenter, DeliversByNameOnThePostingThreadWithObjectAndUserInfo)
     center.removeObserver(other);
 }
 
+// Observers of the name and of every name are called in the order they were added; a post
+// calls the observers there were when it began, less those removed before their turn.
+TEST(NotificationCenter, CallsTheObserversOfItsStartInTheOrderAdded)
+{
+    auto &center = OLNotificationCenter::defaultCenter();
+    QStringList calls;
+    std::vector<OLObserverGuard> guards;
+    OLNotificationCenter::Token removedLater;
+    bool added = false;
+    const auto observe = [&](const QString &name, const QString &label) {
+        return center.addObserver(name, [&calls, label](const OLNotification &n) {
+            if (n.name.startsWith(QLatin1String("TestOrder")))
+                calls.append(label + QLatin1Char(':') + n.name);
+        });
+    };
+    guards.emplace_back(observe(QStringLiteral("TestOrderA"), QStringLiteral("a1")));
+    guards.emplace_back(observe(QString(), QStringLiteral("all")));
+    guards.emplace_back(center.addObserver(QStringLiteral("TestOrderA"), [&](const OLNotification &) {
+        calls.append(QStringLiteral("adder"));
+        if (!added) {
+            added = true;
+            // Added during a post: called from the next post on.
+            guards.emplace_back(observe(QStringLiteral("TestOrderA"), QStringLiteral("late")));
+            center.removeObserver(removedLater);
+        }
+    }));
+    removedLater = observe(QStringLiteral("TestOrderA"), QStringLiteral("removed"));
+    guards.emplace_back(removedLater);
+    guards.emplace_back(observe(QStringLiteral("TestOrderB"), QStringLiteral("b")));
+
+    center.post(QStringLiteral("TestOrderA"));
+    EXPECT_EQ(calls, (QStringList{"a1:TestOrderA", "all:TestOrderA", "adder"}));
+    calls.clear();
+    center.post(QStringLiteral("TestOrderB"));
+    EXPECT_EQ(calls, (QStringList{"all:TestOrderB", "b:TestOrderB"}));
+    calls.clear();
+    center.post(QStringLiteral("TestOrderA"));
+    EXPECT_EQ(calls, (QStringList{"a1:TestOrderA", "all:TestOrderA", "adder", "late:TestOrderA"}));
+}
+
 TEST(NotificationCenter, RemoveWaitsForDeliveryOnAnotherThread)
 {
     auto &center = OLNotificationCenter::defaultCenter();

@@ -223,3 +223,49 @@ TEST(ChannelMessages, ParticipantTableKeepsEachDevicesLatestJoin)
     table.clear();
     EXPECT_EQ(table.size(), 0);
 }
+
+// Devices with more distinct device texts than the table shares, joining and joining again
+// with other texts and with or without fields: each reads back exactly its latest join.
+TEST(ChannelMessages, ParticipantTableKeepsEveryDevicesOwnTexts)
+{
+    OLConnectedParticipants table;
+    QHash<QString, QString> versions;
+    QHash<QString, bool> withFields;
+    const auto join = [&](const QString &device, const QString &version, bool fields) {
+        const QString json = QStringLiteral(R"({"deviceId":"%1","deviceType":"IOS","deviceOsVersion":"%2","appVersion":"1.0",)"
+                                            R"("timeStamp":"2026-12-21T18:26:17.042+0000"%3})")
+                                 .arg(device, version,
+                                      fields ? QStringLiteral(R"(,"fields":[{"name":"FIRST_NAME","value":"%1"}])").arg(device)
+                                             : QString());
+        const auto message = decoded<OLPXParticipantConnectedToSessionPtr>(json);
+        ASSERT_TRUE(message && *message) << json.toStdString();
+        table.insert(**message);
+        versions.insert(device, version);
+        withFields.insert(device, fields);
+    };
+    // 600 versions for 400 devices: the later ones are beyond the shared texts.
+    for (int i = 0; i < 1200; ++i)
+        join(QStringLiteral("d%1").arg(i % 400), QStringLiteral("v%1").arg((i * 7) % 600), i % 3 == 0);
+    for (int i = 0; i < 400; i += 5) {
+        table.remove(QStringLiteral("d%1").arg(i));
+        versions.remove(QStringLiteral("d%1").arg(i));
+    }
+    ASSERT_EQ(table.size(), versions.size());
+    for (auto it = versions.cbegin(); it != versions.cend(); ++it) {
+        const auto participant = table.participant(it.key());
+        ASSERT_TRUE(participant) << it.key().toStdString();
+        EXPECT_EQ(participant->deviceOsVersion, it.value()) << it.key().toStdString();
+        EXPECT_EQ(participant->deviceType, QStringLiteral("IOS"));
+        EXPECT_EQ(participant->appVersion, QStringLiteral("1.0"));
+        EXPECT_EQ(participant->fields.size(), withFields.value(it.key()) ? 1 : 0) << it.key().toStdString();
+        if (!participant->fields.isEmpty()) {
+            EXPECT_EQ(participant->fields.first().value, it.key());
+        }
+        EXPECT_TRUE(participant->timeStamp().isValid());
+    }
+    EXPECT_FALSE(table.participant(QStringLiteral("d0")));
+    table.clear();
+    join(QStringLiteral("after"), QStringLiteral("v1"), false);
+    EXPECT_EQ(table.participant(QStringLiteral("after"))->deviceOsVersion, QStringLiteral("v1"));
+    EXPECT_EQ(table.size(), 1);
+}

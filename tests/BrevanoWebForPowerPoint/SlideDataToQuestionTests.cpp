@@ -662,8 +662,10 @@ TEST(ResultsOnSlides, TheCloseDrawsByKindAndHandsPagingAndDrawingTimeToTheAnalyt
         reporter->startPolling(*c.question);
         session->closePollingWithResponsesHandler(c.question);
         session->closePollingResultHandler(c.question, false);
-        // updateShapeVisibility is not recorded by the proxy: the calls are the drawing.
-        EXPECT_EQ(proxy->calls(), c.calls);
+        // The close's visibility macro goes through runMacro, once; the other calls are the drawing.
+        QStringList calls = proxy->calls();
+        EXPECT_EQ(calls.removeAll(QStringLiteral("runMacro")), 1);
+        EXPECT_EQ(calls, c.calls);
         const auto &slides = reporter->currentAnalyticsContainer()->polledSlides();
         ASSERT_FALSE(slides.isEmpty());
         EXPECT_EQ(slides.last()->chartGenerationTime(), c.generationTime);

@@ -355,7 +355,7 @@ void OLPollingSession::finishClose()
             std::lock_guard lock(m_threadLock);
             tableQuestion = m_questionLookup.value(copy->guid());
             if (tableQuestion) {
-                tableQuestion->setResponses(responses);
+                tableQuestion->setResponses(std::move(responses));
                 tableQuestion->setDisplayResults(results);
             }
         }

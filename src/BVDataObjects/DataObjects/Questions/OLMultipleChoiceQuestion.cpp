@@ -52,11 +52,13 @@ void forEachCharacter(const QString &text, Fn key)
 // The kept keys of one response. The texts of one and two keys (nearly every response)
 // come from tables made once, so a hundred thousand stored responses hold no text of
 // their own and a tally reads the same few texts over and over.
+const QString kSingleKeys[kMaxAnswerCount] = {
+    QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
+    QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("0")};
+
 QString keptKeysText(QStringView kept)
 {
-    static const QString single[kMaxAnswerCount] = {
-        QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
-        QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("0")};
+    const QString (&single)[kMaxAnswerCount] = kSingleKeys;
     static const std::array<QString, kMaxAnswerCount *kMaxAnswerCount> pairs = [] {
         std::array<QString, kMaxAnswerCount * kMaxAnswerCount> texts;
         for (int first = 0; first < kMaxAnswerCount; ++first)
@@ -345,12 +347,14 @@ bool OLMultipleChoiceQuestion::allowsChartFormatToggle() const { return true; }
 
 OLSlideType OLMultipleChoiceQuestion::slideType() const { return OLSlideType::multipleChoice; }
 
-void OLMultipleChoiceQuestion::addResponse(const std::shared_ptr<OLResponse> &response)
+QString OLMultipleChoiceQuestion::keptKeys(const QString &text) const
 {
-    if (!response)
-        return;
-    const QString &text = response->response();
     const qint64 answers = answerCount();
+    if (text.size() == 1) {
+        // One unit is one character: a key, or nothing kept (nearly every response).
+        const int index = answerIndexForKey(text.front().unicode());
+        return index >= 0 && index < answers && m_responseLimit >= 1 ? kSingleKeys[index] : QString();
+    }
     std::array<char16_t, kMaxAnswerCount> keys{};
     qsizetype keyCount = 0;
     unsigned seen = 0;
@@ -365,8 +369,21 @@ void OLMultipleChoiceQuestion::addResponse(const std::shared_ptr<OLResponse> &re
     const qsizetype first = keyCount > limit ? keyCount - limit : 0;
     const QStringView kept(keys.data() + first, keyCount - first);
     if (kept.size() <= 2 || text != kept)
-        response->setResponse(keptKeysText(kept));
+        return keptKeysText(kept);
+    return text;
+}
+
+void OLMultipleChoiceQuestion::addResponse(const std::shared_ptr<OLResponse> &response)
+{
+    if (!response)
+        return;
+    response->setResponse(keptKeys(response->response()));
     OLQuestion::addResponse(response);
+}
+
+void OLMultipleChoiceQuestion::addTextResponse(const QString &deviceId, const QString &response)
+{
+    responses().insertText(deviceId, keptKeys(response));
 }
 
 std::shared_ptr<OLResults> OLMultipleChoiceQuestion::results() const
@@ -381,10 +398,10 @@ std::shared_ptr<OLResults> OLMultipleChoiceQuestion::results() const
         if (index >= 0 && index < answers)
             counts[std::size_t(index)] += devices;
     };
-    const QHash<QString, qint64> &texts = responses().textCounts();
+    const OLResponseTable::TextCounts texts = responses().textCounts();
     for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
         const QString &text = it.key();
-        devices = it.value();
+        devices = it->count;
         // Stored texts are kept keys, nearly always one or two ASCII digits.
         const qsizetype size = text.size();
         const char16_t first = size > 0 ? text.front().unicode() : 0;

@@ -84,6 +84,8 @@ public:
 protected:
     std::shared_ptr<OLXMLObject> makeEmpty() const override;
     void copyFields(OLXMLObject &target) const override;
+    // Stores the kept keys as addResponse(response) does, without a response object.
+    void addTextResponse(const QString &deviceId, const QString &response) override;
     // The kind's own set-up after the base construction: type, options, refresh interval.
     void setUpKind(bool countdownFromDefaults);
     // Reads the children of a question element, keeping those not taken under parentName.
@@ -96,6 +98,8 @@ protected:
 
 private:
     OLMultipleChoiceQuestionOptions *multipleChoiceOptions() const;
+    // The text that a response of this text is stored with: its kept keys.
+    QString keptKeys(const QString &text) const;
 
     QList<std::shared_ptr<OLAnswer>> m_answers;
     qint64 m_responseLimit = 1;

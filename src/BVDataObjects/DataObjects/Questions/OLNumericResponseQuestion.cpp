@@ -152,10 +152,10 @@ qint64 OLNumericResponseQuestion::correctCount() const
         return 0;
     const OLNumber::NumericResponseReader reader{QLocale()};
     qint64 count = 0;
-    const QHash<QString, qint64> &texts = responses().textCounts();
+    const OLResponseTable::TextCounts texts = responses().textCounts();
     for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
         if (isCorrectNumber(reader.number(it.key())))
-            count += it.value();
+            count += it->count;
     }
     return count;
 }
@@ -171,7 +171,7 @@ qint64 OLNumericResponseQuestion::maxResultsPerPage() const { return 6; }
 std::shared_ptr<OLResults> OLNumericResponseQuestion::results() const
 {
     auto results = std::make_shared<OLResults>();
-    const QHash<QString, QString> &table = responses().texts();
+    const OLResponseTable &table = responses();
     results->setResponseCount(table.isEmpty() ? 1 : table.size());
     if (table.isEmpty())
         return results;
@@ -184,11 +184,11 @@ std::shared_ptr<OLResults> OLNumericResponseQuestion::results() const
         qint64 count;
     };
     // Each distinct text is read once, weighed by the devices that hold it.
-    const QHash<QString, qint64> &counts = responses().textCounts();
+    const OLResponseTable::TextCounts counts = responses().textCounts();
     std::vector<std::pair<const QString *, qint64>> texts;
     texts.reserve(size_t(counts.size()));
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        texts.emplace_back(&it.key(), it.value());
+        texts.emplace_back(&it.key(), it->count);
     OLTallyTable<Group> groups(counts.size());
     std::vector<Group> notANumber;
     constexpr size_t kAhead = 8;

@@ -267,7 +267,9 @@ bool OLQuestion::setBaseProperties(const OLXMLNodePtr &element)
     return true;
 }
 
-void OLQuestion::addResponse(const QString &deviceId, const QString &response)
+void OLQuestion::addResponse(const QString &deviceId, const QString &response) { addTextResponse(deviceId, response); }
+
+void OLQuestion::addTextResponse(const QString &deviceId, const QString &response)
 {
     addResponse(std::make_shared<OLResponse>(deviceId, response));
 }

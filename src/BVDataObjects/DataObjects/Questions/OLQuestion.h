@@ -64,7 +64,7 @@ public:
     // The stored responses' values by device (see OLResponseTable).
     const OLResponseTable &responses() const { return m_responses; }
     OLResponseTable &responses() { return m_responses; }
-    void setResponses(const OLResponseTable &responses) { m_responses = responses; }
+    void setResponses(OLResponseTable responses) { m_responses = std::move(responses); }
     OLResultsChartType chartType() const { return m_chartType; }
     void setChartType(OLResultsChartType type) { m_chartType = type; }
     double liveResultsInterval() const { return m_liveResultsInterval; }
@@ -130,12 +130,18 @@ public:
     // one of the base names (also when its value does not read).
     bool setBaseProperties(const OLXMLNodePtr &element);
 
-    // Builds a response and hands it to addResponse(response) of the dynamic class.
+    // Stores a text response as addResponse(response) of the dynamic class would.
     void addResponse(const QString &deviceId, const QString &response);
     // Stores the response's values under its device, replacing that device's earlier one.
     virtual void addResponse(const std::shared_ptr<OLResponse> &response);
     void clearResponse(const QString &deviceId);
 
+protected:
+    // addResponse(deviceId, response): by default builds a response object and hands it
+    // to addResponse(response); a kind that stores text alone overrides it to make none.
+    virtual void addTextResponse(const QString &deviceId, const QString &response);
+
+public:
     virtual std::shared_ptr<OLResults> initialResults() const;
     virtual std::shared_ptr<OLResults> results() const;
 

@@ -205,10 +205,10 @@ qint64 OLShortAnswerQuestion::keywordMatchCount() const
         return 0;
     const KeywordMatcher matcher(words, caseSensitive());
     qint64 count = 0;
-    const QHash<QString, qint64> &texts = responses().textCounts();
+    const OLResponseTable::TextCounts texts = responses().textCounts();
     for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
         if (matcher.matches(it.key()))
-            count += it.value();
+            count += it->count;
     }
     return count;
 }
@@ -229,7 +229,7 @@ qint64 OLShortAnswerQuestion::maxResultsPerPage() const { return m_wordCloud ? 1
 std::shared_ptr<OLResults> OLShortAnswerQuestion::results() const
 {
     auto results = std::make_shared<OLResults>();
-    const QHash<QString, QString> &table = responses().texts();
+    const OLResponseTable &table = responses();
     results->setResponseCount(table.isEmpty() ? 1 : table.size());
     if (table.isEmpty())
         return results;
@@ -240,11 +240,11 @@ std::shared_ptr<OLResults> OLShortAnswerQuestion::results() const
     const bool sensitive = caseSensitive();
     const KeywordMatcher matcher(keywords(), sensitive);
     // The table counts each distinct text already: walk those, weighed by their devices.
-    const QHash<QString, qint64> &counts = responses().textCounts();
+    const OLResponseTable::TextCounts counts = responses().textCounts();
     std::vector<std::pair<const QString *, qint64>> texts;
     texts.reserve(size_t(counts.size()));
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        texts.emplace_back(&it.key(), it.value());
+        texts.emplace_back(&it.key(), it->count);
     // Each text seen first gets its key (upper-cased unless case-sensitive), its sort key
     // and, when ASCII, its keyword verdict while it is at hand: the texts lie scattered
     // over the heap, and with only ASCII texts each text counted is a row of its own.

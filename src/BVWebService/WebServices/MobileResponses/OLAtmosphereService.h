@@ -98,6 +98,11 @@ private:
     // since (its frames waited on the processing queue). Under m_mutex.
     bool frameIsStaleLocked() const;
     void processAtmosphereMessageString(const QString &message);
+    // After a burst of frames, once the socket has been quiet for a moment, hands the
+    // heap memory that the burst freed back to the system. On the processing queue.
+    void noteFrameForHeapTrim();
+    void scheduleHeapTrimCheck();
+    void trimHeapIfQuiet();
     void addBundleMember(const OLAtmosphereMessagePtr &member);
     void processAtmosphereBundle();
     void sendAtmosphereMessage(const OLAtmosphereMessage &message);
@@ -124,6 +129,12 @@ private:
     // The socket generation of the frame being handled; none for frames handed in directly.
     std::optional<quint64> m_frameGeneration;
     OLQueuePtr m_messageProcessingQueue;
+    // Frames since the last trim, and the count that a pending trim saw when set; only
+    // touched on the processing queue.
+    qint64 m_framesSinceTrim = 0;
+    qint64 m_framesAtTrimCheck = -1;
+    static constexpr qint64 kFramesBeforeTrim = 20;
+    static constexpr double kQuietSecondsBeforeTrim = 0.5;
     OLQueuePtr m_webSocketQueue;
     std::shared_ptr<OLTimer> m_heartbeatTimer;
     // The bundle being collected: every member counts, the valid ones are kept.

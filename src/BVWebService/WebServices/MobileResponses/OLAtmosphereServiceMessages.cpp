@@ -1,6 +1,10 @@
 #include "BVWebService/WebServices/MobileResponses/OLAtmosphereService.h"
 #include "BVWebService/WebServices/MobileResponses/OLAtmosphereServicePrivate.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 using namespace OLAtmosphereDetail;
 
 void OLAtmosphereService::processAtmosphereMessage(const QString &frame)
@@ -17,8 +21,45 @@ void OLAtmosphereService::processSocketFrame(quint64 generation, const QString &
         m_frameGeneration = generation;
     }
     processAtmosphereMessage(frame);
-    std::lock_guard lock(m_mutex);
-    m_frameGeneration.reset();
+    {
+        std::lock_guard lock(m_mutex);
+        m_frameGeneration.reset();
+    }
+    noteFrameForHeapTrim();
+}
+
+void OLAtmosphereService::noteFrameForHeapTrim()
+{
+    // A burst of a hundred thousand participants leaves nearly half of its growth as freed
+    // blocks that the allocator keeps (parsed frames and messages); give them back once
+    // the frames stop, not between them.
+    ++m_framesSinceTrim;
+    if (m_framesSinceTrim < kFramesBeforeTrim || m_framesAtTrimCheck >= 0)
+        return;
+    scheduleHeapTrimCheck();
+}
+
+void OLAtmosphereService::scheduleHeapTrimCheck()
+{
+    m_framesAtTrimCheck = m_framesSinceTrim;
+    std::weak_ptr<OLAtmosphereService> weak = weak_from_this();
+    OLQueue::after(kQuietSecondsBeforeTrim, m_messageProcessingQueue, [weak] {
+        if (auto self = weak.lock())
+            self->trimHeapIfQuiet();
+    });
+}
+
+void OLAtmosphereService::trimHeapIfQuiet()
+{
+    if (m_framesSinceTrim != m_framesAtTrimCheck) {
+        scheduleHeapTrimCheck(); // still receiving
+        return;
+    }
+    m_framesSinceTrim = 0;
+    m_framesAtTrimCheck = -1;
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 bool OLAtmosphereService::frameIsStaleLocked() const

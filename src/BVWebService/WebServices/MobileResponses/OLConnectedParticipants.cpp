@@ -7,40 +7,54 @@ QDateTime OLConnectedParticipants::Participant::timeStamp() const
     return QDateTime::fromMSecsSinceEpoch(m_timeStampMs, Qt::OffsetFromUTC, m_timeStampOffset);
 }
 
-QString OLConnectedParticipants::shared(const QString &text)
-{
-    if (text.isEmpty())
-        return QString();
-    const auto found = m_texts.constFind(text);
-    if (found != m_texts.cend())
-        return *found;
-    if (m_texts.size() < kMaxSharedTexts)
-        m_texts.insert(text);
-    return text;
-}
-
 void OLConnectedParticipants::insert(const OLPXParticipantConnectedToSession &message)
 {
-    Participant entry;
-    entry.deviceType = shared(message.deviceType());
-    entry.deviceOsVersion = shared(message.deviceOsVersion());
-    entry.appVersion = shared(message.appVersion());
-    entry.fields = message.fields();
-    const QDateTime &stamp = message.timeStamp();
-    entry.m_hasTimeStamp = stamp.isValid();
-    if (entry.m_hasTimeStamp) {
-        entry.m_timeStampMs = stamp.toMSecsSinceEpoch();
-        entry.m_timeStampOffset = stamp.offsetFromUtc();
+    const QString &deviceId = message.deviceId();
+    Stored entry;
+    Profile profile{message.deviceType(), message.deviceOsVersion(), message.appVersion()};
+    const auto known = m_profileIndex.constFind(profile);
+    if (known != m_profileIndex.cend()) {
+        entry.profile = known.value();
+    } else if (m_profiles.size() < size_t(kMaxSharedProfiles)) {
+        entry.profile = quint16(m_profiles.size());
+        m_profileIndex.insert(profile, entry.profile);
+        m_profiles.push_back(std::move(profile));
+    } else {
+        entry.profile = kOwnProfile;
+        m_ownProfiles.insert(deviceId, std::move(profile));
     }
-    m_participants.insert(message.deviceId(), std::move(entry));
+    if (entry.profile != kOwnProfile && !m_ownProfiles.isEmpty())
+        m_ownProfiles.remove(deviceId);
+    const QDateTime &stamp = message.timeStamp();
+    entry.hasTimeStamp = stamp.isValid();
+    if (entry.hasTimeStamp) {
+        entry.timeStampMs = stamp.toMSecsSinceEpoch();
+        entry.timeStampOffset = stamp.offsetFromUtc();
+    }
+    entry.hasFields = !message.fields().isEmpty();
+    if (entry.hasFields)
+        m_fields.insert(deviceId, message.fields());
+    else if (!m_fields.isEmpty())
+        m_fields.remove(deviceId);
+    m_participants.insert(deviceId, entry);
 }
 
-void OLConnectedParticipants::remove(const QString &deviceId) { m_participants.remove(deviceId); }
+void OLConnectedParticipants::remove(const QString &deviceId)
+{
+    m_participants.remove(deviceId);
+    if (!m_ownProfiles.isEmpty())
+        m_ownProfiles.remove(deviceId);
+    if (!m_fields.isEmpty())
+        m_fields.remove(deviceId);
+}
 
 void OLConnectedParticipants::clear()
 {
     m_participants.clear();
-    m_texts.clear();
+    m_profiles.clear();
+    m_profileIndex.clear();
+    m_ownProfiles.clear();
+    m_fields.clear();
 }
 
 std::optional<OLConnectedParticipants::Participant> OLConnectedParticipants::participant(const QString &deviceId) const
@@ -48,5 +62,17 @@ std::optional<OLConnectedParticipants::Participant> OLConnectedParticipants::par
     const auto found = m_participants.constFind(deviceId);
     if (found == m_participants.cend())
         return std::nullopt;
-    return *found;
+    const Stored &stored = found.value();
+    const Profile &profile =
+        stored.profile == kOwnProfile ? m_ownProfiles.value(deviceId) : m_profiles[stored.profile];
+    Participant participant;
+    participant.deviceType = profile.deviceType;
+    participant.deviceOsVersion = profile.deviceOsVersion;
+    participant.appVersion = profile.appVersion;
+    if (stored.hasFields)
+        participant.fields = m_fields.value(deviceId);
+    participant.m_timeStampMs = stored.timeStampMs;
+    participant.m_timeStampOffset = stored.timeStampOffset;
+    participant.m_hasTimeStamp = stored.hasTimeStamp;
+    return participant;
 }

@@ -43,11 +43,27 @@ QString OLDashboardReport::describe(const OLDashboardViewController *dashboard)
     return QStringLiteral("Dashboard: ") + parts.join(QStringLiteral("; "));
 }
 
+void OLDashboardReport::watchPage(OLMarketingViewController *page)
+{
+    if (!page || page == m_watchedPage)
+        return;
+    m_watchedPage = page;
+    connect(page, &OLMarketingViewController::pageShown, this, [this](bool fallback) {
+        const QString shown = fallback || !m_watchedPage ? QStringLiteral("built-in") : m_watchedPage->requestedUrl().toString();
+        std::fprintf(m_out, "Page shown: %s\n", shown.toUtf8().constData());
+        std::fflush(m_out);
+        check();
+    });
+}
+
 void OLDashboardReport::check()
 {
     const AppDelegate *delegate = AppDelegate::shared();
     const OLMainWindowController *window = delegate ? delegate->mainWindowController() : nullptr;
-    const QString line = describe(window ? window->contentViewController() : nullptr);
+    const OLDashboardViewController *dashboard = window ? window->contentViewController() : nullptr;
+    if (dashboard)
+        watchPage(dashboard->marketingViewController());
+    const QString line = describe(dashboard);
     if (line.isEmpty() || line == m_last)
         return;
     m_last = line;
