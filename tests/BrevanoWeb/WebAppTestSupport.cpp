@@ -7,7 +7,9 @@
 #include "BVDataObjects/Account/OLAccountInfo.h"
 #include "BVDataObjects/Utilities/OLGlobalPaths.h"
 #include "BVDataObjects/Utilities/OLJsonReader.h"
+#include "BVSettings/Settings/DataObjects/OLSoftwareSettings.h"
 #include "BVSettings/Settings/OLSettingsController.h"
+#include "BVSettings/Settings/SettingStorageObjects/OLSettingStorageProtocol.h"
 #include "BVUI/UI/Windows/OLModalSession.h"
 #include "BVWebService/WebServices/Regions/OLRegion.h"
 #include "BVWebService/WebServices/Regions/OLServerURLs.h"
@@ -199,6 +201,10 @@ void HostedWebFixture::SetUp()
             QFile::remove(dir.filePath(name));
     }
     OLSettingsController::sharedInstance()->softwareSettings()->setSuppressRememberMe(false);
+    // Zephyl's polling settings as a fresh install has them (a test's settings sheet
+    // saves its choices, such as no charts or screen pictures sent to the devices).
+    for (const QString &key : OLSoftwareSettings::zephylDefaults().keys())
+        OLSettingsController::sharedInstance()->settingStorage()->removeObject(key);
     QFile::remove(QDir(OLGlobalPaths::userApplicationSupportDirectory())
                       .filePath(QStringLiteral("Osterlin/Brevano web for PowerPoint/ZAVidAdeZi.log")));
     QFile::remove(QDir(OLGlobalPaths::userApplicationSupportDirectory()).filePath(QStringLiteral("Osterlin/Brevano web/BVWeb.log")));
