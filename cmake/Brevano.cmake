@@ -60,12 +60,13 @@ function(bv_library name)
 endfunction()
 
 # bv_test(<deliverable> [LINKS <targets>...] [DEPENDS <targets>...] [STANDINS <names>...]
-#         [LABELS <label>])
+#         [LABELS <label>] [LOCK <resource>])
 # One GoogleTest executable from tests/<deliverable>/*.cpp. Each stand-in named (hosted,
 # clikra, ...) is built first and its path compiled in as BV_<NAME>_STANDIN. A label goes on
-# every test of the executable (ctest -L / -LE select by it).
+# every test of the executable (ctest -L / -LE select by it); a lock names a resource that
+# no two of its tests (nor tests of another executable with the same lock) use at once.
 function(bv_test name)
-  cmake_parse_arguments(ARG "" "" "LINKS;DEPENDS;STANDINS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LOCK" "LINKS;DEPENDS;STANDINS;LABELS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp
                                               ${PROJECT_SOURCE_DIR}/tests/${name}/*.h)
   if(NOT sources)
@@ -93,6 +94,9 @@ function(bv_test name)
   set(properties TIMEOUT 120)
   if(ARG_LABELS)
     list(APPEND properties LABELS ${ARG_LABELS})
+  endif()
+  if(ARG_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${ARG_LOCK})
   endif()
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ${properties})

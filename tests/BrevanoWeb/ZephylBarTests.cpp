@@ -10,6 +10,7 @@
 #include "BVDataObjects/DataObjects/Questions/OLMultipleChoiceQuestion.h"
 #include "BVDataObjects/DataObjects/Questions/OLNumericResponseQuestion.h"
 #include "BVDataObjects/DataObjects/Questions/OLShortAnswerQuestion.h"
+#include "BVDataObjects/Other/OLScreenshotGenerator.h"
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "BVSettings/Settings/ViewControllers/OLSettingsViewController.h"
 #include "BVSettings/Settings/ViewControllers/OLSettingsWindowController.h"
@@ -337,6 +338,35 @@ TEST_F(ZephylBar, OpenWithoutAHostedSessionAlertsAndKeepsTheQuestionInTheTable)
     }
     EXPECT_EQ(bar->pollingTimersStarted(), 0);
     EXPECT_FALSE(bar->pollingTimerRunning());
+}
+
+// Without screen captures the hot-spot choice is disabled, says why (its text and tool tip)
+// and makes nothing when chosen; with them back it is the plain choice again.
+TEST_F(ZephylBar, TheHotSpotChoiceSaysWhyItIsUnavailableWithoutScreenCaptures)
+{
+    OLQuestionMenuController questions;
+    auto delegate = std::make_shared<RecordingMenuDelegate>();
+    questions.setDelegate(delegate);
+    const QString reason = QStringLiteral("This desktop has no screenshot service.");
+    questions.setScreenCaptureStatus(OLScreenCaptureStatus{false, reason});
+    QAction *hotspot = questions.hotspotMenuItem();
+    EXPECT_FALSE(hotspot->isEnabled());
+    EXPECT_EQ(hotspot->text(), "Hot Spot on Screenshot (no screen capture on this desktop)");
+    EXPECT_EQ(hotspot->toolTip(), reason);
+    EXPECT_TRUE(questions.menu()->toolTipsVisible());
+    questions.menuItemClicked(hotspot);
+    EXPECT_TRUE(delegate->calls.isEmpty());
+    // As the presenter sees it: the item drawn disabled at the foot of the menu.
+    questions.menu()->ensurePolished();
+    questions.menu()->resize(questions.menu()->sizeHint());
+    zephylRender(questions.menu(), QStringLiteral("OLQuestionMenu-NoScreenCapture"));
+
+    questions.setScreenCaptureStatus(OLScreenCaptureStatus{});
+    EXPECT_TRUE(hotspot->isEnabled());
+    EXPECT_EQ(hotspot->text(), "Hot Spot on Screenshot");
+    EXPECT_TRUE(hotspot->toolTip().isEmpty() || hotspot->toolTip() == "Hot Spot on Screenshot");
+    questions.menuItemClicked(hotspot);
+    EXPECT_EQ(delegate->calls, QStringList{"hotspot"});
 }
 
 TEST_F(ZephylBar, MenusMakeTheChosenQuestionAndTheOverflowItemsReachTheBar)

@@ -1,4 +1,5 @@
 #include "BVAlert/Alerts/OLAlertWindowController.h"
+#include "BVUI/UI/Windows/OLWaylandFloating.h"
 
 #include "BVAlert/Alerts/OLAlertNotifications.h"
 #include "BVAlert/Alerts/OLAlertWindow.h"
@@ -27,6 +28,8 @@ void OLAlertWindowController::loadWindow()
     m_window = std::make_unique<OLAlertWindow>();
     m_window->setObjectName(QStringLiteral("AlertWindow"));
     m_window->installEventFilter(this);
+    // A floating dialog, not a tile, on a tiling Wayland compositor.
+    OLWaylandFloating::install(m_window.get());
 
     // The content view's background.
     QPalette palette = m_window->palette();

@@ -1,5 +1,7 @@
 #include "BVPolling/Polling/OLPollingService.h"
 
+#include "BVDataObjects/Other/OLScreenshotGenerator.h"
+
 #include "BVWebService/WebServices/ContentServer/OLContentServerWebService.h"
 #include "BVWebService/WebServices/ContentServer/OLFileUploadType.h"
 #include "BVWebService/WebServices/MobileResponses/DataObjects/OLPXInfoSlide.h"
@@ -132,21 +134,8 @@ void OLPollingService::uploadImage(const QString &contentType, const QString &fi
 
 std::optional<QImage> OLPollingService::captureScreenRect(const QRect &rect)
 {
-    if (!rect.isValid() || !qGuiApp)
-        return std::nullopt;
-    std::optional<QImage> captured;
-    // Screens belong to the main thread.
-    OLQueue::syncOnMain([&] {
-        QScreen *screen = QGuiApplication::screenAt(rect.center());
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
-        if (!screen)
-            return;
-        const QRect local = rect.translated(-screen->geometry().topLeft());
-        QPixmap pixmap = screen->grabWindow(0, local.x(), local.y(), local.width(), local.height());
-        if (!pixmap.isNull())
-            captured = pixmap.toImage();
-    });
+    // The one capture path: the platform's grab, or the desktop portal in a Wayland session.
+    std::optional<QImage> captured = OLScreenshotGenerator::sharedGenerator()->screenArea(rect);
     if (captured && captured->isNull())
         return std::nullopt;
     return captured;

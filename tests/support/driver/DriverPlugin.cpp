@@ -205,6 +205,8 @@ QJsonArray menuActions(QMenu *menu)
             a.insert("checked", action->isChecked());
         if (action->menu())
             a.insert("submenu", true);
+        if (action->toolTip() != action->iconText())
+            a.insert("toolTip", action->toolTip());
         actions.append(a);
     }
     return actions;

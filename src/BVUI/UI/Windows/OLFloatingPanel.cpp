@@ -1,5 +1,7 @@
 #include "BVUI/UI/Windows/OLFloatingPanel.h"
 
+#include "BVUI/UI/Windows/OLSwayFocus.h"
+#include "BVUI/UI/Windows/OLWaylandFloating.h"
 #include "BVUI/UI/Windows/OLX11Window.h"
 
 #include <QAbstractButton>
@@ -9,6 +11,7 @@
 #include <QCursor>
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QToolTip>
 #include <QWindow>
@@ -25,8 +28,14 @@ OLFloatingPanel::OLFloatingPanel(const QRect &contentRect)
     setProperty(kAllSpacesProperty, true);
     m_toolTipWakeUp.setSingleShot(true);
     connect(&m_toolTipWakeUp, &QTimer::timeout, this, &OLFloatingPanel::showRestingToolTip);
+    // Long enough for the press that activated the panel to say whether it wants the keyboard.
+    m_giveBack.setSingleShot(true);
+    m_giveBack.setInterval(150);
+    connect(&m_giveBack, &QTimer::timeout, this, &OLFloatingPanel::giveKeyboardBack);
     // Presses reach the deepest widget, not this window: watched application-wide.
     qApp->installEventFilter(this);
+    // Never tiled or stretched by a tiling Wayland compositor.
+    OLWaylandFloating::install(this);
 }
 
 OLFloatingPanel::~OLFloatingPanel() = default;
@@ -71,8 +80,11 @@ bool OLFloatingPanel::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     if (type == QEvent::MouseButtonPress) {
         m_toolTipWakeUp.stop();
-        if (takesKeyboard(widget))
+        if (takesKeyboard(widget)) {
+            m_keyboardAsked = true;
+            m_giveBack.stop();
             setAcceptsKeyboard(true);
+        }
     } else if (type == QEvent::ToolTip) {
         m_toolTipWakeUp.stop();
     } else if (QGuiApplication::mouseButtons() == Qt::NoButton) {
@@ -86,8 +98,21 @@ bool OLFloatingPanel::event(QEvent *event)
 {
     // Once the presenter is back in another application, the next button click leaves
     // that application in front again.
-    if (event->type() == QEvent::WindowDeactivate)
+    if (event->type() == QEvent::WindowDeactivate) {
         setAcceptsKeyboard(false);
+        m_keyboardAsked = false;
+        m_giveBack.stop();
+    }
+    // Grown where sway keeps it, the panel could reach past the screen's edge.
+    if (event->type() == QEvent::Resize && isVisible() && OLSwayFocus::shared()) {
+        const auto *resize = static_cast<QResizeEvent *>(event);
+        if (resize->oldSize().isValid() && resize->size() != resize->oldSize())
+            OLSwayFocus::shared()->centreFloatingWindows();
+    }
+    // sway gives the keyboard to the panel whenever it maps it or it is clicked; unless a
+    // field asked for it, it goes back to the presenter's application.
+    if (event->type() == QEvent::WindowActivate && !m_keyboardAsked && OLSwayFocus::shared())
+        m_giveBack.start();
     // Out of task bars and pagers, where the window manager put it, and above a focused
     // full-screen show: each time before the window is mapped.
     if (event->type() == QEvent::Show) {
@@ -96,6 +121,19 @@ bool OLFloatingPanel::event(QEvent *event)
         OLX11Window::keepAboveFullScreen(windowHandle());
     }
     return QWidget::event(event);
+}
+
+void OLFloatingPanel::giveKeyboardBack()
+{
+    if (m_keyboardAsked || !isActiveWindow())
+        return;
+    // A menu of the panel holds the keyboard until it closes.
+    if (QApplication::activePopupWidget()) {
+        m_giveBack.start();
+        return;
+    }
+    if (OLSwayFocus *sway = OLSwayFocus::shared())
+        sway->giveBack();
 }
 
 void OLFloatingPanel::mousePressEvent(QMouseEvent *event)

@@ -44,10 +44,16 @@ private:
     // Shows the tool tip of the widget under a resting pointer, if Qt has not.
     void showRestingToolTip();
 
+    // The keyboard back to the presenter's application, unless a field of the panel asked
+    // for it (only where the compositor's IPC allows it).
+    void giveKeyboardBack();
+
     QPoint m_dragOffset;
     // Qt wakes a tool tip only on a mouse move and forgets it on any focus change or
     // Leave in the application (a window of ours closing, the panel hidden for a
     // capture): a pointer resting on a button would never get its tip.
     QTimer m_toolTipWakeUp;
     bool m_dragging = false;
+    QTimer m_giveBack;
+    bool m_keyboardAsked = false;
 };

@@ -57,6 +57,15 @@ bool OLProgramSignals::preparePlatform(const char *programName)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         platform = "offscreen";
     }
+    // In a Wayland session the programs run natively (measured on sway: the bars float,
+    // take clicks and typing and give the keyboard back; through Xwayland they keep it),
+    // falling back to Xwayland without the wayland plugin. GNOME keeps Qt's own choice.
+    const char *waylandDisplay = std::getenv("WAYLAND_DISPLAY");
+    const QByteArray desktop = QByteArray(std::getenv("XDG_CURRENT_DESKTOP")).toLower();
+    if ((!platform || !*platform) && waylandDisplay && *waylandDisplay && !desktop.contains("gnome")) {
+        setenv("QT_QPA_PLATFORM", "wayland;xcb", 1);
+        platform = "wayland;xcb";
+    }
     const bool offscreen = platform && QByteArray(platform) == "offscreen";
     OLWebEngineEnvironment::prepare();
     if (offscreen && !std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"))

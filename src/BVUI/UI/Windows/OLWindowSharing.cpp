@@ -26,6 +26,9 @@ namespace {
 const QString kComponent = QStringLiteral("OLWindowSharing");
 // How often the screen is read while waiting: about once a frame.
 constexpr int kPollMs = 8;
+// How long a Wayland compositor is given to draw the screen without a window it unmapped:
+// seven frames at 60 Hz (four were too few for sway on a loaded machine).
+constexpr int kWaylandSettleMs = 120;
 
 void logMessage(const QString &message, OLLogLevel level)
 {
@@ -106,7 +109,7 @@ private:
         // The window system has unmapped the window once Qt no longer calls it exposed.
         const bool unmapped = !handle || !handle->isExposed();
         if (!unmapped || !m_readable) {
-            if (unmapped && !m_readable)
+            if (unmapped && !m_readable && settled())
                 finish(true);
             else if (timedOut)
                 finish(false);
@@ -123,6 +126,17 @@ private:
         m_previous = gone ? now : QImage();
         if (timedOut)
             finish(false);
+    }
+
+    // A Wayland client cannot read the screen to see the window gone: the compositor
+    // draws the screen without it within a few frames of the unmapping.
+    bool settled()
+    {
+        if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+            return true;
+        if (m_unmappedAt < 0)
+            m_unmappedAt = m_elapsed.elapsed();
+        return m_elapsed.elapsed() - m_unmappedAt >= kWaylandSettleMs;
     }
 
     void finish(bool confirmed)
@@ -175,6 +189,7 @@ private:
     QImage m_shown;
     QImage m_previous;
     bool m_readable = false;
+    qint64 m_unmappedAt = -1;
     QElapsedTimer m_elapsed;
     QTimer m_timer;
 };

@@ -69,8 +69,14 @@ void OLQuestionGenerator::addScreenshotToQuestion(const std::shared_ptr<OLQuesti
     // the upload.
     QPointer<QScreen> target(screen);
     auto image = std::make_shared<std::optional<QImage>>();
-    OLWindowSharing::captureWithout(
-        window, [image, target] { *image = OLScreenshotGenerator::sharedGenerator()->screenshot(target.data()); },
+    OLWindowSharing::captureWithoutUntilDone(
+        window,
+        [image, target](const OLWindowSharing::CaptureDone &done) {
+            OLScreenshotGenerator::sharedGenerator()->takeScreenshot(target.data(), [image, done](std::optional<QImage> taken) {
+                *image = std::move(taken);
+                done();
+            });
+        },
         [image, question, completion = std::move(completion)]() mutable {
             OLPollingSession::uploadScreenshot(
                 *image, [question, completion = std::move(completion)](const std::optional<QString> &downloadUrl) {

@@ -3,6 +3,7 @@
 #include "BVDataObjects/DataObjects/Questions/OLMultipleChoiceQuestion.h"
 #include "BVDataObjects/DataObjects/Questions/OLNumericResponseQuestion.h"
 #include "BVDataObjects/DataObjects/Questions/OLShortAnswerQuestion.h"
+#include "BVDataObjects/Other/OLScreenshotGenerator.h"
 #include "Zephyl/OLQuestionGenerator.h"
 #include "platform/OLLocalizedString.h"
 
@@ -66,7 +67,17 @@ void OLQuestionMenuController::menuItemClicked(QAction *sender)
         auto question = std::make_shared<OLNumericResponseQuestion>();
         question->setText(OLQuestionGenerator::questionText());
         delegate->openPollingForQuestion(question);
-    } else if (sender == m_hotspotMenuItem) {
+    } else if (sender == m_hotspotMenuItem && m_hotspotMenuItem->isEnabled()) {
         delegate->addHotspotQuestion();
     }
+}
+
+void OLQuestionMenuController::setScreenCaptureStatus(const OLScreenCaptureStatus &status)
+{
+    m_hotspotMenuItem->setEnabled(status.available);
+    m_hotspotMenuItem->setText(status.available ? OLLocalizedString("Hot Spot on Screenshot", "question menu item")
+                                                : OLLocalizedString("Hot Spot on Screenshot (no screen capture on this desktop)",
+                                                                    "question menu item without screen capture"));
+    m_hotspotMenuItem->setToolTip(status.available ? QString() : status.reason);
+    m_menu->setToolTipsVisible(!status.available);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 class OLQuestion;
+struct OLScreenCaptureStatus;
 class QAction;
 class QMenu;
 
@@ -37,6 +38,8 @@ public:
     void setDelegate(std::weak_ptr<OLQuestionMenuControllerDelegate> delegate) { m_delegate = std::move(delegate); }
 
     void menuItemClicked(QAction *sender);
+    // Without screen captures the hot-spot choice is disabled and says why.
+    void setScreenCaptureStatus(const OLScreenCaptureStatus &status);
 
 private:
     std::unique_ptr<QMenu> m_menu;

@@ -2,6 +2,7 @@
 
 #include "BVAlert/Alerts/OLAlertNotifications.h"
 #include "BVDataObjects/Extensions/OLColor.h"
+#include "BVUI/UI/Windows/OLWaylandFloating.h"
 #include "BVUI/UI/Windows/OLWindowLevel.h"
 #include "platform/OLQueue.h"
 
@@ -73,7 +74,7 @@ OLZephylFloatingWindow::~OLZephylFloatingWindow() { m_observers.clear(); }
 
 void OLZephylFloatingWindow::setFrame(const QRect &frame)
 {
-    setGeometry(frame);
+    OLWaylandFloating::setFrame(this, frame);
     drawBackground();
 }
 

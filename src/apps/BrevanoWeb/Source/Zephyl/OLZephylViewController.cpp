@@ -252,8 +252,12 @@ OLZephylViewController::OLZephylViewController(QWidget *parent, std::shared_ptr<
          {kNotificationPollingOpened, kNotificationPollingClosed, OLZephylNotifications::endSessionCancelled,
           kNotificationUpdateLiveChart, OLZephylNotifications::sessionCreated, OLZephylNotifications::quitZephyl,
           OLZephylNotifications::showPreferences, OLZephylNotifications::ignoreReconnect,
-          OLZephylNotifications::noOrphanedSessionsFound})
+          OLZephylNotifications::noOrphanedSessionsFound, kScreenCaptureStatusChangedNotification})
         observe(name);
+    // The participants' screenshots and hot spots need the screen: a desktop that cannot
+    // give it is known before the first poll.
+    m_questionMenuController->setScreenCaptureStatus(OLScreenshotGenerator::status());
+    OLScreenshotGenerator::checkAvailability();
 }
 
 OLZephylViewController::~OLZephylViewController()
@@ -500,8 +504,14 @@ void OLZephylViewController::addHotspotQuestion()
     QPointer<QScreen> target(screen);
     QPointer<OLZephylViewController> self = m_self;
     auto image = std::make_shared<std::optional<QImage>>();
-    OLWindowSharing::captureWithout(
-        window, [image, target] { *image = OLScreenshotGenerator::sharedGenerator()->screenshot(target.data()); },
+    OLWindowSharing::captureWithoutUntilDone(
+        window,
+        [image, target](const OLWindowSharing::CaptureDone &done) {
+            OLScreenshotGenerator::sharedGenerator()->takeScreenshot(target.data(), [image, done](std::optional<QImage> taken) {
+                *image = std::move(taken);
+                done();
+            });
+        },
         [self, image, open] {
             if (!self)
                 return;
@@ -702,6 +712,15 @@ void OLZephylViewController::notificationCallback(const OLNotification &notifica
         });
         startPollingTimer();
         postToMain([this] { pollingOpenedStep(); });
+    } else if (name == kScreenCaptureStatusChangedNotification) {
+        const bool tell = notification.userInfo.value(QStringLiteral("tellPresenter")).toBool();
+        const QString reason = notification.userInfo.value(QStringLiteral("reason")).toString();
+        postToMain([this, tell, reason] {
+            m_questionMenuController->setScreenCaptureStatus(OLScreenshotGenerator::status());
+            // Once per run, without holding up the poll that found it out.
+            if (tell)
+                OLQueue::main()->async([reason] { OLAlertHandler::showAlert(kAppName, reason); });
+        });
     } else if (name == kNotificationPollingClosed) {
         stopPollingTimer();
         postToMain([this] { pollingClosedStep(); });
@@ -867,6 +886,10 @@ void OLZephylViewController::resizeWindow(int width, int height, bool animated, 
     auto *window = qobject_cast<OLZephylFloatingWindow *>(barWindow());
     if (!window)
         return;
+    // A Wayland compositor sends the sizes it last saw with every change of focus: one
+    // from the middle of an animation would come back after it and stick.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        animated = false;
     const QRect current = window->geometry();
     if (current.width() == width && current.height() == height && !isAnimating())
         return;

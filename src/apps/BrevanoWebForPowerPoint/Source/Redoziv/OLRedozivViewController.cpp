@@ -14,6 +14,7 @@
 #include "UI/OLRedozivPanelView.h"
 
 #include "BVAlert/Alerts/OLAlertHandler.h"
+#include "BVDataObjects/Other/OLScreenshotGenerator.h"
 #include "BVAnalytics/Analytics/OLAnalyticsReporter.h"
 #include "BVClikra/Clikra/Messages/Stagekey/OLCKPresenterMessage.h"
 #include "BVClikra/Clikra/OLClikraNotifications.h"
@@ -173,8 +174,11 @@ OLRedozivViewController::OLRedozivViewController(std::shared_ptr<OLPowerPointPol
     for (const QString &name :
          {kNotificationSlideInfo, kNotificationPollingOpened, kNotificationPollingClosed, kNotificationShowResultNavigation,
           kNotificationCountdownAdded, kNotificationStagekeyMessage, kNotificationPowerPointEndPolling,
-          kNotificationSendResultsScreenShot})
+          kNotificationSendResultsScreenShot, kScreenCaptureStatusChangedNotification})
         m_observers.emplace_back(center.addObserver(name, [this](const OLNotification &n) { notificationCallback(n); }));
+    // The slide pictures need the screen: a desktop that cannot give it is known up front.
+    if (auto settings = softwareSettings(); settings && settings->sendNonPollingSlides())
+        OLScreenshotGenerator::checkAvailability();
 }
 
 OLRedozivViewController::~OLRedozivViewController()
@@ -329,6 +333,12 @@ void OLRedozivViewController::notificationCallback(const OLNotification &notific
             if (self)
                 self->openInfoSlidePolling();
         });
+    } else if (name == kScreenCaptureStatusChangedNotification) {
+        // Once per run, without holding up the poll that found it out.
+        if (notification.userInfo.value(QStringLiteral("tellPresenter")).toBool()) {
+            const QString reason = notification.userInfo.value(QStringLiteral("reason")).toString();
+            OLQueue::main()->async([reason] { OLAlertHandler::showAlert(kAppName, reason); });
+        }
     }
 }
 
