@@ -192,12 +192,12 @@ void HostedWebFixture::SetUp()
     OLPreferences::shared()->setValue(QStringLiteral("Configuration/regionsProductionUrl"), regionsUrl);
     useSharedSettingsDomain();
     // What an earlier test of this process left: PowerPoint installed, the remember-me
-    // prompt turned off, the programs' logs, the stand-ins' info files (a stale one names
-    // a helper that has gone).
+    // prompt turned off, the programs' logs, the clicker stand-in's info files (a stale
+    // one names a helper that has gone).
     installPowerPoint(false);
     for (const QString &folder : {testRoot(), QDir::tempPath()}) {
         const QDir dir(folder);
-        for (const QString &name : dir.entryList({QStringLiteral("*.info")}, QDir::Files))
+        for (const QString &name : dir.entryList({QStringLiteral("clikra*.info")}, QDir::Files))
             QFile::remove(dir.filePath(name));
     }
     OLSettingsController::sharedInstance()->softwareSettings()->setSuppressRememberMe(false);
