@@ -120,6 +120,10 @@ QString OLAppleScript::Result::failureDescription() const
         return QStringLiteral("The script runner %1 ended abnormally").arg(runnerPath);
     case Status::unavailable:
         return QStringLiteral("The script runner %1 could not be run: the process is shutting down").arg(runnerPath);
+    case Status::tooLong:
+        return QStringLiteral("The script of %1 bytes was not run: one argument to the script runner holds at most %2")
+            .arg(scriptSize)
+            .arg(kMaximumArgumentSize - 1);
     }
     return {};
 }
@@ -133,6 +137,15 @@ QString OLAppleScript::runnerPath()
 OLAppleScript::Result OLAppleScript::run(const QString &script, double timeoutSeconds)
 {
     const QString program = runnerPath();
+    // QProcess passes arguments in the local encoding; beyond the system's bound for one
+    // argument the start fails with nothing but "could not be started".
+    if (const qint64 size = script.toLocal8Bit().size(); size >= kMaximumArgumentSize) {
+        Result r;
+        r.runnerPath = program;
+        r.status = Status::tooLong;
+        r.scriptSize = size;
+        return r;
+    }
     auto run = std::make_shared<Run>();
     const auto thread = runnerThread();
     if (thread->isCurrent() || !thread->isRunning()) {

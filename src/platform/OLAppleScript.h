@@ -15,6 +15,8 @@ public:
     static inline const QString kDefaultRunnerPath = QStringLiteral("/usr/bin/osascript");
     // Scaled by OLClock, so tests of the time-out need not wait this long.
     static constexpr double kTimeoutSeconds = 30.0;
+    // The most bytes the system takes in one program argument (with its terminator).
+    static constexpr qint64 kMaximumArgumentSize = 32 * 4096;
     // More standard output than this is not kept (the read-backs are a few numbers).
     static constexpr qint64 kMaximumOutputSize = 1024 * 1024;
 
@@ -24,6 +26,7 @@ public:
         timedOut, // the runner was ended after the time-out
         crashed, // the runner died from a signal
         unavailable, // the runner thread has gone (process shutting down)
+        tooLong, // the script is longer than one program argument may be; not started
     };
 
     struct Result {
@@ -31,6 +34,7 @@ public:
         int exitCode = -1;
         QByteArray output; // standard output, at most kMaximumOutputSize bytes
         QString runnerPath;
+        qint64 scriptSize = 0; // bytes of the script as handed to the runner
         bool exited() const { return status == Status::exited; }
         // One line saying what went wrong, for the caller's log; empty when it exited.
         QString failureDescription() const;

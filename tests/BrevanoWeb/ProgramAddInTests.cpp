@@ -618,6 +618,60 @@ TEST_F(AddInProgram, TheToolbarRefreshesTheSlidesAndGivesWayToTheRedozivWhileASh
     EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
 }
 
+// PowerPoint takes its time to start, and the toolbar window is closed before it is ready:
+// the quit waits for the add-in set-up and what the windows asked for meanwhile follows it.
+TEST_F(AddInProgram, AQuitWhilePowerPointStartsWaitsForTheSetUpAndSendsWhatWasHeld)
+{
+    usePowerPointStandin();
+    useFreePowerPointSocketPort();
+    const QString info = QDir(testRoot()).filePath(QStringLiteral("slow-powerpoint.info"));
+    QFile::remove(info);
+    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+    program.environment().insert(QStringLiteral("BV_POWERPOINT_STANDIN_INFO"), info);
+    program.environment().insert(QStringLiteral("BV_POWERPOINT_STANDIN_START_DELAY_MS"), QStringLiteral("3000"));
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    ASSERT_TRUE(program.waitFor(byName(QStringLiteral("taskPaneWindow")), kWaitMs)) << program.diagnostics();
+    ASSERT_FALSE(QFileInfo::exists(info)) << "PowerPoint was ready before the quit";
+    ASSERT_TRUE(program.close(byName(QStringLiteral("mainWindow")))) << program.diagnostics();
+    // The wait shows the quit's progress window.
+    const QJsonObject progress = byWindow(QStringLiteral("pushProgressWindow"));
+    ASSERT_TRUE(program.waitFor(progress, kWaitMs)) << program.diagnostics();
+    EXPECT_TRUE(program.render(progress, QStringLiteral("AddInSetUpAtQuitProgressWindow"))) << program.diagnostics();
+    ASSERT_TRUE(program.waitForExit(kWaitMs)) << program.diagnostics();
+    EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
+
+    // PowerPoint outlives the program: its log tells what reached it.
+    ASSERT_TRUE(waitFor([&] { return readFile(info).contains(QStringLiteral("control ")); }, kWaitMs)) << program.diagnostics();
+    const StandinControl powerPoint(
+        QStringLiteral("http://127.0.0.1:%1/").arg(readFile(info).section(QLatin1Char('\n'), 0, 0).section(QLatin1Char(' '), 1)));
+    // Gone before the next test, whose program would find it running.
+    struct Quit {
+        const StandinControl &control;
+        ~Quit()
+        {
+            control.send("POST", QStringLiteral("quit"));
+            waitFor([this] { return control.get(QStringLiteral("state")).isEmpty(); }, kWaitMs);
+        }
+    } quit{powerPoint};
+    QStringList sent;
+    for (const QJsonValue entry : powerPoint.get(QStringLiteral("log")).value("entries").toArray()) {
+        const QJsonObject line = entry.toObject();
+        sent << (line.value("macro").toString().isEmpty()
+                     ? line.value("op").toString()
+                     : line.value("macro").toString() + QLatin1Char('(')
+                           + line.value("parameters").toVariant().toStringList().join(QLatin1Char(',')) + QLatin1Char(')'));
+    }
+    const QString all = sent.join(QLatin1Char(' '));
+    ASSERT_GE(sent.size(), 7) << all.toStdString() << program.diagnostics();
+    EXPECT_EQ(sent.value(0), QStringLiteral("registerAddIn")) << all.toStdString();
+    EXPECT_TRUE(sent.value(1).startsWith(QStringLiteral("SetUseSocket("))) << all.toStdString();
+    const qsizetype initialize = sent.indexOf(QStringLiteral("SendThemeColors(Initialize)"));
+    ASSERT_EQ(initialize, 5) << all.toStdString();
+    // The task pane's first request, held until the add-in had its channel.
+    EXPECT_TRUE(sent.mid(initialize + 1).contains(QStringLiteral("SendCurrentSlideInfo(RefreshTaskPane)"))) << all.toStdString();
+    EXPECT_TRUE(readFile(addInLog()).contains(QStringLiteral("Quit during the add-in set-up"))) << readFile(addInLog()).toStdString();
+}
+
 #if defined(BV_POWERPOINT_SAMPLE_DECK) && defined(BV_POWERPOINT_STANDIN)
 // Seven question slides selected, nine quick clicks on Anonymous in the task pane, then the
 // toolbar window closed: the quit waits until every edit reached PowerPoint.

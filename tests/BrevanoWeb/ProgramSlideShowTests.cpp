@@ -11,9 +11,13 @@
 #include "platform/OLPreferences.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
+#include <QProcess>
+
+#include <csignal>
 
 #if defined(BWA_PROGRAM) && defined(BV_POWERPOINT_STANDIN) && defined(BV_POWERPOINT_SAMPLE_DECK)
 
@@ -276,6 +280,201 @@ TEST_F(SlideShowProgram, ALongShortAnswerResultPagesOnTheSlide)
         },
         kWaitMs))
         << QJsonDocument(slide()).toJson().toStdString();
+}
+
+// SIGTERM mid-poll (a log-out or shut-down) is the system's quit, and so is SIGINT:
+// nobody is asked; the open poll is closed, the hosted session ended with its results
+// kept, and the program exits 0 within its few seconds of quit steps.
+class SystemQuitProgram : public SlideShowProgram, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SystemQuitProgram, MidPollClosesThePollEndsTheSessionAndExits)
+{
+    const int signal = GetParam();
+    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    startShow(program);
+    ASSERT_FALSE(HasFatalFailure());
+    m_powerPointControl.post(QStringLiteral("show/next"));
+    const QJsonObject status = byName(QStringLiteral("pollingStatusLabel"), kRedoziv);
+    ASSERT_TRUE(
+        waitFor([&] { return program.widget(status).value("text").toString() == QStringLiteral("Polling Open"); }, kWaitMs))
+        << program.diagnostics();
+    ASSERT_TRUE(
+        waitFor([&] { return !control("GET", QStringLiteral("polling/state"))["sessions"][0]["question"].isNull(); }, kWaitMs));
+    control("POST", QStringLiteral("polling/respond"), {{"deviceId", "phone-1"}, {"responses", QJsonArray{"A"}}});
+    const QJsonObject count = byName(QStringLiteral("responseCountLabel"), kRedoziv);
+    ASSERT_TRUE(waitFor([&] { return program.widget(count).value("text").toString() == QStringLiteral("1"); }, kWaitMs))
+        << program.diagnostics();
+
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    ASSERT_EQ(::kill(pid_t(program.processId()), signal), 0);
+    // The quit's own steps are bounded (3 s each, 2 s for the analytics upload).
+    ASSERT_TRUE(program.waitForExit(10000)) << program.diagnostics() << addInLogText();
+    RecordProperty("signalToExitMs", int(sinceSignal.elapsed()));
+    std::printf("signal %d to exit: %lld ms\n", signal, static_cast<long long>(sinceSignal.elapsed()));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
+    EXPECT_TRUE(control("GET", QStringLiteral("polling/state")).value("sessions").toArray().isEmpty())
+        << QJsonDocument(control("GET", QStringLiteral("polling/state"))).toJson().toStdString();
+    // The results stay on the service under the session's name (not deleted).
+    const QJsonArray results = control("GET", QStringLiteral("resultsSessions")).value("resultsSessions").toArray();
+    EXPECT_EQ(results.size(), 1) << QJsonDocument(results).toJson().toStdString();
+    EXPECT_EQ(addInLogText().find("A quit step did not finish in time"), std::string::npos) << addInLogText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SystemQuitProgram, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int> &info) { return info.param == SIGTERM ? "SIGTERM" : "SIGINT"; });
+
+// PowerPoint stopped mid-poll: the presenter's Close closes the hosted poll and the bar
+// says so as soon as the service has, not once PowerPoint's scripts have timed out; while
+// they run out their time the bar says PowerPoint is not answering.
+TEST_F(SlideShowProgram, AHungPowerPointShowsOnTheBarWhileThePollCloses)
+{
+    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    startShow(program);
+    ASSERT_FALSE(HasFatalFailure());
+    m_powerPointControl.post(QStringLiteral("show/next"));
+    const QJsonObject status = byName(QStringLiteral("pollingStatusLabel"), kRedoziv);
+    ASSERT_TRUE(
+        waitFor([&] { return program.widget(status).value("text").toString() == QStringLiteral("Polling Open"); }, kWaitMs))
+        << program.diagnostics();
+    auto hostedQuestion = [&] { return control("GET", QStringLiteral("polling/state"))["sessions"][0]["question"]; };
+    ASSERT_TRUE(waitFor([&] { return !hostedQuestion().isNull(); }, kWaitMs));
+
+    const pid_t powerPoint = pid_t(m_powerPoint->processId());
+    ASSERT_EQ(::kill(powerPoint, SIGSTOP), 0);
+    struct Resume {
+        pid_t pid;
+        ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{powerPoint};
+    ASSERT_TRUE(program.click(byName(QStringLiteral("pollingButton"), kRedoziv))) << program.diagnostics();
+    ASSERT_TRUE(waitFor([&] { return hostedQuestion().isNull(); }, 10000));
+    // Well within the 30 s a script to PowerPoint is given.
+    EXPECT_TRUE(
+        waitFor([&] { return program.widget(status).value("text").toString() == QStringLiteral("Polling Closed"); }, 5000))
+        << program.diagnostics();
+    const QJsonObject notAnswering = byName(QStringLiteral("powerPointNotAnsweringView"), kRedoziv);
+    EXPECT_TRUE(waitFor([&] { return !program.find(notAnswering).isEmpty(); }, 15000)) << program.diagnostics();
+    EXPECT_EQ(program.widget(byName(QStringLiteral("powerPointNotAnsweringLabel"), kRedoziv)).value("text").toString(),
+              QStringLiteral("PowerPoint is not answering"));
+    EXPECT_TRUE(program.render(byWindow(kRedoziv), QStringLiteral("Program-AddIn-Redoziv-PowerPointNotAnswering")))
+        << program.diagnostics();
+
+    // PowerPoint answers again: the notice goes once its scripts are through.
+    ASSERT_EQ(::kill(powerPoint, SIGCONT), 0);
+    EXPECT_TRUE(waitFor([&] { return program.find(notAnswering).isEmpty(); }, kWaitMs)) << program.diagnostics();
+    EXPECT_EQ(program.widget(status).value("text").toString(), QStringLiteral("Polling Closed"));
+}
+
+// PowerPoint quits mid-show and is started again: once it comes to the front, the program
+// sets the new PowerPoint's add-in up as at its own start (registered, channel, paths,
+// labels, product, theme colours), so the add-in's messages reach it again, and the
+// toolbar takes the place of the bar of a show that is gone.
+TEST_F(SlideShowProgram, ARestartedPowerPointIsSetUpAgainAndTheToolbarComesBack)
+{
+    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    startShow(program);
+    ASSERT_FALSE(HasFatalFailure());
+    const QJsonObject before = m_powerPointControl.get(QStringLiteral("state"));
+
+    m_powerPointControl.post(QStringLiteral("quit"));
+    ASSERT_TRUE(waitFor([&] { return !m_powerPoint->isRunning(); }, kWaitMs));
+    m_powerPoint = std::make_unique<StandinProcess>(
+        QStringLiteral(BV_POWERPOINT_STANDIN), QStringList{QStringLiteral("--bundle"), QStringLiteral(BV_POWERPOINT_BUNDLE)});
+    ASSERT_TRUE(m_powerPoint->isRunning()) << m_powerPoint->output().toStdString();
+    m_powerPointControl = StandinControl(*m_powerPoint);
+    useDeck(1);
+    ASSERT_FALSE(m_powerPointControl.get(QStringLiteral("state")).value("channel").toObject().value("set").toBool());
+
+    QElapsedTimer sinceActivation;
+    sinceActivation.start();
+    m_powerPointControl.post(QStringLiteral("activate"));
+    QJsonObject state;
+    auto themeColoursSent = [&] {
+        for (const QJsonValue sent : m_powerPointControl.get(QStringLiteral("log")).value("sent").toArray())
+            if (sent["id"].toInt() == 4 && sent["sent"].toBool())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitFor(
+        [&] {
+            state = m_powerPointControl.get(QStringLiteral("state"));
+            return state.value("channel").toObject().value("set").toBool() && !state["productInfo"].toArray().isEmpty() && themeColoursSent();
+        },
+        kWaitMs))
+        << QJsonDocument(state).toJson().toStdString() << addInLogText();
+    std::printf("set up again %lld ms after the new PowerPoint came to the front\n",
+                static_cast<long long>(sinceActivation.elapsed()));
+    RecordProperty("setUpAfterRestartMs", int(sinceActivation.elapsed()));
+    for (const char *key : {"addInPath", "channel", "relayPath", "hotSpotImagesPath", "shapeLabels", "productInfo"})
+        EXPECT_EQ(state[QLatin1String(key)], before[QLatin1String(key)]) << key;
+    EXPECT_EQ(state["registrationForm"].toString(), QStringLiteral("running"));
+    EXPECT_TRUE(program.waitForGone(byWindow(kRedoziv), kWaitMs)) << program.diagnostics();
+    EXPECT_TRUE(program.waitFor(byWindow(QStringLiteral("mainWindow")), kWaitMs)) << program.diagnostics();
+}
+
+// A second copy started during a poll touches nothing of the running one's (no port, no
+// channel macro, no folder emptied): it brings the running copy's window forward and
+// exits 0, and the running copy still hears PowerPoint's end-polling.
+TEST_F(SlideShowProgram, ASecondCopyBringsTheRunningOneForwardAndTouchesNothing)
+{
+    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    startShow(program);
+    ASSERT_FALSE(HasFatalFailure());
+    m_powerPointControl.post(QStringLiteral("show/next"));
+    const QJsonObject status = byName(QStringLiteral("pollingStatusLabel"), kRedoziv);
+    ASSERT_TRUE(
+        waitFor([&] { return program.widget(status).value("text").toString() == QStringLiteral("Polling Open"); }, kWaitMs))
+        << program.diagnostics();
+
+    // What the running copy has in its folders stays.
+    QStringList markers;
+    for (const QString &folder :
+         {OLGlobalPaths::powerPoint2016ChartsDirectory(), OLGlobalPaths::powerPoint2016HotSpotImagesDirectory()}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        markers << QDir(folder).filePath(QStringLiteral("kept-by-the-running-copy.png"));
+        QFile marker(markers.last());
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+        marker.write("picture");
+    }
+    const QJsonObject channel = m_powerPointControl.get(QStringLiteral("state")).value("channel").toObject();
+    m_powerPointControl.post(QStringLiteral("log/clear"));
+
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(environment);
+    second.start(QStringLiteral(BWA_PROGRAM));
+    ASSERT_TRUE(second.waitForStarted(10000));
+    const bool ended = waitFor([&] { return second.state() == QProcess::NotRunning; }, 20000);
+    if (!ended) {
+        second.kill();
+        second.waitForFinished(5000);
+    }
+    const QString said = QString::fromUtf8(second.readAllStandardOutput());
+    std::printf("second copy: %s", said.toUtf8().constData());
+    ASSERT_TRUE(ended) << "the second copy kept running: " << said.toStdString();
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(said.contains(QStringLiteral("already running; its window was brought forward"))) << said.toStdString();
+
+    for (const QString &marker : markers)
+        EXPECT_TRUE(QFile::exists(marker)) << marker.toStdString();
+    EXPECT_TRUE(m_powerPointControl.get(QStringLiteral("log")).value("entries").toArray().isEmpty())
+        << QJsonDocument(m_powerPointControl.get(QStringLiteral("log"))).toJson().toStdString();
+    EXPECT_EQ(m_powerPointControl.get(QStringLiteral("state")).value("channel").toObject(), channel);
+    EXPECT_TRUE(waitFor([&] { return program.property(byWindow(kRedoziv), QStringLiteral("broughtForwardCount")).toInt() == 1; },
+                        kWaitMs))
+        << program.diagnostics();
+
+    m_powerPointControl.post(QStringLiteral("send"), {{"id", 21}, {"payload", ""}});
+    EXPECT_TRUE(
+        waitFor([&] { return program.widget(status).value("text").toString() == QStringLiteral("Polling Closed"); }, kWaitMs))
+        << program.diagnostics() << addInLogText();
 }
 
 #if defined(BV_CLIKRA_STANDIN)

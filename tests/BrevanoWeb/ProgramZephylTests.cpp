@@ -350,9 +350,9 @@ TEST_F(ZephylProgram, StartWhileSignedOutSignsInFirstAndThenEntersZephylMode)
     EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
 }
 
-// A quit request while Zephyl mode is open (here the system's termination signal) runs
-// the bar's exit path instead of quitting; once the session has ended, a quit quits.
-TEST_F(ZephylProgram, AQuitDuringZephylModeRunsTheExitPathAndThenQuits)
+// The system's termination signal while Zephyl mode polls asks nobody: the open poll is
+// closed, the hosted session ended with its results kept, and the program exits 0.
+TEST_F(ZephylProgram, TheSystemsQuitDuringZephylModeClosesThePollEndsTheSessionAndExits)
 {
     ProgramDriver program(QStringLiteral(BW_PROGRAM));
     ASSERT_NO_FATAL_FAILURE(startSignedIn(program));
@@ -362,23 +362,14 @@ TEST_F(ZephylProgram, AQuitDuringZephylModeRunsTheExitPathAndThenQuits)
     ASSERT_TRUE(waitForOpenQuestion(sessionId, "Question 1")) << describe(session(sessionId));
     ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Close"));
 
+    const int shownBefore = timesShown(program, kSessionWindow);
     ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
-    // The open poll closes, the bar goes and the end prompt asks.
-    ASSERT_TRUE(program.waitForGone(byWindow(kBar), kWaitMs)) << program.diagnostics();
-    ASSERT_TRUE(program.waitFor(inSessionWindow("endButton"), kWaitMs)) << program.diagnostics();
-    EXPECT_TRUE(waitFor([&] { return kinds(sessionId, "closes").size() == 1; }, kWaitMs)) << describe(session(sessionId));
-    EXPECT_TRUE(program.isRunning());
-    EXPECT_TRUE(program.find(byWindow(kDashboard)).isEmpty());
-
-    ASSERT_TRUE(waitForEnabled(program, inSessionWindow("endButton")));
-    ASSERT_TRUE(program.click(inSessionWindow("endButton")));
-    ASSERT_TRUE(program.waitFor(byWindow(kDashboard), kWaitMs)) << program.diagnostics();
-    EXPECT_TRUE(waitFor([&] { return !sessionIds().contains(sessionId); }, kWaitMs));
-    EXPECT_TRUE(program.isRunning()) << program.diagnostics();
-
-    ASSERT_TRUE(program.terminate()) << program.diagnostics();
+    ASSERT_TRUE(program.waitForExit(10000)) << program.diagnostics();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
+    EXPECT_EQ(timesShown(program, kSessionWindow), shownBefore); // no end prompt
+    EXPECT_FALSE(sessionIds().contains(sessionId)) << describe(control("GET", "polling/state"));
+    EXPECT_FALSE(control("GET", "resultsSessions").value("resultsSessions").toArray().isEmpty());
 }
 
 // The bar's place: the top-right corner of the screen at first, pushed left to stay on

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
+#include <QProcess>
 
 #if defined(BWA_PROGRAM) && defined(BV_POWERPOINT_STANDIN) && defined(BV_POWERPOINT_SAMPLE_DECK)
 
@@ -430,6 +431,44 @@ TEST_F(RedozivOnDisplay, PowerPointComingToTheFrontRaisesTheToolbarOnlyWhenItIsS
     ASSERT_TRUE(m_powerPointControl.post(QStringLiteral("activate")).value("ok").toBool());
     EXPECT_FALSE(waitFor([&] { return display.isViewable(toolbar); }, 5000)) << "the hidden toolbar came back";
     EXPECT_FALSE(program.widget(byWindow(kToolbar)).value("visible").toBool());
+}
+
+// A second copy of the program started while the toolbar is minimised touches nothing and
+// brings the running copy's toolbar back to the front, with the keyboard.
+TEST_F(RedozivOnDisplay, ASecondCopyBringsTheRunningToolbarForward)
+{
+    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+    ASSERT_NO_FATAL_FAILURE(startSignedIn(program));
+    const quint32 toolbar = winId(program, kToolbar);
+    ASSERT_TRUE(waitFor([&] { return display.clients().contains(toolbar); }, kWaitMs));
+    ASSERT_TRUE(display.minimize(toolbar)) << display.error().toStdString();
+    ASSERT_TRUE(waitFor([&] { return display.isIconic(toolbar); }, kWaitMs));
+
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    display.addTo(environment);
+    second.setProcessEnvironment(environment);
+    second.start(QStringLiteral(BWA_PROGRAM));
+    ASSERT_TRUE(second.waitForStarted(10000));
+    const bool ended = waitFor([&] { return second.state() == QProcess::NotRunning; }, 20000);
+    if (!ended) {
+        second.kill();
+        second.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended) << "the second copy kept running";
+    EXPECT_EQ(second.exitCode(), 0);
+
+    EXPECT_TRUE(waitFor([&] { return !display.isIconic(toolbar) && display.activeWindow() == toolbar; }, kWaitMs))
+        << "iconic " << display.isIconic(toolbar) << ", active " << display.activeWindow() << ", toolbar " << toolbar;
+    // What the screen shows there is the toolbar.
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return display.isViewable(toolbar)
+                   && closeShare(display.grab(display.geometry(toolbar)), program.picture(byWindow(kToolbar)), 40) > 0.8;
+        },
+        kWaitMs))
+        << closeShare(display.grab(display.geometry(toolbar)), program.picture(byWindow(kToolbar)), 40);
+    EXPECT_TRUE(display.save(QStringLiteral("AddIn-SecondCopyBringsTheToolbarForward")));
 }
 
 #endif

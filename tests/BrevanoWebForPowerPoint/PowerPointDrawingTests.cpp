@@ -35,6 +35,11 @@
 #include "platform/OLRunLoopThread.h"
 #include "support/RecordingLogger.h"
 
+#include "BVAlert/Alerts/OLAlertHandler.h"
+#include "BVAlert/Alerts/OLAlertWindow.h"
+#include "BVAlert/Alerts/OLAlertWindowController.h"
+#include "BVUI/UI/Buttons/OLButton.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -42,9 +47,12 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -665,18 +673,21 @@ TEST_F(PowerPointDrawingTest, WordCloudsStartFromInitialResultsOnlyWhenAsked)
     EXPECT_EQ(proxy().updateWordCloud(q, true), 0);
     EXPECT_TRUE(checkedLog().isEmpty());
 
-    // Without a folder for them, the picture cannot be written and the path is empty.
+    // Without a folder for them, the picture cannot be written and nothing is sent.
     q->setChartType(OLResultsChartType::vertical);
     QFile blocker(m_chartsFolder + QStringLiteral("/WordCloudImages"));
     QDir(m_chartsFolder + QStringLiteral("/WordCloudImages")).removeRecursively();
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     clearLog();
+    AlertAnswerer alerts;
     proxy().updateWordCloud(q, true);
-    const QJsonArray log = scriptLog(m_control);
-    ASSERT_EQ(log.size(), 1);
-    EXPECT_EQ(parameters(log[0]).value(1), QString());
+    EXPECT_TRUE(scriptLog(m_control).isEmpty()); // no macro names a picture that is not there
     EXPECT_TRUE(m_logger->find(QStringLiteral("The word-cloud folder")));
+    // The folder can be made again for the tests that follow in this process; a picture
+    // written ends the failure that was told.
+    EXPECT_TRUE(blocker.remove());
+    proxy().updateWordCloud(q, true);
 }
 
 TEST_F(PowerPointDrawingTest, TheDrawingTimeIsTheGeneratorsOwnInWholeMilliseconds)
@@ -828,3 +839,79 @@ TEST_F(PowerPointDrawingTest, HotSpotSlidesTakeOnlyValidatedImagesAndPlotsHaveTh
 }
 
 } // namespace
+
+// With the charts folder unusable (here a file stands in its place, as a full disk
+// refuses the write), no picture macro names a file that is not there: the macro is
+// skipped and logged, and the results stay with the question.
+TEST_F(PowerPointDrawingTest, PicturesThatCannotBeSavedAreNotSentAndTheResultsStay)
+{
+    auto chart = multipleChoice(QStringLiteral("10000000-0000-0000-0000-0000000000cc"), OLResultsChartType::vertical);
+    chart->setText(QStringLiteral("Which planet is largest?"));
+    auto cloud = shortAnswer(QStringLiteral("40000000-0000-0000-0000-0000000000cc"), true);
+    cloud->addResponse(QStringLiteral("d1"), QStringLiteral("curious"));
+    deckWith({chart, cloud});
+    const auto results = resultsOf({{"Jupiter", 14}, {"Saturn", 6}}, true);
+    // Drawn once while there is room, so no earlier failure is still being told.
+    proxy().updateChart(chart, results, 0, 1);
+    EXPECT_EQ(names(checkedLog()), QStringList{"AddChart"});
+    clearLog();
+    const auto kept = chart->results() ? chart->results()->results().size() : 0;
+
+    ASSERT_TRUE(QDir(m_chartsFolder).removeRecursively());
+    QFile blocker(m_chartsFolder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("not a folder");
+    blocker.close();
+
+    AlertAnswerer alerts;
+    const struct {
+        const char *what;
+        std::function<void()> draw;
+    } pictures[] = {
+        {"a live chart", [&] { proxy().updateChart(chart, results, 0, 1); }},
+        {"the initial chart", [&] { proxy().addInitialChart(chart, false); }},
+        {"a word cloud", [&] { proxy().updateWordCloud(cloud, true); }},
+    };
+    for (const auto &picture : pictures) {
+        SCOPED_TRACE(picture.what);
+        picture.draw();
+    }
+    EXPECT_TRUE(scriptLog(m_control).isEmpty()) << QJsonDocument(scriptLog(m_control)).toJson().toStdString();
+    EXPECT_TRUE(m_logger->texts().join('\n').contains(QStringLiteral("was not written"))) << m_logger->texts().join('\n').toStdString();
+    EXPECT_EQ(chart->results() ? chart->results()->results().size() : 0, kept);
+
+    // Room again: the next picture goes, and a later failure is told anew.
+    ASSERT_TRUE(QFile::remove(m_chartsFolder));
+    ASSERT_TRUE(QDir().mkpath(m_chartsFolder));
+    proxy().updateChart(chart, results, 0, 1);
+    EXPECT_EQ(names(checkedLog()), QStringList{"AddChart"});
+    clearLog();
+    ASSERT_TRUE(QDir(m_chartsFolder).removeRecursively());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    proxy().updateChart(chart, results, 0, 1);
+    EXPECT_TRUE(scriptLog(m_control).isEmpty());
+    // The folder is back for the tests that follow in this process.
+    EXPECT_TRUE(QFile::remove(m_chartsFolder));
+    EXPECT_TRUE(QDir().mkpath(m_chartsFolder));
+    proxy().updateChart(chart, results, 0, 1);
+}
+
+// A question too long for one argument to the script runner is not lost in a log line:
+// the presenter is told which slide could not be updated.
+TEST_F(PowerPointDrawingTest, AQuestionTooLongForTheScriptRunnerNamesItsSlideToThePresenter)
+{
+    auto q = multipleChoice(QStringLiteral("10000000-0000-0000-0000-0000000000dd"), OLResultsChartType::vertical);
+    QString text = QStringLiteral("Tell us & <everything> \"you\" know. ");
+    while (text.size() < 30000)
+        text += text;
+    q->setText(text.left(30000));
+    deckWith({q});
+    AlertAnswerer alerts;
+    proxy().updateQuestionData(q);
+    ASSERT_TRUE(waitFor([&] { return !alerts.shown().isEmpty(); }, 10000));
+    EXPECT_TRUE(alerts.shown().first().contains(QStringLiteral("Tell us & <everything>")))
+        << alerts.shown().first().toStdString();
+    EXPECT_TRUE(scriptLog(m_control).isEmpty());
+    EXPECT_TRUE(m_logger->find(QStringLiteral("UpdateQuestionXML not sent"))) << m_logger->texts().join('\n').toStdString();
+}

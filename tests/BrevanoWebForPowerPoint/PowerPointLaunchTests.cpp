@@ -43,6 +43,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QElapsedTimer>
@@ -360,6 +362,38 @@ TEST_F(PowerPointLaunch, MacrosAskedForDuringTheSetUpFollowItsMacrosInTheirOrder
     EXPECT_FALSE(proxy().launchPowerPoint());
     EXPECT_EQ(log(), QStringList{QStringLiteral("SendThemeColors(held)")});
     EXPECT_FALSE(proxy().holdingMacros());
+}
+
+// A quit that outwaits a set-up stuck past its limits, and held macros whose runner fails:
+// the log says how many were lost.
+TEST_F(PowerPointLaunch, HeldMacrosLostAtQuitOrToAFailingRunnerAreCounted)
+{
+    ASSERT_FALSE(OLRunningApplicationExtensions::isCompatiblePowerPointRunning());
+    proxy().holdMacrosUntilAddInSetUp();
+    proxy().requestThemeColors(QStringLiteral("held"));
+    proxy().requestThemeColors(QStringLiteral("held again"));
+    // Nothing ends the set-up here: the quit's wait stops at its limit (scaled to 0.24 s).
+    OLClock::setScale(0.001);
+    proxy().finishAddInSetUpBeforeQuit();
+    OLClock::setScale(1.0);
+    EXPECT_TRUE(m_logger->texts().contains(QStringLiteral(
+        "OLPowerPointProxy: The add-in set-up was still running after 0.24 s at quit: 2 held macros dropped")))
+        << m_logger->texts().join('\n').toStdString();
+    EXPECT_TRUE(proxy().holdingMacros());
+
+    m_logger->clear();
+    const QString runner = OLConfiguration::value(OLAppleScript::kRunnerPathKey).toString();
+    OLConfiguration::set(OLAppleScript::kRunnerPathKey, testRoot() + QStringLiteral("/no-such-osascript"));
+    proxy().releaseHeldMacros();
+    OLConfiguration::set(OLAppleScript::kRunnerPathKey, runner);
+    EXPECT_FALSE(proxy().holdingMacros());
+    EXPECT_TRUE(m_logger->texts().contains(
+        QStringLiteral("OLPowerPointProxy: 2 of 2 macros held for after the add-in set-up did not reach PowerPoint")))
+        << m_logger->texts().join('\n').toStdString();
+    // With nothing held the quit does not wait at all.
+    m_logger->clear();
+    proxy().finishAddInSetUpBeforeQuit();
+    EXPECT_TRUE(m_logger->texts().isEmpty()) << m_logger->texts().join('\n').toStdString();
 }
 
 TEST_F(PowerPointLaunch, AColdPowerPointStartHasALimitOfItsOwnLongerThanOtherScripts)
@@ -952,6 +986,57 @@ TEST_F(SlideShowStart, PresentationInformationDecidesHowTheSlidesAreRefreshed)
     spinFor(100);
     EXPECT_FALSE(proxy().slideShowRunning());
     EXPECT_FALSE(progress().isRunning());
+}
+
+// The presenter view comes with a second screen. The two-screen case is this same test in a
+// process of its own, on an offscreen platform configured with two screens.
+TEST_F(SlideShowStart, ThePresenterViewRunsFromTwoScreensOn)
+{
+    const QByteArray expected = qgetenv("BV_TEST_EXPECTED_SCREENS");
+    const int screens = expected.isEmpty() ? 1 : expected.toInt();
+    ASSERT_EQ(QGuiApplication::screens().size(), screens);
+    proxy().startSlideShow(false);
+    ASSERT_TRUE(showStarted(2));
+    // The stand-in's script runner takes only the show's exact lines; it records the value.
+    QJsonArray shows;
+    for (const QJsonValue entry : scriptLog(m_control))
+        if (entry[QStringLiteral("op")].toString() == QLatin1String("runSlideShow"))
+            shows.append(entry);
+    ASSERT_EQ(shows.size(), 1) << log().join(' ').toStdString();
+    EXPECT_EQ(shows[0][QStringLiteral("presenterView")].toBool(), screens >= 2);
+    EXPECT_EQ(state()[QStringLiteral("presenterView")].toBool(), screens >= 2);
+    if (!expected.isEmpty())
+        return;
+
+    const QString config = testRoot() + QStringLiteral("/two-screens.json");
+    const QJsonArray two{QJsonObject{{"name", "Left"}, {"x", 0}, {"y", 0}, {"width", 1280}, {"height", 800},
+                                     {"logicalDpi", 96}, {"logicalBaseDpi", 96}, {"dpr", 1}},
+                         QJsonObject{{"name", "Right"}, {"x", 1280}, {"y", 0}, {"width", 1920}, {"height", 1080},
+                                     {"logicalDpi", 96}, {"logicalBaseDpi", 96}, {"dpr", 1}}};
+    ASSERT_TRUE(writeFile(config, QJsonDocument(QJsonObject{{"screens", two}}).toJson()));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+    environment.insert(QStringLiteral("BV_TEST_EXPECTED_SCREENS"), QStringLiteral("2"));
+    environment.remove(QStringLiteral("GTEST_SHUFFLE"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=SlideShowStart.ThePresenterViewRunsFromTwoScreensOn")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    QByteArray output;
+    const bool ended = waitFor(
+        [&] {
+            output += child.readAll();
+            return child.state() == QProcess::NotRunning;
+        },
+        120000);
+    output += child.readAll();
+    if (!ended)
+        child.kill();
+    ASSERT_TRUE(ended) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 TEST_F(SlideShowStart, PresentationStateAndWindowScripts)

@@ -701,7 +701,9 @@ TEST_F(RedozivShowTest, AQuestionSlideWithoutResultsOpensPollingByItselfAndTheCo
     ASSERT_TRUE(waitFor([&] { return statusText() == "Polling Closed"; }, 10000));
     EXPECT_FALSE(bar->pollingTimerRunning());
     EXPECT_GE(bar->responseCountLabel()->text().toInt(), 3) << "the label keeps its last count";
-    EXPECT_EQ(buttonToolTip(bar->pollingButton()), "Open polling");
+    // The label says closed once the service has closed; the buttons come back once the
+    // results are in the slide.
+    EXPECT_TRUE(waitFor([&] { return buttonToolTip(bar->pollingButton()) == "Open polling"; }, 10000));
     EXPECT_TRUE(bar->repollButton()->isEnabled() && bar->pollingButton()->isEnabled());
     EXPECT_TRUE(alerts.messages().isEmpty());
 

@@ -9,9 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <algorithm>
+#include <cstdio>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -158,23 +163,113 @@ TEST_F(SocketServer, AnUnfinishedFrameBeyondOneMebibyteClosesTheConnection)
     EXPECT_TRUE(waitFor([&] { return server->connectionCount() == 0; }, 10000));
 }
 
-TEST_F(SocketServer, AConnectionThatSendsNothingForTheIdleTimeOutIsClosed)
+// Bytes that trickle in do not buy time: a connection that has not completed a frame
+// within the message time-out of being served is closed, whether it went silent or not.
+TEST_F(SocketServer, AConnectionWithoutAWholeMessageWithinTheTimeOutIsClosedHoweverItTrickles)
 {
     OLClock::setScale(1.0);
+    const double timeout = OLPowerPointSocketServer::kMessageTimeout;
+    for (const bool trickles : {false, true}) {
+        SCOPED_TRACE(trickles ? "trickling" : "silent");
+        logger->clear();
+        LoopbackConnection connection(port);
+        ASSERT_TRUE(waitFor([&] { return server->connectionCount() == 1; }, 10000));
+        OLClock::advance(timeout - 1);
+        if (trickles) {
+            ASSERT_TRUE(connection.send("\x02" "1_par"));
+            spinFor(200);
+        }
+        spinFor(100);
+        EXPECT_FALSE(connection.closedByPeer());
+        OLClock::advance(1.5);
+        EXPECT_TRUE(waitFor([&] { return connection.closedByPeer(); }, 10000));
+        connection.close();
+        EXPECT_TRUE(waitFor([&] { return server->connectionCount() == 0; }, 10000));
+        EXPECT_EQ(logger->texts(), QStringList{"OLPowerPointSocketServer: Closing connection, no whole message within 5 s"});
+        EXPECT_TRUE(delegate->received().empty());
+    }
+}
+
+// A message whose handler runs longer than the time-out (a slide refresh) is not cut off:
+// the time-out counts only while bytes are awaited.
+TEST_F(SocketServer, AHandlerLongerThanTheTimeOutKeepsItsConnection)
+{
+    // The time-out is 0.25 s of real time here; the handler takes twice that.
+    OLClock::setScale(0.05);
+    class SlowDelegate : public RecordingDelegate {
+    public:
+        void didReceiveMessage(qint64 messageID, const QString &messageString) override
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500)); // a worker of the server's queue
+            RecordingDelegate::didReceiveMessage(messageID, messageString);
+        }
+    };
+    auto slow = std::make_shared<SlowDelegate>();
+    server->setDelegate(slow);
     LoopbackConnection connection(port);
-    ASSERT_TRUE(waitFor([&] { return server->connectionCount() == 1; }, 10000));
-    OLClock::advance(OLPowerPointSocketServer::kIdleTimeout - 1);
-    ASSERT_TRUE(connection.send("\x02" "1_par"));
-    spinFor(200); // the read restarts the time-out
-    OLClock::advance(OLPowerPointSocketServer::kIdleTimeout - 1);
-    spinFor(100);
-    EXPECT_FALSE(connection.closedByPeer());
-    OLClock::advance(2);
+    ASSERT_TRUE(connection.send(frame("3_refresh")));
+    ASSERT_TRUE(waitFor([&] { return slow->received().size() == 1; }, 10000));
     EXPECT_TRUE(waitFor([&] { return connection.closedByPeer(); }, 10000));
     connection.close();
     EXPECT_TRUE(waitFor([&] { return server->connectionCount() == 0; }, 10000));
-    EXPECT_EQ(logger->texts(), QStringList{"OLPowerPointSocketServer: Closing connection, nothing received for 5 s"});
-    EXPECT_TRUE(delegate->received().empty());
+    EXPECT_EQ(slow->received(), (std::vector<Received>{{3, "refresh"}}));
+    EXPECT_TRUE(logger->lines().isEmpty()) << logger->texts().join('\n').toStdString();
+}
+
+// A local process that fills every place and every waiting slot with connections that
+// trickle a byte now and then, and opens a new one whenever one is closed, cannot hold
+// the add-in's end-polling message back: it is delivered while the crowd still pushes.
+TEST_F(SocketServer, ACrowdOfTricklingConnectionsCannotHoldTheAddInsMessageBack)
+{
+    // The product's marks: the crowd trickles far faster than the message time-out.
+    OLClock::setScale(1.0);
+    const int crowdSize = OLPowerPointSocketServer::kMaximumConnections + OLPowerPointSocketServer::kMaximumWaitingConnections;
+    std::vector<std::unique_ptr<LoopbackConnection>> crowd;
+    auto joinCrowd = [&] {
+        auto connection = std::make_unique<LoopbackConnection>(port);
+        connection->send("\x02" "21_", 0);
+        crowd.push_back(std::move(connection));
+    };
+    for (int i = 0; i < crowdSize; ++i)
+        joinCrowd();
+    ASSERT_TRUE(waitFor([&] { return server->connectionCount() == OLPowerPointSocketServer::kMaximumConnections; }, 10000));
+
+    QElapsedTimer sinceSent;
+    sinceSent.start();
+    LoopbackConnection addIn(port);
+    ASSERT_TRUE(addIn.isConnected());
+    ASSERT_TRUE(addIn.send(frame("21_")));
+    int reopened = 0;
+    const bool delivered = waitFor(
+        [&] {
+            for (auto &connection : crowd) {
+                if (connection->closedByPeer()) {
+                    connection = std::make_unique<LoopbackConnection>(port);
+                    connection->send("\x02" "21_", 0);
+                    ++reopened;
+                } else {
+                    connection->send("x", 0);
+                }
+            }
+            return !delegate->received().empty();
+        },
+        20000);
+    QMap<QString, int> lines;
+    for (const QString &line : logger->texts())
+        ++lines[line];
+    QStringList counted;
+    for (auto it = lines.cbegin(); it != lines.cend(); ++it)
+        counted << QStringLiteral("%1 x %2").arg(it.value()).arg(it.key());
+    EXPECT_TRUE(delivered) << "the crowd reopened " << reopened << " connections; " << counted.join("; ").toStdString();
+    std::printf("delivered %lld ms after it was sent, the crowd reopening %d connections meanwhile\n",
+                static_cast<long long>(sinceSent.elapsed()), reopened);
+    EXPECT_EQ(delegate->received(), (std::vector<Received>{{21, ""}}));
+    crowd.clear();
+    EXPECT_TRUE(waitFor([&] { return server->connectionCount() == 0 && server->waitingConnectionCount() == 0; }, 20000));
+    // The network thread has worked through the crowd once the listener's close, queued
+    // behind it, has taken effect.
+    server->stopServer();
+    EXPECT_TRUE(waitFor([&] { return !LoopbackConnection(port).isConnected(); }, 20000));
 }
 
 TEST_F(SocketServer, ConnectionsBeyondTheCapAreHeldBackUnreadAndServedWhenPlacesFree)

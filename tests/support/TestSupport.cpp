@@ -80,6 +80,8 @@ QString StandinProcess::output() const
     return text;
 }
 
+qint64 StandinProcess::processId() const { return m_process ? m_process->processId() : 0; }
+
 void StandinProcess::stop()
 {
     if (!m_process || m_process->state() == QProcess::NotRunning)

@@ -33,6 +33,8 @@ public:
     QString baseUrl(const QString &service) const; // "http://127.0.0.1:<port>/"
     QStringList services() const { return m_ports.keys(); }
     QString output() const;
+    // Its process ID (0 when not started), for signals a test sends it.
+    qint64 processId() const;
     void stop();
 
 private:

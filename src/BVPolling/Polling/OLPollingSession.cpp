@@ -349,6 +349,8 @@ void OLPollingSession::finishClose()
             results = all ? all->trimmed(kResultRowsKept) : nullptr;
         }
     }
+    if (copy)
+        OLNotificationCenter::defaultCenter().post(kNotificationPollingStopped);
     if (responseCount >= 1) {
         std::shared_ptr<OLQuestion> tableQuestion;
         {

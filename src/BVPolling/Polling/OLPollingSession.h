@@ -25,6 +25,9 @@ class QScreen;
 
 inline const QString kNotificationPollingOpened = QStringLiteral("OLNotificationPollingOpened");
 inline const QString kNotificationPollingClosed = QStringLiteral("OLNotificationPollingClosed");
+// The poll is closed on the service (no response comes any more); the results are still
+// being handed to the application, which may take long, and kNotificationPollingClosed follows.
+inline const QString kNotificationPollingStopped = QStringLiteral("OLNotificationPollingStopped");
 inline const QString kNotificationCountdownAdded = QStringLiteral("OLNotificationCountdownAdded");
 
 // The engine under both applications' polling sessions: a table of questions by GUID,

@@ -79,6 +79,14 @@ void stop(QWidget *window)
     }
 }
 
+void stopAll()
+{
+    for (Session *session : sessions()) {
+        session->stopped = true;
+        session->loop->exit(0);
+    }
+}
+
 int depth() { return int(sessions().size()); }
 
 QWidget *currentWindow()

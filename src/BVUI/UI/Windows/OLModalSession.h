@@ -16,6 +16,8 @@ void stop();
 // Ends the session of that window wherever it sits in the nesting (an outer one
 // returns once the sessions above it have ended); nothing when it runs none.
 void stop(QWidget *window);
+// Ends every running session (each returns once those above it have ended).
+void stopAll();
 // The number of sessions running now.
 int depth();
 // The window of the innermost running session, or null.

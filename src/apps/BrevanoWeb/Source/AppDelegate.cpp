@@ -14,6 +14,7 @@
 #include "BVDataObjects/Extensions/OLString.h"
 #include "BVDataObjects/FileSystem/OLFileSystem.h"
 #include "BVDataObjects/Logger/OLLogger.h"
+#include "BVPolling/Polling/OLSystemQuit.h"
 #include "BVDataObjects/Utilities/OLCrashReporter.h"
 #include "BVDataObjects/Utilities/OLModuleConstants.h"
 #include "BVSettings/Settings/OLSettingsController.h"
@@ -45,6 +46,8 @@
 namespace {
 AppDelegate *g_shared = nullptr;
 constexpr qint64 kEndLoggingWaitMs = 15000;
+// The system's quit must end within a few seconds.
+constexpr qint64 kSystemQuitEndLoggingWaitMs = 2000;
 } // namespace
 
 AppDelegate::AppDelegate() : m_storyboard(QStringLiteral("Main")), m_fileSystem(std::make_shared<OLFileSystem>())
@@ -146,7 +149,8 @@ void AppDelegate::applicationDidFinishLaunching()
 
 AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate(QObject * /*sender*/)
 {
-    if (m_zephylPolling) {
+    // The system's quit has closed the poll and ended the session already; nobody answers.
+    if (m_zephylPolling && !OLWebApplication::shared().isSystemQuit()) {
         OLNotificationCenter::defaultCenter().post(kNotificationQuitZephyl);
         return TerminateReply::terminateCancel;
     }
@@ -165,7 +169,8 @@ void AppDelegate::applicationWillTerminate()
     });
     QElapsedTimer waited;
     waited.start();
-    while (!done->load() && waited.elapsed() < kEndLoggingWaitMs)
+    const qint64 limit = OLWebApplication::shared().isSystemQuit() ? kSystemQuitEndLoggingWaitMs : kEndLoggingWaitMs;
+    while (!done->load() && waited.elapsed() < limit && !OLSystemQuit::isHurried())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     if (!done->load())
         OLLogger::sharedLogger()->logMessage(QStringLiteral("Analytics upload still running at quit"),

@@ -28,7 +28,7 @@ int main(int argc, char **argv)
     int status = 0;
     {
         AppDelegate delegate;
-        OLProgramSignals::watchTerminationSignals(&delegate, [] { OLWebApplication::shared().terminate(nullptr); });
+        OLProgramSignals::watchTerminationSignals(&delegate, [] { OLWebApplication::shared().terminateForSystem(); });
         std::unique_ptr<OLDashboardReport> report;
         if (offscreen)
             report = std::make_unique<OLDashboardReport>();

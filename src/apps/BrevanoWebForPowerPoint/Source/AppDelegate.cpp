@@ -25,6 +25,7 @@
 #include "BVDataObjects/Utilities/OLGlobalPaths.h"
 #include "BVDataObjects/Utilities/OLModuleConstants.h"
 #include "BVMobileResponses/MobileResponses/OLEndMobileResponsesAction.h"
+#include "BVPolling/Polling/OLSystemQuit.h"
 #include "BVMobileResponses/MobileResponses/OLMobileResponsesContainerViewController.h"
 #include "BVPowerPoint/PowerPoint/OLPowerPointUtility.h"
 #include "BVSettings/Settings/OLSettingsController.h"
@@ -45,6 +46,7 @@
 #include "platform/OLPreferences.h"
 #include "platform/OLQueue.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -57,6 +59,8 @@
 namespace {
 const QString kComponent = QStringLiteral("AppDelegate");
 constexpr qint64 kEndLoggingWaitMs = 15000;
+// The system's quit must end within a few seconds: a log-out waits for nobody.
+constexpr qint64 kSystemQuitEndLoggingWaitMs = 2000;
 } // namespace
 
 AppDelegate::AppDelegate()
@@ -281,7 +285,8 @@ void AppDelegate::showUpdateAvailable(const OLServerProductPtr &availableUpdate)
 
 AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
 {
-    if (OLMobileResponsesWebService::sharedInstance()->currentSession()) {
+    // The system's quit has ended what it could already; nobody is there to answer.
+    if (OLMobileResponsesWebService::sharedInstance()->currentSession() && !OLAddInApplication::shared().isSystemQuit()) {
         OLNotificationCenter::defaultCenter().post(kNotificationEndSessionPrompt,
                                                    std::any(OLEndMobileResponsesAction::exitSoftware));
         return TerminateReply::terminateCancel;
@@ -297,6 +302,8 @@ void AppDelegate::applicationWillTerminate()
         return;
     // The task pane's edits still queued reach PowerPoint before anything stops.
     OLQuestionPushQueue::sharedQueue()->drain();
+    // Macros held while the add-in is still being set up (PowerPoint starting) go after it.
+    OLPowerPointProxy::sharedProxy()->finishAddInSetUpBeforeQuit();
     if (const auto server = OLPowerPointMessenger::sharedMessenger()->socketServer())
         server->stopServer();
     if (!m_analyticsLogging) {
@@ -312,13 +319,42 @@ void AppDelegate::applicationWillTerminate()
     });
     QElapsedTimer waited;
     waited.start();
-    while (!done->load() && waited.elapsed() < kEndLoggingWaitMs)
+    const qint64 limit = OLAddInApplication::shared().isSystemQuit() ? kSystemQuitEndLoggingWaitMs : kEndLoggingWaitMs;
+    while (!done->load() && waited.elapsed() < limit && !OLSystemQuit::isHurried())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     if (!done->load())
         OLLogger::sharedLogger()->logMessage(QStringLiteral("Analytics upload still running at quit"), kComponent,
                                              OLLogLevel::warning);
     m_observers.clear();
 }
+
+void AppDelegate::prepareSystemQuit(std::function<void()> then)
+{
+    OLSystemQuit::closePollAndEndSession(OLPowerPointPollingSession::sharedSession(), std::move(then));
+}
+
+void AppDelegate::bringWindowForward()
+{
+    OLLogger::sharedLogger()->logMessage(QStringLiteral("Another copy was started; this one comes forward"), kComponent,
+                                         OLLogLevel::info);
+    QWidget *window = m_mainWindowController ? m_mainWindowController->window() : nullptr;
+    if (!window || !window->isVisible()) {
+        window = QApplication::activeWindow();
+        for (QWidget *candidate : QApplication::topLevelWidgets())
+            if (!window && candidate->isVisible() && candidate->isWindow())
+                window = candidate;
+    }
+    if (!window)
+        return;
+    window->setProperty("broughtForwardCount", window->property("broughtForwardCount").toInt() + 1);
+    if (window->isMinimized())
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void AppDelegate::hurrySystemQuit() { OLSystemQuit::hurry(); }
 
 void AppDelegate::applicationDidBecomeActive()
 {

@@ -2,6 +2,7 @@
 #include "AppDelegate.h"
 #include "MainWindow/OLAddInApplication.h"
 #include "MainWindow/OLAddInReport.h"
+#include "MainWindow/OLSingleInstance.h"
 
 #include "BVCrypto/Encryption/OLCryptoLibrary.h"
 #include "BVDataObjects/Extensions/OLBundleVersion.h"
@@ -10,6 +11,8 @@
 
 #include <QApplication>
 #include <QTimer>
+
+#include <cstdio>
 
 
 int main(int argc, char **argv)
@@ -23,12 +26,25 @@ int main(int argc, char **argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("com.osterlin.Brevano-Web-Add-In"));
     // Only closing the toolbar window asks to quit.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // A second copy touches nothing the running one uses: it brings that one forward.
+    if (!OLSingleInstance::claim()) {
+        const bool reached = OLSingleInstance::bringFirstCopyForward();
+        std::printf("Brevano web for PowerPoint: already running; %s\n",
+                    reached ? "its window was brought forward" : "the running copy did not answer");
+        std::fflush(stdout);
+        return 0;
+    }
     OLPlatform::installShutdownHook();
 
     int status = 0;
     {
         AppDelegate delegate;
-        OLProgramSignals::watchTerminationSignals(&delegate, [] { OLAddInApplication::shared().terminate(); });
+        OLProgramSignals::watchTerminationSignals(&delegate, [] { OLAddInApplication::shared().terminateForSystem(); });
+        OLSingleInstance::listen([] {
+            if (AppDelegate *running = AppDelegate::shared())
+                running->bringWindowForward();
+        });
         QObject::connect(&application, &QGuiApplication::applicationStateChanged, &delegate,
                          [&delegate](Qt::ApplicationState state) {
                              if (state == Qt::ApplicationActive)

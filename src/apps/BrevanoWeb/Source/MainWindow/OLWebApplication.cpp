@@ -2,6 +2,9 @@
 
 #include "AppDelegate.h"
 
+#include "Zephyl/OLZephylPollingSession.h"
+
+#include "BVPolling/Polling/OLSystemQuit.h"
 #include "BVUI/UI/Windows/OLModalSession.h"
 
 #include <QApplication>
@@ -28,6 +31,21 @@ OLWebApplication::ExitFunction OLWebApplication::setExitFunction(ExitFunction ex
     return previous;
 }
 
+void OLWebApplication::terminateForSystem()
+{
+    if (m_terminating)
+        return; // the shut-down runs already, and is bounded
+    if (m_systemQuit) {
+        OLSystemQuit::hurry();
+        return;
+    }
+    m_systemQuit = true;
+    OLModalSession::refuseNewSessions(true);
+    OLModalSession::stopAll();
+    OLSystemQuit::closePollAndEndSession(OLZephylPollingSession::sharedSession(),
+                                         [] { OLWebApplication::shared().terminate(nullptr); });
+}
+
 void OLWebApplication::terminate(QObject *sender)
 {
     if (m_terminating)
@@ -48,6 +66,7 @@ void OLWebApplication::terminate(QObject *sender)
 void OLWebApplication::resetTermination()
 {
     m_terminating = false;
+    m_systemQuit = false;
     OLModalSession::refuseNewSessions(false);
 }
 

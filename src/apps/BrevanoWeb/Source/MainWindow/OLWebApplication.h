@@ -24,6 +24,11 @@ public:
     // the event loop. A request while a shut-down runs is ignored.
     void terminate(QObject *sender);
     bool isTerminating() const { return m_terminating; }
+    // The system's quit (SIGTERM, SIGINT): nobody is asked. Open modal runs end, an open
+    // Zephyl poll is closed and the hosted session ended, then the normal quit runs
+    // without its prompt. A second request meanwhile cuts the waits short.
+    void terminateForSystem();
+    bool isSystemQuit() const { return m_systemQuit; }
 
     OLActivationPolicy activationPolicy() const { return m_policy; }
     void setActivationPolicy(OLActivationPolicy policy);
@@ -44,5 +49,6 @@ private:
     OLWebApplication() = default;
     AppDelegate *m_delegate = nullptr;
     bool m_terminating = false;
+    bool m_systemQuit = false;
     OLActivationPolicy m_policy = OLActivationPolicy::regular;
 };

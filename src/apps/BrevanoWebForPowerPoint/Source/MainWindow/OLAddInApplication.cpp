@@ -22,6 +22,25 @@ OLAddInApplication &OLAddInApplication::shared()
 
 void OLAddInApplication::setExitFunction(ExitFunction exit) { exitSlot() = std::move(exit); }
 
+void OLAddInApplication::terminateForSystem()
+{
+    if (m_terminating)
+        return; // the shut-down runs already, and is bounded
+    if (m_systemQuit) {
+        if (m_delegate)
+            m_delegate->hurrySystemQuit();
+        return;
+    }
+    m_systemQuit = true;
+    OLModalSession::refuseNewSessions(true);
+    OLModalSession::stopAll();
+    if (!m_delegate) {
+        terminate();
+        return;
+    }
+    m_delegate->prepareSystemQuit([] { OLAddInApplication::shared().terminate(); });
+}
+
 void OLAddInApplication::terminate()
 {
     if (m_terminating)

@@ -4,14 +4,22 @@
 #include "PowerPointSetup/OLPowerPointScripts.h"
 #include "TaskPane/OLQuestionPushQueue.h"
 
+#include "BVAlert/Alerts/OLAlertHandler.h"
 #include "BVCharts/Charts/OLChartGenerator.h"
 #include "BVCharts/WordCloud/OLWordCloudGenerator.h"
 #include "BVDataObjects/DataObjects/QuestionOptions/OLMultipleChoiceQuestionOptions.h"
 #include "BVDataObjects/DataObjects/Questions/OLMultipleChoiceQuestion.h"
 #include "BVDataObjects/Logger/OLLogger.h"
+#include "BVDataObjects/Utilities/OLModuleConstants.h"
 #include "BVPowerPoint/PowerPoint/OLPowerPointUtility.h"
 #include "BVSettings/Settings/OLSettingsController.h"
+#include "platform/OLLocalizedString.h"
+#include "platform/OLQueue.h"
 #include "platform/OLSharedInstance.h"
+#include "platform/OLTimer.h"
+
+#include <atomic>
+#include <utility>
 
 namespace {
 
@@ -75,9 +83,27 @@ void OLPowerPointProxy::setLabelColor(const QColor &color)
 
 QString OLPowerPointProxy::powerPointPath() { return OLPowerPointUtility::sharedUtility()->currentPowerPointPath(); }
 
+namespace {
+// Scripts that have run past the not-answering mark and not yet ended.
+std::atomic<int> g_slowScripts{0};
+} // namespace
+
+bool OLPowerPointProxy::powerPointNotAnswering() { return g_slowScripts.load() > 0; }
+
 OLAppleScript::Result OLPowerPointProxy::runScript(const QString &script, double timeoutSeconds)
 {
+    // 0 running, 1 past the mark, 2 ended: whichever of the mark and the end comes second
+    // sees the other's state.
+    auto state = std::make_shared<std::atomic<int>>(0);
+    const auto watch = OLTimer::schedule(kNotAnsweringSeconds, false, OLQueue::global(), [state] {
+        int running = 0;
+        if (state->compare_exchange_strong(running, 1) && g_slowScripts.fetch_add(1) == 0)
+            OLNotificationCenter::defaultCenter().post(kNotAnsweringNotification, std::any(true));
+    });
     OLAppleScript::Result result = OLAppleScript::run(script, timeoutSeconds);
+    watch->invalidate();
+    if (state->exchange(2) == 1 && g_slowScripts.fetch_sub(1) == 1)
+        OLNotificationCenter::defaultCenter().post(kNotAnsweringNotification, std::any(false));
     if (!result.exited())
         logError(result.failureDescription());
     return result;
@@ -105,13 +131,52 @@ bool OLPowerPointProxy::runScript(const QString &macroName, const QStringList &p
     return sendMacro(macroName, parameters);
 }
 
+namespace {
+// The question whose slide a macro sent from this thread now belongs to, for naming it to
+// the presenter; none for a macro held and sent later.
+thread_local const OLQuestion *t_macroQuestion = nullptr;
+
+struct MacroForQuestion {
+    explicit MacroForQuestion(const OLQuestion *question) : previous(std::exchange(t_macroQuestion, question)) {}
+    ~MacroForQuestion() { t_macroQuestion = previous; }
+    const OLQuestion *previous;
+};
+} // namespace
+
 bool OLPowerPointProxy::sendMacro(const QString &macroName, const QStringList &parameters)
 {
     const auto script = OLPowerPointScripts::macroCall(powerPointPath(), macroName, parameters);
-    return runScriptText(script, "the macro call");
+    if (!script)
+        return runScriptText(script, "the macro call");
+    const OLAppleScript::Result result = runScript(*script);
+    if (result.status == OLAppleScript::Status::tooLong) {
+        // Not only a log line: the presenter would see a slide that never changes.
+        logError(QStringLiteral("%1 not sent: %2").arg(macroName, result.failureDescription()));
+        const OLQuestion *question = t_macroQuestion;
+        alertPresenter(question ? OLLocalizedString("The slide \u201c%1\u201d could not be updated in PowerPoint: its question "
+                                                   "is too long to be sent. Shorten its text or answers and try again.",
+                                                   "alert message")
+                                     .arg(slideName(*question))
+                               : OLLocalizedString("A change could not be sent to PowerPoint: it is too long.", "alert message"));
+    }
+    return result.exited();
 }
 
 bool OLPowerPointProxy::runMacro(const OLAddInMacro &macro) { return runScript(macro.name, macro.parameters); }
+
+void OLPowerPointProxy::alertPresenter(const QString &message)
+{
+    OLQueue::main()->async([message] { OLAlertHandler::showAlert(kAppName, message); });
+}
+
+QString OLPowerPointProxy::slideName(const OLQuestion &question)
+{
+    constexpr qsizetype kShown = 40;
+    const QString text = question.text().simplified();
+    if (text.isEmpty())
+        return OLLocalizedString("untitled question", "slide name");
+    return text.size() <= kShown ? text : text.left(kShown) + QChar(0x2026);
+}
 
 void OLPowerPointProxy::getCurrentSlideInfo(const QString &action)
 {
@@ -131,8 +196,10 @@ void OLPowerPointProxy::requestThemeColors(const QString &action) { runMacro(OLA
 
 void OLPowerPointProxy::updateQuestionData(const std::shared_ptr<OLQuestion> &question)
 {
-    if (question)
-        runMacro(OLAddInMacro::updateQuestionXML(question));
+    if (!question)
+        return;
+    MacroForQuestion naming(question.get());
+    runMacro(OLAddInMacro::updateQuestionXML(question));
 }
 
 void OLPowerPointProxy::updateChartType(const std::shared_ptr<OLQuestion> &question)

@@ -45,6 +45,12 @@ inline const QString kAppFullName = QStringLiteral("Brevano web for PowerPoint")
 class OLPowerPointProxy : public OLPowerPointProxyProtocol {
 public:
     static inline const QString kLogComponent = QStringLiteral("OLPowerPointProxy");
+    // Posted with true when a script to PowerPoint has run for kNotAnsweringSeconds, and
+    // with false once no such script runs any more (its end or its time-out).
+    static inline const QString kNotAnsweringNotification = QStringLiteral("OLNotificationPowerPointNotAnswering");
+    static constexpr double kNotAnsweringSeconds = 3.0;
+    // Whether a script to PowerPoint has been running that long now.
+    static bool powerPointNotAnswering();
 
     static std::shared_ptr<OLPowerPointProxy> sharedProxy();
 
@@ -93,6 +99,9 @@ public:
     void clearHotSpotAreas(const std::shared_ptr<OLQuestion> &question) override;
     void startBWABetaConversion() override;
     QRectF getPresentationBounds() override;
+
+    // A new PowerPoint process: a show of the old one is over, and the add-in is set up.
+    void powerPointRestarted();
 
     // The plain scripts of the launch and the slide show; each false when the script
     // could not be written or run.
@@ -175,6 +184,14 @@ public:
     // Sends the held macros in order and stops holding.
     void releaseHeldMacros();
     bool holdingMacros() const;
+    // Main thread, at quit: returns once the add-in set-up under way has ended and sent what
+    // was held for after it, running the main loop meanwhile (the quit's progress window
+    // shows when it takes long). Gives up after kQuitSetUpWaitLimit, logging how many held
+    // macros are dropped; returns at once when nothing is held.
+    void finishAddInSetUpBeforeQuit();
+    // The set-up's own limits (the registration that starts PowerPoint, then one script
+    // time-out per set-up macro) with room for the held macros.
+    static constexpr double kQuitSetUpWaitLimit = 240.0;
     // How long the registration script that starts PowerPoint may run.
     static constexpr double kLaunchScriptTimeout = 120.0;
     // The add-in path the launch registered ("" before a launch got that far).
@@ -241,6 +258,11 @@ public:
 
     void notificationCallback(const OLNotification &notification);
 
+    // The presenter hears of it in an alert on the main thread; the caller does not wait.
+    static void alertPresenter(const QString &message);
+    // How a slide is named to the presenter: its question's text, cut short.
+    static QString slideName(const OLQuestion &question);
+
     // Forgets the launch and everything the add-in reported: no monitor, no add-in path,
     // no events, no slide or presentation records, no show starting or running, nothing
     // held. For a fresh launch against another PowerPoint (the tests start one each).
@@ -249,9 +271,13 @@ public:
 private:
     bool runScriptText(const std::optional<QString> &script, const char *what,
                        double timeoutSeconds = OLAppleScript::kTimeoutSeconds);
-    // Runs the macro at once, held or not.
+    // Runs the macro at once, held or not; a call too long for the runner is logged and the
+    // presenter told, naming the slide of the question it was sent for.
     bool sendMacro(const QString &macroName, const QStringList &parameters);
     static bool isAddInSetUpThread();
+    // Whether the picture a macro would name was written; when not, the macro is skipped,
+    // logged, and the presenter told once until a picture is written again.
+    bool pictureWritten(const QString &path, const OLQuestion &question);
 
     // Marks the show running and announces it.
     void startSlideShow();
@@ -285,6 +311,7 @@ private:
     static constexpr int kMaxWordCloudNameAttempts = 1000;
 
     std::atomic<bool> m_slideShowStarting{false};
+    std::atomic<bool> m_pictureFailureTold{false};
     mutable std::mutex m_lock; // guards the records below; held for single reads and writes only
     std::shared_ptr<OLFileSystemProtocol> m_fileSystem;
     QList<QColor> m_chartColors;

@@ -28,6 +28,7 @@
 #include "platform/OLLocalizedString.h"
 #include "platform/OLRunLoopThread.h"
 
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -177,6 +178,25 @@ OLPowerPointProxy::DrawnPicture OLPowerPointProxy::drawChart(OLChartType kind, c
     return {file.fileName, milliseconds};
 }
 
+bool OLPowerPointProxy::pictureWritten(const QString &path, const OLQuestion &question)
+{
+    // Picture names are new each time, so a file there is this drawing's.
+    const QFileInfo file(path);
+    if (!path.isEmpty() && file.isFile() && file.size() > 0) {
+        m_pictureFailureTold.store(false);
+        return true;
+    }
+    logError(QStringLiteral("Picture for the slide of question %1 not sent: %2 was not written").arg(question.guid(), path));
+    // A full disk fails every drawing: one alert until a picture is written again. Only once
+    // the launch has pointed the generators at PowerPoint's charts folder is it the presenter's.
+    if (powerPointMonitor() && !m_pictureFailureTold.exchange(true))
+        alertPresenter(OLLocalizedString("The results of the slide \u201c%1\u201d could not be drawn into PowerPoint: "
+                                        "the picture could not be saved (the disk may be full). The results are kept.",
+                                        "alert message")
+                          .arg(slideName(question)));
+    return false;
+}
+
 void OLPowerPointProxy::insertSlide(const std::shared_ptr<OLQuestion> &question, bool addChart)
 {
     if (!question)
@@ -249,7 +269,8 @@ qint64 OLPowerPointProxy::updateWordCloud(const std::shared_ptr<OLQuestion> &que
         milliseconds = millisecondsSince(start);
         file = wordCloudFile(image);
     });
-    runMacro(OLAddInMacro::addWordCloudImageToSlidesWithGUID(*question, file));
+    if (pictureWritten(file, *question))
+        runMacro(OLAddInMacro::addWordCloudImageToSlidesWithGUID(*question, file));
     return milliseconds;
 }
 
@@ -313,6 +334,8 @@ void OLPowerPointProxy::addInitialChart(const std::shared_ptr<OLQuestion> &quest
         kind = OLChartType::cylinder;
     }
     const DrawnPicture chart = drawChart(kind, results, question, usesBullets(*question), 0.0, QSizeF());
+    if (!pictureWritten(chart.path, *question))
+        return;
     runMacro(OLAddInMacro::addChart(*question, chart.path, resetPosition));
     if (question->chartType() == OLResultsChartType::horizontal && resetPosition)
         reAlignHorizontalChart(question);
@@ -351,6 +374,8 @@ qint64 OLPowerPointProxy::updateChart(const std::shared_ptr<OLQuestion> &questio
         break;
     }
     const DrawnPicture chart = drawChart(kind, chartResults, question, usesBullets(*question), maxValue, QSizeF());
+    if (!pictureWritten(chart.path, *question))
+        return chart.milliseconds;
     macroFollows();
     runMacro(OLAddInMacro::addChart(*question, chart.path, false));
     if (question->chartType() == OLResultsChartType::horizontal && !question->horizontalChartData())
@@ -397,7 +422,8 @@ void OLPowerPointProxy::updateResultSlideChart(const std::shared_ptr<OLQuestion>
         return;
     const DrawnPicture chart = drawChart(chartKind(resultSlideData.chartType), rows, question, false, 0.0,
                                          QSizeF(kResultSlideChartWidth, kResultSlideChartHeight));
-    runMacro(OLAddInMacro::updateResultSlideChart(resultSlideData.guid, resultSlideData.chartType, chart.path, *question));
+    if (pictureWritten(chart.path, *question))
+        runMacro(OLAddInMacro::updateResultSlideChart(resultSlideData.guid, resultSlideData.chartType, chart.path, *question));
 }
 
 void OLPowerPointProxy::addHotSpotPlotImage(const std::shared_ptr<OLQuestion> &question, bool showCorrectIncorrect,
@@ -411,5 +437,6 @@ void OLPowerPointProxy::addHotSpotPlotImage(const std::shared_ptr<OLQuestion> &q
     OLImage::drawingThread()->sync([&] {
         path = OLHotSpotPlotGenerator::sharedGenerator()->hotSpotPlotFile(hotSpot, showCorrectIncorrect, includeHotSpotAreas);
     });
-    runMacro(OLAddInMacro::addHotSpotPlotImage(*question, path));
+    if (pictureWritten(path, *question))
+        runMacro(OLAddInMacro::addHotSpotPlotImage(*question, path));
 }

@@ -7,6 +7,8 @@
 #include "PowerPointSetup/OLAddInMacro.h"
 #include "PowerPointSetup/OLPowerPointMessenger.h"
 #include "PowerPointSetup/OLPowerPointMonitor.h"
+#include "PowerPointSetup/OLPowerPointNotifications.h"
+#include "TaskPane/OLQuestionPushQueue.h"
 
 #include "BVAlert/Alerts/OLAlertHandler.h"
 #include "BVCharts/Charts/OLChartGenerator.h"
@@ -19,9 +21,11 @@
 #include "BVPowerPoint/PowerPoint/OLPowerPointUtility.h"
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "platform/OLBundle.h"
+#include "platform/OLClock.h"
 #include "platform/OLLocalizedString.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 
 namespace {
 
@@ -121,18 +125,53 @@ void OLPowerPointProxy::releaseHeldMacros()
 {
     // One at a time, outside the lock: a macro asked for while one is sent still queues
     // behind the rest, and holding ends only once the queue is empty.
+    int sent = 0;
+    int failed = 0;
     for (;;) {
         std::pair<QString, QStringList> next;
         {
             std::lock_guard lock(m_heldMacrosLock);
             if (m_heldMacros.isEmpty()) {
                 m_holdingMacros = false;
-                return;
+                break;
             }
             next = m_heldMacros.takeFirst();
         }
-        sendMacro(next.first, next.second);
+        ++sent;
+        if (!sendMacro(next.first, next.second))
+            ++failed;
     }
+    // Each failure has its own log line; this one says how many of the held ones were lost.
+    if (failed > 0)
+        OLLogger::sharedLogger()->logMessage(
+            QStringLiteral("%1 of %2 macros held for after the add-in set-up did not reach PowerPoint").arg(failed).arg(sent),
+            kLogComponent, OLLogLevel::warning);
+}
+
+void OLPowerPointProxy::finishAddInSetUpBeforeQuit()
+{
+    if (!holdingMacros())
+        return;
+    OLLogger::sharedLogger()->logMessage(QStringLiteral("Quit during the add-in set-up: waiting for it to end"), kLogComponent,
+                                         OLLogLevel::info);
+    QElapsedTimer waited;
+    waited.start();
+    const qint64 limitMs = qint64(OLClock::scaled(kQuitSetUpWaitLimit) * 1000.0);
+    OLQuestionPushQueue::waitWithProgressWindow(
+        [this, &waited, limitMs] { return !holdingMacros() || waited.elapsed() >= limitMs; },
+        OLLocalizedString("Finishing the set-up of the add-in in PowerPoint…", "progress text"));
+    qsizetype dropped = 0;
+    {
+        std::lock_guard lock(m_heldMacrosLock);
+        if (!m_holdingMacros)
+            return;
+        dropped = m_heldMacros.size();
+    }
+    OLLogger::sharedLogger()->logMessage(
+        QStringLiteral("The add-in set-up was still running after %1 s at quit: %2 held macros dropped")
+            .arg(OLClock::scaled(kQuitSetUpWaitLimit))
+            .arg(dropped),
+        kLogComponent, OLLogLevel::error);
 }
 
 bool OLPowerPointProxy::setUpAddIn(const QString &addInPath)
@@ -153,6 +192,16 @@ bool OLPowerPointProxy::setUpAddIn(const QString &addInPath)
     t_settingUpAddIn = false;
     releaseHeldMacros();
     return registered;
+}
+
+void OLPowerPointProxy::powerPointRestarted()
+{
+    OLLogger::sharedLogger()->logMessage(QStringLiteral("PowerPoint was started again, setting up the add-in"), kLogComponent,
+                                         OLLogLevel::info);
+    // The show ran in the PowerPoint that quit: the toolbar comes back in the bar's place.
+    if (slideShowRunning() || slideShowStarting())
+        OLNotificationCenter::defaultCenter().post(kNotificationSlideShowEnded);
+    setUpAddIn(addInPath());
 }
 
 bool OLPowerPointProxy::launchPowerPoint()

@@ -67,7 +67,7 @@ OLPowerPointProxy::OLPowerPointProxy() : m_fileSystem(OLFileSystem::sharedFileSy
     for (const QString &name : {kNotificationThemeColors, kNotificationSlideInfo, kNotificationRefreshFinished,
                                 kNotificationPresentationInfo, kApplicationDidBecomeActiveNotification,
                                 kSlideShowStartedNotification, kNotificationSlideShowEnded, kNotificationSlideData,
-                                kNotificationBetaAddInSlideData})
+                                kNotificationBetaAddInSlideData, kNotificationPowerPointRestarted})
         m_observers.emplace_back(center.addObserver(name, [this](const OLNotification &n) { notificationCallback(n); }));
 
     m_userDefaults = OLSettingsController::sharedInstance()->userDefaultsObject();
@@ -372,6 +372,9 @@ void OLPowerPointProxy::notificationCallback(const OLNotification &notification)
         const auto *action = std::any_cast<QString>(&notification.object);
         if (action && *action == kStartSlideShowRefreshAction)
             slideShowRefreshFinished();
+    } else if (name == kNotificationPowerPointRestarted) {
+        // The set-up waits for its scripts: never on the thread that saw the activation.
+        OLQueue::global()->async([] { sharedProxy()->powerPointRestarted(); });
     }
 }
 

@@ -48,12 +48,12 @@ bool OLPowerPointSocketClient::processData(const QByteArray &data)
     return true;
 }
 
-void OLPowerPointSocketClient::setIdleTimer(std::shared_ptr<OLTimer> timer)
+void OLPowerPointSocketClient::setMessageTimer(std::shared_ptr<OLTimer> timer)
 {
     std::shared_ptr<OLTimer> previous;
     {
         std::lock_guard lock(m_timerMutex);
-        previous = std::exchange(m_idleTimer, m_closed.load() ? nullptr : timer);
+        previous = std::exchange(m_messageTimer, m_closed.load() ? nullptr : timer);
     }
     if (previous)
         previous->invalidate();
@@ -65,7 +65,7 @@ void OLPowerPointSocketClient::disconnect()
 {
     if (m_closed.exchange(true))
         return;
-    setIdleTimer(nullptr);
+    setMessageTimer(nullptr);
     if (m_clientSocket)
         m_clientSocket->disconnect();
 }

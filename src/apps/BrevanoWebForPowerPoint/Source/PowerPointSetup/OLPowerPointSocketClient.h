@@ -35,9 +35,15 @@ public:
     void disconnect();
     bool isClosed() const { return m_closed.load(); }
 
-    // The connection's idle timer; a new one replaces (and stops) the one before, and
+    // The connection's message timer; a new one replaces (and stops) the one before, and
     // the close stops it.
-    void setIdleTimer(std::shared_ptr<OLTimer> timer);
+    void setMessageTimer(std::shared_ptr<OLTimer> timer);
+    // When the server began reading it (OLClock seconds, 0 before).
+    double servedAt() const { return m_servedAt.load(); }
+    void setServedAt(double seconds) { m_servedAt.store(seconds); }
+    // Whether any bytes of it were read.
+    bool hasRead() const { return m_hasRead.load(); }
+    void setHasRead() { m_hasRead.store(true); }
 
     // The ID and payload of one frame's text: the ID before the first "_" (-1 when it is
     // no decimal integer or there is no "_"; then the whole text is the payload).
@@ -50,7 +56,9 @@ private:
     OLPowerPointSocketMessageDataParser m_dataParser;
     std::atomic<bool> m_closed{false};
     std::mutex m_timerMutex;
-    std::shared_ptr<OLTimer> m_idleTimer;
+    std::shared_ptr<OLTimer> m_messageTimer;
+    std::atomic<double> m_servedAt{0};
+    std::atomic<bool> m_hasRead{false};
 };
 
 using OLPowerPointSocketClientPtr = std::shared_ptr<OLPowerPointSocketClient>;

@@ -2,8 +2,11 @@
 
 #include "BVDataObjects/Extensions/OLString.h"
 #include "BVDataObjects/Logger/OLLogger.h"
+#include "platform/OLClock.h"
 #include "platform/OLMessagePortWire.h"
 #include "platform/OLTimer.h"
+
+#include <algorithm>
 
 namespace {
 const QString kComponent = QStringLiteral("OLPowerPointSocketServer");
@@ -151,29 +154,51 @@ void OLPowerPointSocketServer::socketDidAcceptNewSocket(const OLTcpSocketPtr &so
     auto client = std::make_shared<OLPowerPointSocketClient>(socket, delegate(), logger());
     // A waiting connection is not read, so its bytes stay within the socket's read limit.
     socket->setReadBufferLimit(kReadChunkSize);
-    enum { served, waiting, refused } outcome;
+    enum { served, waiting, full } outcome;
+    bool waitingFull = false;
     {
         std::lock_guard lock(m_threadLock);
         if (m_socketLookup.size() < kMaximumConnections) {
+            // Stamped before it is in the table, where the search for a stale place sees it.
+            client->setServedAt(OLClock::nowSeconds());
             m_socketLookup.insert(key, client);
             outcome = served;
         } else if (m_waiting.size() < size_t(kMaximumWaitingConnections)) {
             m_waiting.emplace_back(key, client);
             outcome = waiting;
+            waitingFull = m_waiting.size() >= size_t(kMaximumWaitingConnections);
         } else {
-            outcome = refused;
+            outcome = full;
         }
     }
     if (outcome == served) {
         serve(key, client);
-    } else if (outcome == waiting) {
+        return;
+    }
+    // A place held without a message goes to the ones that wait. A newcomer that finds
+    // every slot taken still waits (accepting pauses, so only the few the system handed
+    // over meanwhile go beyond the bound): a closed door could be the add-in's.
+    if (outcome == full) {
+        std::lock_guard lock(m_threadLock);
+        m_waiting.emplace_back(key, client);
+        waitingFull = true;
+        if (m_waiting.size() > size_t(kMaximumWaitingConnections) + kListenBacklog)
+            outcome = full; // beyond what the system can have handed over: refused
+        else
+            outcome = waiting;
+        if (outcome == full)
+            m_waiting.pop_back();
+    }
+    if (waitingFull)
         setAcceptingPaused(true);
-    } else if (outcome == refused) {
+    if (outcome == full) {
         log(QStringLiteral("Refusing connection, %1 connections are open").arg(kMaximumConnections + kMaximumWaitingConnections),
             kComponent, OLLogLevel::warning);
         socket->detach();
         socket->disconnect();
+        return;
     }
+    evictStaleConnection();
 }
 
 void OLPowerPointSocketServer::serve(const QString &key, const OLPowerPointSocketClientPtr &client)
@@ -189,25 +214,77 @@ void OLPowerPointSocketServer::serve(const QString &key, const OLPowerPointSocke
         if (auto self = weak.lock())
             self->socketDidDisconnect(key, error);
     };
-    startIdleTimer(key, client);
+    armMessageTimer(key, client);
     // What the socket held back while it waited (bytes, the peer's close) follows now.
     socket->setHandlers(std::move(handlers));
     socket->readData(0);
 }
 
-void OLPowerPointSocketServer::startIdleTimer(const QString &key, const OLPowerPointSocketClientPtr &client)
+void OLPowerPointSocketServer::armMessageTimer(const QString &key, const OLPowerPointSocketClientPtr &client)
 {
+    const double now = OLClock::nowSeconds();
+    const double served = client->servedAt();
+    const double crowdedAt = served + OLClock::scaled(kCrowdedTimeout);
+    const double unreadCrowdedAt = served + OLClock::scaled(kCrowdedTimeout * 4);
+    const double deadline = served + OLClock::scaled(kMessageTimeout);
+    const double next = now < crowdedAt ? crowdedAt : now < unreadCrowdedAt ? unreadCrowdedAt : deadline;
     std::weak_ptr<OLPowerPointSocketServer> weak = weak_from_this();
     std::weak_ptr<OLPowerPointSocketClient> weakClient = client;
-    client->setIdleTimer(OLTimer::schedule(kIdleTimeout, false, m_serverQueue, [weak, weakClient, key] {
-        const auto self = weak.lock();
-        const auto idle = weakClient.lock();
-        if (!self || !idle || idle->isClosed() || self->client(key) != idle)
-            return;
-        self->log(QStringLiteral("Closing connection, nothing received for %1 s").arg(kIdleTimeout), kComponent,
-                  OLLogLevel::warning);
-        idle->disconnect();
-    }));
+    // schedule() scales what it is given; the marks above are scaled already.
+    client->setMessageTimer(OLTimer::schedule(std::max(next - now, 0.0) / OLClock::scale(), false, m_serverQueue,
+                                              [weak, weakClient, key] {
+                                                  const auto self = weak.lock();
+                                                  const auto client = weakClient.lock();
+                                                  if (self && client)
+                                                      self->messageTimerFired(key, client);
+                                              }));
+}
+
+void OLPowerPointSocketServer::messageTimerFired(const QString &key, const OLPowerPointSocketClientPtr &client)
+{
+    if (client->isClosed() || this->client(key) != client)
+        return;
+    const double now = OLClock::nowSeconds();
+    // A timer may fire a hair before its mark.
+    constexpr double kSlack = 0.001;
+    if (now + kSlack >= client->servedAt() + OLClock::scaled(kMessageTimeout)) {
+        log(QStringLiteral("Closing connection, no whole message within %1 s").arg(kMessageTimeout), kComponent,
+            OLLogLevel::warning);
+        client->disconnect();
+        return;
+    }
+    if (waitingConnectionCount() > 0)
+        evictStaleConnection();
+    // Timed on to its deadline, unless the place given up was its own.
+    if (!client->isClosed())
+        armMessageTimer(key, client);
+}
+
+bool OLPowerPointSocketServer::evictStaleConnection()
+{
+    const double now = OLClock::nowSeconds();
+    // One that was read and still has no whole frame is stale at the mark; the add-in's
+    // first read holds its whole frame, so it never is. One not read at all is given
+    // longer, as its bytes may be on their way through a busy queue.
+    const double readBefore = now - OLClock::scaled(kCrowdedTimeout);
+    const double unreadBefore = now - OLClock::scaled(kCrowdedTimeout * 4);
+    OLPowerPointSocketClientPtr stalest;
+    {
+        std::lock_guard lock(m_threadLock);
+        for (const auto &client : std::as_const(m_socketLookup)) {
+            const double served = client->servedAt();
+            if (client->isClosed() || served > (client->hasRead() ? readBefore : unreadBefore))
+                continue;
+            if (!stalest || served < stalest->servedAt())
+                stalest = client;
+        }
+    }
+    if (!stalest)
+        return false;
+    log(QStringLiteral("Closing connection, no whole message within %1 s while others wait").arg(kCrowdedTimeout),
+        kComponent, OLLogLevel::warning);
+    stalest->disconnect();
+    return true;
 }
 
 void OLPowerPointSocketServer::socketDidRead(const QString &key, const QByteArray &data, long tag)
@@ -216,9 +293,12 @@ void OLPowerPointSocketServer::socketDidRead(const QString &key, const QByteArra
     const auto found = client(key);
     if (!found)
         return;
-    startIdleTimer(key, found);
+    // The time the handler takes is not waiting for bytes: no timer runs meanwhile.
+    found->setMessageTimer(nullptr);
+    found->setHasRead();
     if (found->processData(data))
         return;
+    armMessageTimer(key, found);
     if (const auto socket = found->clientSocket())
         socket->readData(0);
 }
@@ -228,20 +308,27 @@ void OLPowerPointSocketServer::socketDidDisconnect(const QString &key, const std
     Q_UNUSED(error);
     OLPowerPointSocketClientPtr removed;
     std::optional<std::pair<QString, OLPowerPointSocketClientPtr>> next;
+    bool waitingFull = false;
     {
         std::lock_guard lock(m_threadLock);
         removed = m_socketLookup.take(key);
         if (removed && !m_waiting.empty()) {
             next = std::move(m_waiting.front());
             m_waiting.pop_front();
+            next->second->setServedAt(OLClock::nowSeconds());
             m_socketLookup.insert(next->first, next->second);
         }
+        waitingFull = m_waiting.size() >= size_t(kMaximumWaitingConnections);
     }
     if (removed)
-        removed->setIdleTimer(nullptr);
-    if (next)
+        removed->setMessageTimer(nullptr);
+    if (next) {
         serve(next->first, next->second);
-    else if (removed)
+        // One place at a time goes to those still waiting.
+        if (waitingConnectionCount() > 0)
+            evictStaleConnection();
+    }
+    if (removed && !waitingFull)
         setAcceptingPaused(false);
 }
 

@@ -17,14 +17,21 @@
 // (0x02, decimal ID, "_", payload, 0x03) to the delegate. Every socket event runs on a
 // concurrent queue, so two connections' messages can be handled at the same time.
 //
-// A connection is closed after the first read that completes a frame, after
-// kIdleTimeout without a byte, or when an unfinished frame outgrows the parser's
-// bound. At most kMaximumConnections are read at a time; while they are all taken, no
-// more are accepted (peers wait in the system's queue), and the few accepted meanwhile
-// wait unread for a place. Beyond kMaximumWaitingConnections a new one is closed at once.
+// A connection is closed after the first read that completes a frame, when it has not
+// completed one within kMessageTimeout of waiting for bytes (however it trickles), or
+// when an unfinished frame outgrows the parser's bound. At most kMaximumConnections are
+// read at a time; the ones accepted beyond wait unread for a place, and while any waits,
+// a connection read kCrowdedTimeout ago without a whole message (four times that when
+// nothing of it was read) gives its place up, so idle peers cannot hold the add-in's
+// messages back. With kMaximumWaitingConnections waiting no more are accepted (peers
+// wait in the system's queue); those the system handed over meanwhile wait too.
 class OLPowerPointSocketServer : public std::enable_shared_from_this<OLPowerPointSocketServer> {
 public:
-    static constexpr double kIdleTimeout = 5.0;
+    // Counted only while waiting for bytes: a handler that runs long does not close its
+    // connection.
+    static constexpr double kMessageTimeout = 5.0;
+    // The add-in writes a whole frame at once, well within this.
+    static constexpr double kCrowdedTimeout = 0.25;
     static constexpr int kMaximumConnections = 64;
     static constexpr int kMaximumWaitingConnections = 192;
     // What one read may take; the parser keeps an unfinished frame across reads.
@@ -69,7 +76,12 @@ private:
     // Gives the connection its handlers and its first read.
     void serve(const QString &key, const OLPowerPointSocketClientPtr &client);
     void setAcceptingPaused(bool paused);
-    void startIdleTimer(const QString &key, const OLPowerPointSocketClientPtr &client);
+    // Times the connection's next check: the crowded mark first, then its deadline.
+    void armMessageTimer(const QString &key, const OLPowerPointSocketClientPtr &client);
+    void messageTimerFired(const QString &key, const OLPowerPointSocketClientPtr &client);
+    // Closes the connection read longest without a whole message, once past the crowded
+    // mark; false when there is none.
+    bool evictStaleConnection();
     void log(const QString &message, const QString &component, OLLogLevel level) const;
 
     mutable std::mutex m_mutex; // guards the delegate, the logger and the listener

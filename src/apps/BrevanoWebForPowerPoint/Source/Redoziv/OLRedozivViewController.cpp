@@ -174,7 +174,8 @@ OLRedozivViewController::OLRedozivViewController(std::shared_ptr<OLPowerPointPol
     for (const QString &name :
          {kNotificationSlideInfo, kNotificationPollingOpened, kNotificationPollingClosed, kNotificationShowResultNavigation,
           kNotificationCountdownAdded, kNotificationStagekeyMessage, kNotificationPowerPointEndPolling,
-          kNotificationSendResultsScreenShot, kScreenCaptureStatusChangedNotification})
+          kNotificationSendResultsScreenShot, kNotificationPollingStopped, OLPowerPointProxy::kNotAnsweringNotification,
+          kScreenCaptureStatusChangedNotification})
         m_observers.emplace_back(center.addObserver(name, [this](const OLNotification &n) { notificationCallback(n); }));
     // The slide pictures need the screen: a desktop that cannot give it is known up front.
     if (auto settings = softwareSettings(); settings && settings->sendNonPollingSlides())
@@ -271,6 +272,16 @@ void OLRedozivViewController::buildView()
     m_resultsNavigationView = makePanel(QStringLiteral("resultsNavigationView"), kPanelHeight,
                                         m_resultNavigationViewController->view(), view);
     column->addWidget(m_resultsNavigationView);
+    // While PowerPoint's scripts run out their time the presenter sees why nothing moves.
+    auto *notAnswering = makeLabel(QStringLiteral("powerPointNotAnsweringLabel"), nullptr);
+    notAnswering->setText(OLLocalizedString("PowerPoint is not answering", "powerpoint not answering label"));
+    notAnswering->setAlignment(Qt::AlignCenter);
+    QPalette notAnsweringPalette = notAnswering->palette();
+    notAnsweringPalette.setColor(QPalette::WindowText, kSystemRed);
+    notAnswering->setPalette(notAnsweringPalette);
+    m_notAnsweringView = makePanel(QStringLiteral("powerPointNotAnsweringView"), kPanelHeight, notAnswering, view);
+    m_notAnsweringView->setHidden(!OLPowerPointProxy::powerPointNotAnswering());
+    column->addWidget(m_notAnsweringView);
     column->addStretch(1);
 
     // The add-slide menu: the custom-question window and the recent questions.
@@ -320,6 +331,14 @@ void OLRedozivViewController::notificationCallback(const OLNotification &notific
     } else if (name == kNotificationPollingClosed) {
         m_counter.stop();
         onMain([](OLRedozivViewController *bar) { bar->pollingClosedStep(); });
+    } else if (name == kNotificationPollingStopped) {
+        // Closed on the service: the bar says so now, also while the results still wait
+        // for PowerPoint.
+        m_counter.stop();
+        onMain([](OLRedozivViewController *bar) { bar->showPollingClosedStatus(); });
+    } else if (name == OLPowerPointProxy::kNotAnsweringNotification) {
+        const bool notAnswering = std::any_cast<bool>(&notification.object) && std::any_cast<bool>(notification.object);
+        onMain([notAnswering](OLRedozivViewController *bar) { bar->setPanelVisible(bar->m_notAnsweringView, notAnswering); });
     } else if (name == kNotificationShowResultNavigation) {
         showResultsNavigationView();
     } else if (name == kNotificationCountdownAdded) {
@@ -453,11 +472,16 @@ void OLRedozivViewController::pollingClosedStep()
     setButtonImage(m_pollingButton, QStringLiteral("play"), OLLocalizedString("Open polling", "polling button tool tip"));
     m_repollButton->setEnabled(true);
     m_addSlideButton->setEnabled(true);
+    showPollingClosedStatus();
+    setPanelVisible(m_countdownView, false);
+}
+
+void OLRedozivViewController::showPollingClosedStatus()
+{
     m_pollingStatusLabel->setText(OLLocalizedString("Polling Closed", "polling closed label"));
     QPalette palette = m_pollingStatusLabel->palette();
     palette.setColor(QPalette::WindowText, kSystemRed);
     m_pollingStatusLabel->setPalette(palette);
-    setPanelVisible(m_countdownView, false);
 }
 
 void OLRedozivViewController::startPollingTimer() { m_counter.start(); }
@@ -780,7 +804,7 @@ void OLRedozivViewController::updateWindowHeight()
         return;
     int height = kBarHeight + 2 * OLFloatingWindow::kFrameWidth;
     // Each pane has a fixed height.
-    for (QWidget *panel : {m_connectionInfoView, m_countdownView, m_resultsNavigationView})
+    for (QWidget *panel : {m_connectionInfoView, m_countdownView, m_resultsNavigationView, m_notAnsweringView})
         if (!panel->isHidden())
             height += panel->minimumHeight();
     QRect frame = window->geometry();

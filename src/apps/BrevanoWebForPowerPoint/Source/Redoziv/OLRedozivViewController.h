@@ -142,6 +142,8 @@ private:
     void presenterCommand(const OLNotification &notification);
     void pollingOpenedStep();
     void pollingClosedStep();
+    // The status label alone: the service has closed the poll.
+    void showPollingClosedStatus();
     void setPollingButtonsEnabled(bool enabled);
     // Opens polling on the slide's question from the calling thread (never the main one):
     // the bar is reached only through the main queue.
@@ -182,6 +184,7 @@ private:
     QWidget *m_connectionInfoView = nullptr;
     QWidget *m_countdownView = nullptr;
     QWidget *m_resultsNavigationView = nullptr;
+    QWidget *m_notAnsweringView = nullptr;
     OLCountdownViewController *m_countdownViewController = nullptr;
     OLConnectionInfoViewController *m_connectionInfoViewController = nullptr;
     std::unique_ptr<OLResultNavigationViewController> m_resultNavigationViewController;

@@ -57,6 +57,22 @@ void OLQuestionPushQueue::drain()
         return;
     auto done = std::make_shared<std::atomic<bool>>(false);
     afterPushes([done] { done->store(true); });
+    waitWithProgressWindow([done] { return done->load(); },
+                           OLLocalizedString("Saving your changes to the slides…", "progress text"),
+                           [this] {
+                               const qint64 queued = m_queuedInRun.load();
+                               return std::pair<qint64, qint64>(std::min(m_finishedInRun.load(), queued),
+                                                                std::max<qint64>(1, queued));
+                           },
+                           OLLocalizedString("%v of %m slide updates"));
+}
+
+void OLQuestionPushQueue::waitWithProgressWindow(const std::function<bool()> &done, const QString &text,
+                                                 const std::function<std::pair<qint64, qint64>()> &progress,
+                                                 const QString &barFormat)
+{
+    if (done())
+        return;
     QElapsedTimer waited;
     waited.start();
     std::unique_ptr<QWidget> window;
@@ -65,7 +81,7 @@ void OLQuestionPushQueue::drain()
     QTimer tick;
     tick.setInterval(50);
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (done->load()) {
+        if (done()) {
             loop.quit();
             return;
         }
@@ -77,23 +93,27 @@ void OLQuestionPushQueue::drain()
             auto *layout = new QVBoxLayout(window.get());
             layout->setContentsMargins(20, 16, 20, 16);
             layout->setSpacing(10);
-            auto *label = new QLabel(OLLocalizedString("Saving your changes to the slides…", "progress text"), window.get());
+            auto *label = new QLabel(text, window.get());
             label->setObjectName(QStringLiteral("progressText"));
             label->setTextFormat(Qt::PlainText);
             layout->addWidget(label);
             bar = new QProgressBar(window.get());
             bar->setObjectName(QStringLiteral("progressBar"));
-            bar->setFormat(OLLocalizedString("%v of %m slide updates"));
+            if (progress)
+                bar->setFormat(barFormat);
+            else
+                bar->setRange(0, 0); // no count to show: a busy bar
             layout->addWidget(bar);
             window->resize(std::max(window->sizeHint().width(), 360), window->sizeHint().height());
             window->show();
         }
-        if (bar) {
-            bar->setRange(0, int(std::max<qint64>(1, m_queuedInRun.load())));
-            bar->setValue(int(std::min(m_finishedInRun.load(), m_queuedInRun.load())));
+        if (bar && progress) {
+            const auto [finished, total] = progress();
+            bar->setRange(0, int(total));
+            bar->setValue(int(finished));
         }
     });
     tick.start();
-    // The presenter's clicks wait: what they would start must come after these pushes.
+    // The presenter's clicks wait: what they would start must come after what is awaited.
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }

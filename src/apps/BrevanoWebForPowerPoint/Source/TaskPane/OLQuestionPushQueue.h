@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
 
 // Runs the task pane's pushes to PowerPoint one after another, off the main thread: each
 // push runs its scripts synchronously, and a setting applied to a hundred slides must not
@@ -32,6 +33,13 @@ public:
     // the main loop meanwhile (without the presenter's input); a window with the pushes'
     // progress shows when it takes longer than kDrainWindowDelayMs.
     void drain();
+    // Main thread: runs the main loop (without the presenter's input) until done() holds.
+    // After kDrainWindowDelayMs a window named kDrainWindowName shows the text and a bar:
+    // progress() gives (finished, total) for barFormat; without it the bar is a busy one.
+    // The quit's other waits for PowerPoint show the same window.
+    static void waitWithProgressWindow(const std::function<bool()> &done, const QString &text,
+                                       const std::function<std::pair<qint64, qint64>()> &progress = {},
+                                       const QString &barFormat = {});
 
     // Pushes queued and not yet finished.
     qint64 pending() const { return m_pending.load(); }
