@@ -62,6 +62,17 @@ bool leaveSocketFile(const QString &path)
     return bound;
 }
 
+// Each test starts with no records: none of this process's own announcement, and no
+// folder an earlier test opened to others.
+class Workspace : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        OLWorkspace::withdrawApplication();
+        QDir(recordsDir()).removeRecursively();
+    }
+};
+
 mode_t modeOf(const QString &path)
 {
     struct stat info {};
@@ -70,7 +81,7 @@ mode_t modeOf(const QString &path)
 }
 } // namespace
 
-TEST(Workspace, AnAnnouncedApplicationIsListedPrivatelyUntilItWithdraws)
+TEST_F(Workspace, AnAnnouncedApplicationIsListedPrivatelyUntilItWithdraws)
 {
     const OLRunningApplication app{1, QStringLiteral("org.example.Slides"),
                                    QUrl::fromLocalFile(QStringLiteral("/Applications/Slides.app/")),
@@ -93,7 +104,7 @@ TEST(Workspace, AnAnnouncedApplicationIsListedPrivatelyUntilItWithdraws)
     EXPECT_FALSE(QFile::exists(record));
 }
 
-TEST(Workspace, RecordsOfGoneProcessesAndUnreadableRecordsAreNotListed)
+TEST_F(Workspace, RecordsOfGoneProcessesAndUnreadableRecordsAreNotListed)
 {
     const qint64 gone = finishedProcessId();
     const qint64 self = QCoreApplication::applicationPid();
@@ -107,7 +118,7 @@ TEST(Workspace, RecordsOfGoneProcessesAndUnreadableRecordsAreNotListed)
     EXPECT_FALSE(QFile::exists(recordsDir() + QLatin1Char('/') + QString::number(gone) + ".json"));
 }
 
-TEST(Workspace, ARecordWhoseProcessIdWasReusedByAnotherProgramIsStale)
+TEST_F(Workspace, ARecordWhoseProcessIdWasReusedByAnotherProgramIsStale)
 {
     // A program of another kind now holds the ID that a crashed application's record names.
     QProcess other;
@@ -143,7 +154,7 @@ TEST(Workspace, ARecordWhoseProcessIdWasReusedByAnotherProgramIsStale)
     EXPECT_EQ(OLWorkspace::runningApplications().size(), 1);
 }
 
-TEST(Workspace, ARecordsFolderThatOthersCanEnterIsNotUsed)
+TEST_F(Workspace, ARecordsFolderThatOthersCanEnterIsNotUsed)
 {
     QDir().mkpath(recordsDir());
     ASSERT_EQ(::chmod(QFile::encodeName(recordsDir()).constData(), 0777), 0);
@@ -151,7 +162,7 @@ TEST(Workspace, ARecordsFolderThatOthersCanEnterIsNotUsed)
     EXPECT_TRUE(OLWorkspace::runningApplications().isEmpty());
 }
 
-TEST(Workspace, AnActivationReachesEveryListeningProcessAndSkipsGoneOnes)
+TEST_F(Workspace, AnActivationReachesEveryListeningProcessAndSkipsGoneOnes)
 {
     std::mutex mutex;
     QList<OLRunningApplication> heard;
@@ -179,7 +190,7 @@ TEST(Workspace, AnActivationReachesEveryListeningProcessAndSkipsGoneOnes)
     EXPECT_FALSE(QFileInfo::exists(stale));
 }
 
-TEST(Workspace, AnotherProcessAnnouncesItselfAndReportsItsActivation)
+TEST_F(Workspace, AnotherProcessAnnouncesItselfAndReportsItsActivation)
 {
     std::atomic<int> heard{0};
     OLObserverGuard guard(OLWorkspace::notificationCenter().addObserver(

@@ -47,6 +47,7 @@ protected:
         m_previousLogger = OLLogger::sharedLogger();
         OLLogger::setSharedLogger(logger);
         OLWebApplication::shared().resetTermination();
+        m_previousPolicy = OLWebApplication::shared().activationPolicy();
         OLWebApplication::shared().setActivationPolicy(OLActivationPolicy::regular);
         m_previousExit = OLWebApplication::setExitFunction([this](int code) { exits.push_back(code); });
         reportPath = QDir(testRoot()).filePath(QStringLiteral("child-report.txt"));
@@ -71,6 +72,10 @@ protected:
         window.reset();
         delegate.reset();
         OLWebApplication::setExitFunction(m_previousExit);
+        // A launch that ended the run leaves the application terminated, and the later
+        // tests of this process need it running, as it was.
+        OLWebApplication::shared().resetTermination();
+        OLWebApplication::shared().setActivationPolicy(m_previousPolicy);
         if (m_previousLogger)
             OLLogger::setSharedLogger(m_previousLogger);
         OLBundle::setMain(nullptr);
@@ -111,6 +116,7 @@ protected:
 private:
     std::shared_ptr<OLLoggerProtocol> m_previousLogger;
     OLWebApplication::ExitFunction m_previousExit;
+    OLActivationPolicy m_previousPolicy = OLActivationPolicy::regular;
 };
 
 } // namespace

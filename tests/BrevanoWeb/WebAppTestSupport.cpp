@@ -5,8 +5,11 @@
 #include "BVAlert/Alerts/OLAlertWindow.h"
 #include "BVAlert/Alerts/OLAlertWindowController.h"
 #include "BVDataObjects/Account/OLAccountInfo.h"
+#include "BVDataObjects/Utilities/OLGlobalPaths.h"
 #include "BVDataObjects/Utilities/OLJsonReader.h"
+#include "BVSettings/Settings/DataObjects/OLSoftwareSettings.h"
 #include "BVSettings/Settings/OLSettingsController.h"
+#include "BVSettings/Settings/SettingStorageObjects/OLSettingStorageProtocol.h"
 #include "BVUI/UI/Windows/OLModalSession.h"
 #include "BVWebService/WebServices/Regions/OLRegion.h"
 #include "BVWebService/WebServices/Regions/OLServerURLs.h"
@@ -25,6 +28,7 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWidget>
@@ -65,7 +69,15 @@ QString bundleWithClickerHelper(const QString &root, const QString &program, con
 {
     const QFileInfo executable(program);
     const QDir source(QDir::cleanPath(executable.absolutePath() + QStringLiteral("/../..")));
-    const QString app = root + QLatin1Char('/') + source.dirName();
+    // A folder of its own under root for each bundle: tests of one process share the root,
+    // and a copy onto an earlier test's bundle would fail.
+    if (!QDir().mkpath(root))
+        return {};
+    QTemporaryDir unique(root + QStringLiteral("/bundle-XXXXXX"));
+    if (!unique.isValid())
+        return {};
+    unique.setAutoRemove(false);
+    const QString app = unique.path() + QLatin1Char('/') + source.dirName();
     const QString helperFolder = app + QStringLiteral("/Contents/Resources/Clikra.app/Contents/MacOS");
     if (!QDir().mkpath(app + QStringLiteral("/Contents/MacOS")) || !QDir().mkpath(helperFolder))
         return {};
@@ -179,6 +191,23 @@ void HostedWebFixture::SetUp()
     OLConfiguration::set(QStringLiteral("regionsProductionUrl"), regionsUrl);
     OLPreferences::shared()->setValue(QStringLiteral("Configuration/regionsProductionUrl"), regionsUrl);
     useSharedSettingsDomain();
+    // What an earlier test of this process left: PowerPoint installed, the remember-me
+    // prompt turned off, the programs' logs, the clicker stand-in's info files (a stale
+    // one names a helper that has gone).
+    installPowerPoint(false);
+    for (const QString &folder : {testRoot(), QDir::tempPath()}) {
+        const QDir dir(folder);
+        for (const QString &name : dir.entryList({QStringLiteral("clikra*.info")}, QDir::Files))
+            QFile::remove(dir.filePath(name));
+    }
+    OLSettingsController::sharedInstance()->softwareSettings()->setSuppressRememberMe(false);
+    // Zephyl's polling settings as a fresh install has them (a test's settings sheet
+    // saves its choices, such as no charts or screen pictures sent to the devices).
+    for (const QString &key : OLSoftwareSettings::zephylDefaults().keys())
+        OLSettingsController::sharedInstance()->settingStorage()->removeObject(key);
+    QFile::remove(QDir(OLGlobalPaths::userApplicationSupportDirectory())
+                      .filePath(QStringLiteral("Osterlin/Brevano web for PowerPoint/ZAVidAdeZi.log")));
+    QFile::remove(QDir(OLGlobalPaths::userApplicationSupportDirectory()).filePath(QStringLiteral("Osterlin/Brevano web/BVWeb.log")));
     const OLRegionPtr region = standinRegion(m_control);
     ASSERT_TRUE(region);
     OLServerURLs::setCurrentRegion(region);

@@ -609,7 +609,10 @@ protected:
     }
     void TearDown() override
     {
-        spinFor(100); // an alert queued at the very end is answered here, not in the next test
+        // An alert queued at the very end is answered here, not in the next test; and the
+        // slide report a show from PowerPoint sends after its refresh (a fixed delay later)
+        // goes out here, not into the next test's notifications.
+        spinFor(int(OLPowerPointProxy::kSlideInfoNotificationDelay * 1000) + 200);
         PowerPointLaunch::TearDown();
     }
     // The proxy's scripts: the session's write-back and drawing at a refresh's end are

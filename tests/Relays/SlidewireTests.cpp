@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <unistd.h>
+
 #include <limits>
 #include <mutex>
 #include <vector>
@@ -132,16 +134,33 @@ TEST_F(SlidewireTest, EndsQuietlyWhenTheAddInApplicationIsNotRunning)
     EXPECT_TRUE(inbox().empty());
 }
 
+namespace {
+// Stopping every run-loop thread is the process's shut-down and cannot be undone, so
+// this runs in a child process of its own: later tests still get working threads.
+int releaseAfterShutdownScenario()
+{
+    std::shared_ptr<OLMessagePortServer> port =
+        OLMessagePortServer::create(QString::fromStdString(OLMessagePortWire::addInPortName()), [](qint64, const QByteArray &) {});
+    if (!port->start())
+        return 2;
+    const QString path = port->socketPath();
+    OLRunLoopThread::stopAll();
+    port.reset();
+    if (QFileInfo::exists(path))
+        return 3;
+    const SlidewireRun run = runSlidewire({"7_after"});
+    if (!run.finished)
+        return 4;
+    if (run.exitCode != 0)
+        return 5;
+    return 0;
+}
+} // namespace
+
 TEST_F(SlidewireTest, PortReleasedAfterThePlatformStoppedItsThreadEndsCleanly)
 {
     // The add-in application keeps its port to the end; the platform's shutdown ends
     // the port's thread first, and releasing the port afterwards must neither hang nor crash.
-    ASSERT_NO_FATAL_FAILURE(startPort());
-    const QString path = port->socketPath();
-    OLRunLoopThread::stopAll();
-    port.reset();
-    EXPECT_FALSE(QFileInfo::exists(path));
-    const SlidewireRun run = runSlidewire({"7_after"});
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 0);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(_exit(releaseAfterShutdownScenario()), testing::ExitedWithCode(0), "");
 }
