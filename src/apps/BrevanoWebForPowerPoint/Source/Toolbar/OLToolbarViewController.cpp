@@ -269,11 +269,17 @@ void OLToolbarViewController::checkFramePlacement()
     // Without a frame (no window manager yet, or none at all) the client is the frame.
     if (frame == window()->geometry())
         return;
-    stopFramePlacement();
+    if (frame.topLeft() == m_placementCorner) {
+        stopFramePlacement();
+        return;
+    }
     // Only the client in the corner with its frame outside is corrected; a window somewhere
-    // else was moved on purpose.
-    if (window()->geometry().topLeft() == m_placementCorner && frame.topLeft() != m_placementCorner)
+    // else was moved on purpose. The frame can be known before the client's place is: until
+    // the checks run out, a client not yet in the corner is looked at again.
+    if (window()->geometry().topLeft() == m_placementCorner) {
+        stopFramePlacement();
         window()->move(m_placementCorner);
+    }
 }
 
 void OLToolbarViewController::stopFramePlacement()
