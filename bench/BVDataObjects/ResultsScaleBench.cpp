@@ -46,6 +46,31 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// Runs both, the project's first when projectFirst is set, and flips it for the next
+// iteration, so neither always finds the caches (or the allocator) as the other left them.
+template <typename Project, typename Plain>
+void inTurn(bool &projectFirst, Project project, Plain plain)
+{
+    if (projectFirst) {
+        project();
+        plain();
+    } else {
+        plain();
+        project();
+    }
+    projectFirst = !projectFirst;
+}
+
+// Each iteration's own ratio: on a shared machine the load drifts, and the two measures of
+// one iteration see the same load.
+std::vector<double> ratiosOf(const std::vector<double> &ours, const std::vector<double> &theirs)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i)
+        ratios.push_back(theirs[i] > 0 ? ours[i] / theirs[i] : 0);
+    return ratios;
+}
+
 // Runs the project's call and the plain twin one after the other in every iteration (in
 // turn first, so neither always finds the caches warm), frees both results untimed, and
 // reports the medians and their ratio.
@@ -84,11 +109,7 @@ void interleaved(benchmark::State &state, Project project, Plain plain)
         ours.push_back(projectSeconds * 1e3);
         theirs.push_back(plainSeconds * 1e3);
     }
-    // The ratio is the median of each iteration's own ratio: on a shared machine the load
-    // drifts, and the two calls of one iteration see the same load.
-    std::vector<double> ratios;
-    for (size_t i = 0; i < ours.size(); ++i)
-        ratios.push_back(theirs[i] > 0 ? ours[i] / theirs[i] : 0);
+    const std::vector<double> ratios = ratiosOf(ours, theirs);
     state.counters["project_ms"] = median(ours);
     state.counters["plain_ms"] = median(theirs);
     state.counters["ratio"] = median(ratios);
@@ -372,14 +393,7 @@ void BM_MultipleChoiceAddAndTallyAgainstPlain(benchmark::State &state)
             rows = plainChoice(table, answers);
             plainSeconds = std::chrono::duration<double>(Clock::now() - start).count();
         };
-        if (projectFirst) {
-            runProject();
-            runPlain();
-        } else {
-            runPlain();
-            runProject();
-        }
-        projectFirst = !projectFirst;
+        inTurn(projectFirst, runProject, runPlain);
         for (qsizetype i = 0; i < answers.size(); ++i)
             mismatches += results->results().at(i)->count() != rows[size_t(i)].count ? 1 : 0;
         state.SetIterationTime(projectSeconds);
@@ -388,9 +402,7 @@ void BM_MultipleChoiceAddAndTallyAgainstPlain(benchmark::State &state)
     }
     if (mismatches)
         state.SkipWithError("the tally differs from the plain count");
-    std::vector<double> ratios;
-    for (size_t i = 0; i < ours.size(); ++i)
-        ratios.push_back(theirs[i] > 0 ? ours[i] / theirs[i] : 0);
+    const std::vector<double> ratios = ratiosOf(ours, theirs);
     state.counters["project_ms"] = median(ours);
     state.counters["plain_ms"] = median(theirs);
     state.counters["ratio"] = median(ratios);
@@ -490,18 +502,9 @@ void heldResponses(benchmark::State &state, const std::function<std::shared_ptr<
                 },
                 &retaken));
         };
-        if (projectFirst) {
-            measureProject();
-            measurePlain();
-        } else {
-            measurePlain();
-            measureProject();
-        }
-        projectFirst = !projectFirst;
+        inTurn(projectFirst, measureProject, measurePlain);
     }
-    std::vector<double> ratios;
-    for (size_t i = 0; i < ours.size(); ++i)
-        ratios.push_back(theirs[i] > 0 ? ours[i] / theirs[i] : 0);
+    const std::vector<double> ratios = ratiosOf(ours, theirs);
     state.counters["project_bytes"] = median(ours);
     state.counters["plain_bytes"] = median(theirs);
     state.counters["ratio"] = median(ratios);

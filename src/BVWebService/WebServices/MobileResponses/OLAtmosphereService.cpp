@@ -209,10 +209,13 @@ void OLAtmosphereService::socketTextReceived(quint64 generation, const QString &
         if (generation != m_socketGeneration)
             return;
     }
+    // Read here, on the socket's serial queue, so that a burst's reading overlaps the
+    // processing of the frames before it; the processing queue gets them in order.
+    auto decoded = std::make_shared<const DecodedFrame>(decodeFrame(text));
     std::weak_ptr<OLAtmosphereService> weak = weak_from_this();
-    m_messageProcessingQueue->async([weak, generation, text] {
+    m_messageProcessingQueue->async([weak, generation, decoded] {
         if (auto self = weak.lock())
-            self->processSocketFrame(generation, text);
+            self->processSocketFrame(generation, *decoded);
     });
 }
 

@@ -26,8 +26,8 @@ struct OLError;
 // acknowledgements, and reconnects after a failure.
 //
 // Socket events arrive in order on a serial queue (the open-confirmation watchdog waits
-// on a worker of its own); frames are parsed and bundles delivered and acknowledged on
-// one serial processing queue; the open confirmation and the heartbeat run on the main
+// on a worker of its own), where each frame is also read into its messages; the messages
+// are acted on, and bundles delivered and acknowledged, on one serial processing queue; the open confirmation and the heartbeat run on the main
 // queue. Nothing runs on the network thread.
 class OLAtmosphereService : public std::enable_shared_from_this<OLAtmosphereService> {
 public:
@@ -92,12 +92,28 @@ private:
     void timerFired(const std::shared_ptr<OLTimer> &timer);
     void stopHeartbeatLocked();
 
+    // One message of a frame, read into its message object. Reading holds no state, so a
+    // socket's frames are read on its event queue while the processing queue handles the
+    // frames before them.
+    struct DecodedMessage {
+        OLAtmosphereMessageType type = OLAtmosphereMessageType::unknown;
+        bool parsed = false; // the text is JSON with a readable type
+        OLAtmosphereMessagePtr message; // null when the text or its kind's fields are invalid
+        QString text; // kept for the log: invalid and unknown messages only
+    };
+    struct DecodedFrame {
+        QList<DecodedMessage> messages;
+        std::optional<QString> discarded; // what the frame parser gave up on, at the end
+    };
+    static DecodedFrame decodeFrame(const QString &frame);
+    static DecodedMessage decodeMessage(const QString &message);
+    void processDecodedFrame(const DecodedFrame &frame);
     // A frame of the socket of generation, on the processing queue.
-    void processSocketFrame(quint64 generation, const QString &frame);
+    void processSocketFrame(quint64 generation, const DecodedFrame &frame);
     // True when the frame being handled came from a socket that has been lost or replaced
     // since (its frames waited on the processing queue). Under m_mutex.
     bool frameIsStaleLocked() const;
-    void processAtmosphereMessageString(const QString &message);
+    void processDecodedMessage(const DecodedMessage &message);
     // After a burst of frames, once the socket has been quiet for a moment, hands the
     // heap memory that the burst freed back to the system. On the processing queue.
     void noteFrameForHeapTrim();
