@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,8 +27,9 @@ struct OLError;
 // acknowledgements, and reconnects after a failure.
 //
 // Socket events arrive in order on a serial queue (the open-confirmation watchdog waits
-// on a worker of its own), where each frame is also read into its messages; the messages
-// are acted on, and bundles delivered and acknowledged, on one serial processing queue; the open confirmation and the heartbeat run on the main
+// on a worker of its own); frames are read into their messages by up to two workers of the
+// global queue and handed, in arrival order, to one serial processing queue, which acts
+// on the messages and delivers and acknowledges bundles; the open confirmation and the heartbeat run on the main
 // queue. Nothing runs on the network thread.
 class OLAtmosphereService : public std::enable_shared_from_this<OLAtmosphereService> {
 public:
@@ -106,6 +108,16 @@ private:
         std::optional<QString> discarded; // what the frame parser gave up on, at the end
     };
     static DecodedFrame decodeFrame(const QString &frame);
+    // A received frame on its way to the processing queue: read by one of at most
+    // kFrameReaders workers at a time, handed over in arrival order once read.
+    struct ReceivedFrame {
+        quint64 generation = 0;
+        QString text;
+        DecodedFrame decoded;
+        bool read = false;
+    };
+    void readFrames(std::shared_ptr<ReceivedFrame> frame);
+    static constexpr int kFrameReaders = 2;
     static DecodedMessage decodeMessage(const QString &message);
     void processDecodedFrame(const DecodedFrame &frame);
     // A frame of the socket of generation, on the processing queue.
@@ -152,6 +164,12 @@ private:
     static constexpr qint64 kFramesBeforeTrim = 20;
     static constexpr double kQuietSecondsBeforeTrim = 0.5;
     OLQueuePtr m_webSocketQueue;
+    // Received frames in arrival order until handed over, those no reader has taken yet,
+    // and the readers at work.
+    std::mutex m_readMutex;
+    std::deque<std::shared_ptr<ReceivedFrame>> m_receivedFrames;
+    std::deque<std::shared_ptr<ReceivedFrame>> m_unreadFrames;
+    int m_frameReaders = 0;
     std::shared_ptr<OLTimer> m_heartbeatTimer;
     // The bundle being collected: every member counts, the valid ones are kept.
     std::shared_ptr<OLPXAcknowledgement> m_bundleAcknowledgement;
