@@ -601,10 +601,10 @@ TEST_F(SocketFixture, DroppedSocketReconnectsAndClearsTheDuplicateCache)
     EXPECT_EQ(delegate->disconnects.load(), 0);
 }
 
-TEST_F(SocketFixture, FramesReadOnTheSocketQueueKeepBadMembersCountedAndTheValidDelivered)
+TEST_F(SocketFixture, FramesReadAheadOfProcessingKeepBadMembersCountedAndTheValidDelivered)
 {
-    // Frames from a socket are read into messages before the processing queue takes
-    // them: a bad member still counts, a bad length still keeps what came before it.
+    // A socket's frames are read into messages by workers before the processing queue
+    // takes them: a bad member still counts, a bad length still keeps what came before it.
     PresenterServer server(PresenterServer::Mode::confirm);
     connect(server);
     ASSERT_TRUE(waitFor([&] { return completions.load() > 0; }));

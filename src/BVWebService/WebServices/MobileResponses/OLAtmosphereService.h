@@ -94,9 +94,8 @@ private:
     void timerFired(const std::shared_ptr<OLTimer> &timer);
     void stopHeartbeatLocked();
 
-    // One message of a frame, read into its message object. Reading holds no state, so a
-    // socket's frames are read on its event queue while the processing queue handles the
-    // frames before them.
+    // One message of a frame, read into its message object. Reading keeps no state, so a
+    // socket's frames are read while the processing queue handles the frames before them.
     struct DecodedMessage {
         OLAtmosphereMessageType type = OLAtmosphereMessageType::unknown;
         bool parsed = false; // the text is JSON with a readable type
