@@ -340,6 +340,8 @@ void BM_ZephylBarJoinAndAnswer100k(benchmark::State &state)
     double worstStall = 0, worstStallAt = 0, worstGap = 0, cpu = 0, mainCpu = 0, worstFirst = 0;
     int run = 0;
     for (auto _ : state) {
+        // What the last poll's close set off (its result pictures) has ended.
+        spinFor(1500);
         const double intake = channelIntakeSeconds(frames, kDevices) * 1000.0;
         if (intake < 0) {
             state.SkipWithError("the channel intake lost messages");
@@ -413,6 +415,10 @@ void BM_ZephylBarJoinAndAnswer100k(benchmark::State &state)
     state.counters["counter_longest_gap_ms"] = worstGap;
     state.counters["channel_intake_ms"] = median(intakes);
     state.counters["bare_channel_intake_ms"] = bare * 1000.0;
+    // The same against the intake before any bar existed (measured apart in time, so the
+    // machine's load may differ; the idle bar's observers make the floor above a little
+    // heavier than this one).
+    state.counters["ratio_to_bare_channel_intake"] = bare > 0 ? median(counted) / (bare * 1000.0) : 0;
     state.counters["ratio_to_channel_intake"] = median(ratios);
     state.counters["ratio_to_channel_intake_worst"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
     state.counters["goal_ratio_to_channel_intake"] = 1.2;
