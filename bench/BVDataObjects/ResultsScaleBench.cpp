@@ -27,7 +27,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <malloc.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -42,6 +44,31 @@ double median(std::vector<double> values)
         return 0;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// Runs both, the project's first when projectFirst is set, and flips it for the next
+// iteration, so neither always finds the caches (or the allocator) as the other left them.
+template <typename Project, typename Plain>
+void inTurn(bool &projectFirst, Project project, Plain plain)
+{
+    if (projectFirst) {
+        project();
+        plain();
+    } else {
+        plain();
+        project();
+    }
+    projectFirst = !projectFirst;
+}
+
+// Each iteration's own ratio: on a shared machine the load drifts, and the two measures of
+// one iteration see the same load.
+std::vector<double> ratiosOf(const std::vector<double> &ours, const std::vector<double> &theirs)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i)
+        ratios.push_back(theirs[i] > 0 ? ours[i] / theirs[i] : 0);
+    return ratios;
 }
 
 // Runs the project's call and the plain twin one after the other in every iteration (in
@@ -82,11 +109,7 @@ void interleaved(benchmark::State &state, Project project, Plain plain)
         ours.push_back(projectSeconds * 1e3);
         theirs.push_back(plainSeconds * 1e3);
     }
-    // The ratio is the median of each iteration's own ratio: on a shared machine the load
-    // drifts, and the two calls of one iteration see the same load.
-    std::vector<double> ratios;
-    for (size_t i = 0; i < ours.size(); ++i)
-        ratios.push_back(theirs[i] > 0 ? ours[i] / theirs[i] : 0);
+    const std::vector<double> ratios = ratiosOf(ours, theirs);
     state.counters["project_ms"] = median(ours);
     state.counters["plain_ms"] = median(theirs);
     state.counters["ratio"] = median(ratios);
@@ -370,14 +393,7 @@ void BM_MultipleChoiceAddAndTallyAgainstPlain(benchmark::State &state)
             rows = plainChoice(table, answers);
             plainSeconds = std::chrono::duration<double>(Clock::now() - start).count();
         };
-        if (projectFirst) {
-            runProject();
-            runPlain();
-        } else {
-            runPlain();
-            runProject();
-        }
-        projectFirst = !projectFirst;
+        inTurn(projectFirst, runProject, runPlain);
         for (qsizetype i = 0; i < answers.size(); ++i)
             mismatches += results->results().at(i)->count() != rows[size_t(i)].count ? 1 : 0;
         state.SetIterationTime(projectSeconds);
@@ -386,9 +402,7 @@ void BM_MultipleChoiceAddAndTallyAgainstPlain(benchmark::State &state)
     }
     if (mismatches)
         state.SkipWithError("the tally differs from the plain count");
-    std::vector<double> ratios;
-    for (size_t i = 0; i < ours.size(); ++i)
-        ratios.push_back(theirs[i] > 0 ? ours[i] / theirs[i] : 0);
+    const std::vector<double> ratios = ratiosOf(ours, theirs);
     state.counters["project_ms"] = median(ours);
     state.counters["plain_ms"] = median(theirs);
     state.counters["ratio"] = median(ratios);
@@ -404,47 +418,98 @@ BENCHMARK(BM_MultipleChoiceAddAndTallyAgainstPlain)
     ->Iterations(31)
     ->Unit(benchmark::kMillisecond);
 
+// Bytes the program holds from the allocator: blocks in use in the arenas and blocks
+// mapped on their own. glibc maps a block above its mapping threshold by itself and
+// raises that threshold when such a block is freed, so what ran before in this process
+// decides whether a large table (the response index, a hash's spans) shows as arena
+// memory or as a mapping: the first fill of a run found the index mapped (10 B a response
+// missing from the arena figure), the later ones in the arena. Both are counted.
 size_t heapInUse()
 {
     malloc_trim(0);
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
-// Bytes held per response: the question's table against a plain hash of device to text,
-// both filled from texts made one by one (as they arrive).
-template <typename Fill>
-double bytesPerResponse(Fill fill)
+// The heap once it has stopped changing: threads of earlier benchmarks (the logger's
+// writer, queue workers) may still be freeing what they held.
+size_t settledHeapInUse()
 {
-    const size_t before = heapInUse();
-    auto held = fill();
-    const size_t after = heapInUse();
-    benchmark::DoNotOptimize(held);
-    return double(after - before) / kResponses;
+    size_t last = heapInUse();
+    for (int i = 0; i < 50; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const size_t now = heapInUse();
+        if (now == last)
+            break;
+        last = now;
+    }
+    return last;
 }
 
+// Bytes held per response by what fill() returns, filled from texts made one by one (as
+// they arrive). A measurement that does not come back to its starting point once the
+// result is freed saw another thread allocate or free meanwhile, and is taken again.
+template <typename Fill>
+double bytesPerResponse(Fill fill, int *retaken)
+{
+    double bytes = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const size_t before = settledHeapInUse();
+        size_t held = 0;
+        {
+            auto result = fill();
+            held = heapInUse();
+            benchmark::DoNotOptimize(result);
+        }
+        const size_t after = heapInUse();
+        bytes = (double(held) - double(before)) / kResponses;
+        // The allocator's per-thread caches keep a few freed blocks: allow 64 KiB.
+        if (std::abs(double(after) - double(before)) <= 65536)
+            break;
+        ++*retaken;
+    }
+    return bytes;
+}
+
+// The question's table against a plain hash of device to text, each iteration measuring
+// both (in turn first); the ratio is the median of the iterations' ratios.
 template <typename Question>
 void heldResponses(benchmark::State &state, const std::function<std::shared_ptr<Question>()> &make,
                    const std::function<QString(int)> &text, double goal)
 {
-    double project = 0;
-    double plain = 0;
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    int retaken = 0;
+    bool projectFirst = true;
     for (auto _ : state) {
-        project = bytesPerResponse([&] {
-            auto question = make();
-            for (int i = 0; i < kResponses; ++i)
-                question->addResponse(device(i), text(i));
-            return question;
-        });
-        plain = bytesPerResponse([&] {
-            auto table = std::make_shared<QHash<QString, QString>>();
-            for (int i = 0; i < kResponses; ++i)
-                table->insert(device(i), text(i));
-            return table;
-        });
+        auto measureProject = [&] {
+            ours.push_back(bytesPerResponse(
+                [&] {
+                    auto question = make();
+                    for (int i = 0; i < kResponses; ++i)
+                        question->addResponse(device(i), text(i));
+                    return question;
+                },
+                &retaken));
+        };
+        auto measurePlain = [&] {
+            theirs.push_back(bytesPerResponse(
+                [&] {
+                    auto table = std::make_shared<QHash<QString, QString>>();
+                    for (int i = 0; i < kResponses; ++i)
+                        table->insert(device(i), text(i));
+                    return table;
+                },
+                &retaken));
+        };
+        inTurn(projectFirst, measureProject, measurePlain);
     }
-    state.counters["project_bytes"] = project;
-    state.counters["plain_bytes"] = plain;
-    state.counters["ratio"] = plain > 0 ? project / plain : 0;
+    const std::vector<double> ratios = ratiosOf(ours, theirs);
+    state.counters["project_bytes"] = median(ours);
+    state.counters["plain_bytes"] = median(theirs);
+    state.counters["ratio"] = median(ratios);
+    state.counters["ratio_worst"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
+    state.counters["retaken"] = retaken;
     state.counters["goal_ratio"] = goal;
 }
 
@@ -454,7 +519,7 @@ void BM_HeldMultipleChoiceResponses(benchmark::State &state)
     heldResponses<OLMultipleChoiceQuestion>(
         state, [] { return choiceQuestion(1); }, [&](int i) { return QString::fromLatin1(keys[i % 4]); }, 0.75);
 }
-BENCHMARK(BM_HeldMultipleChoiceResponses)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeldMultipleChoiceResponses)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_HeldShortAnswerResponses(benchmark::State &state)
 {
@@ -462,7 +527,7 @@ void BM_HeldShortAnswerResponses(benchmark::State &state)
         state, [] { return std::make_shared<OLShortAnswerQuestion>(); },
         [](int i) { return QStringLiteral("answer %1").arg(i % 1000); }, 1.2);
 }
-BENCHMARK(BM_HeldShortAnswerResponses)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeldShortAnswerResponses)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 
 // Rows as a tally leaves them: names "answer N" in no order, counts from 1 to 100, each

@@ -601,6 +601,26 @@ TEST_F(SocketFixture, DroppedSocketReconnectsAndClearsTheDuplicateCache)
     EXPECT_EQ(delegate->disconnects.load(), 0);
 }
 
+TEST_F(SocketFixture, FramesReadAheadOfProcessingKeepBadMembersCountedAndTheValidDelivered)
+{
+    // A socket's frames are read into messages by workers before the processing queue
+    // takes them: a bad member still counts, a bad length still keeps what came before it.
+    PresenterServer server(PresenterServer::Mode::confirm);
+    connect(server);
+    ASSERT_TRUE(waitFor([&] { return completions.load() > 0; }));
+    server.send(ack(QStringLiteral("m"), 6) + response(QStringLiteral("ok")) + framed(QStringLiteral("{\"type\":"))
+                + framed(QStringLiteral("{\"type\":\"RESPONSE\",\"deviceId\":\"bad\",\"pointResponse\":{\"x\":1}}"))
+                + framed(QStringLiteral("{\"type\":\"HEARTBEAT\"}")) + framed(QStringLiteral("{\"type\":\"response\"}"))
+                + framed(QStringLiteral("{\"type\":\"RESPONSE_CLEAR\",\"deviceId\":\"c\"}")));
+    server.send(ack(QStringLiteral("f"), 2) + response(QStringLiteral("a")) + QStringLiteral("x|") + response(QStringLiteral("b")));
+    server.send(response(QStringLiteral("c")));
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard lock(delegate->mutex);
+        return delegate->bundles.size() == 2;
+    }));
+    EXPECT_EQ(delegate->takeBundles(), (QStringList{QStringLiteral("R:ok,UNKNOWN,UNKNOWN,C:c"), QStringLiteral("R:a,R:c")}));
+}
+
 TEST_F(SocketFixture, FramesAreHandledInArrivalOrder)
 {
     // A device that changes its answer, a clear after an answer, a leave after a join:

@@ -209,11 +209,54 @@ void OLAtmosphereService::socketTextReceived(quint64 generation, const QString &
         if (generation != m_socketGeneration)
             return;
     }
+    // Reading a frame (its length prefixes, its JSON) keeps no state, so during a burst it
+    // runs on workers beside the processing of the frames before it.
+    auto frame = std::make_shared<ReceivedFrame>();
+    frame->generation = generation;
+    frame->text = text;
+    {
+        std::lock_guard lock(m_readMutex);
+        m_receivedFrames.push_back(frame);
+        if (m_frameReaders >= kFrameReaders) {
+            m_unreadFrames.push_back(std::move(frame));
+            return;
+        }
+        ++m_frameReaders;
+    }
     std::weak_ptr<OLAtmosphereService> weak = weak_from_this();
-    m_messageProcessingQueue->async([weak, generation, text] {
+    OLQueue::global()->async([weak, frame] {
         if (auto self = weak.lock())
-            self->processSocketFrame(generation, text);
+            self->readFrames(frame);
     });
+}
+
+void OLAtmosphereService::readFrames(std::shared_ptr<ReceivedFrame> frame)
+{
+    std::weak_ptr<OLAtmosphereService> weak = weak_from_this();
+    while (frame) {
+        DecodedFrame decoded = decodeFrame(frame->text);
+        std::lock_guard lock(m_readMutex);
+        frame->decoded = std::move(decoded);
+        frame->text.clear();
+        frame->read = true;
+        // Hand over every read frame at the front, so the processing queue gets them in
+        // the order they arrived; queuing under the lock keeps two readers from crossing.
+        while (!m_receivedFrames.empty() && m_receivedFrames.front()->read) {
+            std::shared_ptr<const ReceivedFrame> ready = std::move(m_receivedFrames.front());
+            m_receivedFrames.pop_front();
+            m_messageProcessingQueue->async([weak, ready] {
+                if (auto self = weak.lock())
+                    self->processSocketFrame(ready->generation, ready->decoded);
+            });
+        }
+        frame.reset();
+        if (m_unreadFrames.empty()) {
+            --m_frameReaders;
+        } else {
+            frame = std::move(m_unreadFrames.front());
+            m_unreadFrames.pop_front();
+        }
+    }
 }
 
 bool OLAtmosphereService::dropFailedSocket(quint64 generation)

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,8 +27,9 @@ struct OLError;
 // acknowledgements, and reconnects after a failure.
 //
 // Socket events arrive in order on a serial queue (the open-confirmation watchdog waits
-// on a worker of its own); frames are parsed and bundles delivered and acknowledged on
-// one serial processing queue; the open confirmation and the heartbeat run on the main
+// on a worker of its own); frames are read into their messages by up to two workers of the
+// global queue and handed, in arrival order, to one serial processing queue, which acts
+// on the messages and delivers and acknowledges bundles; the open confirmation and the heartbeat run on the main
 // queue. Nothing runs on the network thread.
 class OLAtmosphereService : public std::enable_shared_from_this<OLAtmosphereService> {
 public:
@@ -92,12 +94,37 @@ private:
     void timerFired(const std::shared_ptr<OLTimer> &timer);
     void stopHeartbeatLocked();
 
+    // One message of a frame, read into its message object. Reading keeps no state, so a
+    // socket's frames are read while the processing queue handles the frames before them.
+    struct DecodedMessage {
+        OLAtmosphereMessageType type = OLAtmosphereMessageType::unknown;
+        bool parsed = false; // the text is JSON with a readable type
+        OLAtmosphereMessagePtr message; // null when the text or its kind's fields are invalid
+        QString text; // kept for the log: invalid and unknown messages only
+    };
+    struct DecodedFrame {
+        QList<DecodedMessage> messages;
+        std::optional<QString> discarded; // what the frame parser gave up on, at the end
+    };
+    static DecodedFrame decodeFrame(const QString &frame);
+    // A received frame on its way to the processing queue: read by one of at most
+    // kFrameReaders workers at a time, handed over in arrival order once read.
+    struct ReceivedFrame {
+        quint64 generation = 0;
+        QString text;
+        DecodedFrame decoded;
+        bool read = false;
+    };
+    void readFrames(std::shared_ptr<ReceivedFrame> frame);
+    static constexpr int kFrameReaders = 2;
+    static DecodedMessage decodeMessage(const QString &message);
+    void processDecodedFrame(const DecodedFrame &frame);
     // A frame of the socket of generation, on the processing queue.
-    void processSocketFrame(quint64 generation, const QString &frame);
+    void processSocketFrame(quint64 generation, const DecodedFrame &frame);
     // True when the frame being handled came from a socket that has been lost or replaced
     // since (its frames waited on the processing queue). Under m_mutex.
     bool frameIsStaleLocked() const;
-    void processAtmosphereMessageString(const QString &message);
+    void processDecodedMessage(const DecodedMessage &message);
     // After a burst of frames, once the socket has been quiet for a moment, hands the
     // heap memory that the burst freed back to the system. On the processing queue.
     void noteFrameForHeapTrim();
@@ -136,6 +163,12 @@ private:
     static constexpr qint64 kFramesBeforeTrim = 20;
     static constexpr double kQuietSecondsBeforeTrim = 0.5;
     OLQueuePtr m_webSocketQueue;
+    // Received frames in arrival order until handed over, those no reader has taken yet,
+    // and the readers at work.
+    std::mutex m_readMutex;
+    std::deque<std::shared_ptr<ReceivedFrame>> m_receivedFrames;
+    std::deque<std::shared_ptr<ReceivedFrame>> m_unreadFrames;
+    int m_frameReaders = 0;
     std::shared_ptr<OLTimer> m_heartbeatTimer;
     // The bundle being collected: every member counts, the valid ones are kept.
     std::shared_ptr<OLPXAcknowledgement> m_bundleAcknowledgement;

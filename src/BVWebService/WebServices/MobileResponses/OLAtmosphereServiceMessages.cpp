@@ -7,20 +7,74 @@
 
 using namespace OLAtmosphereDetail;
 
-void OLAtmosphereService::processAtmosphereMessage(const QString &frame)
+void OLAtmosphereService::processAtmosphereMessage(const QString &frame) { processDecodedFrame(decodeFrame(frame)); }
+
+OLAtmosphereService::DecodedFrame OLAtmosphereService::decodeFrame(const QString &frame)
 {
+    DecodedFrame decoded;
     OLAtmosphereFrameParser::parse(
-        frame, [this](const QString &message) { processAtmosphereMessageString(message); },
-        [](const QString &rest) { logLine(cut(rest), OLLogLevel::error); });
+        frame, [&decoded](const QString &message) { decoded.messages.append(decodeMessage(message)); },
+        [&decoded](const QString &rest) { decoded.discarded = rest; });
+    return decoded;
 }
 
-void OLAtmosphereService::processSocketFrame(quint64 generation, const QString &frame)
+OLAtmosphereService::DecodedMessage OLAtmosphereService::decodeMessage(const QString &message)
+{
+    DecodedMessage decoded;
+    const auto json = OLJsonReader::parse(message);
+    const OLAtmosphereMessagePtr base = json ? OLAtmosphereMessage::fromJson(*json) : nullptr;
+    if (!base) {
+        decoded.text = message;
+        return decoded;
+    }
+    decoded.parsed = true;
+    decoded.type = base->type();
+    switch (decoded.type) {
+    case OLAtmosphereMessageType::socketOpen:
+    case OLAtmosphereMessageType::socketDenied:
+    case OLAtmosphereMessageType::queueClear:
+        decoded.message = base;
+        break;
+    case OLAtmosphereMessageType::ack:
+        decoded.message = OLPXAcknowledgement::fromJson(*json);
+        break;
+    case OLAtmosphereMessageType::response:
+        decoded.message = OLPXResponse::fromJson(*json);
+        break;
+    case OLAtmosphereMessageType::clearResponse:
+        decoded.message = OLPXClearResponse::fromJson(*json);
+        break;
+    case OLAtmosphereMessageType::participantConnectedToSession:
+        decoded.message = OLPXParticipantConnectedToSession::fromJson(*json);
+        break;
+    case OLAtmosphereMessageType::participantLeftSession:
+        decoded.message = OLPXParticipantLeftSession::fromJson(*json);
+        break;
+    case OLAtmosphereMessageType::heartbeat:
+    case OLAtmosphereMessageType::unknown:
+        decoded.message = std::make_shared<OLAtmosphereMessage>(OLAtmosphereMessageType::unknown);
+        break;
+    }
+    if (!decoded.message || decoded.type == OLAtmosphereMessageType::unknown)
+        decoded.text = message;
+    return decoded;
+}
+
+void OLAtmosphereService::processDecodedFrame(const DecodedFrame &frame)
+{
+    for (const DecodedMessage &message : frame.messages)
+        processDecodedMessage(message);
+    if (frame.discarded)
+        logLine(cut(*frame.discarded), OLLogLevel::error);
+}
+
+void OLAtmosphereService::processSocketFrame(quint64 generation, const DecodedFrame &frame)
 {
     {
         std::lock_guard lock(m_mutex);
         m_frameGeneration = generation;
     }
-    processAtmosphereMessage(frame);
+    processDecodedFrame(frame);
     {
         std::lock_guard lock(m_mutex);
         m_frameGeneration.reset();
@@ -67,19 +121,17 @@ bool OLAtmosphereService::frameIsStaleLocked() const
     return m_frameGeneration && (*m_frameGeneration != m_socketGeneration || !m_webSocket);
 }
 
-void OLAtmosphereService::processAtmosphereMessageString(const QString &message)
+void OLAtmosphereService::processDecodedMessage(const DecodedMessage &decoded)
 {
-    const auto json = OLJsonReader::parse(message);
-    const OLAtmosphereMessagePtr base = json ? OLAtmosphereMessage::fromJson(*json) : nullptr;
-    if (!base) {
-        logLine(QStringLiteral("Received invalid atmosphere message: ") + cut(message), OLLogLevel::error);
+    if (!decoded.parsed) {
+        logLine(QStringLiteral("Received invalid atmosphere message: ") + cut(decoded.text), OLLogLevel::error);
         // Still a member of the open bundle: the server counted it.
         addBundleMember(nullptr);
         return;
     }
-    const OLAtmosphereMessageType type = base->type();
+    const OLAtmosphereMessageType type = decoded.type;
     if (type == OLAtmosphereMessageType::unknown)
-        logLine(QStringLiteral("Received unknown atmosphere message: ") + cut(message), OLLogLevel::info);
+        logLine(QStringLiteral("Received unknown atmosphere message: ") + cut(decoded.text), OLLogLevel::info);
 
     switch (type) {
     case OLAtmosphereMessageType::socketOpen:
@@ -136,11 +188,11 @@ void OLAtmosphereService::processAtmosphereMessageString(const QString &message)
         return;
     }
     case OLAtmosphereMessageType::ack: {
-        auto acknowledgement = OLPXAcknowledgement::fromJson(*json);
-        if (!acknowledgement) {
-            logLine(QStringLiteral("Received invalid atmosphere message: ") + cut(message), OLLogLevel::error);
+        if (!decoded.message) {
+            logLine(QStringLiteral("Received invalid atmosphere message: ") + cut(decoded.text), OLLogLevel::error);
             return;
         }
+        auto acknowledgement = std::static_pointer_cast<OLPXAcknowledgement>(decoded.message);
         QString droppedId;
         quint64 droppedCount = 0;
         quint64 droppedAnnounced = 0;
@@ -169,29 +221,19 @@ void OLAtmosphereService::processAtmosphereMessageString(const QString &message)
         return;
     }
     case OLAtmosphereMessageType::queueClear:
-        addBundleMember(base);
+        addBundleMember(decoded.message);
         return;
     case OLAtmosphereMessageType::response:
     case OLAtmosphereMessageType::clearResponse:
     case OLAtmosphereMessageType::participantConnectedToSession:
-    case OLAtmosphereMessageType::participantLeftSession: {
-        OLAtmosphereMessagePtr member;
-        if (type == OLAtmosphereMessageType::response)
-            member = OLPXResponse::fromJson(*json);
-        else if (type == OLAtmosphereMessageType::clearResponse)
-            member = OLPXClearResponse::fromJson(*json);
-        else if (type == OLAtmosphereMessageType::participantConnectedToSession)
-            member = OLPXParticipantConnectedToSession::fromJson(*json);
-        else
-            member = OLPXParticipantLeftSession::fromJson(*json);
-        if (!member)
-            logLine(QStringLiteral("Received invalid atmosphere message: ") + cut(message), OLLogLevel::error);
-        addBundleMember(member);
+    case OLAtmosphereMessageType::participantLeftSession:
+        if (!decoded.message)
+            logLine(QStringLiteral("Received invalid atmosphere message: ") + cut(decoded.text), OLLogLevel::error);
+        addBundleMember(decoded.message);
         return;
-    }
     case OLAtmosphereMessageType::heartbeat:
     case OLAtmosphereMessageType::unknown:
-        addBundleMember(std::make_shared<OLAtmosphereMessage>(OLAtmosphereMessageType::unknown));
+        addBundleMember(decoded.message);
         return;
     }
 }

@@ -245,33 +245,79 @@ void OLMobileResponsesWebService::reviewCorrectAnswer(const OLQuestion &question
 
 // ---------------------------------------------------------------- intake and recovery
 
+namespace {
+// The kind a message is handled as: its type, or else (a message object made without
+// one) the kind its class is.
+OLAtmosphereMessageType deliveredKind(const OLAtmosphereMessage &message)
+{
+    switch (message.type()) {
+    case OLAtmosphereMessageType::queueClear:
+    case OLAtmosphereMessageType::response:
+    case OLAtmosphereMessageType::clearResponse:
+    case OLAtmosphereMessageType::participantConnectedToSession:
+    case OLAtmosphereMessageType::participantLeftSession:
+        return message.type();
+    default:
+        break;
+    }
+    if (dynamic_cast<const OLPXResponse *>(&message))
+        return OLAtmosphereMessageType::response;
+    if (dynamic_cast<const OLPXClearResponse *>(&message))
+        return OLAtmosphereMessageType::clearResponse;
+    if (dynamic_cast<const OLPXParticipantConnectedToSession *>(&message))
+        return OLAtmosphereMessageType::participantConnectedToSession;
+    if (dynamic_cast<const OLPXParticipantLeftSession *>(&message))
+        return OLAtmosphereMessageType::participantLeftSession;
+    return message.type();
+}
+} // namespace
+
 void OLMobileResponsesWebService::processMessages(const QList<OLAtmosphereMessagePtr> &messages, OLAtmosphereService &)
 {
     for (const OLAtmosphereMessagePtr &message : messages) {
         if (!message)
             continue;
-        if (message->type() == OLAtmosphereMessageType::queueClear) {
+        // The type picks the one kind to try: a burst of a hundred thousand joins should not
+        // test each against every other kind first.
+        switch (deliveredKind(*message)) {
+        case OLAtmosphereMessageType::queueClear: {
             std::lock_guard lock(m_stateMutex);
             if (m_queueClearSuspendOperation)
                 m_queueClearSuspendOperation->cleared.signal();
             else
                 m_receivedQueueClear = true;
-        } else if (auto response = std::dynamic_pointer_cast<OLPXResponse>(message)) {
-            std::shared_ptr<OLResponse> result;
-            if (response->responses())
-                result = std::make_shared<OLResponse>(response->deviceId(), response->responses()->join(QString()));
-            else if (response->pointResponse())
-                result = std::make_shared<OLResponse>(response->deviceId(), *response->pointResponse());
-            if (result)
-                post(kNotificationMobileResponsesResponse, result);
-        } else if (auto cleared = std::dynamic_pointer_cast<OLPXClearResponse>(message)) {
-            post(kNotificationMobileResponsesResponseCleared, cleared);
-        } else if (auto joined = std::dynamic_pointer_cast<OLPXParticipantConnectedToSession>(message)) {
-            changeParticipants([&](OLConnectedParticipants &participants) { participants.insert(*joined); });
-            post(kNotificationMobileResponsesConnectionCountUpdated);
-        } else if (auto left = std::dynamic_pointer_cast<OLPXParticipantLeftSession>(message)) {
-            changeParticipants([&](OLConnectedParticipants &participants) { participants.remove(left->deviceId()); });
-            post(kNotificationMobileResponsesConnectionCountUpdated);
+            break;
+        }
+        case OLAtmosphereMessageType::response:
+            if (auto response = std::dynamic_pointer_cast<OLPXResponse>(message)) {
+                std::shared_ptr<OLResponse> result;
+                if (const auto &keys = response->responses())
+                    result = std::make_shared<OLResponse>(response->deviceId(),
+                                                          keys->size() == 1 ? keys->front() : keys->join(QString()));
+                else if (response->pointResponse())
+                    result = std::make_shared<OLResponse>(response->deviceId(), *response->pointResponse());
+                if (result)
+                    post(kNotificationMobileResponsesResponse, result);
+            }
+            break;
+        case OLAtmosphereMessageType::clearResponse:
+            if (auto cleared = std::dynamic_pointer_cast<OLPXClearResponse>(message))
+                post(kNotificationMobileResponsesResponseCleared, cleared);
+            break;
+        case OLAtmosphereMessageType::participantConnectedToSession:
+            if (auto joined = std::dynamic_pointer_cast<OLPXParticipantConnectedToSession>(message)) {
+                changeParticipants([&](OLConnectedParticipants &participants) { participants.insert(*joined); });
+                post(kNotificationMobileResponsesConnectionCountUpdated);
+            }
+            break;
+        case OLAtmosphereMessageType::participantLeftSession:
+            if (auto left = std::dynamic_pointer_cast<OLPXParticipantLeftSession>(message)) {
+                changeParticipants([&](OLConnectedParticipants &participants) { participants.remove(left->deviceId()); });
+                post(kNotificationMobileResponsesConnectionCountUpdated);
+            }
+            break;
+        default:
+            break;
         }
     }
 }
