@@ -54,6 +54,14 @@ protected:
         QFile::remove(QDir(testRoot()).filePath(QStringLiteral("powerpoint.info")));
     }
 
+    // The presenter asked to be remembered: the program signs in by itself at its start.
+    void rememberASignIn()
+    {
+        const auto settings = OLSettingsController::sharedInstance();
+        settings->softwareSettings()->setRememberMe(true);
+        settings->systemSettings()->setRememberedUserData(QList<QNetworkCookie>{signInCookie()});
+    }
+
     // The presenter starts a hosted session from the toolbar's session window, in the
     // stand-in's one course; the session ID the program reports.
     QString startHostedSession(ProgramDriver &program)

@@ -677,6 +677,23 @@ TEST_F(AddInProgram, AQuitWhilePowerPointStartsWaitsForTheSetUpAndSendsWhatWasHe
 // Seven question slides selected, nine quick clicks on Anonymous in the task pane, then the
 // toolbar window closed: the quit waits until every edit reached PowerPoint.
 namespace {
+// The PowerPoint stand-in, started before the program so that its log outlives the
+// program; the add-in's socket on a free port.
+std::unique_ptr<StandinProcess> startPowerPointFirst()
+{
+    usePowerPointStandin();
+    useFreePowerPointSocketPort();
+    return std::make_unique<StandinProcess>(QStringLiteral(BV_POWERPOINT_STANDIN),
+                                            QStringList{QStringLiteral("--bundle"), QStringLiteral(BV_POWERPOINT_BUNDLE)});
+}
+
+// The program has set PowerPoint up: it placed the document window.
+bool waitForDocumentWindow(const StandinControl &powerPoint)
+{
+    return waitFor([&] { return !powerPoint.get(QStringLiteral("state")).value("documentWindowBounds").toArray().isEmpty(); },
+                   kWaitMs);
+}
+
 // The first parameters of the macros of one name that reached PowerPoint, in order.
 QStringList macroParameters(const StandinControl &powerPoint, const QString &name)
 {
@@ -725,18 +742,12 @@ void selectSevenQuestionSlides(ProgramDriver &program, const StandinControl &pow
 
 TEST_F(AddInProgram, EditsStillQueuedAtQuitReachPowerPointBeforeTheProgramEnds)
 {
-    usePowerPointStandin();
-    useFreePowerPointSocketPort();
-    // PowerPoint runs already, so that its log outlives the program.
-    StandinProcess powerPointProcess(QStringLiteral(BV_POWERPOINT_STANDIN),
-                                     QStringList{QStringLiteral("--bundle"), QStringLiteral(BV_POWERPOINT_BUNDLE)});
-    ASSERT_TRUE(powerPointProcess.isRunning()) << powerPointProcess.output().toStdString();
-    const StandinControl powerPoint(powerPointProcess);
+    const auto powerPointProcess = startPowerPointFirst();
+    ASSERT_TRUE(powerPointProcess->isRunning()) << powerPointProcess->output().toStdString();
+    const StandinControl powerPoint(*powerPointProcess);
     ProgramDriver program(QStringLiteral(BWA_PROGRAM));
     ASSERT_TRUE(program.start()) << program.diagnostics();
-    ASSERT_TRUE(waitFor([&] { return !powerPoint.get(QStringLiteral("state")).value("documentWindowBounds").toArray().isEmpty(); },
-                        kWaitMs))
-        << program.diagnostics();
+    ASSERT_TRUE(waitForDocumentWindow(powerPoint)) << program.diagnostics();
 
     QStringList wires;
     ASSERT_NO_FATAL_FAILURE(selectSevenQuestionSlides(program, powerPoint, &wires));
@@ -766,21 +777,14 @@ TEST_F(AddInProgram, ASignOutThroughTheSessionWindowWaitsForTheTaskPanesQueuedEd
 {
     if (!storedCookiesWork())
         GTEST_SKIP() << "no hardware address to encrypt stored cookies";
-    usePowerPointStandin();
-    useFreePowerPointSocketPort();
-    StandinProcess powerPointProcess(QStringLiteral(BV_POWERPOINT_STANDIN),
-                                     QStringList{QStringLiteral("--bundle"), QStringLiteral(BV_POWERPOINT_BUNDLE)});
-    ASSERT_TRUE(powerPointProcess.isRunning()) << powerPointProcess.output().toStdString();
-    const StandinControl powerPoint(powerPointProcess);
-    const auto settings = OLSettingsController::sharedInstance();
-    settings->softwareSettings()->setRememberMe(true);
-    settings->systemSettings()->setRememberedUserData(QList<QNetworkCookie>{signInCookie()});
+    const auto powerPointProcess = startPowerPointFirst();
+    ASSERT_TRUE(powerPointProcess->isRunning()) << powerPointProcess->output().toStdString();
+    const StandinControl powerPoint(*powerPointProcess);
+    rememberASignIn();
     ProgramDriver program(QStringLiteral(BWA_PROGRAM));
     ASSERT_TRUE(program.start()) << program.diagnostics();
     ASSERT_TRUE(waitForAddIn(program, QStringLiteral("signed in as Ada Lovelace"))) << program.diagnostics();
-    ASSERT_TRUE(waitFor([&] { return !powerPoint.get(QStringLiteral("state")).value("documentWindowBounds").toArray().isEmpty(); },
-                        kWaitMs))
-        << program.diagnostics();
+    ASSERT_TRUE(waitForDocumentWindow(powerPoint)) << program.diagnostics();
     QStringList wires;
     ASSERT_NO_FATAL_FAILURE(selectSevenQuestionSlides(program, powerPoint, &wires));
     ASSERT_NO_FATAL_FAILURE(startHostedSession(program));
