@@ -7,6 +7,7 @@
 
 #include "BVDataObjects/Utilities/OLGlobalPaths.h"
 #include "BVSettings/Settings/OLSettingsController.h"
+#include "platform/OLPreferences.h"
 #include "support/ProgramDriver.h"
 
 #include <QDir>
@@ -34,6 +35,21 @@ inline bool waitForAddIn(const ProgramDriver &program, const QString &part, int 
 {
     return waitFor([&] { return addInLine(program).contains(part); }, timeoutMs);
 }
+
+#if defined(BV_OSASCRIPT_STANDIN) && defined(BV_POWERPOINT_BUNDLE)
+// The programs a test starts find the PowerPoint stand-in's bundle and script runner; the
+// folder the add-in's library is copied into.
+inline QString usePowerPointStandin()
+{
+    const auto prefs = OLPreferences::shared();
+    const QString temp = QDir(testRoot()).filePath(QStringLiteral("Osterlin"));
+    prefs->setValue(QStringLiteral("Configuration/powerPointBundlePaths"), QStringList{QStringLiteral(BV_POWERPOINT_BUNDLE)});
+    prefs->setValue(QStringLiteral("Configuration/appleScriptRunnerPath"), QStringLiteral(BV_OSASCRIPT_STANDIN));
+    prefs->setValue(QStringLiteral("Configuration/osterlinTempFolder"), temp);
+    prefs->setValue(QStringLiteral("Configuration/powerPointHome"), QDir(testRoot()).filePath(QStringLiteral("Library")));
+    return temp;
+}
+#endif
 
 class AddInProgram : public HostedWebFixture {
 protected:

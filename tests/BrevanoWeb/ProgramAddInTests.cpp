@@ -480,21 +480,6 @@ TEST_F(AddInProgram, UnattendedAModalAlertIsPrintedAndEndsTheProgramWithAnError)
 // With the PowerPoint stand-in installed: the add-in's library is copied into its folder,
 // PowerPoint is started with the add-in and told the start-up macros, and its document
 // window is placed below the toolbar, 300 points short of the screen's right edge.
-namespace {
-// The programs a test starts find the PowerPoint stand-in's bundle and script runner; the
-// folder the add-in's library is copied into.
-QString usePowerPointStandin()
-{
-    const auto prefs = OLPreferences::shared();
-    const QString temp = QDir(testRoot()).filePath(QStringLiteral("Osterlin"));
-    prefs->setValue(QStringLiteral("Configuration/powerPointBundlePaths"), QStringList{QStringLiteral(BV_POWERPOINT_BUNDLE)});
-    prefs->setValue(QStringLiteral("Configuration/appleScriptRunnerPath"), QStringLiteral(BV_OSASCRIPT_STANDIN));
-    prefs->setValue(QStringLiteral("Configuration/osterlinTempFolder"), temp);
-    prefs->setValue(QStringLiteral("Configuration/powerPointHome"), QDir(testRoot()).filePath(QStringLiteral("Library")));
-    return temp;
-}
-} // namespace
-
 TEST_F(AddInProgram, CopiesTheAddInsLibraryLaunchesPowerPointWithTheStartUpMacrosAndPlacesItsWindow)
 {
     const QString temp = usePowerPointStandin();
