@@ -62,6 +62,8 @@ protected:
         software->setRememberMe(false);
         software->setAutoUpdateCheck(false);
         software->setSupportsClickers(false);
+        // A version an earlier test of this process skipped would not be offered.
+        software->setIgnoreMacVersionUpdate(std::nullopt);
         OLSettingsController::sharedInstance()->systemSettings()->setRememberedUserData(std::nullopt);
         // Each test reads the log and the PowerPoint stand-in's info file of its own run,
         // never what an earlier test in this process left.
