@@ -35,11 +35,17 @@ protected:
         if (!storedCookiesWork())
             GTEST_SKIP() << "no hardware address to encrypt stored cookies";
         // Signed in from the stored cookie: no sign-in page over the screen.
-        rememberASignIn();
+        const auto settings = OLSettingsController::sharedInstance();
+        settings->softwareSettings()->setRememberMe(true);
+        settings->systemSettings()->setRememberedUserData(QList<QNetworkCookie>{signInCookie()});
         display.setMonitors(GetParam().monitors);
         ASSERT_TRUE(display.start()) << display.error().toStdString();
         useFreePowerPointSocketPort();
-        usePowerPointStandin();
+        const auto prefs = OLPreferences::shared();
+        prefs->setValue(QStringLiteral("Configuration/powerPointBundlePaths"), QStringList{QStringLiteral(BV_POWERPOINT_BUNDLE)});
+        prefs->setValue(QStringLiteral("Configuration/appleScriptRunnerPath"), QStringLiteral(BV_OSASCRIPT_STANDIN));
+        prefs->setValue(QStringLiteral("Configuration/osterlinTempFolder"), QDir(testRoot()).filePath(QStringLiteral("Osterlin")));
+        prefs->setValue(QStringLiteral("Configuration/powerPointHome"), QDir(testRoot()).filePath(QStringLiteral("Library")));
         m_powerPoint = std::make_unique<StandinProcess>(QStringLiteral(BV_POWERPOINT_STANDIN),
                                                         QStringList{QStringLiteral("--bundle"), QStringLiteral(BV_POWERPOINT_BUNDLE)});
         ASSERT_TRUE(m_powerPoint->isRunning()) << m_powerPoint->output().toStdString();
