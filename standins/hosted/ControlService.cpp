@@ -5,11 +5,14 @@
 #include "PollingControl.h"
 #include "PollingService.h"
 #include "RequestLog.h"
+#include "StandinClock.h"
 #include "StandinState.h"
 
 #include <QJsonDocument>
 #include <QTimer>
 #include <QUrl>
+
+#include <cmath>
 
 namespace {
 
@@ -100,6 +103,7 @@ HttpResponse ControlService::route(const HttpRequest &request, const QJsonObject
         return PollingControl(*m_polling).handle(request, body);
     if (is("POST", "reset")) {
         m_state.reset();
+        StandinClock::setOffsetSeconds(0);
         if (m_polling)
             m_polling->reset();
         m_faults.clear();
@@ -213,6 +217,7 @@ QJsonObject ControlService::configJson() const
         {QStringLiteral("signInPage"), c.signInPage},       {QStringLiteral("signInRedirectHops"), c.signInRedirectHops},
         {QStringLiteral("signInPassword"), c.signInPassword}, {QStringLiteral("signInFrame"), c.signInFrame},
         {QStringLiteral("signInViaHost"), c.signInViaHost}, {QStringLiteral("signedUrl"), c.signedUrl},
+        {QStringLiteral("clockOffsetSeconds"), StandinClock::offsetSeconds()},
     };
 }
 
@@ -247,6 +252,10 @@ HttpResponse ControlService::setConfig(const QJsonObject &body)
     const auto hops = optionalInt(body, QStringLiteral("signInRedirectHops"), next.signInRedirectHops, 1, 20, &error);
     if (!pageSize || !checkHeaders || !omitUploadUrl || !autoSubmit || !hops)
         return HttpResponse::error(400, error);
+    const QJsonValue clockOffset = body.value(QStringLiteral("clockOffsetSeconds"));
+    // Within ten years either way: far enough for any test, near enough for the date arithmetic.
+    if (!clockOffset.isUndefined() && (!clockOffset.isDouble() || std::abs(clockOffset.toDouble()) > 10 * 366 * 86400.0))
+        return HttpResponse::error(400, QStringLiteral("\"clockOffsetSeconds\" must be a number of seconds"));
     const QJsonValue signInPage = body.value(QStringLiteral("signInPage"));
     if (!signInPage.isUndefined()) {
         const QString mode = signInPage.toString();
@@ -260,6 +269,8 @@ HttpResponse ControlService::setConfig(const QJsonObject &body)
     next.omitUploadUrl = *omitUploadUrl;
     next.autoSubmitSignIn = *autoSubmit;
     m_state.config = next;
+    if (!clockOffset.isUndefined())
+        StandinClock::setOffsetSeconds(clockOffset.toDouble());
     return HttpResponse::json(200, configJson());
 }
 

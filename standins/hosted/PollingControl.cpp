@@ -5,6 +5,7 @@
 #include "PollingHub.h"
 #include "PollingService.h"
 #include "PollingSimulator.h"
+#include "StandinClock.h"
 #include "StandinState.h"
 
 #include <QJsonArray>
@@ -225,7 +226,7 @@ HttpResponse PollingControl::seedSession(const QJsonObject &body)
     session.courseId = *course;
     session.orphaned = orphaned.toBool(false);
     session.options = m_service.state().config.options;
-    session.createdAt = QDateTime::currentDateTimeUtc();
+    session.createdAt = StandinClock::now();
     session.lastActivity = session.createdAt.toMSecsSinceEpoch();
     m_service.hub().endSession(*id);
     m_service.state().sessions.insert(*id, session);

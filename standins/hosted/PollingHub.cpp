@@ -4,6 +4,7 @@
 #include "HttpResponse.h"
 #include "PollingFrame.h"
 #include "RequestLog.h"
+#include "StandinClock.h"
 #include "StandinState.h"
 
 #include <QDateTime>
@@ -19,7 +20,7 @@ namespace {
 
 const QString kPresenterPath = QStringLiteral("polling-server/legacy/pollingPresenter");
 
-qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+qint64 nowMs() { return StandinClock::nowMs(); }
 
 QString isoTime(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs); }
 

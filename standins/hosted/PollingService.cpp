@@ -6,6 +6,7 @@
 #include "PollingFrame.h"
 #include "PollingHub.h"
 #include "PollingSimulator.h"
+#include "StandinClock.h"
 #include "StandinState.h"
 
 #include <QDateTime>
@@ -297,7 +298,7 @@ HttpResponse PollingService::create(const Router::Context &context, const QStrin
     session.courseId = *fields[2];
     session.pollingSessionId = *fields[3];
     session.options = body->value(QStringLiteral("options")).toObject();
-    session.createdAt = QDateTime::currentDateTimeUtc();
+    session.createdAt = StandinClock::now();
     session.lastActivity = session.createdAt.toMSecsSinceEpoch();
     m_polling.sessions.insert(id, session);
     m_polling.lastCreated = id;

@@ -1,6 +1,7 @@
 #include "Router.h"
 
 #include "RestChecks.h"
+#include "StandinClock.h"
 #include "StandinState.h"
 
 #include <QDateTime>
@@ -36,7 +37,7 @@ HttpResponse Router::dispatch(const HttpRequest &request) const
             continue;
         if (!route.apiVersion.isEmpty() && m_state.config.checkHeaders) {
             if (auto problem =
-                    RestChecks::problem(request, route.apiVersion, m_state.config.applicationId, QDateTime::currentDateTimeUtc()))
+                    RestChecks::problem(request, route.apiVersion, m_state.config.applicationId, StandinClock::now()))
                 return HttpResponse::error(400, *problem);
         }
         Context context{request, params, QString()};

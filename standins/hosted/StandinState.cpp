@@ -1,6 +1,7 @@
 #include "StandinState.h"
 
 #include "HttpRequest.h"
+#include "StandinClock.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -147,7 +148,7 @@ QString StandinState::newId() { return QUuid::createUuid().toString(QUuid::Witho
 
 QString StandinState::jsonDate()
 {
-    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")) + QStringLiteral("+0000");
+    return StandinClock::now().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")) + QStringLiteral("+0000");
 }
 
 QJsonObject StandinState::toJson() const

@@ -194,6 +194,23 @@ protected:
         post(QStringLiteral("polling/config"), {{"refuseUpgradeStatus", 503}});
         post(QStringLiteral("polling/drop"), {{"mode", "abort"}});
     }
+    // Moves our clock and the stand-in's together: the Application-Secret is made from our
+    // clock's UTC date and checked against the stand-in's.
+    void advanceBothClocks(double seconds)
+    {
+        OLClock::advance(seconds);
+        post(QStringLiteral("config"), {{"clockOffsetSeconds", OLClock::offset()}});
+    }
+    // Both clocks back to the latest 23:55 UTC, so the test's later advance crosses midnight.
+    void startFiveMinutesBeforeMidnightUtc()
+    {
+        const QDateTime now = OLClock::now();
+        QDateTime target(now.date(), QTime(23, 55), Qt::UTC);
+        if (target > now)
+            target = target.addDays(-1);
+        advanceBothClocks(double(now.msecsTo(target)) / 1000.0);
+    }
+    void ignoreTheLossThenReclaimTheSession();
     OLObserverGuard m_guard;
 };
 
@@ -221,7 +238,15 @@ TEST_F(LostConnection, RetryTriesAgainUntilTheServiceIsReachable)
         [this] { return pollingSession(QStringLiteral("LOST77")).value(QStringLiteral("presenterConnected")).toBool(); }));
 }
 
-TEST_F(LostConnection, IgnoreGivesTheSessionUpAndTheWindowOffersItForReclaim)
+TEST_F(LostConnection, IgnoreGivesTheSessionUpAndTheWindowOffersItForReclaim) { ignoreTheLossThenReclaimTheSession(); }
+
+TEST_F(LostConnection, IgnoreThenReclaimAcrossMidnightUtc)
+{
+    startFiveMinutesBeforeMidnightUtc();
+    ignoreTheLossThenReclaimTheSession();
+}
+
+void LostConnection::ignoreTheLossThenReclaimTheSession()
 {
     ASSERT_TRUE(startSessionDirectly(QStringLiteral("LOST88")));
     OLMobileResponsesContainerViewController *container = openWindow();
@@ -242,7 +267,7 @@ TEST_F(LostConnection, IgnoreGivesTheSessionUpAndTheWindowOffersItForReclaim)
     // Shown again within 900 s, the window offers the lost session.
     post(QStringLiteral("polling/config"), {{"refuseUpgradeStatus", 0}});
     m_window->window()->hide();
-    OLClock::advance(600);
+    advanceBothClocks(600);
     m_window->showWindow();
     ASSERT_TRUE(waitFor([container] { return container->orphanedSessionsViewController() != nullptr; }, 10000));
     auto *sheet = container->orphanedSessionsViewController();

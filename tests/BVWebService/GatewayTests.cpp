@@ -196,8 +196,14 @@ TEST_F(GatewayWithFakeTransport, CreatesAManualCourseOnlyOnStatus200)
         int status;
         bool created;
     } cases[] = {{200, true}, {201, false}, {500, false}};
+    // A creation's reload runs on after the completion: each one is awaited here, so that
+    // none is left to post its list into a later test.
+    std::atomic<int> reloads{0};
+    OLObserverGuard observer(OLNotificationCenter::defaultCenter().addObserver(
+        kNotificationCourseListUpdated, [&reloads](const OLNotification &) { ++reloads; }));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.status);
+        reloads = 0;
         auto gateway = gatewayWith([&c](const FakeTransport::Request &request, int) {
             if (request.method == QLatin1String("POST"))
                 return FakeTransport::Reply::json(c.status, R"({"id":"new-1"})");
@@ -207,7 +213,11 @@ TEST_F(GatewayWithFakeTransport, CreatesAManualCourseOnlyOnStatus200)
         gateway->createManualCourse(QStringLiteral("Biology"),
                                     [outcome](const std::optional<OLServerCourse> &course) { outcome.set(course); });
         ASSERT_TRUE(outcome.wait());
-        spinFor(50);
+        if (c.created)
+            ASSERT_TRUE(waitFor([&reloads] { return reloads.load() == 1; }));
+        else
+            spinFor(50); // time for a reload that must not start
+        EXPECT_EQ(reloads.load(), c.created ? 1 : 0);
         const auto course = outcome.get();
         ASSERT_EQ(course.has_value(), c.created);
         const auto requests = m_transport->requests();
@@ -225,11 +235,13 @@ TEST_F(GatewayWithFakeTransport, CreatesAManualCourseOnlyOnStatus200)
         return request.method == QLatin1String("POST") ? FakeTransport::Reply::json(200, R"({"id":"sync-1"})")
                                                        : FakeTransport::Reply::json(200, coursePage(0, 0, 0));
     });
+    reloads = 0;
     Outcome<std::optional<OLServerCourse>> sync;
     OLQueue::global()->async([sync, gateway] { sync.set(gateway->synchronousCreateCourse(QStringLiteral("Chemistry"))); });
     ASSERT_TRUE(sync.wait());
     ASSERT_TRUE(sync.get());
     EXPECT_EQ(sync.get()->courseId, QStringLiteral("sync-1"));
+    EXPECT_TRUE(waitFor([&reloads] { return reloads.load() == 1; }));
 }
 
 TEST_F(GatewayWithFakeTransport, NamesResultsSessionsByTheLocalDateAndTime)

@@ -7,6 +7,7 @@
 
 #include "BVDataObjects/Utilities/OLGlobalPaths.h"
 #include "BVSettings/Settings/OLSettingsController.h"
+#include "platform/OLPreferences.h"
 #include "support/ProgramDriver.h"
 
 #include <QDir>
@@ -35,6 +36,21 @@ inline bool waitForAddIn(const ProgramDriver &program, const QString &part, int 
     return waitFor([&] { return addInLine(program).contains(part); }, timeoutMs);
 }
 
+#if defined(BV_OSASCRIPT_STANDIN) && defined(BV_POWERPOINT_BUNDLE)
+// The programs a test starts find the PowerPoint stand-in's bundle and script runner; the
+// folder the add-in's library is copied into.
+inline QString usePowerPointStandin()
+{
+    const auto prefs = OLPreferences::shared();
+    const QString temp = QDir(testRoot()).filePath(QStringLiteral("Osterlin"));
+    prefs->setValue(QStringLiteral("Configuration/powerPointBundlePaths"), QStringList{QStringLiteral(BV_POWERPOINT_BUNDLE)});
+    prefs->setValue(QStringLiteral("Configuration/appleScriptRunnerPath"), QStringLiteral(BV_OSASCRIPT_STANDIN));
+    prefs->setValue(QStringLiteral("Configuration/osterlinTempFolder"), temp);
+    prefs->setValue(QStringLiteral("Configuration/powerPointHome"), QDir(testRoot()).filePath(QStringLiteral("Library")));
+    return temp;
+}
+#endif
+
 class AddInProgram : public HostedWebFixture {
 protected:
     void SetUp() override
@@ -46,12 +62,22 @@ protected:
         software->setRememberMe(false);
         software->setAutoUpdateCheck(false);
         software->setSupportsClickers(false);
+        // A version an earlier test of this process skipped would not be offered.
+        software->setIgnoreMacVersionUpdate(std::nullopt);
         OLSettingsController::sharedInstance()->systemSettings()->setRememberedUserData(std::nullopt);
         // Each test reads the log and the PowerPoint stand-in's info file of its own run,
         // never what an earlier test in this process left.
         QDir(QDir(OLGlobalPaths::userApplicationSupportDirectory()).filePath(QStringLiteral("Osterlin/Brevano web for PowerPoint")))
             .removeRecursively();
         QFile::remove(QDir(testRoot()).filePath(QStringLiteral("powerpoint.info")));
+    }
+
+    // The presenter asked to be remembered: the program signs in by itself at its start.
+    void rememberASignIn()
+    {
+        const auto settings = OLSettingsController::sharedInstance();
+        settings->softwareSettings()->setRememberMe(true);
+        settings->systemSettings()->setRememberedUserData(QList<QNetworkCookie>{signInCookie()});
     }
 
     // The presenter starts a hosted session from the toolbar's session window, in the

@@ -480,21 +480,6 @@ TEST_F(AddInProgram, UnattendedAModalAlertIsPrintedAndEndsTheProgramWithAnError)
 // With the PowerPoint stand-in installed: the add-in's library is copied into its folder,
 // PowerPoint is started with the add-in and told the start-up macros, and its document
 // window is placed below the toolbar, 300 points short of the screen's right edge.
-namespace {
-// The programs a test starts find the PowerPoint stand-in's bundle and script runner; the
-// folder the add-in's library is copied into.
-QString usePowerPointStandin()
-{
-    const auto prefs = OLPreferences::shared();
-    const QString temp = QDir(testRoot()).filePath(QStringLiteral("Osterlin"));
-    prefs->setValue(QStringLiteral("Configuration/powerPointBundlePaths"), QStringList{QStringLiteral(BV_POWERPOINT_BUNDLE)});
-    prefs->setValue(QStringLiteral("Configuration/appleScriptRunnerPath"), QStringLiteral(BV_OSASCRIPT_STANDIN));
-    prefs->setValue(QStringLiteral("Configuration/osterlinTempFolder"), temp);
-    prefs->setValue(QStringLiteral("Configuration/powerPointHome"), QDir(testRoot()).filePath(QStringLiteral("Library")));
-    return temp;
-}
-} // namespace
-
 TEST_F(AddInProgram, CopiesTheAddInsLibraryLaunchesPowerPointWithTheStartUpMacrosAndPlacesItsWindow)
 {
     const QString temp = usePowerPointStandin();
@@ -676,28 +661,44 @@ TEST_F(AddInProgram, AQuitWhilePowerPointStartsWaitsForTheSetUpAndSendsWhatWasHe
 #if defined(BV_POWERPOINT_SAMPLE_DECK) && defined(BV_POWERPOINT_STANDIN)
 // Seven question slides selected, nine quick clicks on Anonymous in the task pane, then the
 // toolbar window closed: the quit waits until every edit reached PowerPoint.
-TEST_F(AddInProgram, EditsStillQueuedAtQuitReachPowerPointBeforeTheProgramEnds)
+namespace {
+// The PowerPoint stand-in, started before the program so that its log outlives the
+// program; the add-in's socket on a free port.
+std::unique_ptr<StandinProcess> startPowerPointFirst()
 {
     usePowerPointStandin();
     useFreePowerPointSocketPort();
-    // PowerPoint runs already, so that its log outlives the program.
-    StandinProcess powerPointProcess(QStringLiteral(BV_POWERPOINT_STANDIN),
-                                     QStringList{QStringLiteral("--bundle"), QStringLiteral(BV_POWERPOINT_BUNDLE)});
-    ASSERT_TRUE(powerPointProcess.isRunning()) << powerPointProcess.output().toStdString();
-    const StandinControl powerPoint(powerPointProcess);
-    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
-    ASSERT_TRUE(program.start()) << program.diagnostics();
-    ASSERT_TRUE(waitFor([&] { return !powerPoint.get(QStringLiteral("state")).value("documentWindowBounds").toArray().isEmpty(); },
-                        kWaitMs))
-        << program.diagnostics();
+    return std::make_unique<StandinProcess>(QStringLiteral(BV_POWERPOINT_STANDIN),
+                                            QStringList{QStringLiteral("--bundle"), QStringLiteral(BV_POWERPOINT_BUNDLE)});
+}
 
-    // Seven multiple-choice slides, each the sample deck's with a GUID of its own.
+// The program has set PowerPoint up: it placed the document window.
+bool waitForDocumentWindow(const StandinControl &powerPoint)
+{
+    return waitFor([&] { return !powerPoint.get(QStringLiteral("state")).value("documentWindowBounds").toArray().isEmpty(); },
+                   kWaitMs);
+}
+
+// The first parameters of the macros of one name that reached PowerPoint, in order.
+QStringList macroParameters(const StandinControl &powerPoint, const QString &name)
+{
+    QStringList out;
+    for (const QJsonValue entry : powerPoint.get(QStringLiteral("log")).value("entries").toArray())
+        if (entry.toObject().value("macro").toString() == name)
+            out << entry.toObject().value("parameters").toArray().at(0).toString();
+    return out;
+}
+
+// Seven multiple-choice slides, each the sample deck's with a GUID of its own, filed by the
+// toolbar's refresh and then all selected, so that the task pane edits the seven at once;
+// `wires` gets their GUIDs as the macros carry them.
+void selectSevenQuestionSlides(ProgramDriver &program, const StandinControl &powerPoint, QStringList *wires)
+{
     QFile sample(QStringLiteral(BV_POWERPOINT_SAMPLE_DECK));
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
     const QJsonObject mc = QJsonDocument::fromJson(sample.readAll()).object().value("slides").toArray().at(1).toObject();
     const QString mcGuid = mc.value("guid").toString();
     QJsonArray slides;
-    QStringList wires;
     for (int i = 1; i <= 7; ++i) {
         QJsonObject slide = mc;
         const QString guid = mcGuid.left(mcGuid.size() - 1) + QString::number(i + 1);
@@ -705,29 +706,38 @@ TEST_F(AddInProgram, EditsStillQueuedAtQuitReachPowerPointBeforeTheProgramEnds)
         slide["guid"] = guid;
         slide["questionXml"] = mc.value("questionXml").toString().replace(OLString::unhyphenatedUUIDRepresentation(mcGuid).toUpper(), wire);
         slides.append(slide);
-        wires << wire;
+        *wires << wire;
     }
     ASSERT_TRUE(powerPoint.post(QStringLiteral("deck"), {{"slides", slides}, {"currentSlide", 1}}).value("ok").toBool());
-    auto macros = [&](const QString &name) {
-        QStringList out;
-        for (const QJsonValue entry : powerPoint.get(QStringLiteral("log")).value("entries").toArray())
-            if (entry.toObject().value("macro").toString() == name)
-                out << entry.toObject().value("parameters").toArray().at(0).toString();
-        return out;
-    };
     // The refresh files the slides' questions; then the add-in reports all seven selected.
     ASSERT_TRUE(program.click(byName(QStringLiteral("refreshButton"), QStringLiteral("mainWindow")))) << program.diagnostics();
-    ASSERT_TRUE(waitFor([&] { return !macros(QStringLiteral("RefreshSlides")).isEmpty(); }, kWaitMs)) << program.diagnostics();
+    ASSERT_TRUE(waitFor([&] { return !macroParameters(powerPoint, QStringLiteral("RefreshSlides")).isEmpty(); }, kWaitMs))
+        << program.diagnostics();
     ASSERT_TRUE(program.waitForGone(byWindow(QStringLiteral("ProgressWindow")), kWaitMs)) << program.diagnostics();
     const QJsonObject header = byName(QStringLiteral("headerLabel"), QStringLiteral("taskPaneWindow"));
-    const QJsonObject anonymous = byName(QStringLiteral("anonymousCheckbox"), QStringLiteral("taskPaneWindow"));
     ASSERT_TRUE(waitFor(
         [&] {
-            powerPoint.post(QStringLiteral("send"), {{"id", 7}, {"payload", wires.join(QStringLiteral("|*#*|"))}});
+            powerPoint.post(QStringLiteral("send"), {{"id", 7}, {"payload", wires->join(QStringLiteral("|*#*|"))}});
             return program.widget(header).value("text").toString() == QStringLiteral("Multiple Slide Settings");
         },
         kWaitMs))
         << program.diagnostics();
+}
+} // namespace
+
+TEST_F(AddInProgram, EditsStillQueuedAtQuitReachPowerPointBeforeTheProgramEnds)
+{
+    const auto powerPointProcess = startPowerPointFirst();
+    ASSERT_TRUE(powerPointProcess->isRunning()) << powerPointProcess->output().toStdString();
+    const StandinControl powerPoint(*powerPointProcess);
+    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    ASSERT_TRUE(waitForDocumentWindow(powerPoint)) << program.diagnostics();
+
+    QStringList wires;
+    ASSERT_NO_FATAL_FAILURE(selectSevenQuestionSlides(program, powerPoint, &wires));
+    auto macros = [&](const QString &name) { return macroParameters(powerPoint, name); };
+    const QJsonObject anonymous = byName(QStringLiteral("anonymousCheckbox"), QStringLiteral("taskPaneWindow"));
     powerPoint.send("POST", QStringLiteral("log/clear"));
 
     for (int click = 0; click < 9; ++click)
@@ -743,6 +753,55 @@ TEST_F(AddInProgram, EditsStillQueuedAtQuitReachPowerPointBeforeTheProgramEnds)
     // Nine clicks from off: every slide ends anonymous.
     for (const QJsonValue slide : powerPoint.get(QStringLiteral("state")).value("slides").toArray())
         EXPECT_TRUE(slide["questionXml"].toString().contains(QStringLiteral("<anonymous>"))) << slide["guid"].toString().toStdString();
+}
+
+// A sign-out asked for while a hosted session runs goes through the session window, which
+// ends the session and then signs out: the task pane's edits still queued reach PowerPoint
+// before the sign-out does, as with the toolbar's own sign-out and the quit.
+TEST_F(AddInProgram, ASignOutThroughTheSessionWindowWaitsForTheTaskPanesQueuedEdits)
+{
+    if (!storedCookiesWork())
+        GTEST_SKIP() << "no hardware address to encrypt stored cookies";
+    const auto powerPointProcess = startPowerPointFirst();
+    ASSERT_TRUE(powerPointProcess->isRunning()) << powerPointProcess->output().toStdString();
+    const StandinControl powerPoint(*powerPointProcess);
+    rememberASignIn();
+    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    ASSERT_TRUE(waitForAddIn(program, QStringLiteral("signed in as Ada Lovelace"))) << program.diagnostics();
+    ASSERT_TRUE(waitForDocumentWindow(powerPoint)) << program.diagnostics();
+    QStringList wires;
+    ASSERT_NO_FATAL_FAILURE(selectSevenQuestionSlides(program, powerPoint, &wires));
+    ASSERT_NO_FATAL_FAILURE(startHostedSession(program));
+    ASSERT_FALSE(HasFailure());
+    powerPoint.send("POST", QStringLiteral("log/clear"));
+    control("DELETE", QStringLiteral("requests"));
+
+    const QJsonObject anonymous = byName(QStringLiteral("anonymousCheckbox"), QStringLiteral("taskPaneWindow"));
+    for (int click = 0; click < 9; ++click)
+        ASSERT_TRUE(program.click(anonymous)) << program.diagnostics();
+    // Nothing was polled: the session window ends the session without asking, then signs out.
+    ASSERT_TRUE(program.click(byName(QStringLiteral("signInSignOutButton"), QStringLiteral("mainWindow")))) << program.diagnostics();
+    qsizetype updatesAtSignOut = -1;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (requests(QStringLiteral("api"), QStringLiteral("authentication/signOut")).isEmpty())
+                return false;
+            updatesAtSignOut = macroParameters(powerPoint, QStringLiteral("UpdateQuestionXML")).size();
+            return true;
+        },
+        kWaitMs))
+        << program.diagnostics();
+    EXPECT_EQ(updatesAtSignOut, 63);
+    ASSERT_TRUE(waitForAddIn(program, QStringLiteral("signed out; no session running"))) << program.diagnostics();
+    EXPECT_EQ(requests(QStringLiteral("polling"), QStringLiteral("instructor-polling/legacy/sessionApi/end")).size(), 1);
+    const QStringList updates = macroParameters(powerPoint, QStringLiteral("UpdateQuestionXML"));
+    EXPECT_EQ(updates.size(), 63) << updates.join(' ').toStdString();
+    for (const QString &wire : std::as_const(wires))
+        EXPECT_EQ(updates.count(wire), 9) << wire.toStdString();
+    ASSERT_TRUE(program.close(byName(QStringLiteral("mainWindow")))) << program.diagnostics();
+    ASSERT_TRUE(program.waitForExit(kWaitMs)) << program.diagnostics();
+    EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
 }
 #endif
 #endif

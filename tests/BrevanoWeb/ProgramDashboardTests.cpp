@@ -300,6 +300,50 @@ TEST_F(ProgramDashboard, StartLaunchesTheRealAddInApplicationSignedInWithTheHand
     EXPECT_EQ(bw.exitCode(), 0);
     EXPECT_EQ(logLines(QStringLiteral("[BWALauncher] Brevano web for PowerPoint exited")), 1);
 }
+
+// A copy of the add-in application runs already (started from the desktop): Start's child
+// brings that copy forward and ends at once. The dashboard stays, a regular application
+// again; neither that end nor the copy's own later quit ends it.
+TEST_F(ProgramDashboard, StartWhileACopyOfTheAddInRunsBringsThatCopyForwardAndTheDashboardStays)
+{
+    installPowerPoint();
+    ProgramDriver copy(QStringLiteral(BWA_PROGRAM));
+    ASSERT_TRUE(copy.start()) << copy.diagnostics();
+    ASSERT_TRUE(copy.waitFor(byName(QStringLiteral("mainWindow")), 60000)) << copy.diagnostics();
+    const auto broughtForward = [&] {
+        return copy
+            .request(QJsonObject{
+                {"op", "property"}, {"target", byName(QStringLiteral("mainWindow"))}, {"name", "broughtForwardCount"}})
+            .value("value")
+            .toInt();
+    };
+    const auto driver = program(QStringLiteral(BW_BUNDLE));
+    ProgramDriver &bw = *driver;
+    startUp(bw);
+
+    const QString found = QStringLiteral("[BWALauncher] Brevano web for PowerPoint was already running; that copy was brought forward");
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        ASSERT_TRUE(bw.click(byName(QStringLiteral("startPowerPointButton")))) << bw.diagnostics();
+        ASSERT_TRUE(waitFor([&] { return logLines(found) == press; }, 60000)) << readFile(logPath).toStdString();
+        EXPECT_EQ(logLines(QStringLiteral("[BWALauncher] Brevano web for PowerPoint exited")), press);
+        EXPECT_TRUE(waitFor([&] { return broughtForward() == press; }, 30000)) << copy.diagnostics();
+        // A later press launches again: the launcher is idle, not "already running".
+        EXPECT_EQ(logLines(QStringLiteral("[BWALauncher] Brevano web for PowerPoint already running")), 0);
+    }
+    EXPECT_EQ(bw.output().count(QStringLiteral("Brevano web for PowerPoint: already running; its window was brought forward")), 2)
+        << bw.diagnostics();
+    spinFor(500); // a quit would have been asked for on the main queue at once
+    EXPECT_TRUE(bw.isRunning()) << bw.diagnostics();
+    EXPECT_TRUE(bw.find(byWindow(QStringLiteral("AlertWindow"))).isEmpty());
+
+    // The copy was never the dashboard's child: its quit leaves the dashboard running.
+    ASSERT_TRUE(copy.close(byName(QStringLiteral("mainWindow")))) << copy.diagnostics();
+    ASSERT_TRUE(copy.waitForExit(60000)) << copy.diagnostics();
+    EXPECT_EQ(copy.exitCode(), 0);
+    spinFor(500);
+    EXPECT_TRUE(bw.isRunning()) << bw.diagnostics();
+}
 #endif
 
 TEST_F(ProgramDashboard, AddInThatEndsWhileZephylModeIsOpenLeavesZephylModeAndTheProgramRunning)

@@ -4,6 +4,7 @@
 // small program of ours with a text field and a busy picture (bv_display_peer).
 #include "ZephylProgramFixture.h"
 
+#include "support/CaptureChecks.h"
 #include "support/DisplaySession.h"
 
 #include <QDir>
@@ -11,95 +12,17 @@
 #include <QImage>
 
 #include <algorithm>
-#include <atomic>
 #include <iostream>
-#include <mutex>
-#include <thread>
 
 #ifdef BW_PROGRAM
 
 using namespace zephylprogram;
+using namespace capturechecks;
 
 namespace {
 
 const QString kPeerWindow = QStringLiteral("peerWindow");
 const QJsonObject kPeerField = byName(QStringLiteral("peerField"), kPeerWindow);
-
-int distance(QRgb p, QRgb q)
-{
-    return std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-}
-
-// Of the pixels where the bar and what lies under it differ plainly, the share that a
-// capture shows nearer to the bar than to what lies under it: 0 for a capture without
-// the bar, whatever the encoding blurred.
-double barShare(const QImage &capture, const QImage &under, const QImage &bar)
-{
-    if (capture.isNull() || capture.size() != under.size() || under.size() != bar.size())
-        return 1;
-    const QImage c = capture.convertToFormat(QImage::Format_RGB32);
-    const QImage u = under.convertToFormat(QImage::Format_RGB32);
-    const QImage b = bar.convertToFormat(QImage::Format_RGB32);
-    qint64 plain = 0;
-    qint64 nearBar = 0;
-    for (int y = 0; y < c.height(); ++y)
-        for (int x = 0; x < c.width(); ++x) {
-            if (distance(u.pixel(x, y), b.pixel(x, y)) < 150)
-                continue;
-            ++plain;
-            nearBar += distance(c.pixel(x, y), b.pixel(x, y)) < distance(c.pixel(x, y), u.pixel(x, y));
-        }
-    return plain ? double(nearBar) / double(plain) : 1;
-}
-
-// Watches an area of the screen from a thread of its own and measures the longest time
-// it did not show a given picture (the bar hidden for a capture).
-class HiddenWatch {
-public:
-    HiddenWatch(const DisplaySession &display, const QRect &area, const QImage &shown)
-        : m_thread([this, &display, area, shown] {
-              QElapsedTimer clock;
-              clock.start();
-              qint64 hiddenSince = -1;
-              while (!m_stop) {
-                  const bool hidden = closeShare(display.grab(area), shown, 8) < 0.8;
-                  const qint64 now = clock.elapsed();
-                  std::lock_guard lock(m_mutex);
-                  if (hidden && hiddenSince < 0)
-                      hiddenSince = now;
-                  if (!hidden && hiddenSince >= 0) {
-                      m_longest = std::max(m_longest, now - hiddenSince);
-                      ++m_gaps;
-                      hiddenSince = -1;
-                  }
-              }
-          })
-    {}
-    ~HiddenWatch() { stop(); }
-    void stop()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    qint64 longestMs()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_longest;
-    }
-    int gaps()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_gaps;
-    }
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::mutex m_mutex;
-    qint64 m_longest = 0;
-    int m_gaps = 0;
-    std::thread m_thread;
-};
 
 class ZephylOnDisplay : public ZephylProgram {
 protected:
@@ -479,7 +402,9 @@ TEST_F(ZephylOnDisplay, CapturesLeaveTheBarOutAndItComesBackAtOnce)
     // The logo tile at the bar's left never changes: the bar is off the screen while the
     // screen does not show it.
     const QRect logo(frame.topLeft(), QSize(50, 54));
-    HiddenWatch watch(display, logo, display.grab(logo));
+    OffScreenWatch watch([&display = display, logo, tile = display.grab(logo)] {
+        return closeShare(display.grab(logo), tile, 8) >= 0.8;
+    });
     ASSERT_TRUE(clickOn(program, inBar("pollingButton")));
     ASSERT_TRUE(waitForOpenQuestion(sessionId, "Question 1")) << describe(session(sessionId));
     ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Close"));

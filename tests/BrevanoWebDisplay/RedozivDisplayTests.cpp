@@ -2,7 +2,7 @@
 // manager, over the PowerPoint stand-in's full-screen slide show: the Redoziv is an
 // always-on-top window out of the task bar that leaves the show its keyboard, and is left
 // out of the picture of a slide it sends to the participants.
-#include "AddInProgramSupport.h"
+#include "RedozivProgramFixture.h"
 
 #include "BVDataObjects/Extensions/OLString.h"
 #include "platform/OLPreferences.h"
@@ -20,56 +20,16 @@ using namespace addinprogram;
 
 namespace {
 
-const QString kRedoziv = QStringLiteral("redozivWindowController");
-const QString kToolbar = QStringLiteral("mainWindow");
-const QJsonObject kToolbarButton = byName(QStringLiteral("mobileResponsesButton"), kToolbar);
-
-QJsonObject sampleSlide(int index)
-{
-    QFile file(QStringLiteral(BV_POWERPOINT_SAMPLE_DECK));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object().value("slides").toArray().at(index).toObject();
-}
-
-class RedozivOnDisplay : public AddInProgram {
+class RedozivOnDisplay : public RedozivProgram {
 protected:
-    void SetUp() override
+    bool startDesktop(QString *error) override
     {
-        AddInProgram::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        if (!storedCookiesWork())
-            GTEST_SKIP() << "no hardware address to encrypt stored cookies";
-        ASSERT_TRUE(display.start()) << display.error().toStdString();
-        const auto settings = OLSettingsController::sharedInstance();
-        settings->softwareSettings()->setRememberMe(true);
-        settings->softwareSettings()->setSendNonPollingSlides(true);
-        // The bar stays on information slides too, so their picture is taken beside it.
-        settings->softwareSettings()->setRedozivAlwaysVisible(true);
-        settings->systemSettings()->setRememberedUserData(QList<QNetworkCookie>{signInCookie()});
-        useFreePowerPointSocketPort();
-        const auto prefs = OLPreferences::shared();
-        prefs->setValue(QStringLiteral("Configuration/powerPointBundlePaths"), QStringList{QStringLiteral(BV_POWERPOINT_BUNDLE)});
-        prefs->setValue(QStringLiteral("Configuration/appleScriptRunnerPath"), QStringLiteral(BV_OSASCRIPT_STANDIN));
-        prefs->setValue(QStringLiteral("Configuration/osterlinTempFolder"), QDir(testRoot()).filePath(QStringLiteral("Osterlin")));
-        prefs->setValue(QStringLiteral("Configuration/powerPointHome"), QDir(testRoot()).filePath(QStringLiteral("Library")));
-        // PowerPoint shows its slide show on this display.
-        QProcessEnvironment environment;
-        display.addTo(environment);
-        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-        for (const QString &key : environment.keys())
-            qputenv(key.toUtf8().constData(), environment.value(key).toUtf8());
-        m_powerPoint = std::make_unique<StandinProcess>(QStringLiteral(BV_POWERPOINT_STANDIN),
-                                                        QStringList{QStringLiteral("--bundle"), QStringLiteral(BV_POWERPOINT_BUNDLE)});
-        qputenv("QT_QPA_PLATFORM", platform);
-        ASSERT_TRUE(m_powerPoint->isRunning()) << m_powerPoint->output().toStdString();
-        m_powerPointControl = StandinControl(*m_powerPoint);
-        ASSERT_TRUE(m_powerPointControl
-                        .post(QStringLiteral("deck"), {{"slides", QJsonArray{sampleSlide(0), sampleSlide(1)}}, {"currentSlide", 1}})
-                        .value("ok")
-                        .toBool());
+        const bool started = display.start();
+        *error = display.error();
+        return started;
     }
+    void addDesktopTo(QProcessEnvironment &environment) const override { display.addTo(environment); }
+    void checkWindow(ProgramDriver &program, const QString &window) override { expectEntryClass(program, window); }
 
     static quint32 winId(ProgramDriver &program, const QString &window)
     {
@@ -79,54 +39,6 @@ protected:
     {
         const QJsonArray g = program.widget(selector).value("geometry").toArray();
         return g.size() == 4 ? QRect(g[0].toInt(), g[1].toInt(), g[2].toInt(), g[3].toInt()) : QRect();
-    }
-
-    // The program on this display, signed in, its toolbar up.
-    void startSignedIn(ProgramDriver &program)
-    {
-        display.addTo(program.environment());
-        ASSERT_TRUE(program.start()) << program.diagnostics();
-        // On a display the program reports nothing on its output: the toolbar tells.
-        ASSERT_TRUE(waitFor([&] { return program.widget(kToolbarButton).value("enabled").toBool(); }, kWaitMs))
-            << program.diagnostics();
-    }
-
-    // The program on this display, signed in, with a hosted session started from the
-    // toolbar; then the show started on PowerPoint's side, the Redoziv in the toolbar's place.
-    void startShow(ProgramDriver &program)
-    {
-        ASSERT_NO_FATAL_FAILURE(startSignedIn(program));
-        ASSERT_NO_FATAL_FAILURE(showFromASession(program));
-    }
-
-    void showFromASession(ProgramDriver &program)
-    {
-        const QJsonObject &toolbarButton = kToolbarButton;
-        control("POST", QStringLiteral("courses"),
-                {{"userId", "instructor-1"},
-                 {"courses", QJsonArray{QJsonObject{{"id", "c-1"}, {"name", "Biology 101"}, {"isFavorite", false}, {"lmsType", ""}}}}});
-        ASSERT_NO_FATAL_FAILURE(expectEntryClass(program, QStringLiteral("mainWindow")));
-        ASSERT_TRUE(program.click(toolbarButton)) << program.diagnostics();
-        ASSERT_TRUE(program.waitFor(byWindow(QStringLiteral("mobileResponsesWindow")), kWaitMs)) << program.diagnostics();
-        ASSERT_NO_FATAL_FAILURE(expectEntryClass(program, QStringLiteral("mobileResponsesWindow")));
-        const QJsonObject course = byName(QStringLiteral("coursePopUpButton"), QStringLiteral("mobileResponsesWindow"));
-        ASSERT_TRUE(waitFor([&] { return program.widget(course).value("items").toArray().contains(QStringLiteral("Biology 101")); },
-                            kWaitMs))
-            << program.diagnostics();
-        ASSERT_TRUE(program.choose(course, QStringLiteral("Biology 101"))) << program.diagnostics();
-        const QJsonObject start = byName(QStringLiteral("startButton"), QStringLiteral("mobileResponsesWindow"));
-        ASSERT_TRUE(waitFor([&] { return program.widget(start).value("enabled").toBool(); }, kWaitMs)) << program.diagnostics();
-        ASSERT_TRUE(program.click(start)) << program.diagnostics();
-        ASSERT_TRUE(waitFor([&] { return program.widget(toolbarButton).value("text").toString() == QStringLiteral("Information"); },
-                            kWaitMs))
-            << program.diagnostics();
-        program.close(byWindow(QStringLiteral("mobileResponsesWindow")));
-
-        m_powerPointControl.post(QStringLiteral("events"), {{"supported", true}});
-        m_powerPointControl.post(QStringLiteral("show/start"), {{"slide", 1}});
-        ASSERT_TRUE(program.waitFor(byWindow(kRedoziv), kWaitMs)) << program.diagnostics();
-        // The refresh's progress window goes a moment after the refresh.
-        ASSERT_TRUE(program.waitForGone(byWindow(QStringLiteral("ProgressWindow")), kWaitMs)) << program.diagnostics();
     }
 
     // The bar on the screen where the program believes it is (a real click goes there).
@@ -196,8 +108,6 @@ protected:
     }
 
     DisplaySession display;
-    std::unique_ptr<StandinProcess> m_powerPoint;
-    StandinControl m_powerPointControl;
 };
 
 } // namespace

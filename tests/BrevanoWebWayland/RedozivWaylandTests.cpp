@@ -2,7 +2,7 @@
 // test's own, over the PowerPoint stand-in's full-screen slide show: the picture of an
 // information slide that goes to the participants comes through the desktop portal and
 // shows the slide, not the Redoziv.
-#include "AddInProgramSupport.h"
+#include "RedozivProgramFixture.h"
 #include "WaylandTestSupport.h"
 
 #include "platform/OLPreferences.h"
@@ -21,98 +21,19 @@ using namespace waylandtest;
 
 namespace {
 
-const QString kRedoziv = QStringLiteral("redozivWindowController");
-const QString kToolbar = QStringLiteral("mainWindow");
-const QJsonObject kToolbarButton = byName(QStringLiteral("mobileResponsesButton"), kToolbar);
-
-QJsonObject sampleSlide(int index)
-{
-    QFile file(QStringLiteral(BV_POWERPOINT_SAMPLE_DECK));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object().value("slides").toArray().at(index).toObject();
-}
-
-class RedozivOnWayland : public AddInProgram {
+class RedozivOnWayland : public RedozivProgram {
 protected:
-    void SetUp() override
+    bool startDesktop(QString *error) override
     {
-        AddInProgram::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        if (!storedCookiesWork())
-            GTEST_SKIP() << "no hardware address to encrypt stored cookies";
-        ASSERT_TRUE(desktop.start()) << desktop.error().toStdString();
-        const auto settings = OLSettingsController::sharedInstance();
-        settings->softwareSettings()->setRememberMe(true);
-        settings->softwareSettings()->setSendNonPollingSlides(true);
-        settings->softwareSettings()->setRedozivAlwaysVisible(true);
-        settings->systemSettings()->setRememberedUserData(QList<QNetworkCookie>{signInCookie()});
-        useFreePowerPointSocketPort();
-        const auto prefs = OLPreferences::shared();
-        prefs->setValue(QStringLiteral("Configuration/powerPointBundlePaths"), QStringList{QStringLiteral(BV_POWERPOINT_BUNDLE)});
-        prefs->setValue(QStringLiteral("Configuration/appleScriptRunnerPath"), QStringLiteral(BV_OSASCRIPT_STANDIN));
-        prefs->setValue(QStringLiteral("Configuration/osterlinTempFolder"), QDir(testRoot()).filePath(QStringLiteral("Osterlin")));
-        prefs->setValue(QStringLiteral("Configuration/powerPointHome"), QDir(testRoot()).filePath(QStringLiteral("Library")));
-        // PowerPoint shows its slide show on this desktop.
-        QProcessEnvironment environment;
-        desktop.addTo(environment);
-        QMap<QByteArray, QByteArray> saved;
-        for (const QString &key : environment.keys()) {
-            saved.insert(key.toUtf8(), qgetenv(key.toUtf8().constData()));
-            qputenv(key.toUtf8().constData(), environment.value(key).toUtf8());
-        }
-        m_powerPoint = std::make_unique<StandinProcess>(QStringLiteral(BV_POWERPOINT_STANDIN),
-                                                        QStringList{QStringLiteral("--bundle"), QStringLiteral(BV_POWERPOINT_BUNDLE)});
-        for (auto it = saved.cbegin(); it != saved.cend(); ++it) {
-            if (it.value().isNull())
-                qunsetenv(it.key().constData());
-            else
-                qputenv(it.key().constData(), it.value());
-        }
-        ASSERT_TRUE(m_powerPoint->isRunning()) << m_powerPoint->output().toStdString();
-        m_powerPointControl = StandinControl(*m_powerPoint);
-        ASSERT_TRUE(m_powerPointControl
-                        .post(QStringLiteral("deck"), {{"slides", QJsonArray{sampleSlide(0), sampleSlide(1)}}, {"currentSlide", 1}})
-                        .value("ok")
-                        .toBool());
+        const bool started = desktop.start();
+        *error = desktop.error();
+        return started;
     }
-
-    void startShow(ProgramDriver &program)
-    {
-        desktop.addTo(program.environment());
-        ASSERT_TRUE(program.start()) << program.diagnostics();
-        ASSERT_TRUE(waitFor([&] { return program.widget(kToolbarButton).value("enabled").toBool(); }, kWaitMs))
-            << program.diagnostics();
-        control("POST", QStringLiteral("courses"),
-                {{"userId", "instructor-1"},
-                 {"courses", QJsonArray{QJsonObject{{"id", "c-1"}, {"name", "Biology 101"}, {"isFavorite", false}, {"lmsType", ""}}}}});
-        ASSERT_TRUE(program.click(kToolbarButton)) << program.diagnostics();
-        const QString sessionWindow = QStringLiteral("mobileResponsesWindow");
-        ASSERT_TRUE(program.waitFor(byWindow(sessionWindow), kWaitMs)) << program.diagnostics();
-        const QJsonObject course = byName(QStringLiteral("coursePopUpButton"), sessionWindow);
-        ASSERT_TRUE(waitFor([&] { return program.widget(course).value("items").toArray().contains(QStringLiteral("Biology 101")); },
-                            kWaitMs))
-            << program.diagnostics();
-        ASSERT_TRUE(program.choose(course, QStringLiteral("Biology 101"))) << program.diagnostics();
-        const QJsonObject start = byName(QStringLiteral("startButton"), sessionWindow);
-        ASSERT_TRUE(waitFor([&] { return program.widget(start).value("enabled").toBool(); }, kWaitMs)) << program.diagnostics();
-        ASSERT_TRUE(program.click(start)) << program.diagnostics();
-        ASSERT_TRUE(waitFor([&] { return program.widget(kToolbarButton).value("text").toString() == QStringLiteral("Information"); },
-                            kWaitMs))
-            << program.diagnostics();
-        program.close(byWindow(sessionWindow));
-        m_powerPointControl.post(QStringLiteral("events"), {{"supported", true}});
-        m_powerPointControl.post(QStringLiteral("show/start"), {{"slide", 1}});
-        ASSERT_TRUE(program.waitFor(byWindow(kRedoziv), kWaitMs)) << program.diagnostics();
-        ASSERT_TRUE(program.waitForGone(byWindow(QStringLiteral("ProgressWindow")), kWaitMs)) << program.diagnostics();
-    }
+    void addDesktopTo(QProcessEnvironment &environment) const override { desktop.addTo(environment); }
 
     QJsonArray uploads() { return control("GET", QStringLiteral("uploads")).value("uploads").toArray(); }
 
     WaylandSession desktop;
-    std::unique_ptr<StandinProcess> m_powerPoint;
-    StandinControl m_powerPointControl;
 };
 
 } // namespace

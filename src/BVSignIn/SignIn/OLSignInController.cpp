@@ -9,6 +9,8 @@
 #include "platform/OLNotificationCenter.h"
 #include "platform/OLQueue.h"
 
+#include <mutex>
+
 namespace {
 
 const QString kComponent = QStringLiteral("OLSignInController");
@@ -17,6 +19,18 @@ void logInfo(const QString &message)
 {
     if (const auto &logger = OLLogger::sharedLogger())
         logger->logMessage(message, kComponent, OLLogLevel::info);
+}
+
+std::mutex &beforeSignOutMutex()
+{
+    static auto *mutex = new std::mutex;
+    return *mutex;
+}
+
+std::function<void()> &beforeSignOutStep()
+{
+    static auto *step = new std::function<void()>;
+    return *step;
 }
 
 } // namespace
@@ -47,8 +61,21 @@ void OLSignInController::handleAutoSignIn(const std::optional<QList<QNetworkCook
         });
 }
 
+void OLSignInController::setBeforeSignOut(std::function<void()> step)
+{
+    std::lock_guard lock(beforeSignOutMutex());
+    beforeSignOutStep() = std::move(step);
+}
+
 void OLSignInController::signOut()
 {
+    std::function<void()> before;
+    {
+        std::lock_guard lock(beforeSignOutMutex());
+        before = beforeSignOutStep();
+    }
+    if (before)
+        before();
     OLGatewayAPIWebService::sharedInstance()->signOut([] {
         const auto system = OLSettingsController::sharedInstance()->systemSettings();
         system->setRememberedUserData(std::nullopt);

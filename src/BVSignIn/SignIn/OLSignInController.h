@@ -6,6 +6,7 @@
 #include <QNetworkCookie>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Object: OLSignInInfo; posted on the main thread.
@@ -33,7 +34,12 @@ public:
 
     // Ends the server session; both remembered cookie sets are cleared and
     // "OLNotificationUserSignedOut" posted whether or not the request succeeded.
+    // Runs the application's step before sign-out first, on the caller's thread.
     static void signOut();
+    // What an application must finish before any sign-out, whichever window asks for it
+    // (the add-in application's task-pane edits still on their way to PowerPoint: the
+    // presenter may leave once signed out). Empty: nothing.
+    static void setBeforeSignOut(std::function<void()> step);
 
     // Runs after the gateway accepted cookies: loads the server preferences, then on
     // the main queue clears the hand-over cookies, may ask remember-me, remembers the

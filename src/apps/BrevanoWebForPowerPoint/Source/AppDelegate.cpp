@@ -76,6 +76,9 @@ AppDelegate::AppDelegate()
     OLRegionsController::setQuitFunction([] { OLAddInApplication::shared().terminate(); });
     OLSoftwareUpdater::setTerminateFunction(
         [](const std::shared_ptr<OLSoftwareUpdater> &) { OLAddInApplication::shared().terminate(); });
+    // Every sign-out (the toolbar's, the session window's after it ended a session) lets the
+    // task pane's queued edits reach PowerPoint first, as the quit does.
+    OLSignInController::setBeforeSignOut([] { OLQuestionPushQueue::sharedQueue()->waitForPushes(); });
 }
 
 AppDelegate::~AppDelegate()
@@ -85,6 +88,7 @@ AppDelegate::~AppDelegate()
     OLRegionsController::setQuitFunction({});
     OLSoftwareUpdater::resetTerminateFunction();
     OLApplication::setTerminateHandler({});
+    OLSignInController::setBeforeSignOut({});
     if (OLAddInApplication::shared().delegate() == this)
         OLAddInApplication::shared().setDelegate(nullptr);
 }

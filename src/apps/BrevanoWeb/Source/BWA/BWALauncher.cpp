@@ -11,6 +11,7 @@
 #include "BVSignIn/SignIn/OLSignInHandOver.h"
 #include "platform/OLLocalizedString.h"
 #include "platform/OLQueue.h"
+#include "platform/OLUserLock.h"
 
 #include <QProcess>
 
@@ -71,7 +72,8 @@ void BWALauncher::launchBWA()
         OLWebApplication::shared().setActivationPolicy(OLActivationPolicy::accessory);
         emit childStarted(process->processId());
     });
-    connect(process, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus) { childFinished(exitCode); });
+    connect(process, &QProcess::finished, this,
+            [this](int exitCode, QProcess::ExitStatus status) { childFinished(exitCode, status); });
     connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
             childFailedToStart(process->errorString());
@@ -79,11 +81,22 @@ void BWALauncher::launchBWA()
     process->start();
 }
 
-void BWALauncher::childFinished(int exitCode)
+void BWALauncher::childFinished(int exitCode, QProcess::ExitStatus status)
 {
     m_logger->logMessage(QStringLiteral("Brevano web for PowerPoint exited"), kComponent, OLLogLevel::info);
     releaseProcess();
     emit childEnded(exitCode);
+    // One copy per user: a child that found a copy running (started from the desktop, or
+    // left from before) brought that one forward and ended at once. That copy is the
+    // presenter's now; the dashboard stays, as it was before the press.
+    if (status == QProcess::NormalExit && exitCode == 0 && OLUserLock::heldElsewhere(OLUserLock::addInApplicationLock())) {
+        m_logger->logMessage(QStringLiteral("Brevano web for PowerPoint was already running; that copy was brought forward"),
+                             kComponent, OLLogLevel::info);
+        OLWebApplication::shared().setActivationPolicy(OLActivationPolicy::regular);
+        if (OLSettingsController::sharedInstance()->softwareSettings()->supportsClickers())
+            OLClikraController::sharedController()->startClikra();
+        return;
+    }
     OLQueue::main()->async([] { OLWebApplication::shared().terminate(nullptr); });
 }
 

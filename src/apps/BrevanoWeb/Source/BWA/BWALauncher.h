@@ -15,7 +15,8 @@ class OLLoggerProtocol;
 // Starts the add-in application from the web application's resources as a child
 // process, hands it the clicker receiver (by stopping the web application's link)
 // and the sign-in cookies, steps the web application back while it runs and asks
-// it to quit when the child ends. The child's handle lives on the main thread and
+// it to quit when the child ends (unless the child only brought forward a copy that was
+// running already). The child's handle lives on the main thread and
 // is watched through its signals; nothing waits for it.
 class BWALauncher : public QObject {
     Q_OBJECT
@@ -41,7 +42,7 @@ signals:
     void childEnded(int exitCode);
 
 private:
-    void childFinished(int exitCode);
+    void childFinished(int exitCode, QProcess::ExitStatus status);
     void childFailedToStart(const QString &error);
     void releaseProcess();
 

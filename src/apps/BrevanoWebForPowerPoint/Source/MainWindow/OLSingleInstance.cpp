@@ -3,35 +3,13 @@
 #include "platform/OLMessagePortServer.h"
 #include "platform/OLMessagePortWire.h"
 #include "platform/OLQueue.h"
+#include "platform/OLUserLock.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-namespace {
-
-std::optional<std::string> lockPath() { return OLMessagePortWire::socketPath(OLSingleInstance::kLockName.toStdString(), true); }
-
-} // namespace
-
-bool OLSingleInstance::claim()
-{
-    const auto path = lockPath();
-    if (!path)
-        return true;
-    const int fd = ::open(path->c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return true;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        return true; // kept open for the life of the process: the lock goes with it
-    const int error = errno;
-    ::close(fd);
-    return error != EWOULDBLOCK;
-}
+// The web application's launcher looks at the same lock to tell that its child found a copy.
+bool OLSingleInstance::claim() { return OLUserLock::claim(OLUserLock::addInApplicationLock()); }
 
 void OLSingleInstance::listen(std::function<void()> bringForward)
 {

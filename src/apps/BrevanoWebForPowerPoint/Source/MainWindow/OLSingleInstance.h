@@ -12,7 +12,6 @@
 // forward, and exits having touched nothing else. Main thread, before anything starts.
 class OLSingleInstance {
 public:
-    static inline const QString kLockName = QStringLiteral("com.osterlin.Brevano-Web-Add-In.lock");
     static inline const QString kPortName = QStringLiteral("com.osterlin.Brevano-Web-Add-In.instance");
     static constexpr int kActivateMessageID = 1;
     // How long a later copy tries to reach a first copy that is still starting.
