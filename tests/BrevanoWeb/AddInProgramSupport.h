@@ -7,6 +7,7 @@
 
 #include "BVDataObjects/Utilities/OLGlobalPaths.h"
 #include "BVSettings/Settings/OLSettingsController.h"
+#include "platform/OLPreferences.h"
 #include "support/ProgramDriver.h"
 
 #include <QDir>
@@ -35,6 +36,33 @@ inline bool waitForAddIn(const ProgramDriver &program, const QString &part, int 
     return waitFor([&] { return addInLine(program).contains(part); }, timeoutMs);
 }
 
+inline constexpr const char *kNoStoredCookies = "no hardware address to encrypt stored cookies";
+
+// The program started and signed in by itself as the hosted stand-in's presenter.
+inline ::testing::AssertionResult startSignedIn(ProgramDriver &program)
+{
+    if (!program.start())
+        return ::testing::AssertionFailure() << "the program did not start: " << program.diagnostics();
+    if (!waitForAddIn(program, QStringLiteral("signed in as Ada Lovelace")))
+        return ::testing::AssertionFailure() << "the program did not sign in: " << program.diagnostics();
+    return ::testing::AssertionSuccess();
+}
+
+#if defined(BV_OSASCRIPT_STANDIN) && defined(BV_POWERPOINT_BUNDLE)
+// The programs a test starts find the PowerPoint stand-in's bundle and script runner; the
+// folder the add-in's library is copied into.
+inline QString usePowerPointStandin()
+{
+    const auto prefs = OLPreferences::shared();
+    const QString temp = QDir(testRoot()).filePath(QStringLiteral("Osterlin"));
+    prefs->setValue(QStringLiteral("Configuration/powerPointBundlePaths"), QStringList{QStringLiteral(BV_POWERPOINT_BUNDLE)});
+    prefs->setValue(QStringLiteral("Configuration/appleScriptRunnerPath"), QStringLiteral(BV_OSASCRIPT_STANDIN));
+    prefs->setValue(QStringLiteral("Configuration/osterlinTempFolder"), temp);
+    prefs->setValue(QStringLiteral("Configuration/powerPointHome"), QDir(testRoot()).filePath(QStringLiteral("Library")));
+    return temp;
+}
+#endif
+
 class AddInProgram : public HostedWebFixture {
 protected:
     void SetUp() override
@@ -52,6 +80,26 @@ protected:
         QDir(QDir(OLGlobalPaths::userApplicationSupportDirectory()).filePath(QStringLiteral("Osterlin/Brevano web for PowerPoint")))
             .removeRecursively();
         QFile::remove(QDir(testRoot()).filePath(QStringLiteral("powerpoint.info")));
+    }
+
+    void TearDown() override
+    {
+        // A PowerPoint the program launched quits a moment after the program has gone;
+        // still announced then, the next test's program would find it running.
+        EXPECT_GE(endLaunchedPowerPoints(kWaitMs / 4), 0) << "a PowerPoint the program launched did not end";
+        HostedWebFixture::TearDown();
+    }
+
+    // The presenter asked at an earlier sign-in to be remembered: the program signs in by
+    // itself. False where stored cookies cannot work on this machine (the test skips).
+    [[nodiscard]] bool rememberSignIn()
+    {
+        if (!storedCookiesWork())
+            return false;
+        const auto settings = OLSettingsController::sharedInstance();
+        settings->softwareSettings()->setRememberMe(true);
+        settings->systemSettings()->setRememberedUserData(QList<QNetworkCookie>{signInCookie()});
+        return true;
     }
 
     // The presenter starts a hosted session from the toolbar's session window, in the
