@@ -57,6 +57,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <utility>
+
 namespace {
 
 // The preferences window of the add-in application is the settings library's own.
@@ -277,6 +279,8 @@ void OLToolbarViewController::checkFramePlacement()
         return;
     if (frame.topLeft() == m_placementCorner) {
         stopFramePlacement();
+        if (const auto placed = std::exchange(m_framePlacedHandler, nullptr))
+            placed();
         return;
     }
     // Only the client in the corner with its frame outside is corrected; a window somewhere
@@ -299,8 +303,9 @@ void OLToolbarViewController::stopFramePlacement()
 bool OLToolbarViewController::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_placingFrame && watched == window()) {
-        // Hidden first, the window is placed by whoever shows it again.
-        if (event->type() == QEvent::Hide)
+        // Hidden first, the window is placed by whoever shows it again; the window system
+        // unmapping it while the window manager frames it is no such hide.
+        if (event->type() == QEvent::Hide && !event->spontaneous())
             stopFramePlacement();
         else if (event->type() == QEvent::Move || event->type() == QEvent::Expose)
             checkFramePlacement();
