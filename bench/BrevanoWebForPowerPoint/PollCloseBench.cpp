@@ -3,10 +3,15 @@
 // the poll on a hosted stand-in session and 1,000 or 10,000 participants' answers in
 // through its socket,
 // beside Qt alone drawing the same bar chart into a QImage and saving it as PNG, measured
-// in the same iteration (goal: within 1.1 times at 1,000, 1.2 times at 10,000). Nine
-// slides in turn; the first macro after the close must not start late while the program
-// idles (first_macro_ms is its median start after the message, longest_first_macro_ms the
-// longest).
+// around each close (goal: within 1.1 times at 1,000, 1.2 times at 10,000). Each slide's
+// floor is drawn just before the idle moment that precedes its close and just after the
+// close, and the slide's ratio is its close against the mean of the two, so a load that
+// comes and goes weighs on both alike; the figure is the median of the slides' ratios,
+// with their quartiles and extremes beside it. The first macro after the close must not
+// start late while the program idles (first_macro_ms is its median start after the
+// message, longest_first_macro_ms the longest). Where the time goes, as medians: the
+// message to the hosted service's close done (service_close_ms), from there to the first
+// macro's runner start, and visibility_to_chart_ms from that start to AddChart's.
 
 #include "Polling/OLPowerPointPollingSession.h"
 #include "PowerPointBenchSupport.h"
@@ -40,11 +45,19 @@ double monotonicUs()
     return double(now.tv_sec) * 1e6 + double(now.tv_nsec / 1000);
 }
 
-double median(std::vector<double> values)
+// The value below which this share of the samples lie (nearest rank); -1 without samples.
+double quantile(std::vector<double> values, double share)
 {
+    if (values.empty())
+        return -1;
     std::sort(values.begin(), values.end());
-    return values.empty() ? -1 : values[values.size() / 2];
+    const auto rank = std::size_t(share * double(values.size() - 1) + 0.5);
+    return values[std::min(rank, values.size() - 1)];
 }
+
+double median(const std::vector<double> &values) { return quantile(values, 0.5); }
+
+constexpr int kSlides = 21;
 
 // The floor: four labelled bars with their percentages, drawn by Qt at the chart's size and
 // written as PNG; milliseconds.
@@ -139,11 +152,19 @@ void BM_PollCloseToChart(benchmark::State &state)
     OLObserverGuard endGuard(OLNotificationCenter::defaultCenter().addObserver(
         kNotificationPowerPointEndPolling, [&](const OLNotification &) { session->closePolling(); }));
 
+    // The engine tells of the close's end on the service before it draws.
+    std::atomic<double> serviceClosedUs{0};
+    OLObserverGuard stoppedGuard(OLNotificationCenter::defaultCenter().addObserver(
+        kNotificationPollingStopped, [&](const OLNotification &) { serviceClosedUs = monotonicUs(); }));
+
     const QSizeF chartSize = OLChartGenerator::sharedGenerator()->defaultChartImageSize();
     const QString floorPath = testRoot() + QStringLiteral("/plain-chart.png");
-    std::vector<double> ours, floors, ratios, firstMacro;
+    // Once outside the figures, so that Qt's first painter and PNG writer set-up weighs on
+    // neither side.
+    plainQtChart(chartSize, QList<qint64>(4, participants / 4), floorPath);
+    std::vector<double> ours, floors, ratios, firstMacro, serviceClose, closedToMacro, visibilityToChart;
     for (auto _ : state) {
-        for (int slide = 0; slide < 9; ++slide) {
+        for (int slide = 0; slide < kSlides; ++slide) {
             std::atomic<int> opened{0};
             session->openPolling(guid, [&](bool ok, const std::optional<OLError> &) { opened = ok ? 1 : -1; });
             if (!waitFor([&] { return opened.load() != 0; }, 10000) || opened.load() < 0) {
@@ -167,9 +188,11 @@ void BM_PollCloseToChart(benchmark::State &state)
             if (const auto results = session->question(guid)->results())
                 for (int i = 0; i < 4 && i < results->results().size(); ++i)
                     counts[i] = qint64(results->results().at(i)->count());
+            const double floorBefore = plainQtChart(chartSize, counts, floorPath);
             // Idle, as the presenter's program is before the close.
             spinFor(300);
             control.send("POST", QStringLiteral("log/clear"));
+            serviceClosedUs = 0;
             const double sent = monotonicUs();
             control.post(QStringLiteral("send"), {{"id", 21}, {"payload", ""}});
             double chartAt = 0;
@@ -187,20 +210,32 @@ void BM_PollCloseToChart(benchmark::State &state)
                 state.SkipWithError("no AddChart reached PowerPoint");
                 return;
             }
-            const double floor = plainQtChart(chartSize, counts, floorPath);
+            const double floor = (floorBefore + plainQtChart(chartSize, counts, floorPath)) / 2;
+            const double firstAt = firstMacroStartedUs(entries, sent);
             ours.push_back((chartAt - sent) / 1000.0);
             floors.push_back(floor);
             ratios.push_back(ours.back() / floor);
-            firstMacro.push_back((firstMacroStartedUs(entries, sent) - sent) / 1000.0);
+            firstMacro.push_back((firstAt - sent) / 1000.0);
+            serviceClose.push_back((serviceClosedUs.load() - sent) / 1000.0);
+            closedToMacro.push_back((firstAt - serviceClosedUs.load()) / 1000.0);
+            visibilityToChart.push_back((chartAt - firstAt) / 1000.0);
         }
     }
     state.counters["participants"] = participants;
+    state.counters["slides"] = double(ratios.size());
     state.counters["close_to_chart_ms"] = median(ours);
     state.counters["plain_qt_chart_ms"] = median(floors);
     state.counters["ratio"] = median(ratios);
+    state.counters["ratio_q1"] = quantile(ratios, 0.25);
+    state.counters["ratio_q3"] = quantile(ratios, 0.75);
+    state.counters["ratio_min"] = quantile(ratios, 0);
+    state.counters["ratio_max"] = quantile(ratios, 1);
     state.counters["goal_ratio"] = participants <= 1000 ? 1.1 : 1.2;
     state.counters["first_macro_ms"] = median(firstMacro);
-    state.counters["longest_first_macro_ms"] = *std::max_element(firstMacro.begin(), firstMacro.end());
+    state.counters["longest_first_macro_ms"] = quantile(firstMacro, 1);
+    state.counters["service_close_ms"] = median(serviceClose);
+    state.counters["closed_to_first_macro_ms"] = median(closedToMacro);
+    state.counters["visibility_to_chart_ms"] = median(visibilityToChart);
 }
 BENCHMARK(BM_PollCloseToChart)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -36,6 +36,18 @@ inline bool waitForAddIn(const ProgramDriver &program, const QString &part, int 
     return waitFor([&] { return addInLine(program).contains(part); }, timeoutMs);
 }
 
+inline constexpr const char *kNoStoredCookies = "no hardware address to encrypt stored cookies";
+
+// The program started and signed in by itself as the hosted stand-in's presenter.
+inline ::testing::AssertionResult startSignedIn(ProgramDriver &program)
+{
+    if (!program.start())
+        return ::testing::AssertionFailure() << "the program did not start: " << program.diagnostics();
+    if (!waitForAddIn(program, QStringLiteral("signed in as Ada Lovelace")))
+        return ::testing::AssertionFailure() << "the program did not sign in: " << program.diagnostics();
+    return ::testing::AssertionSuccess();
+}
+
 #if defined(BV_OSASCRIPT_STANDIN) && defined(BV_POWERPOINT_BUNDLE)
 // The programs a test starts find the PowerPoint stand-in's bundle and script runner; the
 // folder the add-in's library is copied into.
@@ -72,12 +84,24 @@ protected:
         QFile::remove(QDir(testRoot()).filePath(QStringLiteral("powerpoint.info")));
     }
 
-    // The presenter asked to be remembered: the program signs in by itself at its start.
-    void rememberASignIn()
+    void TearDown() override
     {
+        // A PowerPoint the program launched quits a moment after the program has gone;
+        // still announced then, the next test's program would find it running.
+        EXPECT_GE(endLaunchedPowerPoints(kWaitMs / 4), 0) << "a PowerPoint the program launched did not end";
+        HostedWebFixture::TearDown();
+    }
+
+    // The presenter asked at an earlier sign-in to be remembered: the program signs in by
+    // itself. False where stored cookies cannot work on this machine (the test skips).
+    [[nodiscard]] bool rememberSignIn()
+    {
+        if (!storedCookiesWork())
+            return false;
         const auto settings = OLSettingsController::sharedInstance();
         settings->softwareSettings()->setRememberMe(true);
         settings->systemSettings()->setRememberedUserData(QList<QNetworkCookie>{signInCookie()});
+        return true;
     }
 
     // The presenter starts a hosted session from the toolbar's session window, in the

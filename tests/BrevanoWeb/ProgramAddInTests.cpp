@@ -76,7 +76,7 @@ TEST_F(AddInProgram, WithoutPowerPointShowsTheSystemRequirementsWindowLogsAndQui
 TEST_F(AddInProgram, SignsInWithCookiesAnOlderWebApplicationLeftAndDeletesThem)
 {
     if (!storedCookiesWork())
-        GTEST_SKIP() << "no hardware address to encrypt stored cookies";
+        GTEST_SKIP() << kNoStoredCookies;
     installPowerPoint();
     const auto system = OLSettingsController::sharedInstance()->systemSettings();
     system->setDashboardRememberedUserData(QList<QNetworkCookie>{signInCookie()});
@@ -116,17 +116,13 @@ TEST_F(AddInProgram, SignsInWithCookiesAnOlderWebApplicationLeftAndDeletesThem)
 
 TEST_F(AddInProgram, RemembersTheSignInAcrossARestart)
 {
-    if (!storedCookiesWork())
-        GTEST_SKIP() << "no hardware address to encrypt stored cookies";
     installPowerPoint();
-    const auto settings = OLSettingsController::sharedInstance();
-    settings->softwareSettings()->setRememberMe(true);
-    settings->systemSettings()->setRememberedUserData(QList<QNetworkCookie>{signInCookie()});
+    if (!rememberSignIn())
+        GTEST_SKIP() << kNoStoredCookies;
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
         ProgramDriver program(QStringLiteral(BWA_PROGRAM));
-        ASSERT_TRUE(program.start()) << program.diagnostics();
-        ASSERT_TRUE(waitForAddIn(program, QStringLiteral("signed in as Ada Lovelace"))) << program.diagnostics();
+        ASSERT_TRUE(startSignedIn(program));
         ASSERT_TRUE(program.terminate()) << program.diagnostics();
         EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
     }
@@ -135,13 +131,11 @@ TEST_F(AddInProgram, RemembersTheSignInAcrossARestart)
 
 TEST_F(AddInProgram, OffersTheNewerVersionInTheUpdateWindowAfterTheSignIn)
 {
-    if (!storedCookiesWork())
-        GTEST_SKIP() << "no hardware address to encrypt stored cookies";
     installPowerPoint();
+    if (!rememberSignIn())
+        GTEST_SKIP() << kNoStoredCookies;
     const auto settings = OLSettingsController::sharedInstance();
-    settings->softwareSettings()->setRememberMe(true);
     settings->softwareSettings()->setAutoUpdateCheck(true);
-    settings->systemSettings()->setRememberedUserData(QList<QNetworkCookie>{signInCookie()});
     control("POST", QStringLiteral("catalogue"),
             {{"catalogue",
               QJsonObject{{"products", QJsonArray{QJsonObject{{"product", "BREVANO_WEB_ADD_IN_MAC"},
@@ -178,12 +172,9 @@ TEST_F(AddInProgram, OffersTheNewerVersionInTheUpdateWindowAfterTheSignIn)
 // with the version subject to the desktop.
 TEST_F(AddInProgram, MenuItemsOpenAboutTheGuideAndThePreferencesAndFeedbackOpensTheMail)
 {
-    if (!storedCookiesWork())
-        GTEST_SKIP() << "no hardware address to encrypt stored cookies";
     installPowerPoint();
-    const auto settings = OLSettingsController::sharedInstance();
-    settings->softwareSettings()->setRememberMe(true);
-    settings->systemSettings()->setRememberedUserData(QList<QNetworkCookie>{signInCookie()});
+    if (!rememberSignIn())
+        GTEST_SKIP() << kNoStoredCookies;
     ProgramDriver program(QStringLiteral(BWA_PROGRAM));
     ASSERT_TRUE(program.start()) << program.diagnostics();
     ASSERT_TRUE(program.catchUrls({QStringLiteral("mailto")})) << program.diagnostics();
@@ -224,15 +215,11 @@ TEST_F(AddInProgram, MenuItemsOpenAboutTheGuideAndThePreferencesAndFeedbackOpens
 // session there quits the program.
 TEST_F(AddInProgram, AQuitDuringAHostedSessionAsksToEndItAndQuitsOnceItEnded)
 {
-    if (!storedCookiesWork())
-        GTEST_SKIP() << "no hardware address to encrypt stored cookies";
     installPowerPoint();
-    const auto settings = OLSettingsController::sharedInstance();
-    settings->softwareSettings()->setRememberMe(true);
-    settings->systemSettings()->setRememberedUserData(QList<QNetworkCookie>{signInCookie()});
+    if (!rememberSignIn())
+        GTEST_SKIP() << kNoStoredCookies;
     ProgramDriver program(QStringLiteral(BWA_PROGRAM));
-    ASSERT_TRUE(program.start()) << program.diagnostics();
-    ASSERT_TRUE(waitForAddIn(program, QStringLiteral("signed in as Ada Lovelace"))) << program.diagnostics();
+    ASSERT_TRUE(startSignedIn(program));
     ASSERT_NO_FATAL_FAILURE(startHostedSession(program));
     ASSERT_FALSE(HasFailure());
 
@@ -255,13 +242,10 @@ TEST_F(AddInProgram, AQuitDuringAHostedSessionAsksToEndItAndQuitsOnceItEnded)
 // goes; the helper's exit has its own alert.
 TEST_F(AddInProgram, ClickerAlertsOfferARejoinThatReachesTheHelperAndTellOfItsExit)
 {
-    if (!storedCookiesWork())
-        GTEST_SKIP() << "no hardware address to encrypt stored cookies";
     installPowerPoint();
-    const auto settings = OLSettingsController::sharedInstance();
-    settings->softwareSettings()->setRememberMe(true);
-    settings->softwareSettings()->setSupportsClickers(true);
-    settings->systemSettings()->setRememberedUserData(QList<QNetworkCookie>{signInCookie()});
+    if (!rememberSignIn())
+        GTEST_SKIP() << kNoStoredCookies;
+    OLSettingsController::sharedInstance()->softwareSettings()->setSupportsClickers(true);
     const QString copy = bundleWithClickerHelper(QDir(testRoot()).filePath(QStringLiteral("clicker-bundle")),
                                                  QStringLiteral(BWA_PROGRAM), QStringLiteral(BV_CLIKRA_STANDIN));
     ASSERT_FALSE(copy.isEmpty());
@@ -269,8 +253,7 @@ TEST_F(AddInProgram, ClickerAlertsOfferARejoinThatReachesTheHelperAndTellOfItsEx
     ProgramDriver program(copy);
     program.environment().insert(QStringLiteral("BV_CLIKRA_STANDIN_INFO"), info);
     program.environment().insert(QStringLiteral("BV_CLIKRA_STANDIN_JOIN_RESULT"), QStringLiteral("JOIN_REJECTED"));
-    ASSERT_TRUE(program.start()) << program.diagnostics();
-    ASSERT_TRUE(waitForAddIn(program, QStringLiteral("signed in as Ada Lovelace"))) << program.diagnostics();
+    ASSERT_TRUE(startSignedIn(program));
     ClickerHelperControl helper;
     ASSERT_TRUE(helper.connect(info, kWaitMs)) << program.diagnostics();
 
@@ -370,12 +353,9 @@ TEST_F(AddInProgram, AClickerLinkThatCannotStartIsReported)
 // clicker link follows (the helper started, or the one the start-up started ended).
 TEST_F(AddInProgram, TheSignInsStoredSettingsStartOrStopTheClickerLink)
 {
-    if (!storedCookiesWork())
-        GTEST_SKIP() << "no hardware address to encrypt stored cookies";
     installPowerPoint();
-    const auto settings = OLSettingsController::sharedInstance();
-    settings->softwareSettings()->setRememberMe(true);
-    settings->systemSettings()->setRememberedUserData(QList<QNetworkCookie>{signInCookie()});
+    if (!rememberSignIn())
+        GTEST_SKIP() << kNoStoredCookies;
     const QString copy = bundleWithClickerHelper(QDir(testRoot()).filePath(QStringLiteral("clicker-bundle")),
                                                  QStringLiteral(BWA_PROGRAM), QStringLiteral(BV_CLIKRA_STANDIN));
     ASSERT_FALSE(copy.isEmpty());
@@ -397,7 +377,7 @@ TEST_F(AddInProgram, TheSignInsStoredSettingsStartOrStopTheClickerLink)
     } cases[] = {{false, true}, {true, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string("clickers ") + (c.local ? "on" : "off") + " here, " + (c.stored ? "on" : "off") + " stored");
-        settings->softwareSettings()->setSupportsClickers(c.local);
+        OLSettingsController::sharedInstance()->softwareSettings()->setSupportsClickers(c.local);
         QJsonObject document{{QStringLiteral("supportsClickers"), c.stored}};
         ASSERT_TRUE(control("POST", QStringLiteral("settings"),
                             {{"userId", "instructor-1"}, {"name", OLSettingsController::kServerSettingsName}, {"document", document}})
@@ -406,8 +386,7 @@ TEST_F(AddInProgram, TheSignInsStoredSettingsStartOrStopTheClickerLink)
         const QString info = QDir(testRoot()).filePath(QStringLiteral("clikra-%1.info").arg(c.local));
         ProgramDriver program(copy);
         program.environment().insert(QStringLiteral("BV_CLIKRA_STANDIN_INFO"), info);
-        ASSERT_TRUE(program.start()) << program.diagnostics();
-        ASSERT_TRUE(waitForAddIn(program, QStringLiteral("signed in as Ada Lovelace"))) << program.diagnostics();
+        ASSERT_TRUE(startSignedIn(program));
         if (c.stored) {
             EXPECT_TRUE(waitFor([&] { return running(helperPid(info)); }, kWaitMs)) << "the helper was started";
         } else {
@@ -760,12 +739,11 @@ TEST_F(AddInProgram, EditsStillQueuedAtQuitReachPowerPointBeforeTheProgramEnds)
 // before the sign-out does, as with the toolbar's own sign-out and the quit.
 TEST_F(AddInProgram, ASignOutThroughTheSessionWindowWaitsForTheTaskPanesQueuedEdits)
 {
-    if (!storedCookiesWork())
-        GTEST_SKIP() << "no hardware address to encrypt stored cookies";
+    if (!rememberSignIn())
+        GTEST_SKIP() << kNoStoredCookies;
     const auto powerPointProcess = startPowerPointFirst();
     ASSERT_TRUE(powerPointProcess->isRunning()) << powerPointProcess->output().toStdString();
     const StandinControl powerPoint(*powerPointProcess);
-    rememberASignIn();
     ProgramDriver program(QStringLiteral(BWA_PROGRAM));
     ASSERT_TRUE(program.start()) << program.diagnostics();
     ASSERT_TRUE(waitForAddIn(program, QStringLiteral("signed in as Ada Lovelace"))) << program.diagnostics();

@@ -50,19 +50,11 @@ protected:
         AddInProgram::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (!storedCookiesWork())
-            GTEST_SKIP() << "no hardware address to encrypt stored cookies";
-        const auto settings = OLSettingsController::sharedInstance();
-        settings->softwareSettings()->setRememberMe(true);
-        settings->softwareSettings()->setSendNonPollingSlides(true);
-        settings->systemSettings()->setRememberedUserData(QList<QNetworkCookie>{signInCookie()});
+        if (!rememberSignIn())
+            GTEST_SKIP() << kNoStoredCookies;
+        OLSettingsController::sharedInstance()->softwareSettings()->setSendNonPollingSlides(true);
         useFreePowerPointSocketPort();
-        const auto prefs = OLPreferences::shared();
-        prefs->setValue(QStringLiteral("Configuration/powerPointBundlePaths"), QStringList{QStringLiteral(BV_POWERPOINT_BUNDLE)});
-        prefs->setValue(QStringLiteral("Configuration/appleScriptRunnerPath"), QStringLiteral(BV_OSASCRIPT_STANDIN));
-        prefs->setValue(QStringLiteral("Configuration/osterlinTempFolder"),
-                        QDir(testRoot()).filePath(QStringLiteral("Osterlin")));
-        prefs->setValue(QStringLiteral("Configuration/powerPointHome"), QDir(testRoot()).filePath(QStringLiteral("Library")));
+        usePowerPointStandin();
         // PowerPoint runs already: the program registers its add-in with this one.
         m_powerPoint = std::make_unique<StandinProcess>(
             QStringLiteral(BV_POWERPOINT_STANDIN), QStringList{QStringLiteral("--bundle"), QStringLiteral(BV_POWERPOINT_BUNDLE)});
@@ -112,6 +104,24 @@ protected:
             kWaitMs));
     }
 
+    void startProgramAndShow(ProgramDriver &program)
+    {
+        ASSERT_TRUE(program.start()) << program.diagnostics();
+        startShow(program);
+    }
+
+    // The question slide shown, the Redoziv opens its poll, on the hosted session too.
+    void openPollOnNextSlide(ProgramDriver &program)
+    {
+        m_powerPointControl.post(QStringLiteral("show/next"));
+        const QJsonObject status = byName(QStringLiteral("pollingStatusLabel"), kRedoziv);
+        ASSERT_TRUE(
+            waitFor([&] { return program.widget(status).value("text").toString() == QStringLiteral("Polling Open"); }, kWaitMs))
+            << program.diagnostics();
+        ASSERT_TRUE(
+            waitFor([&] { return !control("GET", QStringLiteral("polling/state"))["sessions"][0]["question"].isNull(); }, kWaitMs));
+    }
+
     // The parameters of the AdvanceSlide macros PowerPoint ran.
     QStringList advances() const
     {
@@ -157,19 +167,14 @@ protected:
 TEST_F(SlideShowProgram, TheRedozivPollsTheShownSlideAndTheResultsReachPowerPoint)
 {
     ProgramDriver program(QStringLiteral(BWA_PROGRAM));
-    ASSERT_TRUE(program.start()) << program.diagnostics();
-    startShow(program);
+    startProgramAndShow(program);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(program.waitForGone(byWindow(QStringLiteral("mainWindow")), kWaitMs)) << program.diagnostics();
 
     // On the question slide, polling opens by itself.
-    m_powerPointControl.post(QStringLiteral("show/next"));
+    openPollOnNextSlide(program);
+    ASSERT_FALSE(HasFatalFailure());
     const QJsonObject status = byName(QStringLiteral("pollingStatusLabel"), kRedoziv);
-    ASSERT_TRUE(
-        waitFor([&] { return program.widget(status).value("text").toString() == QStringLiteral("Polling Open"); }, kWaitMs))
-        << program.diagnostics();
-    ASSERT_TRUE(
-        waitFor([&] { return !control("GET", QStringLiteral("polling/state"))["sessions"][0]["question"].isNull(); }, kWaitMs));
 
     // Participants answer over about a second; the counter shows them as they come.
     constexpr int kDevices = 20;
@@ -240,17 +245,11 @@ TEST_F(SlideShowProgram, ALongShortAnswerResultPagesOnTheSlide)
     useDeck(4);
     ASSERT_FALSE(HasFatalFailure());
     ProgramDriver program(QStringLiteral(BWA_PROGRAM));
-    ASSERT_TRUE(program.start()) << program.diagnostics();
-    startShow(program);
+    startProgramAndShow(program);
     ASSERT_FALSE(HasFatalFailure());
 
-    m_powerPointControl.post(QStringLiteral("show/next"));
-    const QJsonObject status = byName(QStringLiteral("pollingStatusLabel"), kRedoziv);
-    ASSERT_TRUE(
-        waitFor([&] { return program.widget(status).value("text").toString() == QStringLiteral("Polling Open"); }, kWaitMs))
-        << program.diagnostics();
-    ASSERT_TRUE(
-        waitFor([&] { return !control("GET", QStringLiteral("polling/state"))["sessions"][0]["question"].isNull(); }, kWaitMs));
+    openPollOnNextSlide(program);
+    ASSERT_FALSE(HasFatalFailure());
     for (int i = 1; i <= 25; ++i)
         control("POST", QStringLiteral("polling/respond"),
                 {{"deviceId", QStringLiteral("phone-%1").arg(i)}, {"responses", QJsonArray{QStringLiteral("answer %1").arg(i)}}});
@@ -291,16 +290,10 @@ TEST_P(SystemQuitProgram, MidPollClosesThePollEndsTheSessionAndExits)
 {
     const int signal = GetParam();
     ProgramDriver program(QStringLiteral(BWA_PROGRAM));
-    ASSERT_TRUE(program.start()) << program.diagnostics();
-    startShow(program);
+    startProgramAndShow(program);
     ASSERT_FALSE(HasFatalFailure());
-    m_powerPointControl.post(QStringLiteral("show/next"));
-    const QJsonObject status = byName(QStringLiteral("pollingStatusLabel"), kRedoziv);
-    ASSERT_TRUE(
-        waitFor([&] { return program.widget(status).value("text").toString() == QStringLiteral("Polling Open"); }, kWaitMs))
-        << program.diagnostics();
-    ASSERT_TRUE(
-        waitFor([&] { return !control("GET", QStringLiteral("polling/state"))["sessions"][0]["question"].isNull(); }, kWaitMs));
+    openPollOnNextSlide(program);
+    ASSERT_FALSE(HasFatalFailure());
     control("POST", QStringLiteral("polling/respond"), {{"deviceId", "phone-1"}, {"responses", QJsonArray{"A"}}});
     const QJsonObject count = byName(QStringLiteral("responseCountLabel"), kRedoziv);
     ASSERT_TRUE(waitFor([&] { return program.widget(count).value("text").toString() == QStringLiteral("1"); }, kWaitMs))
@@ -332,16 +325,12 @@ INSTANTIATE_TEST_SUITE_P(Signals, SystemQuitProgram, ::testing::Values(SIGTERM, 
 TEST_F(SlideShowProgram, AHungPowerPointShowsOnTheBarWhileThePollCloses)
 {
     ProgramDriver program(QStringLiteral(BWA_PROGRAM));
-    ASSERT_TRUE(program.start()) << program.diagnostics();
-    startShow(program);
+    startProgramAndShow(program);
     ASSERT_FALSE(HasFatalFailure());
-    m_powerPointControl.post(QStringLiteral("show/next"));
+    openPollOnNextSlide(program);
+    ASSERT_FALSE(HasFatalFailure());
     const QJsonObject status = byName(QStringLiteral("pollingStatusLabel"), kRedoziv);
-    ASSERT_TRUE(
-        waitFor([&] { return program.widget(status).value("text").toString() == QStringLiteral("Polling Open"); }, kWaitMs))
-        << program.diagnostics();
     auto hostedQuestion = [&] { return control("GET", QStringLiteral("polling/state"))["sessions"][0]["question"]; };
-    ASSERT_TRUE(waitFor([&] { return !hostedQuestion().isNull(); }, kWaitMs));
 
     const pid_t powerPoint = pid_t(m_powerPoint->processId());
     ASSERT_EQ(::kill(powerPoint, SIGSTOP), 0);
@@ -375,8 +364,7 @@ TEST_F(SlideShowProgram, AHungPowerPointShowsOnTheBarWhileThePollCloses)
 TEST_F(SlideShowProgram, ARestartedPowerPointIsSetUpAgainAndTheToolbarComesBack)
 {
     ProgramDriver program(QStringLiteral(BWA_PROGRAM));
-    ASSERT_TRUE(program.start()) << program.diagnostics();
-    startShow(program);
+    startProgramAndShow(program);
     ASSERT_FALSE(HasFatalFailure());
     const QJsonObject before = m_powerPointControl.get(QStringLiteral("state"));
 
@@ -422,14 +410,11 @@ TEST_F(SlideShowProgram, ARestartedPowerPointIsSetUpAgainAndTheToolbarComesBack)
 TEST_F(SlideShowProgram, ASecondCopyBringsTheRunningOneForwardAndTouchesNothing)
 {
     ProgramDriver program(QStringLiteral(BWA_PROGRAM));
-    ASSERT_TRUE(program.start()) << program.diagnostics();
-    startShow(program);
+    startProgramAndShow(program);
     ASSERT_FALSE(HasFatalFailure());
-    m_powerPointControl.post(QStringLiteral("show/next"));
+    openPollOnNextSlide(program);
+    ASSERT_FALSE(HasFatalFailure());
     const QJsonObject status = byName(QStringLiteral("pollingStatusLabel"), kRedoziv);
-    ASSERT_TRUE(
-        waitFor([&] { return program.widget(status).value("text").toString() == QStringLiteral("Polling Open"); }, kWaitMs))
-        << program.diagnostics();
 
     // What the running copy has in its folders stays.
     QStringList markers;

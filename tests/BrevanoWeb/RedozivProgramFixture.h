@@ -44,15 +44,14 @@ protected:
         AddInProgram::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (!storedCookiesWork())
-            GTEST_SKIP() << "no hardware address to encrypt stored cookies";
+        if (!rememberSignIn())
+            GTEST_SKIP() << kNoStoredCookies;
         QString error;
         ASSERT_TRUE(startDesktop(&error)) << error.toStdString();
         const auto settings = OLSettingsController::sharedInstance();
         settings->softwareSettings()->setSendNonPollingSlides(true);
         // The bar stays on information slides too, so their picture is taken beside it.
         settings->softwareSettings()->setRedozivAlwaysVisible(true);
-        rememberASignIn();
         useFreePowerPointSocketPort();
         usePowerPointStandin();
         // PowerPoint shows its slide show on the desktop: it inherits this process's

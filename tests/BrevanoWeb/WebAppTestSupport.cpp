@@ -17,9 +17,11 @@
 #include "platform/OLCookieStore.h"
 #include "platform/OLNetwork.h"
 #include "platform/OLPreferences.h"
+#include "platform/OLWorkspace.h"
 #include "support/ProgramDriver.h"
 #include "support/StandinValues.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,7 +35,11 @@
 #include <QUrlQuery>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
+#include <csignal>
+#include <optional>
+#include <utility>
 
 #ifndef BV_TEST_OUTPUT_DIR
 #define BV_TEST_OUTPUT_DIR "tests/output"
@@ -177,6 +183,50 @@ void useFreePowerPointSocketPort()
         return;
     useSharedSettingsDomain();
     OLSettingsController::sharedInstance()->systemSettings()->setPowerPointSocketPort(port);
+}
+
+namespace {
+// The parent and state fields of /proc/<pid>/stat; nullopt when the process has gone.
+std::optional<std::pair<qint64, char>> processParentAndState(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray stat = file.readAll();
+    const qsizetype nameEnd = stat.lastIndexOf(')');
+    const QList<QByteArray> fields = nameEnd < 0 ? QList<QByteArray>() : stat.mid(nameEnd + 1).trimmed().split(' ');
+    if (fields.size() < 2 || fields[0].isEmpty())
+        return std::nullopt;
+    return std::make_pair(fields[1].toLongLong(), fields[0].at(0));
+}
+
+bool processGone(qint64 pid)
+{
+    const auto stat = processParentAndState(pid);
+    return !stat || stat->second == 'Z' || stat->second == 'X';
+}
+} // namespace
+
+int endLaunchedPowerPoints(int timeoutMs)
+{
+    QList<qint64> launched;
+    for (const OLRunningApplication &application : OLWorkspace::runningApplications()) {
+        if (application.bundleIdentifier.compare(QLatin1String("com.microsoft.Powerpoint"), Qt::CaseInsensitive) != 0)
+            continue;
+        const auto stat = processParentAndState(application.processIdentifier);
+        if (!stat || stat->first == QCoreApplication::applicationPid())
+            continue;
+        launched << application.processIdentifier;
+        ::kill(pid_t(application.processIdentifier), SIGTERM);
+    }
+    const auto allGone = [&] { return std::all_of(launched.cbegin(), launched.cend(), processGone); };
+    if (waitFor(allGone, timeoutMs))
+        return int(launched.size());
+    for (const qint64 pid : std::as_const(launched))
+        if (!processGone(pid))
+            ::kill(pid_t(pid), SIGKILL);
+    waitFor(allGone, timeoutMs);
+    return -1;
 }
 
 void HostedWebFixture::SetUp()

@@ -53,6 +53,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <atomic>
 
@@ -188,8 +189,11 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::finishLaunching(bool launched)
 {
-    if (launched)
+    if (launched) {
         layoutPresentationWindow();
+        if (OLToolbarViewController *toolbar = m_mainWindowController ? m_mainWindowController->contentViewController() : nullptr)
+            toolbar->setFramePlacedHandler([this] { layoutPresentationWindow(); });
+    }
     const auto utility = OLPowerPointUtility::sharedUtility();
 
     // 18.
@@ -397,7 +401,7 @@ void AppDelegate::layoutPresentationWindow()
     // AppleScript's window bounds are measured from the top-left of the first screen, Qt's
     // from the desktop's origin, which another monitor may hold.
     const QPoint origin = screens.first()->geometry().topLeft();
-    const QRect frame = window->frameGeometry().translated(-origin);
+    const QRect frame = (window->windowHandle() ? window->windowHandle()->frameGeometry() : window->frameGeometry()).translated(-origin);
     const QRect visible = screen->availableGeometry().translated(-origin);
     const QRectF bounds(frame.left(), frame.bottom() + 1 + 20, visible.left() + visible.width() - 300,
                         visible.bottom() + 1);

@@ -57,6 +57,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <utility>
+
 namespace {
 
 // The preferences window of the add-in application is the settings library's own.
@@ -265,21 +267,30 @@ void OLToolbarViewController::checkFramePlacement()
         stopFramePlacement();
         return;
     }
-    const QRect frame = window()->frameGeometry();
+    // Asked of the window system's window: the widget keeps the frame it last heard of with
+    // a move or resize, and a window manager that frames the window where it already is
+    // sends neither.
+    QWindow *handle = window()->windowHandle();
+    if (!handle)
+        return;
+    const QRect frame = handle->frameGeometry();
     // Without a frame (no window manager yet, or none at all) the client is the frame.
-    if (frame == window()->geometry())
+    if (frame == handle->geometry())
         return;
     if (frame.topLeft() == m_placementCorner) {
         stopFramePlacement();
+        if (const auto placed = std::exchange(m_framePlacedHandler, nullptr))
+            placed();
         return;
     }
     // Only the client in the corner with its frame outside is corrected; a window somewhere
-    // else was moved on purpose. The frame can be known before the client's place is: until
-    // the checks run out, a client not yet in the corner is looked at again.
-    if (window()->geometry().topLeft() == m_placementCorner) {
-        stopFramePlacement();
-        window()->move(m_placementCorner);
-    }
+    // else was moved on purpose. The frame can be known before the client's place is, and
+    // a busy window manager can carry out an earlier request after the correction and put
+    // the client back: until the frame is in the corner or the checks run out, it is looked
+    // at again. The client moves by the frame's size (a frame position asked for now would
+    // be taken as the client's).
+    if (handle->geometry().topLeft() == m_placementCorner)
+        handle->setPosition(m_placementCorner + (handle->geometry().topLeft() - frame.topLeft()));
 }
 
 void OLToolbarViewController::stopFramePlacement()
@@ -292,8 +303,9 @@ void OLToolbarViewController::stopFramePlacement()
 bool OLToolbarViewController::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_placingFrame && watched == window()) {
-        // Hidden first, the window is placed by whoever shows it again.
-        if (event->type() == QEvent::Hide)
+        // Hidden first, the window is placed by whoever shows it again; the window system
+        // unmapping it while the window manager frames it is no such hide.
+        if (event->type() == QEvent::Hide && !event->spontaneous())
             stopFramePlacement();
         else if (event->type() == QEvent::Move || event->type() == QEvent::Expose)
             checkFramePlacement();

@@ -80,6 +80,9 @@ public:
     void setAddSlideMenu(QMenu *menu);
 
     void viewWillAppear();
+    // Called once, should the first placement still under way put the frame in the corner
+    // (what was laid out beside the window before then sits by a frame that has moved).
+    void setFramePlacedHandler(std::function<void()> handler) { m_framePlacedHandler = std::move(handler); }
     void notificationCallback(const OLNotification &notification);
     void buttonClicked(QObject *sender);
     void popUpChanged(QObject *sender);
@@ -148,11 +151,14 @@ private:
     // The first placement waits for the window manager's frame to put the frame in the corner.
     void checkFramePlacement();
     void stopFramePlacement();
-    static constexpr int kPlacementChecks = 60;
+    // Long enough for a window manager on a busy machine: only a client still exactly in the
+    // corner with its frame outside is ever moved.
+    static constexpr int kPlacementChecks = 200;
     bool m_placingFrame = false;
     int m_placementChecks = 0;
     QPoint m_placementCorner;
     QTimer m_placementTimer;
+    std::function<void()> m_framePlacedHandler;
     bool m_refreshing = false;
     QImage m_receiverConnectedImage;
     QImage m_receiverDisconnectedImage;
