@@ -15,7 +15,8 @@ public:
     OLProbedWebPage(QWebEngineProfile *profile, bool probeFrameStatus, QObject *parent = nullptr);
 
 signals:
-    void mainDocumentArrived();
+    // The document's own address (for a page set from text, its base address).
+    void mainDocumentArrived(const QUrl &url);
     void subFrameLoadFailed();
     void subFrameHttpError(int status);
 
