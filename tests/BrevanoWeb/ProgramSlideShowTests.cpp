@@ -538,4 +538,99 @@ TEST_F(SlideShowProgram, ClickerPressesRaiseTheCounterLive)
 }
 #endif
 
+
+// The charts folder cannot take a picture (a file stands where it was, as a full disk
+// refuses the write): the close sends PowerPoint no chart naming a file that is not there,
+// the presenter is told once however many pictures fail, and once there is room again the
+// next close draws its chart.
+TEST_F(SlideShowProgram, AChartThatCannotBeSavedIsNotSentAndThePresenterIsToldOnce)
+{
+    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+    ASSERT_TRUE(program.start()) << program.diagnostics();
+    startShow(program);
+    ASSERT_FALSE(HasFatalFailure());
+    m_powerPointControl.post(QStringLiteral("show/next"));
+    const QJsonObject status = byName(QStringLiteral("pollingStatusLabel"), kRedoziv);
+    auto statusIs = [&](const char *text) {
+        return waitFor([&] { return program.widget(status).value("text").toString() == QLatin1String(text); }, kWaitMs);
+    };
+    ASSERT_TRUE(statusIs("Polling Open")) << program.diagnostics();
+    ASSERT_TRUE(
+        waitFor([&] { return !control("GET", QStringLiteral("polling/state"))["sessions"][0]["question"].isNull(); }, kWaitMs));
+    constexpr int kDevices = 6;
+    control("POST", QStringLiteral("polling/simulate"), {{"devices", kDevices}, {"ratePerSecond", 0}});
+    const QJsonObject count = byName(QStringLiteral("responseCountLabel"), kRedoziv);
+    ASSERT_TRUE(waitFor([&] { return program.widget(count).value("text").toString().toInt() == kDevices; }, kWaitMs))
+        << program.diagnostics();
+
+    const QString charts = OLGlobalPaths::powerPoint2016ChartsDirectory();
+    ASSERT_TRUE(QDir(charts).exists()) << charts.toStdString();
+    auto blockCharts = [&] {
+        ASSERT_TRUE(QDir(charts).removeRecursively());
+        QFile blocker(charts);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.write("not a folder");
+    };
+    blockCharts();
+    struct Restore {
+        QString folder;
+        ~Restore()
+        {
+            QFile::remove(folder);
+            QDir().mkpath(folder);
+        }
+    } restore{charts};
+
+    const QString wire = questionWire();
+    auto charted = [&] {
+        QJsonArray found;
+        for (const QJsonValue entry : m_powerPointControl.get(QStringLiteral("log")).value("entries").toArray())
+            if (entry["macro"].toString() == QLatin1String("AddChart")
+                && entry["parameters"][0].toString().compare(wire, Qt::CaseInsensitive) == 0)
+                found.append(entry);
+        return found;
+    };
+    m_powerPointControl.post(QStringLiteral("log/clear"));
+    m_powerPointControl.post(QStringLiteral("send"), {{"id", 21}, {"payload", ""}});
+    ASSERT_TRUE(statusIs("Polling Closed")) << program.diagnostics();
+    const QJsonObject alert = byWindow(QStringLiteral("AlertWindow"));
+    ASSERT_TRUE(program.waitFor(alert, kWaitMs)) << program.diagnostics();
+    const QString told = program.texts(QStringLiteral("AlertWindow")).join(QLatin1Char('\n'));
+    EXPECT_TRUE(told.contains(QStringLiteral("could not be drawn into PowerPoint"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("The results are kept."))) << told.toStdString();
+    EXPECT_TRUE(program.render(alert, QStringLiteral("Program-AddIn-PictureNotSaved"))) << program.diagnostics();
+    ASSERT_TRUE(program.click(byText(QStringLiteral("Ok"), QStringLiteral("AlertWindow")))) << program.diagnostics();
+    ASSERT_TRUE(program.waitForGone(alert, kWaitMs)) << program.diagnostics();
+    EXPECT_TRUE(charted().isEmpty()) << QJsonDocument(charted()).toJson().toStdString();
+    EXPECT_EQ(program.widget(count).value("text").toString().toInt(), kDevices);
+
+    // Polled again and closed while the folder still refuses: no chart, and no second alert.
+    const QJsonObject pollingButton = byName(QStringLiteral("pollingButton"), kRedoziv);
+    ASSERT_TRUE(program.click(pollingButton)) << program.diagnostics();
+    ASSERT_TRUE(statusIs("Polling Open")) << program.diagnostics();
+    ASSERT_TRUE(program.click(pollingButton)) << program.diagnostics();
+    ASSERT_TRUE(statusIs("Polling Closed")) << program.diagnostics();
+    EXPECT_FALSE(waitFor([&] { return !program.find(alert).isEmpty(); }, 1500)) << program.diagnostics();
+    EXPECT_TRUE(charted().isEmpty()) << QJsonDocument(charted()).toJson().toStdString();
+
+    // Room again: the next close draws the results that were kept.
+    ASSERT_TRUE(QFile::remove(charts));
+    ASSERT_TRUE(QDir().mkpath(charts));
+    ASSERT_TRUE(program.click(pollingButton)) << program.diagnostics();
+    ASSERT_TRUE(statusIs("Polling Open")) << program.diagnostics();
+    ASSERT_TRUE(program.click(pollingButton)) << program.diagnostics();
+    ASSERT_TRUE(statusIs("Polling Closed")) << program.diagnostics();
+    QJsonArray sent;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            sent = charted();
+            return !sent.isEmpty();
+        },
+        kWaitMs))
+        << QJsonDocument(m_powerPointControl.get(QStringLiteral("log"))).toJson().toStdString();
+    for (const QJsonValue entry : sent)
+        EXPECT_TRUE(entry["picture"]["ok"].toBool()) << QJsonDocument(entry.toObject()).toJson().toStdString();
+    EXPECT_TRUE(program.find(alert).isEmpty());
+}
+
 #endif
