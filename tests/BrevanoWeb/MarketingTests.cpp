@@ -16,7 +16,6 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -159,70 +158,6 @@ TEST_F(MarketingPageOnStandin, HostedPageOfTheSegmentIsShownWhenItAnswers)
     EXPECT_EQ(logged.first().toObject().value("path").toString(), expectedPath());
     spinFor(200);
     webRender(page.get(), QStringLiteral("OLMarketingViewController-hosted"));
-}
-
-// A new view loads an empty document at once, so that the engine's render process starts
-// before the page is known. A page asked for the moment that document starts loading is
-// the one shown (an about:blank start-up document cancelled it unseen in about half the
-// starts), the empty document is never reported as a page, and a hosted page that does not
-// answer still meets its limit although the empty document reported its arrival meanwhile.
-TEST_F(MarketingPageOnStandin, APageAskedForWhileTheViewsEmptyStartUpDocumentLoadsIsShown)
-{
-    control("POST", QStringLiteral("faults"),
-            {{"service", "storage"},
-             {"path", expectedPath().mid(1)},
-             {"kind", "status"},
-             {"status", 200},
-             {"count", -1},
-             {"contentType", "text/html; charset=utf-8"},
-             {"body", "<html><body><h1>Hosted marketing page</h1></body></html>"}});
-    struct Case {
-        const char *name;
-        bool signedIn;
-        bool slowHost;
-        bool fallback;
-    };
-    const Case cases[] = {{"no sign-in: the bundle's page", false, false, true},
-                          {"signed in: the hosted page", true, false, false},
-                          {"signed in, host silent: the bundle's page at the limit", true, true, true}};
-    for (const Case &c : cases) {
-        for (int run = 0; run < (c.slowHost ? 1 : 4); ++run) {
-            SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(run));
-            OLAccountInfo::sharedInfo()->setAccount(nullptr);
-            if (c.signedIn)
-                signInAda();
-            if (c.slowHost && run == 0) {
-                control("DELETE", QStringLiteral("faults"));
-                control("POST", QStringLiteral("faults"),
-                        {{"service", "storage"}, {"path", "cdn/*"}, {"kind", "delay"}, {"delayMs", 8000}, {"count", -1}});
-            }
-            std::vector<bool> freshShown;
-            bool asked = false;
-            QElapsedTimer elapsed;
-            OLMarketingViewController fresh;
-            fresh.resize(760, 300);
-            fresh.show();
-            QObject::connect(&fresh, &OLMarketingViewController::pageShown,
-                             [&](bool fallback) { freshShown.push_back(fallback); });
-            QObject::connect(fresh.webView()->page(), &QWebEnginePage::loadingChanged, [&](const QWebEngineLoadingInfo &info) {
-                if (asked || info.url() != OLMarketingViewController::warmUpUrl()
-                    || info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
-                    return;
-                asked = true;
-                elapsed.start();
-                OLNotificationCenter::defaultCenter().post(c.signedIn ? kNotificationUserAutoSignedIn
-                                                                      : kNotificationAutoSignInNotAttempted);
-            });
-            ASSERT_TRUE(waitFor([&] { return !freshShown.empty(); }, 10000)) << "asked: " << asked;
-            EXPECT_EQ(freshShown.front(), c.fallback);
-            EXPECT_EQ(fresh.showingFallback(), c.fallback);
-            if (c.slowHost) {
-                EXPECT_GE(elapsed.elapsed(), qint64(OLMarketingViewController::kLoadTimeoutSeconds * 1000) - 100);
-            }
-            spinFor(200);
-            EXPECT_EQ(freshShown.size(), 1u);
-        }
-    }
 }
 
 TEST_F(MarketingPageOnStandin, HostedPageThatAnswers404IsReplacedByTheBundlePage)

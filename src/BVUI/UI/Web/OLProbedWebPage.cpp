@@ -13,7 +13,7 @@ QString probeSource(bool probeFrameStatus)
 {
     QString source = QStringLiteral("(function () {"
                                     " var p = '%1';"
-                                    " if (window === window.top) { console.info(p + 'document ' + location.href); return; }"
+                                    " if (window === window.top) { console.info(p + 'document'); return; }"
                                     " if (location.protocol === 'chrome-error:') { console.error(p + 'failed'); return; }")
                          .arg(kPrefix);
     if (probeFrameStatus)
@@ -45,8 +45,8 @@ void OLProbedWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, co
     if (sourceId != QStringLiteral("userscript:") + kProbe || !message.startsWith(kPrefix))
         return;
     const QString what = message.mid(kPrefix.size());
-    if (what.startsWith(QLatin1String("document "))) {
-        emit mainDocumentArrived(QUrl(what.mid(9)));
+    if (what == QLatin1String("document")) {
+        emit mainDocumentArrived();
     } else if (what == QLatin1String("failed")) {
         emit subFrameLoadFailed();
     } else if (what.startsWith(QLatin1String("status "))) {

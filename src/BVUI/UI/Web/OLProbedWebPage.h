@@ -15,8 +15,7 @@ public:
     OLProbedWebPage(QWebEngineProfile *profile, bool probeFrameStatus, QObject *parent = nullptr);
 
 signals:
-    // The document's own address (for a page set from text, its base address).
-    void mainDocumentArrived(const QUrl &url);
+    void mainDocumentArrived();
     void subFrameLoadFailed();
     void subFrameHttpError(int status);
 

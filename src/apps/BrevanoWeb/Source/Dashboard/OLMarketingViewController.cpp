@@ -41,9 +41,8 @@ OLMarketingViewController::OLMarketingViewController(QWidget *parent)
     auto *page = new OLProbedWebPage(QWebEngineProfile::defaultProfile(), true, m_webView);
     m_webView->setPage(page);
     // The limit is for the request: once the document is here, slow pictures may follow.
-    // The warm-up document's report can come after the hosted page was asked for.
-    connect(page, &OLProbedWebPage::mainDocumentArrived, this, [this](const QUrl &url) {
-        if (m_loadingHosted && url != warmUpUrl())
+    connect(page, &OLProbedWebPage::mainDocumentArrived, this, [this] {
+        if (m_loadingHosted)
             m_loadTimer.stop();
     });
     // A frame of the hosted page that fails takes the whole page with it.
@@ -77,16 +76,7 @@ OLMarketingViewController::OLMarketingViewController(QWidget *parent)
     for (const QString &name :
          {kNotificationUserAutoSignedIn, kNotificationAutoSignInNotAttempted, kNotificationAutoSignInFailed})
         m_observers.emplace_back(centre.addObserver(name, [this](const OLNotification &n) { notificationCallback(n); }));
-
-    // The engine starts its render process only for a first load: an empty document has
-    // it start now, beside the window, the regions call and the sign-in, not after them.
-    // It shows what the view showed before (nothing), and the page's load replaces it.
-    // A data address, not about:blank: the engine commits about:blank in the render
-    // process itself, and that commit, arriving late, cancelled the page's load unseen.
-    m_webView->load(warmUpUrl());
 }
-
-QUrl OLMarketingViewController::warmUpUrl() { return QUrl(QStringLiteral("data:text/html;charset=utf-8,")); }
 
 OLMarketingViewController::~OLMarketingViewController()
 {
@@ -179,9 +169,7 @@ void OLMarketingViewController::handlePageLoadError()
 
 void OLMarketingViewController::loadingChanged(const QWebEngineLoadingInfo &info)
 {
-    // The warm-up document is never the page, and its end (or its cancellation by the
-    // page's load) changes nothing.
-    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus || info.url() == warmUpUrl())
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
         return;
     if (!m_loadingHosted) {
         if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)

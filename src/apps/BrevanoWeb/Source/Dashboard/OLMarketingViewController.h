@@ -50,9 +50,6 @@ public:
     // Answers a new-window request: a clicked web link opens in the browser, a mail
     // link in the mail program, and the page stays; true when it was answered that way.
     bool handleNewWindowRequest(const QUrl &url, bool userInitiated);
-    // The empty document loaded at creation, so that the engine's render process starts
-    // before the page is known; it is never reported as shown.
-    static QUrl warmUpUrl();
 
 signals:
     // After each finished load of the web view (hosted or fallback).
