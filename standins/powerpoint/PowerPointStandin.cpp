@@ -1,6 +1,7 @@
 #include "PowerPointStandin.h"
 
 #include "ScriptLink.h"
+#include "osascript/ScriptParser.h"
 #include "SlideShowWindow.h"
 
 #include "platform/OLConfiguration.h"
@@ -187,6 +188,12 @@ void PowerPointStandin::scriptConnection()
             }
             const QJsonObject request = ScriptLink::decode(*buffer);
             buffer->clear();
+            if (request.contains(QStringLiteral("script"))) {
+                socket->write(answerScriptText(request));
+                socket->flush();
+                socket->disconnectFromServer();
+                return;
+            }
             const Reply reply = handleScript(request);
             QJsonObject answer{{QStringLiteral("ok"), reply.ok}};
             if (!reply.ok)
@@ -198,6 +205,29 @@ void PowerPointStandin::scriptConnection()
             socket->disconnectFromServer();
         });
     }
+}
+
+QByteArray PowerPointStandin::answerScriptText(const QJsonObject &request)
+{
+    // The quick runner's request: the script's own text, read here with the full
+    // runner's parser. The answer is one line, a status letter and the text in hex.
+    const auto line = [](char status, const QString &text) {
+        return QByteArray(1, status) + ' ' + text.toUtf8().toHex() + '\n';
+    };
+    const ScriptParser::Parsed parsed = ScriptParser::parse(request.value(QStringLiteral("script")).toString());
+    if (!parsed.ok())
+        return line('s', parsed.error);
+    // Only a script that tells this PowerPoint is run here; the full runner finds the
+    // right one for any other.
+    if (ScriptLink::normalizedApplicationPath(parsed.request.value(QStringLiteral("application")).toString())
+        != ScriptLink::normalizedApplicationPath(m_options.bundlePath))
+        return line('f', QString());
+    QJsonObject forwarded = parsed.request;
+    forwarded.insert(QStringLiteral("runnerStartedUs"), request.value(QStringLiteral("runnerStartedUs")));
+    const Reply reply = handleScript(forwarded);
+    if (!reply.ok)
+        return line('e', reply.error);
+    return reply.hasOutput ? line('o', reply.output) : line('n', QString());
 }
 
 PowerPointStandin::Reply PowerPointStandin::handleScript(const QJsonObject &request)

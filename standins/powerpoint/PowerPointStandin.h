@@ -55,6 +55,7 @@ private:
 
     void scriptConnection();
     void comeToFront();
+    QByteArray answerScriptText(const QJsonObject &request);
     Reply handleScript(const QJsonObject &request);
     Reply handleMacro(const QString &name, const QStringList &parameters, QJsonObject &entry);
 

@@ -1,8 +1,8 @@
 #include "ScriptLink.h"
+#include "ScriptLinkName.h"
 
 #include "platform/OLMessagePortWire.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QJsonDocument>
 
@@ -18,11 +18,7 @@ QString normalizedApplicationPath(const QString &applicationPath)
 
 QString socketPath(const QString &applicationPath)
 {
-    const QByteArray digest =
-        QCryptographicHash::hash(normalizedApplicationPath(applicationPath).toUtf8(), QCryptographicHash::Sha256)
-            .toHex()
-            .left(16);
-    const std::string name = "powerpoint-standin." + digest.toStdString();
+    const std::string name = ScriptLinkName::socketName(normalizedApplicationPath(applicationPath).toStdString());
     const auto path = OLMessagePortWire::socketPath(name, true);
     return path ? QString::fromStdString(*path) : QString();
 }

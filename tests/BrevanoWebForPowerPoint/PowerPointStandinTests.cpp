@@ -550,6 +550,55 @@ TEST(OsascriptStandinTest, OnlyTheScriptsTheApplicationWritesAreAccepted)
     }
 }
 
+// The runner hands a script for a listening PowerPoint to it as text: the same forms are
+// refused there, nothing refused reaches PowerPoint, and a text it does not pass on itself
+// (outside plain ASCII) goes through the full runner to the same PowerPoint.
+TEST_F(PowerPointLinkTest, TheRunnerRefusesTheSameScriptsWhenPowerPointListens)
+{
+    startWithDeck(true);
+    const QString good = QStringLiteral("tell application \"%1\"\nif it is running then\n"
+                                        " run VB macro macro name \"GoToSlide\"  list of parameters {\"a\\\"b\\\\\"}\n"
+                                        " end if\n end tell")
+                             .arg(QStringLiteral(BV_POWERPOINT_BUNDLE));
+    const QString syntax = QStringLiteral("osascript: syntax error: ");
+    struct Case {
+        const char *what;
+        QString script;
+        int exitCode;
+        QString parameter; // what PowerPoint received; empty when nothing may reach it
+        QString errorStart;
+    } cases[] = {
+        {"a macro call", good, 0, QStringLiteral("a\"b\\"), {}},
+        {"a line without its leading blank", QString(good).replace(" end tell", "end tell"), 1, {}, syntax},
+        {"a command after the call", good + "\ndo shell script \"touch x\"", 1, {}, syntax},
+        {"a quote left unescaped", QString(good).replace("a\\\"b", "a\"b"), 1, {}, syntax},
+        {"an escape AppleScript would read otherwise", QString(good).replace("a\\\"b", "a\\nb"), 1, {}, syntax},
+        {"a text outside ASCII", QString(good).replace("a\\\"b", QStringLiteral("\u00e9")), 0, QStringLiteral("\u00e9\\"), {}},
+    };
+    for (const Case &c : cases) {
+        const qsizetype before = scriptLog(m_control).size();
+        QProcess osascript;
+        osascript.start(QStringLiteral(BV_OSASCRIPT_STANDIN), {QStringLiteral("-e"), c.script});
+        ASSERT_TRUE(waitFor([&] { return osascript.state() == QProcess::NotRunning; }, 10000)) << c.what;
+        const QString error = QString::fromUtf8(osascript.readAllStandardError());
+        EXPECT_EQ(osascript.exitCode(), c.exitCode) << c.what << ": " << error.toStdString();
+        EXPECT_TRUE(error.startsWith(c.errorStart)) << c.what << ": " << error.toStdString();
+        const QJsonArray log = scriptLog(m_control);
+        if (c.parameter.isEmpty()) {
+            EXPECT_EQ(log.size(), before) << c.what;
+        } else {
+            ASSERT_EQ(log.size(), before + 1) << c.what;
+            EXPECT_EQ(log.last()[QStringLiteral("parameters")][0].toString(), c.parameter) << c.what;
+        }
+    }
+    // What PowerPoint refuses is told as the full runner tells it.
+    QProcess refused;
+    refused.start(QStringLiteral(BV_OSASCRIPT_STANDIN), {QStringLiteral("-e"), QString(good).replace("{\"a", "{\"1\",\"a")});
+    ASSERT_TRUE(waitFor([&] { return refused.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(refused.exitCode(), 1);
+    EXPECT_EQ(refused.readAllStandardError(), "osascript: execution error: The macro \"GoToSlide\" takes 1 parameters, not 2\n");
+}
+
 class ScriptRunnerTest : public ::testing::Test {
 protected:
     void SetUp() override { OLLogger::setSharedLogger(m_logger); }

@@ -269,9 +269,22 @@ TEST_F(ResultNavigationTest, TwentyFiveAnswersPageThroughFivePagesOnTheSlide)
     // The Redoziv's reload asks again with the label left showing.
     m_control.send("POST", "log/clear");
     OLNotificationCenter::defaultCenter().post(kNotificationReloadResultsNavigation);
-    ASSERT_TRUE(waitFor([&] { return m_nav->requestOutstanding(); }, 5000));
-    EXPECT_FALSE(m_nav->countLabel()->isHidden());
-    ASSERT_TRUE(waitFor([&] { return idle(); }, 15000));
+    // Its answer may come back within one turn of the loop: what PowerPoint was asked
+    // shows the request, and the label never hid on the way.
+    bool labelHid = false;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            labelHid = labelHid || m_nav->countLabel()->isHidden();
+            return requestSent(OLResultNavigationViewController::kLoadAction);
+        },
+        5000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            labelHid = labelHid || m_nav->countLabel()->isHidden();
+            return idle();
+        },
+        15000));
+    EXPECT_FALSE(labelHid);
     EXPECT_EQ(m_nav->countLabel()->text(), "4 of 5");
     EXPECT_TRUE(drawn().isEmpty());
 }
