@@ -1,11 +1,13 @@
 // Start-up and idle CPU of `Brevano web` beside the least a Qt WebEngine window takes on
 // the same machine (goals: the dashboard up within 1.1 times the floor's start-up, its page
 // shown within 1.2 times; idle CPU 0). Each program runs offscreen in this run's own home,
-// five times in turn: start-up is the time from the start to the first line that it shows
-// (the dashboard's report line; the minimal window's "SHOWN" once its page has loaded), the
-// page's the time to the program's "Page shown:" line (the floor's is the same "SHOWN"),
-// idle CPU the CPU that the program and every process it started use over three seconds,
-// two seconds after that.
+// five times in turn, each first in every other pair: start-up is the time from the start
+// to the first line that it shows (the dashboard's report line; the minimal window's
+// "SHOWN" once its page has loaded), the page's the time to the program's "Page shown:"
+// line (the floor's is the same "SHOWN"), idle CPU the CPU that the program and every
+// process it started use over three seconds, two seconds after that. Both set the engine
+// up alike (sandbox, GPU flags, the default profile, which keeps nothing on disk), and
+// both show a small page from text.
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "BVWebService/WebServices/Regions/OLServerURLs.h"
 #include "platform/OLPreferences.h"
@@ -137,8 +139,16 @@ void BM_StartUpAgainstMinimalWebEngineWindow(benchmark::State &state)
     std::vector<double> ours, floor, oursPage, floorPage, oursIdle, floorIdle;
     for (auto _ : state) {
         for (int i = 0; i < 5; ++i) {
-            const Run app = runOnce(QStringLiteral(BV_BREVANO_WEB), "Dashboard:", "Page shown:");
-            const Run minimal = runOnce(QStringLiteral(BV_MINIMAL_WEBENGINE_WINDOW), "SHOWN", "SHOWN");
+            // Each goes first in every other pair, so that neither always meets the files
+            // and the machine as the other left them.
+            Run app, minimal;
+            if (i % 2 == 0) {
+                app = runOnce(QStringLiteral(BV_BREVANO_WEB), "Dashboard:", "Page shown:");
+                minimal = runOnce(QStringLiteral(BV_MINIMAL_WEBENGINE_WINDOW), "SHOWN", "SHOWN");
+            } else {
+                minimal = runOnce(QStringLiteral(BV_MINIMAL_WEBENGINE_WINDOW), "SHOWN", "SHOWN");
+                app = runOnce(QStringLiteral(BV_BREVANO_WEB), "Dashboard:", "Page shown:");
+            }
             if (app.startMs < 0 || minimal.startMs < 0 || app.pageMs < 0 || minimal.pageMs < 0) {
                 state.SkipWithError("a program did not come up");
                 return;

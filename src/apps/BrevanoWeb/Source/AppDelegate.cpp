@@ -28,6 +28,7 @@
 #include "platform/OLNotificationCenter.h"
 #include "platform/OLPreferences.h"
 #include "platform/OLQueue.h"
+#include "platform/OLSemaphore.h"
 
 #if __has_include("BVSoftwareUpdate/SoftwareUpdate/OLUpdateViewController.h")
 #include "BVSoftwareUpdate/SoftwareUpdate/OLUpdateViewController.h"
@@ -133,18 +134,24 @@ void AppDelegate::applicationDidFinishLaunching()
     OLUpdateViewController::setUpdateMode(OLUpdateMode::dashboard);
 #endif
 
+    // 12, begun before 11: the regions call runs while the web engine starts for the
+    // window, which takes the main thread for a while. Its outcome waits for the window:
+    // the dashboard and its page observe the automatic sign-in's notifications.
+    const auto windowUp = std::make_shared<OLSemaphore>();
+    OLRegionsController::setupRegions([windowUp] {
+        windowUp->wait();
+        windowUp->signal();
+        OLSignInController::handleAutoSignIn();
+        if (OLSettingsController::sharedInstance()->softwareSettings()->supportsClickers())
+            OLClikraController::sharedController()->startClikra();
+    });
+
     // 11.
     if (auto controller = m_storyboard.instantiateInitialController<OLMainWindowController>()) {
         m_mainWindowController = std::move(controller);
         m_mainWindowController->showWindow();
     }
-
-    // 12.
-    OLRegionsController::setupRegions([] {
-        OLSignInController::handleAutoSignIn();
-        if (OLSettingsController::sharedInstance()->softwareSettings()->supportsClickers())
-            OLClikraController::sharedController()->startClikra();
-    });
+    windowUp->signal();
 }
 
 AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate(QObject * /*sender*/)
