@@ -220,13 +220,33 @@ int endLaunchedPowerPoints(int timeoutMs)
         ::kill(pid_t(application.processIdentifier), SIGTERM);
     }
     const auto allGone = [&] { return std::all_of(launched.cbegin(), launched.cend(), processGone); };
-    if (waitFor(allGone, timeoutMs))
-        return int(launched.size());
-    for (const qint64 pid : std::as_const(launched))
-        if (!processGone(pid))
-            ::kill(pid_t(pid), SIGKILL);
-    waitFor(allGone, timeoutMs);
-    return -1;
+    bool ended = waitFor(allGone, timeoutMs);
+    if (!ended) {
+        for (const qint64 pid : std::as_const(launched))
+            if (!processGone(pid))
+                ::kill(pid_t(pid), SIGKILL);
+        waitFor(allGone, timeoutMs);
+    }
+    // Ended by a signal, it leaves its workspace record behind, and while it waits as a
+    // zombie to be reaped the record still counts as a running PowerPoint: the next
+    // test's program would take it for the one it set up and the fixture's own PowerPoint
+    // for a restart. Reaped, the listing drops the record.
+    const auto allReaped = [&] {
+        return std::none_of(launched.cbegin(), launched.cend(),
+                            [](qint64 pid) { return QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); });
+    };
+    waitFor(allReaped, timeoutMs);
+    OLWorkspace::runningApplications();
+    return ended ? int(launched.size()) : -1;
+}
+
+void HostedWebFixture::forgetCrashReports()
+{
+    for (const QString &key : {QStringLiteral("Configuration/webCrashReportDsn"), QStringLiteral("Configuration/addInCrashReportDsn")})
+        OLPreferences::shared()->remove(key);
+    const QDir osterlin(QDir(OLGlobalPaths::userApplicationSupportDirectory()).filePath(QStringLiteral("Osterlin")));
+    for (const QString &application : {QStringLiteral("Brevano web"), QStringLiteral("Brevano web for PowerPoint")})
+        QDir(osterlin.filePath(application + QStringLiteral("/Crash Reports"))).removeRecursively();
 }
 
 void HostedWebFixture::SetUp()
@@ -258,6 +278,8 @@ void HostedWebFixture::SetUp()
     QFile::remove(QDir(OLGlobalPaths::userApplicationSupportDirectory())
                       .filePath(QStringLiteral("Osterlin/Brevano web for PowerPoint/ZAVidAdeZi.log")));
     QFile::remove(QDir(OLGlobalPaths::userApplicationSupportDirectory()).filePath(QStringLiteral("Osterlin/Brevano web/BVWeb.log")));
+    // A crash-reporting test's reports and reporting address (never sent: a closed port).
+    forgetCrashReports();
     const OLRegionPtr region = standinRegion(m_control);
     ASSERT_TRUE(region);
     OLServerURLs::setCurrentRegion(region);
@@ -266,6 +288,7 @@ void HostedWebFixture::SetUp()
 
 void HostedWebFixture::TearDown()
 {
+    forgetCrashReports();
     OLCookieStore::shared().deleteAllCookies();
     OLAccountInfo::sharedInfo()->setAccount(nullptr);
     OLServerURLs::setCurrentRegion(nullptr);

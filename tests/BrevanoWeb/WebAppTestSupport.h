@@ -91,6 +91,8 @@ protected:
     QJsonArray requests(const QString &service, const QString &path = QString());
     // Whether the stored form of the stored cookie sets works on this machine.
     bool storedCookiesWork();
+    // Removes the crash-reporting address tests set and the reports the programs wrote.
+    static void forgetCrashReports();
 
     std::unique_ptr<StandinProcess> standin;
     StandinControl m_control;
