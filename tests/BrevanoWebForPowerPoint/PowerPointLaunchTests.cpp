@@ -136,6 +136,9 @@ protected:
     {
         if (m_control.isValid())
             m_control.send("POST", QStringLiteral("quit"));
+        // A PowerPoint the launch started, also one a failed test never reached, would
+        // answer the next test's scripts in place of the one that test starts.
+        EXPECT_GE(endLaunchedPowerPoints(), 0) << "a PowerPoint the launch started did not end";
         OLClock::setScale(1.0);
     }
 
