@@ -589,6 +589,10 @@ TEST_F(PowerPointLaunch, AFolderThatIsALinkAFileOrAnotherUsersIsRefused)
                          }});
     for (const auto &c : cases) {
         const QString folder = testRoot() + QStringLiteral("/Osterlin-") + QString::fromLatin1(c.name).replace(' ', '-');
+        // What a repeat of this test in the same process left: the link (not its target),
+        // the file or the folder.
+        QFile::remove(folder);
+        QDir(folder).removeRecursively();
         ASSERT_TRUE(c.make(folder)) << c.name;
         OLConfiguration::set(OLSharedLibraryCopy::kFolderKey, folder);
         m_logger->clear();

@@ -3,6 +3,7 @@
 #include "platform/OLWorkspace.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QDeadlineTimer>
@@ -150,18 +151,50 @@ bool processGone(qint64 pid)
 }
 } // namespace
 
+// PowerPoints started from the bundle by this process's code or programs that have not
+// announced themselves or have withdrawn already while still running (a quit asked for
+// withdraws first): those whose environment names this process's test folder, so no
+// other run's process is touched.
+QList<qint64> unannouncedLaunchedPowerPoints()
+{
+    QList<qint64> found;
+    const QByteArray ownRoot = "BV_TEST_ROOT=" + QFile::encodeName(testRoot());
+    if (testRoot().isEmpty())
+        return found;
+    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        const qint64 pid = name.toLongLong(&numeric);
+        if (!numeric || pid == QCoreApplication::applicationPid())
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly)
+            || !cmdline.readAll().split('\0').value(0).endsWith("/Contents/MacOS/Microsoft PowerPoint"))
+            continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!environ.open(QIODevice::ReadOnly) || !environ.readAll().split('\0').contains(ownRoot))
+            continue;
+        found << pid;
+    }
+    return found;
+}
+
 int endLaunchedPowerPoints(int timeoutMs)
 {
     QList<qint64> launched;
-    for (const OLRunningApplication &application : OLWorkspace::runningApplications()) {
-        if (application.bundleIdentifier.compare(QLatin1String("com.microsoft.Powerpoint"), Qt::CaseInsensitive) != 0)
-            continue;
-        const auto stat = processParentAndState(application.processIdentifier);
-        if (!stat || stat->first == QCoreApplication::applicationPid())
-            continue;
-        launched << application.processIdentifier;
-        ::kill(pid_t(application.processIdentifier), SIGTERM);
-    }
+    for (const OLRunningApplication &application : OLWorkspace::runningApplications())
+        if (application.bundleIdentifier.compare(QLatin1String("com.microsoft.Powerpoint"), Qt::CaseInsensitive) == 0)
+            launched << application.processIdentifier;
+    for (const qint64 pid : unannouncedLaunchedPowerPoints())
+        if (!launched.contains(pid))
+            launched << pid;
+    // A stand-in this process started is its fixture's to end.
+    launched.removeIf([](qint64 pid) {
+        const auto stat = processParentAndState(pid);
+        return !stat || stat->first == QCoreApplication::applicationPid();
+    });
+    for (const qint64 pid : std::as_const(launched))
+        if (!processGone(pid))
+            ::kill(pid_t(pid), SIGTERM);
     const auto allGone = [&] { return std::all_of(launched.cbegin(), launched.cend(), processGone); };
     bool ended = waitFor(allGone, timeoutMs);
     if (!ended) {
