@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -60,6 +61,17 @@ inline QString usePowerPointStandin()
     prefs->setValue(QStringLiteral("Configuration/osterlinTempFolder"), temp);
     prefs->setValue(QStringLiteral("Configuration/powerPointHome"), QDir(testRoot()).filePath(QStringLiteral("Library")));
     return temp;
+}
+#endif
+
+#if defined(BV_POWERPOINT_SAMPLE_DECK)
+// A slide of the PowerPoint stand-in's sample deck, as its "deck" route takes it.
+inline QJsonObject sampleSlide(int index)
+{
+    QFile file(QStringLiteral(BV_POWERPOINT_SAMPLE_DECK));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object().value("slides").toArray().at(index).toObject();
 }
 #endif
 

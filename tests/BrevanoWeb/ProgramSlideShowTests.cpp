@@ -35,14 +35,6 @@ std::string addInLogText()
     return log.open(QIODevice::ReadOnly) ? log.readAll().toStdString() : std::string();
 }
 
-QJsonObject sampleSlide(int index)
-{
-    QFile file(QStringLiteral(BV_POWERPOINT_SAMPLE_DECK));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object().value("slides").toArray().at(index).toObject();
-}
-
 class SlideShowProgram : public AddInProgram {
 protected:
     void SetUp() override

@@ -20,14 +20,6 @@ inline const QString kRedoziv = QStringLiteral("redozivWindowController");
 inline const QString kToolbar = QStringLiteral("mainWindow");
 inline const QJsonObject kToolbarButton = byName(QStringLiteral("mobileResponsesButton"), kToolbar);
 
-inline QJsonObject sampleSlide(int index)
-{
-    QFile file(QStringLiteral(BV_POWERPOINT_SAMPLE_DECK));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object().value("slides").toArray().at(index).toObject();
-}
-
 // Signed in by itself, information slides sent, the Redoziv always on; PowerPoint runs on
 // the desktop with the sample deck's first two slides.
 class RedozivProgram : public AddInProgram {
