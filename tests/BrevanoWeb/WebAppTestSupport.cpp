@@ -223,6 +223,10 @@ void HostedWebFixture::SetUp()
     QFile::remove(QDir(OLGlobalPaths::userApplicationSupportDirectory())
                       .filePath(QStringLiteral("Osterlin/Brevano web for PowerPoint/ZAVidAdeZi.log")));
     QFile::remove(QDir(OLGlobalPaths::userApplicationSupportDirectory()).filePath(QStringLiteral("Osterlin/Brevano web/BVWeb.log")));
+    // Analytics a quit could not upload (a test held the upload back): the next program
+    // would send them at its start, an upload its test does not expect.
+    QDir(QDir(OLGlobalPaths::userApplicationSupportDirectory()).filePath(QStringLiteral("Osterlin/Brevano web/Analytics")))
+        .removeRecursively();
     // A crash-reporting test's reports and reporting address (never sent: a closed port).
     forgetCrashReports();
     const OLRegionPtr region = standinRegion(m_control);
