@@ -185,48 +185,13 @@ void useFreePowerPointSocketPort()
     OLSettingsController::sharedInstance()->systemSettings()->setPowerPointSocketPort(port);
 }
 
-namespace {
-// The parent and state fields of /proc/<pid>/stat; nullopt when the process has gone.
-std::optional<std::pair<qint64, char>> processParentAndState(qint64 pid)
+void HostedWebFixture::forgetCrashReports()
 {
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray stat = file.readAll();
-    const qsizetype nameEnd = stat.lastIndexOf(')');
-    const QList<QByteArray> fields = nameEnd < 0 ? QList<QByteArray>() : stat.mid(nameEnd + 1).trimmed().split(' ');
-    if (fields.size() < 2 || fields[0].isEmpty())
-        return std::nullopt;
-    return std::make_pair(fields[1].toLongLong(), fields[0].at(0));
-}
-
-bool processGone(qint64 pid)
-{
-    const auto stat = processParentAndState(pid);
-    return !stat || stat->second == 'Z' || stat->second == 'X';
-}
-} // namespace
-
-int endLaunchedPowerPoints(int timeoutMs)
-{
-    QList<qint64> launched;
-    for (const OLRunningApplication &application : OLWorkspace::runningApplications()) {
-        if (application.bundleIdentifier.compare(QLatin1String("com.microsoft.Powerpoint"), Qt::CaseInsensitive) != 0)
-            continue;
-        const auto stat = processParentAndState(application.processIdentifier);
-        if (!stat || stat->first == QCoreApplication::applicationPid())
-            continue;
-        launched << application.processIdentifier;
-        ::kill(pid_t(application.processIdentifier), SIGTERM);
-    }
-    const auto allGone = [&] { return std::all_of(launched.cbegin(), launched.cend(), processGone); };
-    if (waitFor(allGone, timeoutMs))
-        return int(launched.size());
-    for (const qint64 pid : std::as_const(launched))
-        if (!processGone(pid))
-            ::kill(pid_t(pid), SIGKILL);
-    waitFor(allGone, timeoutMs);
-    return -1;
+    for (const QString &key : {QStringLiteral("Configuration/webCrashReportDsn"), QStringLiteral("Configuration/addInCrashReportDsn")})
+        OLPreferences::shared()->remove(key);
+    const QDir osterlin(QDir(OLGlobalPaths::userApplicationSupportDirectory()).filePath(QStringLiteral("Osterlin")));
+    for (const QString &application : {QStringLiteral("Brevano web"), QStringLiteral("Brevano web for PowerPoint")})
+        QDir(osterlin.filePath(application + QStringLiteral("/Crash Reports"))).removeRecursively();
 }
 
 void HostedWebFixture::SetUp()
@@ -258,6 +223,12 @@ void HostedWebFixture::SetUp()
     QFile::remove(QDir(OLGlobalPaths::userApplicationSupportDirectory())
                       .filePath(QStringLiteral("Osterlin/Brevano web for PowerPoint/ZAVidAdeZi.log")));
     QFile::remove(QDir(OLGlobalPaths::userApplicationSupportDirectory()).filePath(QStringLiteral("Osterlin/Brevano web/BVWeb.log")));
+    // Analytics a quit could not upload (a test held the upload back): the next program
+    // would send them at its start, an upload its test does not expect.
+    QDir(QDir(OLGlobalPaths::userApplicationSupportDirectory()).filePath(QStringLiteral("Osterlin/Brevano web/Analytics")))
+        .removeRecursively();
+    // A crash-reporting test's reports and reporting address (never sent: a closed port).
+    forgetCrashReports();
     const OLRegionPtr region = standinRegion(m_control);
     ASSERT_TRUE(region);
     OLServerURLs::setCurrentRegion(region);
@@ -266,6 +237,7 @@ void HostedWebFixture::SetUp()
 
 void HostedWebFixture::TearDown()
 {
+    forgetCrashReports();
     OLCookieStore::shared().deleteAllCookies();
     OLAccountInfo::sharedInfo()->setAccount(nullptr);
     OLServerURLs::setCurrentRegion(nullptr);

@@ -39,12 +39,6 @@ int startedAddIns(const QString &path);
 // is false.
 void installPowerPoint(bool installed = true);
 
-// Ends every PowerPoint that a program of this test launched and waits until each has
-// gone, so that the next test's program does not find it running: those announced in this
-// process's own workspace folder whose parent is not this process (a stand-in this
-// process started is its fixture's to end). Their count, or -1 when one outlived the
-// wait.
-int endLaunchedPowerPoints(int timeoutMs);
 
 // The settings controller on the domain both applications share, with defaults.
 void useSharedSettingsDomain();
@@ -91,6 +85,8 @@ protected:
     QJsonArray requests(const QString &service, const QString &path = QString());
     // Whether the stored form of the stored cookie sets works on this machine.
     bool storedCookiesWork();
+    // Removes the crash-reporting address tests set and the reports the programs wrote.
+    static void forgetCrashReports();
 
     std::unique_ptr<StandinProcess> standin;
     StandinControl m_control;

@@ -136,6 +136,9 @@ protected:
     {
         if (m_control.isValid())
             m_control.send("POST", QStringLiteral("quit"));
+        // A PowerPoint the launch started, also one a failed test never reached, would
+        // answer the next test's scripts in place of the one that test starts.
+        EXPECT_GE(endLaunchedPowerPoints(), 0) << "a PowerPoint the launch started did not end";
         OLClock::setScale(1.0);
     }
 
@@ -586,6 +589,10 @@ TEST_F(PowerPointLaunch, AFolderThatIsALinkAFileOrAnotherUsersIsRefused)
                          }});
     for (const auto &c : cases) {
         const QString folder = testRoot() + QStringLiteral("/Osterlin-") + QString::fromLatin1(c.name).replace(' ', '-');
+        // What a repeat of this test in the same process left: the link (not its target),
+        // the file or the folder.
+        QFile::remove(folder);
+        QDir(folder).removeRecursively();
         ASSERT_TRUE(c.make(folder)) << c.name;
         OLConfiguration::set(OLSharedLibraryCopy::kFolderKey, folder);
         m_logger->clear();

@@ -19,12 +19,17 @@
 #include "platform/OLClock.h"
 #include "platform/OLConfiguration.h"
 #include "platform/OLPreferences.h"
+#include "platform/OLQueue.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QTcpServer>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
 
 void usePowerPointBundle(const QString &bundlePath)
 {
@@ -44,6 +49,15 @@ AlertAnswerer::AlertAnswerer()
         alert->button1()->click();
     });
     m_timer.start();
+}
+
+AlertAnswerer::~AlertAnswerer()
+{
+    // The main queue runs in order: once this marker has run, every alert posted before it
+    // has come up and been answered.
+    auto drained = std::make_shared<std::atomic<bool>>(false);
+    OLQueue::main()->async([drained] { drained->store(true); });
+    waitFor([drained] { return drained->load(); }, 10000);
 }
 
 void restoreMessengerPort()

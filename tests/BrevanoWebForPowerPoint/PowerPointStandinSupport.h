@@ -67,10 +67,14 @@ private:
 
 // Answers every modal alert that comes up while it lives (its first button) and keeps
 // "title|message" of each, so that a test whose code tells the presenter never waits on
-// an alert nobody sees.
+// an alert nobody sees. At its end it answers, too, the alerts already queued for the
+// main thread (the code posts them there), so none comes up in a later test.
 class AlertAnswerer {
 public:
     AlertAnswerer();
+    ~AlertAnswerer();
+    AlertAnswerer(const AlertAnswerer &) = delete;
+    AlertAnswerer &operator=(const AlertAnswerer &) = delete;
     QStringList shown() const { return m_shown; }
 
 private:

@@ -72,6 +72,11 @@ protected:
         OLLogger::setSharedLogger(m_logger);
         usePowerPointBundle();
     }
+    void TearDown() override
+    {
+        // The registration may start PowerPoint itself: gone before the next test.
+        EXPECT_GE(endLaunchedPowerPoints(), 0) << "a PowerPoint the registration started did not end";
+    }
 
     // PowerPoint with the two-slide deck, told to answer over the given channel.
     void startWithDeck(bool useSocket)

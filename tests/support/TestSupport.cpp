@@ -1,9 +1,19 @@
 #include "support/TestSupport.h"
 
+#include "platform/OLWorkspace.h"
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QThread>
+
+#include <algorithm>
+#include <csignal>
+#include <optional>
+#include <utility>
 
 bool waitFor(const std::function<bool()> &predicate, int timeoutMs)
 {
@@ -117,4 +127,91 @@ QByteArray pngClaiming(quint32 width, quint32 height)
     // A few bytes of image data so the header reads; decoding them would fail.
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", QByteArray("\x78\x9c\x03\x00", 4))
            + chunk("IEND", QByteArray());
+}
+
+namespace {
+// The parent and state fields of /proc/<pid>/stat; nullopt when the process has gone.
+std::optional<std::pair<qint64, char>> processParentAndState(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray stat = file.readAll();
+    const qsizetype nameEnd = stat.lastIndexOf(')');
+    const QList<QByteArray> fields = nameEnd < 0 ? QList<QByteArray>() : stat.mid(nameEnd + 1).trimmed().split(' ');
+    if (fields.size() < 2 || fields[0].isEmpty())
+        return std::nullopt;
+    return std::make_pair(fields[1].toLongLong(), fields[0].at(0));
+}
+
+bool processGone(qint64 pid)
+{
+    const auto stat = processParentAndState(pid);
+    return !stat || stat->second == 'Z' || stat->second == 'X';
+}
+} // namespace
+
+// PowerPoints started from the bundle by this process's code or programs that have not
+// announced themselves or have withdrawn already while still running (a quit asked for
+// withdraws first): those whose environment names this process's test folder, so no
+// other run's process is touched.
+QList<qint64> unannouncedLaunchedPowerPoints()
+{
+    QList<qint64> found;
+    const QByteArray ownRoot = "BV_TEST_ROOT=" + QFile::encodeName(testRoot());
+    if (testRoot().isEmpty())
+        return found;
+    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        const qint64 pid = name.toLongLong(&numeric);
+        if (!numeric || pid == QCoreApplication::applicationPid())
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly)
+            || !cmdline.readAll().split('\0').value(0).endsWith("/Contents/MacOS/Microsoft PowerPoint"))
+            continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!environ.open(QIODevice::ReadOnly) || !environ.readAll().split('\0').contains(ownRoot))
+            continue;
+        found << pid;
+    }
+    return found;
+}
+
+int endLaunchedPowerPoints(int timeoutMs)
+{
+    QList<qint64> launched;
+    for (const OLRunningApplication &application : OLWorkspace::runningApplications())
+        if (application.bundleIdentifier.compare(QLatin1String("com.microsoft.Powerpoint"), Qt::CaseInsensitive) == 0)
+            launched << application.processIdentifier;
+    for (const qint64 pid : unannouncedLaunchedPowerPoints())
+        if (!launched.contains(pid))
+            launched << pid;
+    // A stand-in this process started is its fixture's to end.
+    launched.removeIf([](qint64 pid) {
+        const auto stat = processParentAndState(pid);
+        return !stat || stat->first == QCoreApplication::applicationPid();
+    });
+    for (const qint64 pid : std::as_const(launched))
+        if (!processGone(pid))
+            ::kill(pid_t(pid), SIGTERM);
+    const auto allGone = [&] { return std::all_of(launched.cbegin(), launched.cend(), processGone); };
+    bool ended = waitFor(allGone, timeoutMs);
+    if (!ended) {
+        for (const qint64 pid : std::as_const(launched))
+            if (!processGone(pid))
+                ::kill(pid_t(pid), SIGKILL);
+        waitFor(allGone, timeoutMs);
+    }
+    // Ended by a signal, it leaves its workspace record behind, and while it waits as a
+    // zombie to be reaped the record still counts as a running PowerPoint: the next
+    // test's program would take it for the one it set up and the fixture's own PowerPoint
+    // for a restart. Reaped, the listing drops the record.
+    const auto allReaped = [&] {
+        return std::none_of(launched.cbegin(), launched.cend(),
+                            [](qint64 pid) { return QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); });
+    };
+    waitFor(allReaped, timeoutMs);
+    OLWorkspace::runningApplications();
+    return ended ? int(launched.size()) : -1;
 }

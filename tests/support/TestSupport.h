@@ -13,6 +13,13 @@ bool waitFor(const std::function<bool()> &predicate, int timeoutMs = 5000);
 // Spins the main event loop for ms.
 void spinFor(int ms);
 
+// Ends every PowerPoint that a program or the code under test launched and waits until
+// each has gone, so that the next test does not find it running: those announced in this
+// process's own workspace folder, or started from the bundle with this process's test
+// folder in their environment, whose parent is not this process (a stand-in this process
+// started is its fixture's to end). Their count, or -1 when one outlived the wait.
+int endLaunchedPowerPoints(int timeoutMs = 10000);
+
 // This test process's own temporary folder (HOME and the XDG folders sit inside it).
 QString testRoot();
 
