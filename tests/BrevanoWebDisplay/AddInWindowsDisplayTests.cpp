@@ -88,19 +88,23 @@ TEST_P(AddInWindowsOnDisplay, TheToolbarSitsTopLeftAndPowerPointsWindowGoesBelow
         << "toolbar frame at " << describe(display.frameGeometry(toolbar)).toStdString() << ", first screen "
         << describe(first).toStdString() << program.diagnostics();
 
+    // A layout made before the window manager placed the toolbar is made again once its
+    // frame reaches the corner: the bounds PowerPoint ends with are measured from there.
     QJsonArray bounds;
-    ASSERT_TRUE(waitFor(
+    QJsonArray expected;
+    QRect frame;
+    EXPECT_TRUE(waitFor(
         [&] {
             bounds = m_powerPointControl.get(QStringLiteral("state")).value("documentWindowBounds").toArray();
-            return bounds.size() == 4;
+            frame = display.frameGeometry(toolbar);
+            expected = QJsonArray{frame.left() - first.left(), frame.bottom() + 1 - first.top() + 20, first.width() - 300,
+                                  first.height()};
+            return bounds == expected;
         },
         kWaitMs))
-        << QJsonDocument(m_powerPointControl.get(QStringLiteral("state"))).toJson().toStdString();
-    const QRect frame = display.frameGeometry(toolbar);
-    const QJsonArray expected{frame.left() - first.left(), frame.bottom() + 1 - first.top() + 20, first.width() - 300,
-                              first.height()};
-    EXPECT_EQ(bounds, expected) << QJsonDocument(bounds).toJson(QJsonDocument::Compact).toStdString() << " for the toolbar at "
-                                << describe(frame).toStdString();
+        << QJsonDocument(bounds).toJson(QJsonDocument::Compact).toStdString() << " for the toolbar at "
+        << describe(frame).toStdString() << ", expected " << QJsonDocument(expected).toJson(QJsonDocument::Compact).toStdString();
+    ASSERT_EQ(bounds.size(), 4);
     EXPECT_LT(bounds.at(1).toDouble(), bounds.at(3).toDouble());
     EXPECT_TRUE(display.save(QStringLiteral("Toolbar-TopLeft-") + QString::fromLatin1(GetParam().name)));
 }
