@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -61,6 +62,37 @@ inline QString usePowerPointStandin()
     prefs->setValue(QStringLiteral("Configuration/osterlinTempFolder"), temp);
     prefs->setValue(QStringLiteral("Configuration/powerPointHome"), QDir(testRoot()).filePath(QStringLiteral("Library")));
     return temp;
+}
+#endif
+
+#if defined(BWA_PROGRAM)
+// A second copy of the program started beside the running one, run to its end (killed when
+// it still runs after 20 s).
+struct SecondCopy {
+    bool started = false;
+    bool ended = false;
+    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+    int exitCode = -1;
+    QString output;
+};
+inline SecondCopy runSecondCopy(const QProcessEnvironment &environment)
+{
+    SecondCopy copy;
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(QStringLiteral(BWA_PROGRAM));
+    copy.started = second.waitForStarted(10000);
+    if (!copy.started)
+        return copy;
+    copy.ended = waitFor([&] { return second.state() == QProcess::NotRunning; }, 20000);
+    if (!copy.ended) {
+        second.kill();
+        second.waitForFinished(5000);
+    }
+    copy.exitStatus = second.exitStatus();
+    copy.exitCode = second.exitCode();
+    copy.output = QString::fromUtf8(second.readAllStandardOutput());
+    return copy;
 }
 #endif
 

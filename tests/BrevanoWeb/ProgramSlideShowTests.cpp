@@ -421,22 +421,15 @@ TEST_F(SlideShowProgram, ASecondCopyBringsTheRunningOneForwardAndTouchesNothing)
     const QJsonObject channel = m_powerPointControl.get(QStringLiteral("state")).value("channel").toObject();
     m_powerPointControl.post(QStringLiteral("log/clear"));
 
-    QProcess second;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    second.setProcessEnvironment(environment);
-    second.start(QStringLiteral(BWA_PROGRAM));
-    ASSERT_TRUE(second.waitForStarted(10000));
-    const bool ended = waitFor([&] { return second.state() == QProcess::NotRunning; }, 20000);
-    if (!ended) {
-        second.kill();
-        second.waitForFinished(5000);
-    }
-    const QString said = QString::fromUtf8(second.readAllStandardOutput());
+    const SecondCopy second = runSecondCopy(environment);
+    ASSERT_TRUE(second.started);
+    const QString &said = second.output;
     std::printf("second copy: %s", said.toUtf8().constData());
-    ASSERT_TRUE(ended) << "the second copy kept running: " << said.toStdString();
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
+    ASSERT_TRUE(second.ended) << "the second copy kept running: " << said.toStdString();
+    EXPECT_EQ(second.exitStatus, QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode, 0);
     EXPECT_TRUE(said.contains(QStringLiteral("already running; its window was brought forward"))) << said.toStdString();
 
     for (const QString &marker : markers)

@@ -3,10 +3,8 @@
 // two monitors, and where PowerPoint's document window is sent.
 #include "AddInProgramSupport.h"
 
-#include "platform/OLPreferences.h"
 #include "support/DisplaySession.h"
 
-#include <QDir>
 #include <QImage>
 #include <QJsonDocument>
 
@@ -32,20 +30,13 @@ protected:
         AddInProgram::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (!storedCookiesWork())
-            GTEST_SKIP() << "no hardware address to encrypt stored cookies";
         // Signed in from the stored cookie: no sign-in page over the screen.
-        const auto settings = OLSettingsController::sharedInstance();
-        settings->softwareSettings()->setRememberMe(true);
-        settings->systemSettings()->setRememberedUserData(QList<QNetworkCookie>{signInCookie()});
+        if (!rememberSignIn())
+            GTEST_SKIP() << kNoStoredCookies;
         display.setMonitors(GetParam().monitors);
         ASSERT_TRUE(display.start()) << display.error().toStdString();
         useFreePowerPointSocketPort();
-        const auto prefs = OLPreferences::shared();
-        prefs->setValue(QStringLiteral("Configuration/powerPointBundlePaths"), QStringList{QStringLiteral(BV_POWERPOINT_BUNDLE)});
-        prefs->setValue(QStringLiteral("Configuration/appleScriptRunnerPath"), QStringLiteral(BV_OSASCRIPT_STANDIN));
-        prefs->setValue(QStringLiteral("Configuration/osterlinTempFolder"), QDir(testRoot()).filePath(QStringLiteral("Osterlin")));
-        prefs->setValue(QStringLiteral("Configuration/powerPointHome"), QDir(testRoot()).filePath(QStringLiteral("Library")));
+        usePowerPointStandin();
         m_powerPoint = std::make_unique<StandinProcess>(QStringLiteral(BV_POWERPOINT_STANDIN),
                                                         QStringList{QStringLiteral("--bundle"), QStringLiteral(BV_POWERPOINT_BUNDLE)});
         ASSERT_TRUE(m_powerPoint->isRunning()) << m_powerPoint->output().toStdString();

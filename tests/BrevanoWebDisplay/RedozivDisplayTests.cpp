@@ -354,19 +354,12 @@ TEST_F(RedozivOnDisplay, ASecondCopyBringsTheRunningToolbarForward)
     ASSERT_TRUE(display.minimize(toolbar)) << display.error().toStdString();
     ASSERT_TRUE(waitFor([&] { return display.isIconic(toolbar); }, kWaitMs));
 
-    QProcess second;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     display.addTo(environment);
-    second.setProcessEnvironment(environment);
-    second.start(QStringLiteral(BWA_PROGRAM));
-    ASSERT_TRUE(second.waitForStarted(10000));
-    const bool ended = waitFor([&] { return second.state() == QProcess::NotRunning; }, 20000);
-    if (!ended) {
-        second.kill();
-        second.waitForFinished(5000);
-    }
-    ASSERT_TRUE(ended) << "the second copy kept running";
-    EXPECT_EQ(second.exitCode(), 0);
+    const SecondCopy second = runSecondCopy(environment);
+    ASSERT_TRUE(second.started);
+    ASSERT_TRUE(second.ended) << "the second copy kept running";
+    EXPECT_EQ(second.exitCode, 0);
 
     EXPECT_TRUE(waitFor([&] { return !display.isIconic(toolbar) && display.activeWindow() == toolbar; }, kWaitMs))
         << "iconic " << display.isIconic(toolbar) << ", active " << display.activeWindow() << ", toolbar " << toolbar;

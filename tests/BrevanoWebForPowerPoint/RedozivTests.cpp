@@ -633,6 +633,21 @@ protected:
         m_windowController = std::make_unique<OLRedozivWindowController>(m_session, proxy);
         bar = m_windowController->contentViewController();
     }
+    // The presenter inserts a multiple-choice question of its own from the bar's add-slide
+    // button; returns once its AddSlide reached PowerPoint.
+    void insertCustomQuestion(const QString &text, const QString &answers)
+    {
+        software()->setCustomQuestions(std::nullopt);
+        bar->updateRecentCustomQuestionMenu();
+        bar->addSlideButton()->click();
+        auto *window = bar->customQuestionWindowController();
+        ASSERT_NE(window, nullptr);
+        window->selectTag(OLCustomQuestionWindowController::multipleChoice);
+        window->questionTextView()->setPlainText(text);
+        window->answerTextView()->setPlainText(answers);
+        window->insertButton()->click();
+        ASSERT_TRUE(waitFor([&] { return !macros("AddSlide").isEmpty(); }, 10000));
+    }
     QJsonArray macros(const QString &name)
     {
         QJsonArray found;
@@ -787,16 +802,8 @@ TEST_F(RedozivShowTest, TheCountdownButtonAddsACountdownOnceToTheReportedSlide)
 TEST_F(RedozivShowTest, ACustomQuestionIsInsertedAsASlideOfThePresentation)
 {
     m_windowController->showWindow();
-    software()->setCustomQuestions(std::nullopt);
-    bar->updateRecentCustomQuestionMenu();
-    bar->addSlideButton()->click();
-    auto *window = bar->customQuestionWindowController();
-    ASSERT_NE(window, nullptr);
-    window->selectTag(OLCustomQuestionWindowController::multipleChoice);
-    window->questionTextView()->setPlainText(QStringLiteral("Best season?"));
-    window->answerTextView()->setPlainText(QStringLiteral("Spring\nSummer\nAutumn\nWinter"));
-    window->insertButton()->click();
-    ASSERT_TRUE(waitFor([&] { return !macros("AddSlide").isEmpty(); }, 10000));
+    insertCustomQuestion(QStringLiteral("Best season?"), QStringLiteral("Spring\nSummer\nAutumn\nWinter"));
+    ASSERT_FALSE(HasFatalFailure());
     const QJsonArray added = macros("AddSlide");
     EXPECT_EQ(added[0]["decoded"].toArray().at(2).toString(), "Best season?")
         << QJsonDocument(added[0].toObject()).toJson().toStdString();
@@ -829,16 +836,8 @@ TEST_F(RedozivShowTest, TheShowsSlidesRepollsInsertsAndCountdownChangesAreCounte
     EXPECT_EQ(record->resultSlidesShown(), 1);
     EXPECT_EQ(record->unsupportedSlideCount(), 1);
 
-    software()->setCustomQuestions(std::nullopt);
-    bar->updateRecentCustomQuestionMenu();
-    bar->addSlideButton()->click();
-    auto *window = bar->customQuestionWindowController();
-    ASSERT_NE(window, nullptr);
-    window->selectTag(OLCustomQuestionWindowController::multipleChoice);
-    window->questionTextView()->setPlainText(QStringLiteral("Best season?"));
-    window->answerTextView()->setPlainText(QStringLiteral("Spring\nSummer"));
-    window->insertButton()->click();
-    ASSERT_TRUE(waitFor([&] { return !macros("AddSlide").isEmpty(); }, 10000));
+    insertCustomQuestion(QStringLiteral("Best season?"), QStringLiteral("Spring\nSummer"));
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(waitFor([&] { return record->customQuestionInserts() == 1; }, 5000)) << record->customQuestionInserts();
     // A countdown on the question, its poll opened and the countdown paused: a change.
     bar->countdownTimerButton()->click();

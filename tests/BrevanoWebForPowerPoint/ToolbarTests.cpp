@@ -184,6 +184,17 @@ protected:
                                              << describe(expected);
     }
 
+    // A hosted session, current and connected, as once it has started (TearDown ends it).
+    static void useConnectedSession()
+    {
+        const auto service = OLMobileResponsesWebService::sharedInstance();
+        OLPXSession session;
+        session.sessionId = QStringLiteral("123456");
+        session.pollingSessionId = QStringLiteral("ps-9");
+        service->setCurrentSession(session);
+        service->setConnected(true);
+    }
+
     // Runs the button's action from the event loop, as a click does, so that a modal run
     // inside it leaves the test's wait going.
     static void clickSoon(QAbstractButton *button)
@@ -347,11 +358,7 @@ TEST_F(Toolbar, SaveEndsASessionWithoutPollsAtOnceAndOpensTheEndPaneAfterAPoll)
 {
     ASSERT_NO_FATAL_FAILURE(signInAndTell());
     const auto service = OLMobileResponsesWebService::sharedInstance();
-    OLPXSession session;
-    session.sessionId = QStringLiteral("123456");
-    session.pollingSessionId = QStringLiteral("ps-9");
-    service->setCurrentSession(session);
-    service->setConnected(true);
+    useConnectedSession();
     notify(kNotificationMobileResponsesConnected);
     ASSERT_TRUE(waitFor([&] { return toolbar->saveButton()->isVisible(); }));
 
@@ -781,16 +788,12 @@ TEST_F(ToolbarOnPowerPoint, TheRedozivsSessionButtonOpensTheSessionWindow)
     EXPECT_FALSE(container->statusViewController());
     toolbar->mobileResponsesWindowController()->close();
 
-    const auto service = OLMobileResponsesWebService::sharedInstance();
-    OLPXSession session;
-    session.sessionId = QStringLiteral("123456");
-    session.pollingSessionId = QStringLiteral("ps-9");
-    service->setCurrentSession(session);
-    service->setConnected(true);
+    useConnectedSession();
     redoziv->mobileResponsesButton()->click();
     ASSERT_TRUE(waitFor([&] { return toolbar->mobileResponsesWindowController()->window()->isVisible(); }));
     EXPECT_TRUE(waitFor([&] { return container->statusViewController() != nullptr; }));
     toolbar->mobileResponsesWindowController()->close();
+    const auto service = OLMobileResponsesWebService::sharedInstance();
     service->setConnected(false);
     service->setCurrentSession(std::nullopt);
     ASSERT_TRUE(powerPointControl.post(QStringLiteral("show/end")).value("ok").toBool());

@@ -336,11 +336,6 @@ void AppDelegate::applicationWillTerminate()
     m_observers.clear();
 }
 
-void AppDelegate::prepareSystemQuit(std::function<void()> then)
-{
-    OLSystemQuit::closePollAndEndSession(OLPowerPointPollingSession::sharedSession(), std::move(then));
-}
-
 void AppDelegate::bringWindowForward()
 {
     OLLogger::sharedLogger()->logMessage(QStringLiteral("Another copy was started; this one comes forward"), kComponent,
@@ -361,8 +356,6 @@ void AppDelegate::bringWindowForward()
     window->raise();
     window->activateWindow();
 }
-
-void AppDelegate::hurrySystemQuit() { OLSystemQuit::hurry(); }
 
 void AppDelegate::applicationDidBecomeActive()
 {

@@ -44,11 +44,6 @@ public:
     void applicationDidFinishLaunching();
     TerminateReply applicationShouldTerminate();
     void applicationWillTerminate();
-    // The system's quit: an open poll is closed and the hosted session ended with its
-    // results kept under its name, each step bounded; then `then` runs on the main thread.
-    void prepareSystemQuit(std::function<void()> then);
-    // A second quit signal: the steps still waited for are skipped.
-    void hurrySystemQuit();
     // Another copy was started: the window the presenter works in comes to the front
     // (the toolbar, or the Redoziv during a show). Each time is counted on the window's
     // property "broughtForwardCount".

@@ -1,6 +1,9 @@
 #include "MainWindow/OLAddInApplication.h"
 
 #include "AppDelegate.h"
+#include "Polling/OLPowerPointPollingSession.h"
+
+#include "BVPolling/Polling/OLSystemQuit.h"
 
 #include "BVUI/UI/Windows/OLModalSession.h"
 
@@ -27,8 +30,7 @@ void OLAddInApplication::terminateForSystem()
     if (m_terminating)
         return; // the shut-down runs already, and is bounded
     if (m_systemQuit) {
-        if (m_delegate)
-            m_delegate->hurrySystemQuit();
+        OLSystemQuit::hurry();
         return;
     }
     m_systemQuit = true;
@@ -38,7 +40,8 @@ void OLAddInApplication::terminateForSystem()
         terminate();
         return;
     }
-    m_delegate->prepareSystemQuit([] { OLAddInApplication::shared().terminate(); });
+    OLSystemQuit::closePollAndEndSession(OLPowerPointPollingSession::sharedSession(),
+                                         [] { OLAddInApplication::shared().terminate(); });
 }
 
 void OLAddInApplication::terminate()
