@@ -60,8 +60,6 @@ private:
 };
 } // namespace
 
-OLDeferredIconStyle::OLDeferredIconStyle() = default;
-
 QIcon OLDeferredIconStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption *option, const QWidget *widget) const
 {
     if (standardIcon != SP_ToolBarHorizontalExtensionButton && standardIcon != SP_ToolBarVerticalExtensionButton)

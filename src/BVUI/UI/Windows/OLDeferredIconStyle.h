@@ -10,7 +10,6 @@
 // the base style's own.
 class OLDeferredIconStyle : public QProxyStyle {
 public:
-    OLDeferredIconStyle();
     QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption *option = nullptr,
                        const QWidget *widget = nullptr) const override;
 };
