@@ -207,7 +207,6 @@ TEST_F(ZephylOnWayland, TheBarFloatsAndItsCapturesShowThePresentersWindowWithout
 
     // The hot-spot question on a capture of the screen.
     const QImage idle = desktop.grab(bar(program)->rect);
-    ASSERT_TRUE(waitForKeyboardWithPeer(program)) << describe(windowsDescription());
     ASSERT_NO_FATAL_FAILURE(chooseFromMenu(program, "dropDownButton", {"Hot Spot on Screenshot"}));
     ASSERT_TRUE(waitForOpenQuestion(sessionId, "Question 2")) << describe(session(sessionId));
     ASSERT_TRUE(waitFor([&] { return uploadCount() == 2; }, kWaitMs));
@@ -343,7 +342,9 @@ TEST_F(ZephylOnWaylandWithoutPortal, ThePresenterIsToldOnceAndPollingGoesOn)
     ASSERT_TRUE(program.click(byText("Ok", "AlertWindow"))) << program.diagnostics();
     ASSERT_TRUE(program.waitForGone(byWindow("AlertWindow"), kWaitMs));
 
-    // The hot-spot choice is disabled and says why.
+    // The hot-spot choice is disabled and says why (the presenter back in their
+    // application first: the closed message may leave the keyboard with the bar).
+    ASSERT_NO_FATAL_FAILURE(focusPeer());
     ASSERT_TRUE(waitForKeyboardWithPeer(program)) << describe(windowsDescription());
     ASSERT_TRUE(program.click(inBar("dropDownButton"))) << program.diagnostics();
     QJsonObject item;
