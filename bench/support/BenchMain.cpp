@@ -22,6 +22,10 @@ int main(int argc, char **argv)
         mkdir(path.c_str(), 0700);
         setenv(name, path.c_str(), 1);
     }
+    // What the benchmarks keep (stand-ins' homes, the programs' settings and one-copy locks)
+    // goes under this run's own root: under a root shared with another run, one program's
+    // lock or remembered sign-in stops the other's.
+    setenv("BV_TEST_ROOT", root.c_str(), 1);
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

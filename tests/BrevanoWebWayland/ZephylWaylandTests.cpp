@@ -54,6 +54,22 @@ protected:
 
     WaylandWindow peerWindow() { return desktop.windowsOf(peer->processId()).value(0); }
 
+    // The keyboard with the presenter's application, and the program told so: a window
+    // deactivated while a menu of it is open closes the menu, so the menu opens after.
+    bool waitForKeyboardWithPeer(ProgramDriver &program)
+    {
+        return waitFor(
+            [&] {
+                if (!peerWindow().focused)
+                    return false;
+                for (const QJsonValue w : program.windows())
+                    if (w.toObject().value("active").toBool())
+                        return false;
+                return true;
+            },
+            kWaitMs);
+    }
+
     void focusPeer()
     {
         const QRect field = frameOf(*peer, kPeerField).translated(peerWindow().rect.topLeft()
@@ -221,6 +237,7 @@ TEST_F(ZephylOnWayland, ACorrectAnswerEditorTakesTypedTextAndGivesTheKeyboardBac
     ASSERT_NO_FATAL_FAILURE(startInZephyl(program, &sessionId));
     ASSERT_NO_FATAL_FAILURE(focusPeer());
 
+    ASSERT_TRUE(waitForKeyboardWithPeer(program)) << describe(windowsDescription());
     ASSERT_NO_FATAL_FAILURE(chooseFromMenu(program, "dropDownButton", {"Short Answer"}));
     ASSERT_TRUE(waitForOpenQuestion(sessionId, "Question 1")) << describe(session(sessionId));
     ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Close"));
@@ -244,14 +261,25 @@ TEST_F(ZephylOnWayland, ACorrectAnswerEditorTakesTypedTextAndGivesTheKeyboardBac
     ASSERT_TRUE(waitForEnabled(program, inBar("pollingButton")));
     ASSERT_TRUE(clickInBar(program, QStringLiteral("pollingButton")));
     ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Open"));
+    // The keyboard goes back to the presenter's application after a button's click, as
+    // the presenter sees it; the next click comes after that.
+    ASSERT_TRUE(waitFor([&] { return peerWindow().focused; }, kWaitMs)) << describe(windowsDescription());
     // The chart pane: the bar grows and still floats at its own size.
     ASSERT_TRUE(waitForBarSize(program, QSize(800, 635))) << describe(barFrame(program));
     ASSERT_TRUE(waitFor([&] { return bar(program).has_value() && bar(program)->visible && bar(program)->floating; }, kWaitMs))
         << describe(windowsDescription());
     ASSERT_TRUE(waitForEnabled(program, inBar("correctAnswersButton")));
-    ASSERT_TRUE(clickInBar(program, QStringLiteral("correctAnswersButton")));
+    // A slow click: the button stays pressed past the moment the keyboard would go back,
+    // and the click still counts.
+    ASSERT_TRUE(desktop.press(inBarOnScreen(program, QStringLiteral("correctAnswersButton")).center()));
+    EXPECT_FALSE(waitFor([&] { return peerWindow().focused; }, 600)) << "the keyboard left the bar under the held button";
+    ASSERT_TRUE(desktop.release());
     ASSERT_TRUE(waitFor([&] { return program.widget(inBar("correctAnswersButton")).value("checked").toBool(); }, kWaitMs))
         << describe(program.widget(inBar("correctAnswersButton")));
+    ASSERT_TRUE(waitFor([&] { return peerWindow().focused; }, kWaitMs)) << describe(windowsDescription());
+    // The editor joins the pane at the pane's size: the compositor's configure of the
+    // bar's old size, which comes with the keyboard's going back, leaves it so.
+    EXPECT_FALSE(waitFor([&] { return barSize(program) != QSize(800, 635); }, 1000)) << describe(barFrame(program));
 
     const QJsonObject keywords = inBar("keywordTextField");
     ASSERT_TRUE(program.waitFor(keywords, kWaitMs)) << program.diagnostics();
@@ -314,7 +342,10 @@ TEST_F(ZephylOnWaylandWithoutPortal, ThePresenterIsToldOnceAndPollingGoesOn)
     ASSERT_TRUE(program.click(byText("Ok", "AlertWindow"))) << program.diagnostics();
     ASSERT_TRUE(program.waitForGone(byWindow("AlertWindow"), kWaitMs));
 
-    // The hot-spot choice is disabled and says why.
+    // The hot-spot choice is disabled and says why (the presenter back in their
+    // application first: the closed message may leave the keyboard with the bar).
+    ASSERT_NO_FATAL_FAILURE(focusPeer());
+    ASSERT_TRUE(waitForKeyboardWithPeer(program)) << describe(windowsDescription());
     ASSERT_TRUE(program.click(inBar("dropDownButton"))) << program.diagnostics();
     QJsonObject item;
     ASSERT_TRUE(waitFor(

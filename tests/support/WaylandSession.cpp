@@ -430,11 +430,19 @@ bool WaylandSession::moveTo(QPoint point)
                     QString::number(point.x()), QString::number(point.y())});
 }
 
-bool WaylandSession::click(QPoint point)
+bool WaylandSession::click(QPoint point) { return press(point) && release(); }
+
+bool WaylandSession::press(QPoint point)
 {
-    const QStringList cursor{QStringLiteral("seat"), QStringLiteral("seat0"), QStringLiteral("cursor")};
-    return moveTo(point) && swaymsg(cursor + QStringList{QStringLiteral("press"), QStringLiteral("button1")})
-           && swaymsg(cursor + QStringList{QStringLiteral("release"), QStringLiteral("button1")});
+    return moveTo(point)
+           && swaymsg({QStringLiteral("seat"), QStringLiteral("seat0"), QStringLiteral("cursor"), QStringLiteral("press"),
+                       QStringLiteral("button1")});
+}
+
+bool WaylandSession::release()
+{
+    return swaymsg({QStringLiteral("seat"), QStringLiteral("seat0"), QStringLiteral("cursor"), QStringLiteral("release"),
+                    QStringLiteral("button1")});
 }
 
 bool WaylandSession::type(const QString &text)

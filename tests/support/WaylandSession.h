@@ -60,6 +60,9 @@ public:
     // Real input through the compositor's seat.
     bool moveTo(QPoint point);
     bool click(QPoint point);
+    // A press held until release(), as a presenter's slow click.
+    bool press(QPoint point);
+    bool release();
     bool type(const QString &text);
     // Keys by their XKB names ("ctrl+a", "Return", "BackSpace").
     bool key(const QString &keys);

@@ -127,8 +127,9 @@ void OLFloatingPanel::giveKeyboardBack()
 {
     if (m_keyboardAsked || !isActiveWindow())
         return;
-    // A menu of the panel holds the keyboard until it closes.
-    if (QApplication::activePopupWidget()) {
+    // A menu of the panel holds the keyboard until it closes; a click in progress ends
+    // first (a button that loses the keyboard under a held press drops the click).
+    if (QApplication::activePopupWidget() || QGuiApplication::mouseButtons() != Qt::NoButton) {
         m_giveBack.start();
         return;
     }

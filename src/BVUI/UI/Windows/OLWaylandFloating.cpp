@@ -17,12 +17,19 @@ void OLWaylandFloating::setFrame(QWidget *window, const QRect &frame)
 {
     if (!window)
         return;
-    QWindow *handle = window->windowHandle();
-    if (handle && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        // The widget's own limits, not only its window's: Qt hands a widget's limits to its
+        // window whenever they are set again (a layout does so each time its content
+        // changes), and loose limits let a configure of the old size shrink the window.
         // Widest first, so that the new limits never cross.
-        handle->setMaximumSize(handle->maximumSize().expandedTo(frame.size()));
-        handle->setMinimumSize(frame.size());
-        handle->setMaximumSize(frame.size());
+        window->setMaximumSize(window->maximumSize().expandedTo(frame.size()));
+        window->setMinimumSize(frame.size());
+        window->setMaximumSize(frame.size());
+        if (QWindow *handle = window->windowHandle()) {
+            handle->setMaximumSize(handle->maximumSize().expandedTo(frame.size()));
+            handle->setMinimumSize(frame.size());
+            handle->setMaximumSize(frame.size());
+        }
     }
     window->setGeometry(frame);
 }
