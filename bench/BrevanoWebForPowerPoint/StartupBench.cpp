@@ -7,6 +7,8 @@
 //   at SIGTERM two seconds after it came up (goal: within 3 times); the script runs it
 //   waited for are shown apart;
 // - memory: its resident set two seconds after it came up (goal: within 1.5 times).
+// The program runs from a copy of its bundle that holds the clicker-helper stand-in, as an
+// installed one holds the helper; the helper's own time is its own, not the program's.
 #include "support/TestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -223,12 +225,21 @@ void BM_StartUpAgainstMinimalWidgetsWindow(benchmark::State &state)
     QFile::remove(saved);
     QFile::copy(preferences, saved);
 
+    // An installed program brings its clicker helper, which it starts with the clicker
+    // support on (the default); without one it would start with the helper's missing-alert.
+    const QString program = bundleWithClickerHelper(root + QStringLiteral("/bundle"), QStringLiteral(BV_BREVANO_WEB_FOR_POWERPOINT),
+                                                    QStringLiteral(BV_CLIKRA_STANDIN));
+    if (program.isEmpty()) {
+        state.SkipWithError("the bundle with the clicker helper could not be made");
+        return;
+    }
+
     std::vector<double> start, floorStart, cpu, floorCpu, childrenCpu, memory, floorMemory;
     for (auto _ : state) {
         for (int i = 0; i < 5; ++i) {
             QFile::remove(preferences);
             QFile::copy(saved, preferences);
-            const Run app = runOnce(QStringLiteral(BV_BREVANO_WEB_FOR_POWERPOINT), environment, "; signed in as ");
+            const Run app = runOnce(program, environment, "; signed in as ");
             const Run minimal = runOnce(QStringLiteral(BV_MINIMAL_WIDGETS_WINDOW), environment, "PAINTED");
             if (app.startMs < 0 || minimal.startMs < 0) {
                 state.SkipWithError(app.startMs < 0 ? "the program did not sign in" : "the minimal window did not paint");

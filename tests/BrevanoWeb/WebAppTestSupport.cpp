@@ -71,36 +71,6 @@ void whenWebAlertShows(std::function<void(OLAlertWindowController &)> action)
     timer->start();
 }
 
-QString bundleWithClickerHelper(const QString &root, const QString &program, const QString &helper)
-{
-    const QFileInfo executable(program);
-    const QDir source(QDir::cleanPath(executable.absolutePath() + QStringLiteral("/../..")));
-    // A folder of its own under root for each bundle: tests of one process share the root,
-    // and a copy onto an earlier test's bundle would fail.
-    if (!QDir().mkpath(root))
-        return {};
-    QTemporaryDir unique(root + QStringLiteral("/bundle-XXXXXX"));
-    if (!unique.isValid())
-        return {};
-    unique.setAutoRemove(false);
-    const QString app = unique.path() + QLatin1Char('/') + source.dirName();
-    const QString helperFolder = app + QStringLiteral("/Contents/Resources/Clikra.app/Contents/MacOS");
-    if (!QDir().mkpath(app + QStringLiteral("/Contents/MacOS")) || !QDir().mkpath(helperFolder))
-        return {};
-    const QString copy = app + QStringLiteral("/Contents/MacOS/") + executable.fileName();
-    // A copy, not a link: the program finds its bundle from its own file's place.
-    if (!QFile::copy(program, copy) || !QFile::setPermissions(copy, QFile::permissions(program))
-        || !QFile::copy(source.filePath(QStringLiteral("Contents/Info.plist")), app + QStringLiteral("/Contents/Info.plist")))
-        return {};
-    const QDir resources(source.filePath(QStringLiteral("Contents/Resources")));
-    for (const QString &entry : resources.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
-        if (!QFile::link(resources.filePath(entry), app + QStringLiteral("/Contents/Resources/") + entry))
-            return {};
-    if (!QFile::link(helper, helperFolder + QStringLiteral("/Clikra")))
-        return {};
-    return copy;
-}
-
 bool ClickerHelperControl::connect(const QString &infoPath, int timeoutMs)
 {
     QByteArray port;

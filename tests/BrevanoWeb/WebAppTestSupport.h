@@ -48,12 +48,6 @@ void useFreeClickerPort();
 // The same for the add-in application's socket server, which the add-in's messages reach.
 void useFreePowerPointSocketPort();
 
-// A copy of the bundle of `program` (its executable, at <bundle>/Contents/MacOS/) inside
-// `root`, whose Resources hold the clicker-helper stand-in `helper` as "Clikra.app",
-// where the program looks for its helper; the other resources are links to the
-// original's. Returns the copy's executable ("" when the copy failed).
-QString bundleWithClickerHelper(const QString &root, const QString &program, const QString &helper);
-
 // The control connection of the helper stand-in that a program started; the stand-in
 // writes its control port into the file named by BV_CLIKRA_STANDIN_INFO.
 class ClickerHelperControl {

@@ -20,6 +20,12 @@ void spinFor(int ms);
 // started is its fixture's to end). Their count, or -1 when one outlived the wait.
 int endLaunchedPowerPoints(int timeoutMs = 10000);
 
+// A copy of the bundle of `program` (its executable, at <bundle>/Contents/MacOS/) inside
+// `root`, whose Resources hold the clicker-helper stand-in `helper` as "Clikra.app",
+// where the program looks for its helper; the other resources are links to the
+// original's. Returns the copy's executable ("" when the copy failed).
+QString bundleWithClickerHelper(const QString &root, const QString &program, const QString &helper);
+
 // This test process's own temporary folder (HOME and the XDG folders sit inside it).
 QString testRoot();
 
