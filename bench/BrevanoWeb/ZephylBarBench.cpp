@@ -3,7 +3,7 @@
 // stall (a 5 ms probe timer's worst lateness), from the bar's Open to the last response.
 // And 100,000 participants who join and then answer a multiple-choice or a short-answer
 // poll: from the stand-in's last send until the program has counted every answer and
-// every participant (goal 1.5 s), beside the channel intake of the same frames; and
+// every participant (goal 1.5 s), against the bare channel intake of the same frames; and
 // the resident memory that 100,000 joined participants cost the running bar.
 #include "BVPolling/Polling/OLPollingService.h"
 #include "BVSettings/Settings/OLSettingsController.h"
@@ -21,6 +21,7 @@
 #include "platform/OLCookieStore.h"
 #include "platform/OLNotificationCenter.h"
 #include "support/HostedBenchSession.h"
+#include "support/JoinAndAnswerFrames.h"
 #include "support/StallProbe.h"
 #include "support/StandinValues.h"
 #include "support/TestSupport.h"
@@ -33,6 +34,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QProcess>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QTimer>
 
@@ -182,58 +185,69 @@ double mainThreadCpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-QString compact(const QJsonObject &object) { return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)); }
-
-// The frames the stand-in sends for a joining run: bundles of 100 messages, each frame an
-// ACK and then its messages, the joins first and then one answer per device.
-QStringList joinAndAnswerFrames(int devices, bool text)
-{
-    QList<QString> messages;
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")) + QStringLiteral("+0000");
-    for (int i = 1; i <= devices; ++i)
-        messages.append(compact({{"type", "PARTICIPANT_CONNECTED_TO_SESSION"},
-                                 {"deviceId", QStringLiteral("twin-%1").arg(i)},
-                                 {"deviceType", "IOS"},
-                                 {"deviceOsVersion", "17.0"},
-                                 {"appVersion", "1.0"},
-                                 {"timeStamp", stamp},
-                                 {"fields", QJsonArray()}}));
-    const char *keys[] = {"1", "2", "3", "4"};
-    const char *words[] = {"alpha", "beta"};
-    for (int i = 1; i <= devices; ++i)
-        messages.append(compact({{"type", "RESPONSE"},
-                                 {"deviceId", QStringLiteral("twin-%1").arg(i)},
-                                 {"elapsedTime", (i * 7919) % 30000},
-                                 {"responses", QJsonArray{QString::fromLatin1(text ? words[i % 2] : keys[i % 4])}}}));
-    auto framed = [](const QString &json) { return QString::number(json.size()) + QLatin1Char('|') + json; };
-    QStringList frames;
-    for (qsizetype first = 0, bundle = 0; first < messages.size(); first += 100, ++bundle) {
-        const qsizetype n = std::min<qsizetype>(100, messages.size() - first);
-        QString frame = framed(compact({{"type", "ACK"}, {"id", QStringLiteral("twin-b-%1").arg(bundle)}, {"numberOfMessages", int(n)}}));
-        for (qsizetype m = first; m < first + n; ++m)
-            frame += framed(messages[m]);
-        frames << frame;
+// The bare floor's process (twins/BareChannelIntake.cpp), holding the burst's frames: the
+// same frames as this process's, written to a file it reads once. intakeMs() runs one
+// intake there and waits for it on the main loop.
+class BareChannelIntake {
+public:
+    BareChannelIntake(const QStringList &frames, int devices)
+    {
+        if (!m_file.open())
+            return;
+        for (const QString &frame : frames) {
+            m_file.write(frame.toUtf8());
+            m_file.write("\n");
+        }
+        m_file.close();
+        m_process.start(QStringLiteral(BV_BARE_CHANNEL_INTAKE), {m_file.fileName(), QString::number(devices)});
+        m_ready = readLine(120000) == "READY";
     }
-    return frames;
-}
+    ~BareChannelIntake()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(10000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    BareChannelIntake(const BareChannelIntake &) = delete;
+    BareChannelIntake &operator=(const BareChannelIntake &) = delete;
 
-// The channel-intake benchmark's work on those frames: parsed, bundled, the participants
-// tabled and every answer posted to an observer that counts it. Seconds.
-double channelIntakeSeconds(const QStringList &frames, int devices)
-{
-    auto service = OLMobileResponsesWebService::create(QStringLiteral("http://127.0.0.1:1/"));
-    auto channel = service->atmosphereService();
-    channel->setSendHandler([](const QString &) {});
-    std::atomic<int> delivered{0};
-    auto token = OLNotificationCenter::defaultCenter().addObserver(kNotificationMobileResponsesResponse,
-                                                                   [&](const OLNotification &) { ++delivered; });
-    const auto start = Clock::now();
-    for (const QString &frame : frames)
-        channel->processAtmosphereMessage(frame);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    OLNotificationCenter::defaultCenter().removeObserver(token);
-    return delivered.load() == devices && service->connectedParticipantCount() == devices ? seconds : -1;
-}
+    bool ready() const { return m_ready; }
+    QString output() { return QString::fromLocal8Bit(m_output + m_process.readAllStandardError()); }
+    // Milliseconds, or -1 when the intake lost a message or the process failed.
+    double intakeMs()
+    {
+        m_process.write("run\n");
+        const QByteArray line = readLine(120000);
+        bool ok = false;
+        const double ms = line.startsWith("INTAKE ") ? line.mid(7).toDouble(&ok) : 0;
+        return ok ? ms : -1;
+    }
+
+private:
+    QByteArray readLine(int timeoutMs)
+    {
+        qsizetype end = -1;
+        waitFor(
+            [&] {
+                m_output += m_process.readAllStandardOutput();
+                end = m_output.indexOf('\n');
+                return end >= 0 || m_process.state() == QProcess::NotRunning;
+            },
+            timeoutMs);
+        if (end < 0)
+            return {};
+        const QByteArray line = m_output.left(end).trimmed();
+        m_output.remove(0, end + 1);
+        return line;
+    }
+
+    QTemporaryFile m_file;
+    QProcess m_process;
+    QByteArray m_output;
+    bool m_ready = false;
+};
 
 // The process's resident memory, in bytes.
 double residentBytes()
@@ -311,10 +325,17 @@ double median(std::vector<double> values)
 // to the socket; "counted" is when the program holds every answer in the polled question
 // and every participant in its table, observed by polling both from the main thread
 // ("shown", when the bar's counter and the strip show them, follows the counter's next
-// 0.1 s tick). The floor, the channel intake of the same frames on one thread, is measured
-// in each iteration just before the burst (the bar idle, its poll closed), so that both
-// see the same load of this shared machine; ratio_to_channel_intake is the median of the
-// iterations' ratios. bare_channel_intake_ms is the same intake before any bar existed.
+// 0.1 s tick). last_send_to_counted_ms is the median of the iterations.
+// The figure is against the bare channel intake of the same frames: their intake on one
+// thread (parsed, bundled, the participants tabled, each answer posted to one counting
+// observer) in a process of its own where nothing of the program observes the service,
+// warmed up once and then measured in every iteration just before the burst, so that
+// floor and program see the same load of this shared machine. bare_channel_intake_ms is
+// the median of those floors, ratio_to_bare_channel_intake the median of the iterations'
+// ratios of counted to the floor of their own iteration (goal 1.2), and _worst the
+// largest. channel_intake_ms and ratio_to_channel_intake are the same with the floor run
+// in this process beside the idle bar, just before the bare one (the bar's observers see
+// each of its notifications, which makes that floor a little heavier).
 // Counters also: the process's CPU and the main thread's in that time, the main thread's
 // longest stall (and when it ended), the counter's longest gap.
 void BM_ZephylBarJoinAndAnswer100k(benchmark::State &state)
@@ -322,10 +343,9 @@ void BM_ZephylBarJoinAndAnswer100k(benchmark::State &state)
     const bool text = state.range(0) == 1;
     constexpr int kDevices = 100000;
     const QStringList frames = joinAndAnswerFrames(kDevices, text);
-    // While no bar observes the service's notifications.
-    const double bare = channelIntakeSeconds(frames, kDevices);
-    if (bare < 0) {
-        state.SkipWithError("the channel intake lost messages");
+    BareChannelIntake bareIntake(frames, kDevices);
+    if (!bareIntake.ready()) {
+        state.SkipWithError(("the bare channel intake did not start: " + bareIntake.output()).toStdString().c_str());
         return;
     }
 
@@ -336,7 +356,7 @@ void BM_ZephylBarJoinAndAnswer100k(benchmark::State &state)
     OLZephylViewController *bar = running.bar();
     QLabel *participants = running.participantsLabel();
     const auto client = running.client();
-    std::vector<double> counted, shown, intakes, ratios;
+    std::vector<double> counted, shown, intakes, ratios, bareIntakes, bareRatios;
     double worstStall = 0, worstStallAt = 0, worstGap = 0, cpu = 0, mainCpu = 0, worstFirst = 0;
     int run = 0;
     for (auto _ : state) {
@@ -345,6 +365,12 @@ void BM_ZephylBarJoinAndAnswer100k(benchmark::State &state)
         const double intake = channelIntakeSeconds(frames, kDevices) * 1000.0;
         if (intake < 0) {
             state.SkipWithError("the channel intake lost messages");
+            break;
+        }
+        // The bare floor last, nearest the burst; this process idles meanwhile.
+        const double bare = bareIntake.intakeMs();
+        if (bare <= 0) {
+            state.SkipWithError(("the bare channel intake lost messages: " + bareIntake.output()).toStdString().c_str());
             break;
         }
         if (!running.open(text)) {
@@ -390,6 +416,8 @@ void BM_ZephylBarJoinAndAnswer100k(benchmark::State &state)
         shown.push_back(double(shownMs - lastSendMs));
         intakes.push_back(intake);
         ratios.push_back(intake > 0 ? last / intake : 0);
+        bareIntakes.push_back(bare);
+        bareRatios.push_back(last / bare);
         worstFirst = std::max(worstFirst, double(countedMs - qint64(record.value(QStringLiteral("startedMs")).toDouble())));
         if (probe.longestMs() > worstStall) {
             worstStall = probe.longestMs();
@@ -413,15 +441,13 @@ void BM_ZephylBarJoinAndAnswer100k(benchmark::State &state)
     state.counters["main_longest_stall_ended_at_ms"] = worstStallAt;
     state.counters["main_cpu_ms"] = mainCpu * 1000.0;
     state.counters["counter_longest_gap_ms"] = worstGap;
+    state.counters["bare_channel_intake_ms"] = median(bareIntakes);
+    state.counters["ratio_to_bare_channel_intake"] = median(bareRatios);
+    state.counters["ratio_to_bare_channel_intake_worst"] =
+        bareRatios.empty() ? 0 : *std::max_element(bareRatios.begin(), bareRatios.end());
+    state.counters["goal_ratio_to_bare_channel_intake"] = 1.2;
     state.counters["channel_intake_ms"] = median(intakes);
-    state.counters["bare_channel_intake_ms"] = bare * 1000.0;
-    // The same against the intake before any bar existed (measured apart in time, so the
-    // machine's load may differ; the idle bar's observers make the floor above a little
-    // heavier than this one).
-    state.counters["ratio_to_bare_channel_intake"] = bare > 0 ? median(counted) / (bare * 1000.0) : 0;
     state.counters["ratio_to_channel_intake"] = median(ratios);
-    state.counters["ratio_to_channel_intake_worst"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
-    state.counters["goal_ratio_to_channel_intake"] = 1.2;
 }
 BENCHMARK(BM_ZephylBarJoinAndAnswer100k)
     ->ArgName("shortAnswer")

@@ -240,7 +240,7 @@ void OLAtmosphereService::readFrames(std::shared_ptr<ReceivedFrame> frame)
         frame->text.clear();
         frame->read = true;
         // Hand over every read frame at the front, so the processing queue gets them in
-        // the order they arrived; queuing under the lock keeps two readers from crossing.
+        // the order they arrived; queuing under the lock keeps the readers from crossing.
         while (!m_receivedFrames.empty() && m_receivedFrames.front()->read) {
             std::shared_ptr<const ReceivedFrame> ready = std::move(m_receivedFrames.front());
             m_receivedFrames.pop_front();

@@ -27,7 +27,7 @@ struct OLError;
 // acknowledgements, and reconnects after a failure.
 //
 // Socket events arrive in order on a serial queue (the open-confirmation watchdog waits
-// on a worker of its own); frames are read into their messages by up to two workers of the
+// on a worker of its own); frames are read into their messages by up to three workers of the
 // global queue and handed, in arrival order, to one serial processing queue, which acts
 // on the messages and delivers and acknowledges bundles; the open confirmation and the heartbeat run on the main
 // queue. Nothing runs on the network thread.
@@ -116,7 +116,9 @@ private:
         bool read = false;
     };
     void readFrames(std::shared_ptr<ReceivedFrame> frame);
-    static constexpr int kFrameReaders = 2;
+    // Reading a frame costs well over what processing it does: with two readers a burst
+    // of joins and answers waited on them while the processing queue idled.
+    static constexpr int kFrameReaders = 3;
     static DecodedMessage decodeMessage(const QString &message);
     void processDecodedFrame(const DecodedFrame &frame);
     // A frame of the socket of generation, on the processing queue.

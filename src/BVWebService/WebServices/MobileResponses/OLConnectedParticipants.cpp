@@ -36,7 +36,9 @@ void OLConnectedParticipants::insert(const OLPXParticipantConnectedToSession &me
         m_fields.insert(deviceId, message.fields());
     else if (!m_fields.isEmpty())
         m_fields.remove(deviceId);
-    m_participants.insert(deviceId, entry);
+    // A copy of its own: the message's text was made by the frame reader, amid the message
+    // memory that is freed once processed, where each held key would keep its page in use.
+    m_participants.insert(QString(deviceId.constData(), deviceId.size()), entry);
 }
 
 void OLConnectedParticipants::remove(const QString &deviceId)
