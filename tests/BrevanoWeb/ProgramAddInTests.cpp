@@ -229,14 +229,16 @@ double processCpuSeconds(qint64 pid)
 } // namespace
 
 // The quit waits for the analytics upload with the event loop asleep between events: a
-// slow service costs the presenter's machine no processor time meanwhile.
+// slow service costs the presenter's machine no processor time meanwhile. The upload here
+// outlasts the system quit's limit, so the program is still waiting throughout the second
+// measured.
 TEST_F(AddInProgram, TheQuitWaitsForASlowAnalyticsUploadWithoutSpinning)
 {
     installPowerPoint();
     if (!rememberSignIn())
         GTEST_SKIP() << kNoStoredCookies;
     control("POST", QStringLiteral("faults"),
-            {{"service", "api"}, {"path", "analytics"}, {"kind", "delay"}, {"delayMs", 1800}, {"count", -1}});
+            {{"service", "api"}, {"path", "analytics"}, {"kind", "delay"}, {"delayMs", 5000}, {"count", -1}});
     ProgramDriver program(QStringLiteral(BWA_PROGRAM));
     ASSERT_TRUE(startSignedIn(program));
     const qint64 pid = program.processId();
