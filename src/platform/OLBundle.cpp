@@ -132,8 +132,10 @@ QString OLBundle::pathForResource(const QString &name, const QString &type) cons
 QStringList OLBundle::preferredLocalizations() const
 {
     QStringList available;
-    for (const QFileInfo &fi : QDir(resourcePath()).entryInfoList({QStringLiteral("*.lproj")}, QDir::Dirs))
-        available << fi.completeBaseName();
+    // Matched by hand: a name filter would start the regular-expression engine.
+    for (const QFileInfo &fi : QDir(resourcePath()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (fi.fileName().endsWith(QLatin1String(".lproj"), Qt::CaseInsensitive))
+            available << fi.completeBaseName();
     QStringList result;
     for (const QString &lang : QLocale().uiLanguages()) {
         QString base = lang.section(QLatin1Char('-'), 0, 0);

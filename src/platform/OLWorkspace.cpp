@@ -202,7 +202,9 @@ QList<OLRunningApplication> OLWorkspace::runningApplications()
     if (folder.isEmpty())
         return applications;
     const QString suffix = QStringLiteral(".json");
-    const QStringList names = QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden);
+    // No name filter: processIdIn checks each name exactly, and a filter would start the
+    // regular-expression engine (half a megabyte resident) for nothing.
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     for (const QString &name : names) {
         const qint64 pid = processIdIn(name, QString(), suffix);
         if (pid <= 0)
@@ -265,7 +267,7 @@ int OLWorkspace::reportActivation(const OLRunningApplication &application)
     const QByteArray payload = QJsonDocument(application.toJson()).toJson(QJsonDocument::Compact);
     const QString prefix = listenerPrefix();
     int told = 0;
-    const QStringList names = QDir(folder).entryList({prefix + QLatin1Char('*')}, QDir::System | QDir::Hidden);
+    const QStringList names = QDir(folder).entryList(QDir::System | QDir::Hidden); // processIdIn checks each name
     OLBlockingRegion region;
     for (const QString &name : names) {
         const qint64 pid = processIdIn(name, prefix, QString());

@@ -8,6 +8,7 @@
 #include <QDir>
 
 #include <openssl/evp.h>
+#include <openssl/provider.h>
 #include <openssl/x509.h>
 
 #include <cstdint>
@@ -226,9 +227,118 @@ TEST(CryptoTest, DesFailsCleanlyWithoutTheLegacyProvider)
     OLCrypto withoutLegacy(OLCryptoLibrary::create(testRoot() + "/no-modules"));
     EXPECT_FALSE(withoutLegacy.encryptData("data", QByteArray(8, 'k'), QByteArray(8, '\0'), OLCipherType::des));
     EXPECT_FALSE(withoutLegacy.decryptData(QByteArray(8, 'c'), QByteArray(8, 'k'), QByteArray(8, '\0'), OLCipherType::des));
-    // Everything else comes from the default provider and still works.
+    // Everything else works without it.
     EXPECT_TRUE(withoutLegacy.encryptData("data", QByteArray(16, 'k'), QByteArray(16, '\0'), OLCipherType::aes128));
     EXPECT_EQ(withoutLegacy.sha256HashData("abc"), crypto()->sha256HashData("abc"));
+}
+
+// Signing requests and reading the stored sign-in must not set up OpenSSL's providers:
+// the legacy one is loaded only when DES is first used, in each library of its own.
+TEST(CryptoTest, LegacyProviderLoadsOnlyWithTheFirstDesUse)
+{
+    auto library = OLCryptoLibrary::create();
+    OLCrypto own(library);
+    const QByteArray key(16, 'k'), iv(16, '\0');
+    ASSERT_TRUE(own.decryptData(*own.encryptData("cookies", key, iv, OLCipherType::aes128), key, iv, OLCipherType::aes128));
+    ASSERT_TRUE(own.derivedKeyData(16, OLCrypto::kAlgorithmPBKDF2, "password", "salt", OLCrypto::kPRFHmacSHA1, 1000));
+    ASSERT_EQ(own.sha256HashData("abc").size(), 32);
+    EXPECT_FALSE(OSSL_PROVIDER_available(library->context(), "legacy"));
+    EXPECT_TRUE(own.encryptData("data", QByteArray(8, 'k'), QByteArray(8, '\0'), OLCipherType::des));
+    EXPECT_TRUE(OSSL_PROVIDER_available(library->context(), "legacy"));
+}
+
+namespace {
+// OpenSSL's provider interface, as a second opinion on the digests, PBKDF2 and AES.
+QByteArray evpPbkdf2(const QByteArray &password, const QByteArray &salt, int rounds, const EVP_MD *md, int length)
+{
+    QByteArray out(length, '\0');
+    PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                      int(salt.size()), rounds, md, length, reinterpret_cast<unsigned char *>(out.data()));
+    return out;
+}
+
+std::optional<QByteArray> evpAes(bool encrypt, const QByteArray &in, const QByteArray &key, const QByteArray &iv, bool cbc)
+{
+    const EVP_CIPHER *cipher = nullptr;
+    switch (key.size()) {
+    case 16:
+        cipher = cbc ? EVP_aes_128_cbc() : EVP_aes_128_ecb();
+        break;
+    case 24:
+        cipher = cbc ? EVP_aes_192_cbc() : EVP_aes_192_ecb();
+        break;
+    default:
+        cipher = cbc ? EVP_aes_256_cbc() : EVP_aes_256_ecb();
+        break;
+    }
+    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+    QByteArray out(in.size() + 16, '\0');
+    int written = 0, last = 0;
+    const bool ok = EVP_CipherInit_ex(ctx, cipher, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
+                                      cbc ? reinterpret_cast<const unsigned char *>(iv.constData()) : nullptr, encrypt ? 1 : 0)
+                        == 1
+                    && EVP_CipherUpdate(ctx, reinterpret_cast<unsigned char *>(out.data()), &written,
+                                        reinterpret_cast<const unsigned char *>(in.constData()), int(in.size()))
+                           == 1
+                    && EVP_CipherFinal_ex(ctx, reinterpret_cast<unsigned char *>(out.data()) + written, &last) == 1;
+    EVP_CIPHER_CTX_free(ctx);
+    if (!ok)
+        return std::nullopt;
+    out.truncate(written + last);
+    return out;
+}
+} // namespace
+
+TEST(CryptoTest, DigestsKeysAndAesAgreeWithOpenSslsProviders)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 300; ++i)
+        bytes.append(char((i * 131 + 7) % 256));
+    for (int length : {0, 1, 55, 56, 63, 64, 65, 119, 200, 300}) {
+        SCOPED_TRACE(length);
+        QByteArray digest(32, '\0');
+        EVP_Digest(bytes.constData(), size_t(length), reinterpret_cast<unsigned char *>(digest.data()), nullptr, EVP_sha256(), nullptr);
+        EXPECT_EQ(crypto()->sha256HashData(bytes.left(length)), digest);
+    }
+
+    // Passwords shorter than, as long as and longer than each digest's block (64 or 128
+    // bytes); keys of part of a block, one block and several.
+    const struct {
+        quint32 prf;
+        const EVP_MD *md;
+    } functions[] = {{OLCrypto::kPRFHmacSHA1, EVP_sha1()},     {OLCrypto::kPRFHmacSHA224, EVP_sha224()},
+                     {OLCrypto::kPRFHmacSHA256, EVP_sha256()}, {OLCrypto::kPRFHmacSHA384, EVP_sha384()},
+                     {OLCrypto::kPRFHmacSHA512, EVP_sha512()}};
+    for (const auto &f : functions) {
+        for (int passwordLength : {0, 5, 64, 65, 128, 129, 200}) {
+            for (int keyLength : {1, 16, 20, 33, 64, 65, 130}) {
+                SCOPED_TRACE(testing::Message() << f.prf << " " << passwordLength << " " << keyLength);
+                const QByteArray password = bytes.mid(1, passwordLength).toBase64().left(passwordLength);
+                const QByteArray salt = bytes.mid(passwordLength % 7, 9);
+                EXPECT_EQ(crypto()->derivedKeyData(keyLength, OLCrypto::kAlgorithmPBKDF2, QString::fromLatin1(password), salt, f.prf, 3),
+                          evpPbkdf2(password, salt, 3, f.md, keyLength));
+            }
+        }
+    }
+
+    const QByteArray iv = bytes.mid(100, 16);
+    for (int keyLength : {16, 24, 32}) {
+        const QByteArray key = bytes.mid(keyLength, keyLength);
+        for (bool cbc : {true, false}) {
+            const OLCipherType cipher = cbc ? OLCipherType::aes128 : OLCipherType::aes128_ecb;
+            for (int length = 0; length <= 49; ++length) {
+                SCOPED_TRACE(testing::Message() << keyLength << " " << cbc << " " << length);
+                const QByteArray plaintext = bytes.mid(7, length);
+                const auto encrypted = crypto()->encryptData(plaintext, key, iv, cipher);
+                EXPECT_EQ(encrypted, evpAes(true, plaintext, key, iv, cbc));
+                // Any ciphertext of whole blocks, as OpenSSL reads it: the same plaintext,
+                // or nothing where the padding is wrong.
+                if (length % 16 == 0 && length > 0) {
+                    EXPECT_EQ(crypto()->decryptData(plaintext, key, iv, cipher), evpAes(false, plaintext, key, iv, cbc));
+                }
+            }
+        }
+    }
 }
 
 TEST(CryptoTest, SharedInstanceCanBeReplaced)

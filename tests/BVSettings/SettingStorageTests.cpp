@@ -166,7 +166,7 @@ TEST_F(PreferencesStorage, GroupMovesToTheSuiteAndNeverBack)
     EXPECT_EQ(m_storage->userDefaults()->domain(), suite);
     EXPECT_EQ(m_storage->settingsGroup(), QString());
     // A name that is no plain identifier would name a file elsewhere: the storage stays.
-    for (const char *bad : {"../evil", "a/b", ".hidden", "x..y"}) {
+    for (const char *bad : {"../evil", "a/b", ".hidden", "x..y", "-lead", "a b", "caf\xe9", "line\n"}) {
         m_storage->setSettingsGroup(QString::fromLatin1(bad));
         EXPECT_EQ(m_storage->userDefaults()->domain(), suite) << bad;
     }

@@ -20,6 +20,7 @@
 #include <QWebEngineView>
 
 #include <optional>
+#include <thread>
 #include <vector>
 
 TEST(MarketingPageAddress, VersionAndMarketSegmentChooseThePage)
@@ -158,6 +159,59 @@ TEST_F(MarketingPageOnStandin, HostedPageOfTheSegmentIsShownWhenItAnswers)
     EXPECT_EQ(logged.first().toObject().value("path").toString(), expectedPath());
     spinFor(200);
     webRender(page.get(), QStringLiteral("OLMarketingViewController-hosted"));
+}
+
+// At start-up the sign-in's outcome can come from the regions call's thread while the main
+// thread still starts the engine: the page it asks for begins loading within the engine's
+// start, is shown, and only once (the outcome's own turn of the main queue loads nothing more).
+TEST_F(MarketingPageOnStandin, AnOutcomeThatCameBeforeTheEngineStartedLoadsAsItStartsOnce)
+{
+    control("POST", QStringLiteral("faults"),
+            {{"service", "storage"},
+             {"path", expectedPath().mid(1)},
+             {"kind", "status"},
+             {"status", 200},
+             {"count", -1},
+             {"contentType", "text/html; charset=utf-8"},
+             {"body", "<html><body><h1>Hosted marketing page</h1></body></html>"}});
+    struct Case {
+        const char *name;
+        QString notification;
+        bool signedIn;
+        bool fallback;
+    };
+    const Case cases[] = {{"not attempted: the bundle's page", kNotificationAutoSignInNotAttempted, false, true},
+                          {"signed in: the hosted page", kNotificationUserAutoSignedIn, true, false},
+                          {"refused: the bundle's page", kNotificationAutoSignInFailed, false, true}};
+    for (const Case &c : cases) {
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(run));
+            OLAccountInfo::sharedInfo()->setAccount(nullptr);
+            if (c.signedIn)
+                signInAda();
+            std::vector<bool> freshShown;
+            OLMarketingViewController fresh;
+            fresh.resize(760, 300);
+            QObject::connect(&fresh, &OLMarketingViewController::pageShown,
+                             [&](bool fallback) { freshShown.push_back(fallback); });
+            EXPECT_FALSE(fresh.engineStarted());
+            std::thread([&] { OLNotificationCenter::defaultCenter().post(c.notification); }).join();
+            EXPECT_FALSE(fresh.engineStarted());
+            EXPECT_FALSE(fresh.showingFallback());
+            EXPECT_FALSE(fresh.loadingHostedPage());
+
+            fresh.startEngine();
+            EXPECT_TRUE(fresh.engineStarted());
+            EXPECT_EQ(fresh.showingFallback(), c.fallback);
+            EXPECT_EQ(fresh.loadingHostedPage(), !c.fallback);
+            fresh.show();
+            ASSERT_TRUE(waitFor([&] { return !freshShown.empty(); }, 15000));
+            EXPECT_EQ(freshShown.front(), c.fallback);
+            EXPECT_EQ(fresh.showingFallback(), c.fallback);
+            spinFor(300);
+            EXPECT_EQ(freshShown.size(), 1u);
+        }
+    }
 }
 
 TEST_F(MarketingPageOnStandin, HostedPageThatAnswers404IsReplacedByTheBundlePage)

@@ -57,6 +57,10 @@ TEST_F(WebProgramOnStandin, StartsOnTheSharedDomainCleansImageFoldersAndDropsOld
     EXPECT_TRUE(dashboardLine(program).contains(QStringLiteral("signed out"))) << dashboardLine(program).toStdString();
     EXPECT_TRUE(dashboardLine(program).contains(QStringLiteral("region North America"))) << dashboardLine(program).toStdString();
     EXPECT_TRUE(dashboardLine(program).contains(QStringLiteral("PowerPoint not found")));
+    // The page begins loading as the engine starts, before the window shows: it is shown,
+    // once.
+    EXPECT_TRUE(waitFor([&] { return program.output().contains(QStringLiteral("Page shown: built-in")); }, 15000))
+        << program.output().toStdString();
 
     EXPECT_TRUE(entries(OLPaths::zephylChartDirectory()).isEmpty());
     EXPECT_TRUE(entries(OLPaths::zephylHotspotImageDirectory()).isEmpty());
@@ -67,6 +71,8 @@ TEST_F(WebProgramOnStandin, StartsOnTheSharedDomainCleansImageFoldersAndDropsOld
     // Both applications' settings are in the shared file; the web application's own
     // domain stays unused.
     EXPECT_TRUE(QFileInfo::exists(OLPreferences::shared()->filePath()));
+
+    EXPECT_EQ(program.output().count(QStringLiteral("Page shown:")), 1) << program.output().toStdString();
 
     // Left over by a quit: empty image folders, and the run's analytics uploaded.
     putFile(OLPaths::zephylChartDirectory(), QStringLiteral("run-chart.png"));

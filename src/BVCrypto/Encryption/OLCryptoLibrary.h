@@ -5,10 +5,13 @@
 #include <openssl/types.h>
 
 #include <memory>
+#include <mutex>
 
-// One OpenSSL library context with the default provider and the legacy provider
-// (DES) loaded explicitly. Ciphers, digests and the key-derivation function are
-// fetched once here and shared; the fetched objects are safe to use from any thread.
+// One OpenSSL library context for what OLCrypto takes from OpenSSL's providers: DES (the
+// legacy provider) and Ed25519 signatures (the default provider). Nothing is created,
+// loaded or fetched before it is first asked for, since a context's first fetch builds
+// OpenSSL's whole name table. Each piece is set up once, under its own once-flag; what
+// it hands out is safe to use from any thread.
 class OLCryptoLibrary {
 public:
     // The process-wide context, created on first use and kept until the process ends.
@@ -26,27 +29,22 @@ public:
     OLCryptoLibrary(const OLCryptoLibrary &) = delete;
     OLCryptoLibrary &operator=(const OLCryptoLibrary &) = delete;
 
-    OSSL_LIB_CTX *context() const { return m_context; }
-    bool hasLegacyProvider() const { return m_legacy != nullptr; }
+    // The context with the default provider loaded (null only when memory runs out).
+    OSSL_LIB_CTX *context() const;
+    // Loads the legacy provider when it was not tried yet.
+    bool hasLegacyProvider() const;
 
     // Null when the algorithm is not available (DES without the legacy provider).
-    const EVP_CIPHER *desCbc() const { return m_desCbc; }
-    // keyLength 16, 24 or 32; null for any other length.
-    const EVP_CIPHER *aesCbc(qsizetype keyLength) const;
-    const EVP_CIPHER *aesEcb(qsizetype keyLength) const;
-    // "SHA1", "SHA224", "SHA256", "SHA384" or "SHA512"; null for any other name.
-    const EVP_MD *digest(const char *name) const;
-    EVP_KDF *pbkdf2() const { return m_pbkdf2; }
+    const EVP_CIPHER *desCbc() const;
 
 private:
-    OLCryptoLibrary() = default;
+    explicit OLCryptoLibrary(const QString &modulesPath) : m_modulesPath(modulesPath) {}
 
-    OSSL_LIB_CTX *m_context = nullptr;
-    OSSL_PROVIDER *m_default = nullptr;
-    OSSL_PROVIDER *m_legacy = nullptr;
-    EVP_CIPHER *m_desCbc = nullptr;
-    EVP_CIPHER *m_aesCbc[3] = {};
-    EVP_CIPHER *m_aesEcb[3] = {};
-    EVP_MD *m_digests[5] = {};
-    EVP_KDF *m_pbkdf2 = nullptr;
+    const QString m_modulesPath;
+    mutable std::once_flag m_contextOnce;
+    mutable OSSL_LIB_CTX *m_context = nullptr;
+    mutable OSSL_PROVIDER *m_default = nullptr;
+    mutable std::once_flag m_desOnce;
+    mutable OSSL_PROVIDER *m_legacy = nullptr;
+    mutable EVP_CIPHER *m_desCbc = nullptr;
 };

@@ -2,7 +2,6 @@
 
 #include "platform/OLPreferences.h"
 
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -24,8 +23,17 @@ QString &standardDomainName()
 // identifier characters are accepted.
 bool isUsableSuiteName(const QString &name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]*$"));
-    return name.size() <= 200 && pattern.match(name).hasMatch() && !name.contains(QStringLiteral(".."));
+    // Checked by hand rather than by a regular expression, whose engine would stay resident.
+    const auto allowed = [](QChar c, bool first) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')
+               || (!first && (c == u'.' || c == u'_' || c == u'-'));
+    };
+    if (name.isEmpty() || name.size() > 200 || name.contains(QStringLiteral("..")))
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (!allowed(name.at(i), i == 0))
+            return false;
+    return true;
 }
 
 // The preferences file gives every value back as text (bytes excepted), while this

@@ -2,6 +2,7 @@
 
 #include "DataObjects/OLZephylQuestionDefaults.h"
 #include "Dashboard/OLDashboardViewController.h"
+#include "Dashboard/OLMarketingViewController.h"
 #include "MainWindow/OLWebApplication.h"
 #include "MainWindow/OLMainWindowController.h"
 #include "MainWindow/OLPaths.h"
@@ -134,24 +135,31 @@ void AppDelegate::applicationDidFinishLaunching()
     OLUpdateViewController::setUpdateMode(OLUpdateMode::dashboard);
 #endif
 
-    // 12, begun before 11: the regions call runs while the web engine starts for the
-    // window, which takes the main thread for a while. Its outcome waits for the window:
-    // the dashboard and its page observe the automatic sign-in's notifications.
-    const auto windowUp = std::make_shared<OLSemaphore>();
-    OLRegionsController::setupRegions([windowUp] {
-        windowUp->wait();
-        windowUp->signal();
+    // 12, begun before 11: the regions call runs while the window is built and the web
+    // engine starts for it, which takes the main thread for a while. Its outcome waits
+    // for the dashboard: the dashboard and its page observe the automatic sign-in's
+    // notifications.
+    const auto dashboardBuilt = std::make_shared<OLSemaphore>();
+    OLRegionsController::setupRegions([dashboardBuilt] {
+        dashboardBuilt->wait();
+        dashboardBuilt->signal();
         OLSignInController::handleAutoSignIn();
         if (OLSettingsController::sharedInstance()->softwareSettings()->supportsClickers())
             OLClikraController::sharedController()->startClikra();
     });
 
-    // 11.
-    if (auto controller = m_storyboard.instantiateInitialController<OLMainWindowController>()) {
+    // 11. The dashboard observes the sign-in once it is built. The engine then starts for
+    // its page, and a page that the sign-in's outcome asked for meanwhile begins to load
+    // before the window is shown: the engine's render process starts while it shows.
+    auto controller = m_storyboard.instantiateInitialController<OLMainWindowController>();
+    dashboardBuilt->signal();
+    if (controller) {
         m_mainWindowController = std::move(controller);
+        if (OLDashboardViewController *dashboard = m_mainWindowController->contentViewController())
+            if (OLMarketingViewController *page = dashboard->marketingViewController())
+                page->startEngine();
         m_mainWindowController->showWindow();
     }
-    windowUp->signal();
 }
 
 AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate(QObject * /*sender*/)

@@ -6,6 +6,7 @@
 
 #include "BVCrypto/Encryption/OLCryptoLibrary.h"
 #include "BVDataObjects/Extensions/OLBundleVersion.h"
+#include "BVUI/UI/Windows/OLDeferredIconStyle.h"
 #include "BVUI/UI/Windows/OLProgramSignals.h"
 #include "platform/OLPlatform.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char **argv)
     OLCryptoLibrary::keepStateUntilExit();
     const bool offscreen = OLProgramSignals::preparePlatform("Brevano web for PowerPoint");
     QApplication application(argc, argv);
+    QApplication::setStyle(new OLDeferredIconStyle); // menu bars without every image plugin
     QApplication::setApplicationName(QStringLiteral("Brevano web for PowerPoint"));
     // Crash reports name the release they come from.
     QApplication::setApplicationVersion(OLBundleVersion::fullVersion());

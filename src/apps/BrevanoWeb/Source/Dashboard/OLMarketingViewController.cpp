@@ -38,18 +38,6 @@ OLMarketingViewController::OLMarketingViewController(QWidget *parent)
     OLWebEngineEnvironment::prepare();
     m_webView = new QWebEngineView(this);
     m_webView->setObjectName(QStringLiteral("webView"));
-    auto *page = new OLProbedWebPage(QWebEngineProfile::defaultProfile(), true, m_webView);
-    m_webView->setPage(page);
-    // The limit is for the request: once the document is here, slow pictures may follow.
-    connect(page, &OLProbedWebPage::mainDocumentArrived, this, [this] {
-        if (m_loadingHosted)
-            m_loadTimer.stop();
-    });
-    // A frame of the hosted page that fails takes the whole page with it.
-    connect(page, &OLProbedWebPage::subFrameLoadFailed, this,
-            [this] { hostedFrameFailed(QStringLiteral("a frame could not be loaded")); });
-    connect(page, &OLProbedWebPage::subFrameHttpError, this,
-            [this](int status) { hostedFrameFailed(QStringLiteral("a frame answered %1").arg(status)); });
     // No context menu, and nothing can be dropped on the page.
     m_webView->setContextMenuPolicy(Qt::NoContextMenu);
     m_webView->setAcceptDrops(false);
@@ -65,10 +53,6 @@ OLMarketingViewController::OLMarketingViewController(QWidget *parent)
         m_loadingHosted = false;
         m_webView->stop();
         handlePageLoadError();
-    });
-    connect(m_webView->page(), &QWebEnginePage::loadingChanged, this, &OLMarketingViewController::loadingChanged);
-    connect(m_webView->page(), &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest &request) {
-        handleNewWindowRequest(request.requestedUrl(), request.isUserInitiated());
     });
 
     // viewDidLoad: nothing loads before the automatic sign-in at start has an outcome.
@@ -89,11 +73,55 @@ void OLMarketingViewController::notificationCallback(const OLNotification &notif
     if (notification.name != kNotificationUserAutoSignedIn && notification.name != kNotificationAutoSignInNotAttempted
         && notification.name != kNotificationAutoSignInFailed)
         return;
+    // Each outcome loads the page once: at the engine's start when that comes first, else here.
+    m_pendingUpdates.fetch_add(1);
     auto self = m_self;
     OLQueue::main()->async([self] {
         if (*self)
-            (*self)->updateWebView();
+            (*self)->runPendingUpdate();
     });
+}
+
+void OLMarketingViewController::runPendingUpdate()
+{
+    int pending = m_pendingUpdates.load();
+    while (pending > 0 && !m_pendingUpdates.compare_exchange_weak(pending, pending - 1)) {
+    }
+    if (pending > 0)
+        updateWebView();
+}
+
+void OLMarketingViewController::startEngine()
+{
+    if (m_page)
+        return;
+    // The engine starts with the first page (the longest step of the start-up, on this
+    // thread); its render process only with the first load.
+    m_page = new OLProbedWebPage(QWebEngineProfile::defaultProfile(), true, m_webView);
+    m_webView->setPage(m_page);
+    // The limit is for the request: once the document is here, slow pictures may follow.
+    connect(m_page, &OLProbedWebPage::mainDocumentArrived, this, [this] {
+        if (m_loadingHosted)
+            m_loadTimer.stop();
+    });
+    // A frame of the hosted page that fails takes the whole page with it.
+    connect(m_page, &OLProbedWebPage::subFrameLoadFailed, this,
+            [this] { hostedFrameFailed(QStringLiteral("a frame could not be loaded")); });
+    connect(m_page, &OLProbedWebPage::subFrameHttpError, this,
+            [this](int status) { hostedFrameFailed(QStringLiteral("a frame answered %1").arg(status)); });
+    connect(m_page, &QWebEnginePage::loadingChanged, this, &OLMarketingViewController::loadingChanged);
+    connect(m_page, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest &request) {
+        handleNewWindowRequest(request.requestedUrl(), request.isUserInitiated());
+    });
+    // An outcome that came while the engine started loads its page now, so that the
+    // render process starts while the window is shown, not after.
+    runPendingUpdate();
+}
+
+QWebEngineView *OLMarketingViewController::webView()
+{
+    startEngine();
+    return m_webView;
 }
 
 QString OLMarketingViewController::marketSegment(const std::optional<QString> &marketType)
@@ -119,6 +147,7 @@ QString OLMarketingViewController::hostedPageAddress(const QString &cdnContentUr
 
 void OLMarketingViewController::updateWebView()
 {
+    startEngine();
     const QString cdn = OLServerURLs::cdnContentURL();
     if (cdn.isEmpty()) {
         handlePageLoadError();
@@ -148,6 +177,7 @@ void OLMarketingViewController::updateWebView()
 
 void OLMarketingViewController::handlePageLoadError()
 {
+    startEngine();
     m_loadTimer.stop();
     m_loadingHosted = false;
     const QString path = OLBundle::main()->pathForResource(QStringLiteral("default"), QStringLiteral("html"));

@@ -7,9 +7,11 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
+class OLProbedWebPage;
 class QWebEngineLoadingInfo;
 class QWebEngineNewWindowRequest;
 class QWebEngineView;
@@ -28,7 +30,12 @@ public:
     explicit OLMarketingViewController(QWidget *parent = nullptr);
     ~OLMarketingViewController() override;
 
-    QWebEngineView *webView() const { return m_webView; }
+    // The view with its page (the engine started when it was not yet).
+    QWebEngineView *webView();
+    // Starts the web engine with the view's page, once; the first load does it too. A page
+    // asked for before (an outcome of the sign-in) begins loading at once.
+    void startEngine();
+    bool engineStarted() const { return m_page != nullptr; }
 
     void notificationCallback(const OLNotification &notification);
     void updateWebView();
@@ -58,8 +65,12 @@ signals:
 private:
     void loadingChanged(const QWebEngineLoadingInfo &info);
     void hostedFrameFailed(const QString &what);
+    void runPendingUpdate();
 
     QWebEngineView *m_webView = nullptr;
+    OLProbedWebPage *m_page = nullptr;
+    // Outcomes of the sign-in not yet loaded; counted on any thread.
+    std::atomic<int> m_pendingUpdates{0};
     QTimer m_loadTimer;
     QUrl m_requestedUrl;
     bool m_showingFallback = false;
