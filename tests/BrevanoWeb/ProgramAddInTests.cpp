@@ -15,6 +15,7 @@
 #include "support/ProgramDriver.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -26,6 +27,7 @@
 #include <QUrlQuery>
 
 #include <csignal>
+#include <unistd.h>
 
 #if defined(BWA_PROGRAM)
 
@@ -208,6 +210,51 @@ TEST_F(AddInProgram, MenuItemsOpenAboutTheGuideAndThePreferencesAndFeedbackOpens
     EXPECT_EQ(QUrlQuery(mail).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
               QStringLiteral("PowerPoint for web v") + version.section('.', 0, 0) + '.' + version.section('.', 1, 1));
     ASSERT_TRUE(program.terminate()) << program.diagnostics();
+    EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
+}
+
+namespace {
+// User and system time of a running process, in seconds; -1 when it cannot be read.
+double processCpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+} // namespace
+
+// The quit waits for the analytics upload with the event loop asleep between events: a
+// slow service costs the presenter's machine no processor time meanwhile. The upload here
+// outlasts the system quit's limit, so the program is still waiting throughout the second
+// measured.
+TEST_F(AddInProgram, TheQuitWaitsForASlowAnalyticsUploadWithoutSpinning)
+{
+    installPowerPoint();
+    if (!rememberSignIn())
+        GTEST_SKIP() << kNoStoredCookies;
+    control("POST", QStringLiteral("faults"),
+            {{"service", "api"}, {"path", "analytics"}, {"kind", "delay"}, {"delayMs", 5000}, {"count", -1}});
+    ProgramDriver program(QStringLiteral(BWA_PROGRAM));
+    ASSERT_TRUE(startSignedIn(program));
+    const qint64 pid = program.processId();
+    ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+    ASSERT_TRUE(::waitFor([&] { return !requests(QStringLiteral("api"), QStringLiteral("analytics")).isEmpty(); }, kWaitMs))
+        << program.diagnostics();
+    // A second of the upload's wait, measured from the program's own account.
+    const double before = processCpuSeconds(pid);
+    QElapsedTimer second;
+    second.start();
+    ::waitFor([&] { return second.elapsed() >= 1000; }, 2000);
+    const double after = processCpuSeconds(pid);
+    ASSERT_TRUE(program.isRunning()) << "the quit did not wait for the upload";
+    ASSERT_GE(before, 0.0);
+    EXPECT_LT(after - before, 0.25) << "the quit's wait used " << after - before << " s of processor time in one second";
+    ASSERT_TRUE(program.waitForExit(kWaitMs)) << program.diagnostics();
     EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
 }
 

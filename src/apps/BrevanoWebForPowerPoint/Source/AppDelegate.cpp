@@ -52,6 +52,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -172,28 +173,36 @@ void AppDelegate::applicationDidFinishLaunching()
     OLSettingsViewController::setSettingsMode(OLSettingsMode::powerPoint);
     OLServerURLs::setCurrentRegion(systemSettings->selectedRegion());
 
-    // 17. The launch waits for one AppleScript run after another: it runs on a worker,
-    // and start-up goes on from its end, in order, on the main thread. Until its set-up
-    // macros have gone, the add-in has no channel: whatever the windows ask of it meanwhile
-    // is held and sent after them.
+    // 17. The launch waits for one AppleScript run after another: it runs on a worker, and
+    // PowerPoint's window is placed at its end, on the main thread. Until its set-up macros
+    // have gone, the add-in has no channel: whatever the windows (and the sign-in below) ask
+    // of it meanwhile is held and sent after them.
     OLPowerPointProxy::sharedProxy()->holdMacrosUntilAddInSetUp();
     auto self = m_self;
     OLQueue::global()->async([self] {
         const bool launched = OLPowerPointProxy::sharedProxy()->launchPowerPoint();
         OLQueue::main()->async([self, launched] {
             if (AppDelegate *delegate = *self; delegate && !OLAddInApplication::shared().isTerminating())
-                delegate->finishLaunching(launched);
+                delegate->placePresentationWindow(launched);
         });
     });
+
+    // 18.-20. go on meanwhile: the region look-up and the sign-in wait on the hosted
+    // service, the launch on PowerPoint, and neither needs the other's result.
+    startAnalyticsAndSignIn();
 }
 
-void AppDelegate::finishLaunching(bool launched)
+void AppDelegate::placePresentationWindow(bool launched)
 {
-    if (launched) {
-        layoutPresentationWindow();
-        if (OLToolbarViewController *toolbar = m_mainWindowController ? m_mainWindowController->contentViewController() : nullptr)
-            toolbar->setFramePlacedHandler([this] { layoutPresentationWindow(); });
-    }
+    if (!launched)
+        return;
+    layoutPresentationWindow();
+    if (OLToolbarViewController *toolbar = m_mainWindowController ? m_mainWindowController->contentViewController() : nullptr)
+        toolbar->setFramePlacedHandler([this] { layoutPresentationWindow(); });
+}
+
+void AppDelegate::startAnalyticsAndSignIn()
+{
     const auto utility = OLPowerPointUtility::sharedUtility();
 
     // 18.
@@ -324,12 +333,18 @@ void AppDelegate::applicationWillTerminate()
     OLQueue::global()->async([done] {
         OLAnalyticsReporter::sharedReporter()->endLogging();
         done->store(true);
+        // Wakes the wait below at once.
+        OLQueue::main()->async([] {});
     });
     QElapsedTimer waited;
     waited.start();
     const qint64 limit = OLAddInApplication::shared().isSystemQuit() ? kSystemQuitEndLoggingWaitMs : kEndLoggingWaitMs;
+    // The loop sleeps until an event comes: the tick bounds each sleep, so that the limit
+    // and a hurried quit are seen in time without spinning the processor meanwhile.
+    QTimer tick;
+    tick.start(20);
     while (!done->load() && waited.elapsed() < limit && !OLSystemQuit::isHurried())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     if (!done->load())
         OLLogger::sharedLogger()->logMessage(QStringLiteral("Analytics upload still running at quit"), kComponent,
                                              OLLogLevel::warning);

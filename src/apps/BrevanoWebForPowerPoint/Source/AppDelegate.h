@@ -59,8 +59,10 @@ public:
     static inline const QString kAddInCrashReportDsnKey = QStringLiteral("addInCrashReportDsn");
 
 private:
-    // Start-up after PowerPoint's launch (main thread).
-    void finishLaunching(bool launched);
+    // PowerPoint's window placed once its launch has ended (main thread).
+    void placePresentationWindow(bool launched);
+    // Analytics, the sign-in observers and region set-up with the automatic sign-in (main thread).
+    void startAnalyticsAndSignIn();
     // Posting thread.
     void notificationCallback(const OLNotification &notification);
     void completeSignIn(bool originalSupportsClickers);

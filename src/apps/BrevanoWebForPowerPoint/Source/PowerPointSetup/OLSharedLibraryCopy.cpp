@@ -6,12 +6,13 @@
 #include "platform/OLConfiguration.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
 
 namespace {
 
@@ -39,6 +40,37 @@ bool checkFolder(const QString &path)
     return true;
 }
 
+// Written to a temporary name beside the copy and renamed over it, so that the add-in never
+// loads half a file. Not synced to disk: the copy is made anew at every start, and waiting
+// for the disk would hold up the start-up's main thread.
+bool writeCopy(const QString &from, const QString &to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray temporary = QFile::encodeName(to) + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool written = ::fchmod(fd, 0644) == 0;
+    while (written && !source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 16);
+        written = !chunk.isEmpty();
+        for (qsizetype done = 0; written && done < chunk.size();) {
+            const ssize_t wrote = ::write(fd, chunk.constData() + done, size_t(chunk.size() - done));
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            written = wrote > 0;
+            done += wrote > 0 ? wrote : 0;
+        }
+    }
+    written = ::close(fd) == 0 && written;
+    if (written && ::rename(temporary.constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    ::unlink(temporary.constData());
+    return false;
+}
+
 } // namespace
 
 QString OLSharedLibraryCopy::folderPath() { return OLConfiguration::string(kFolderKey, kFolderDefault); }
@@ -57,17 +89,7 @@ bool OLSharedLibraryCopy::copySharedLibrary()
         logError(QStringLiteral("Unable to find OLSharedLib"));
         return false;
     }
-    QFile source(resource);
-    QSaveFile copy(copyPath());
-    // QSaveFile writes a temporary file beside the target and renames it into place.
-    bool copied = source.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly);
-    while (copied && !source.atEnd()) {
-        const QByteArray chunk = source.read(1 << 16);
-        copied = !chunk.isEmpty() && copy.write(chunk) == chunk.size();
-    }
-    copied = copied && copy.commit();
-    if (!copied) {
-        copy.cancelWriting();
+    if (!writeCopy(resource, copyPath())) {
         logError(QStringLiteral("Error copying shared library file"));
         return false;
     }
