@@ -213,21 +213,6 @@ TEST_F(AddInProgram, MenuItemsOpenAboutTheGuideAndThePreferencesAndFeedbackOpens
     EXPECT_EQ(program.exitCode(), 0) << program.diagnostics();
 }
 
-namespace {
-// User and system time of a running process, in seconds; -1 when it cannot be read.
-double processCpuSeconds(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
-} // namespace
-
 // The quit waits for the analytics upload with the event loop asleep between events: a
 // slow service costs the presenter's machine no processor time meanwhile. The upload here
 // outlasts the system quit's limit, so the program is still waiting throughout the second

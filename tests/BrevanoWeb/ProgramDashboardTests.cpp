@@ -520,6 +520,33 @@ TEST_F(ProgramDashboard, AWindowAskedForWhileTheQuitUploadsDoesNotHoldTheQuit)
     EXPECT_EQ(bw.exitCode(), 0);
 }
 
+// The quit waits for the analytics upload with the event loop asleep between events: a
+// slow service costs the presenter's machine no processor time meanwhile. The upload here
+// outlasts the system quit's limit, so the program is still waiting throughout the second
+// measured.
+TEST_F(ProgramDashboard, TheQuitWaitsForASlowAnalyticsUploadWithoutSpinning)
+{
+    control("POST", QStringLiteral("faults"),
+            {{"service", "api"}, {"path", "analytics"}, {"kind", "delay"}, {"delayMs", 5000}, {"count", -1}});
+    const auto driver = program();
+    ProgramDriver &bw = *driver;
+    ASSERT_NO_FATAL_FAILURE(startUp(bw));
+    const qint64 pid = bw.processId();
+    ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+    ASSERT_TRUE(::waitFor([&] { return !requests(QStringLiteral("api"), QStringLiteral("analytics")).isEmpty(); }, 30000))
+        << bw.diagnostics();
+    const double before = processCpuSeconds(pid);
+    QElapsedTimer second;
+    second.start();
+    ::waitFor([&] { return second.elapsed() >= 1000; }, 2000);
+    const double after = processCpuSeconds(pid);
+    ASSERT_TRUE(bw.isRunning()) << "the quit did not wait for the upload";
+    ASSERT_GE(before, 0.0);
+    EXPECT_LT(after - before, 0.25) << "the quit's wait used " << after - before << " s of processor time in one second";
+    ASSERT_TRUE(bw.waitForExit(60000)) << bw.diagnostics();
+    EXPECT_EQ(bw.exitCode(), 0) << bw.diagnostics();
+}
+
 // The account server as real ones answer, through the program's sign-in window: a wrong
 // password typed into the page comes back as a 401 page and the sign-in goes on, a frame
 // that loads is fine, a frame that fails ends the sign-in with the alert, and a redirect

@@ -16,6 +16,8 @@
 #include <optional>
 #include <utility>
 
+#include <unistd.h>
+
 bool waitFor(const std::function<bool()> &predicate, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
@@ -245,4 +247,16 @@ QString bundleWithClickerHelper(const QString &root, const QString &program, con
     if (!QFile::link(helper, helperFolder + QStringLiteral("/Clikra")))
         return {};
     return copy;
+}
+
+double processCpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }

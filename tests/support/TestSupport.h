@@ -20,6 +20,10 @@ void spinFor(int ms);
 // started is its fixture's to end). Their count, or -1 when one outlived the wait.
 int endLaunchedPowerPoints(int timeoutMs = 10000);
 
+// User and system time of a running process (all its threads), in seconds; -1 when it
+// cannot be read.
+double processCpuSeconds(qint64 pid);
+
 // A copy of the bundle of `program` (its executable, at <bundle>/Contents/MacOS/) inside
 // `root`, whose Resources hold the clicker-helper stand-in `helper` as "Clikra.app",
 // where the program looks for its helper; the other resources are links to the

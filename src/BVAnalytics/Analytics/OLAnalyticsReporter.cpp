@@ -16,7 +16,11 @@
 #include "platform/OLQueue.h"
 #include "platform/OLSemaphore.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QDir>
 
 namespace {
@@ -187,6 +191,27 @@ void OLAnalyticsReporter::startLogging()
         }
         running->fetch_sub(1);
     });
+}
+
+bool OLAnalyticsReporter::endLoggingWithin(const std::shared_ptr<OLAnalyticsReporter> &reporter, qint64 limitMs,
+                                           const std::function<bool()> &giveUp)
+{
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    OLQueue::global()->async([reporter, done] {
+        reporter->endLogging();
+        done->store(true);
+        // Wakes the wait below at once.
+        OLQueue::main()->async([] {});
+    });
+    QElapsedTimer waited;
+    waited.start();
+    // The tick bounds each sleep, so that the limit and giveUp() are seen in time without
+    // spinning the processor meanwhile.
+    QTimer tick;
+    tick.start(20);
+    while (!done->load() && waited.elapsed() < limitMs && !(giveUp && giveUp()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return done->load();
 }
 
 void OLAnalyticsReporter::endLogging()

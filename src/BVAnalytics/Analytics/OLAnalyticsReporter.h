@@ -59,6 +59,12 @@ public:
     // Ends the run's software record, uploads the document and waits for the answer;
     // a failed upload is stored as a file. Call it off the network thread.
     void endLogging();
+    // reporter->endLogging() on a worker while the calling thread's event loop runs, asleep
+    // between its events, until the upload has been answered, `limitMs` have passed or
+    // `giveUp()` says so; true when the upload was answered in that time. For the quit's
+    // main thread.
+    static bool endLoggingWithin(const std::shared_ptr<OLAnalyticsReporter> &reporter, qint64 limitMs,
+                                 const std::function<bool()> &giveUp);
     // The upload document as it would be sent now, made under the lock.
     QByteArray documentData() const;
 

@@ -177,17 +177,8 @@ void AppDelegate::applicationWillTerminate()
     OLClikraController::sharedController()->stopClikra();
     // The upload may take as long as the service needs: it waits on a worker while the
     // main loop goes on, up to a limit.
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    OLQueue::global()->async([done] {
-        OLAnalyticsReporter::sharedReporter()->endLogging();
-        done->store(true);
-    });
-    QElapsedTimer waited;
-    waited.start();
     const qint64 limit = OLWebApplication::shared().isSystemQuit() ? kSystemQuitEndLoggingWaitMs : kEndLoggingWaitMs;
-    while (!done->load() && waited.elapsed() < limit && !OLSystemQuit::isHurried())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (!done->load())
+    if (!OLAnalyticsReporter::endLoggingWithin(OLAnalyticsReporter::sharedReporter(), limit, OLSystemQuit::isHurried))
         OLLogger::sharedLogger()->logMessage(QStringLiteral("Analytics upload still running at quit"),
                                              QStringLiteral("AppDelegate"), OLLogLevel::warning);
     m_fileSystem->createCleanDirectory(OLPaths::zephylChartDirectory());

@@ -329,23 +329,8 @@ void AppDelegate::applicationWillTerminate()
     }
     // The upload may take as long as the service needs: it waits on a worker while the
     // main loop goes on, up to a limit.
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    OLQueue::global()->async([done] {
-        OLAnalyticsReporter::sharedReporter()->endLogging();
-        done->store(true);
-        // Wakes the wait below at once.
-        OLQueue::main()->async([] {});
-    });
-    QElapsedTimer waited;
-    waited.start();
     const qint64 limit = OLAddInApplication::shared().isSystemQuit() ? kSystemQuitEndLoggingWaitMs : kEndLoggingWaitMs;
-    // The loop sleeps until an event comes: the tick bounds each sleep, so that the limit
-    // and a hurried quit are seen in time without spinning the processor meanwhile.
-    QTimer tick;
-    tick.start(20);
-    while (!done->load() && waited.elapsed() < limit && !OLSystemQuit::isHurried())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    if (!done->load())
+    if (!OLAnalyticsReporter::endLoggingWithin(OLAnalyticsReporter::sharedReporter(), limit, OLSystemQuit::isHurried))
         OLLogger::sharedLogger()->logMessage(QStringLiteral("Analytics upload still running at quit"), kComponent,
                                              OLLogLevel::warning);
     m_observers.clear();
