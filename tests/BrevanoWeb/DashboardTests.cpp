@@ -73,6 +73,8 @@ protected:
     {
         window.reset();
         delegate.reset();
+        // A quit a test made keeps refusing modal windows: later tests' alerts would never show.
+        OLWebApplication::shared().resetTermination();
         OLWebApplication::setExitFunction(m_previousExit);
         OLWorkspace::setUrlOpener(m_previousOpener);
         OLAccountInfo::sharedInfo()->setAccount(nullptr);

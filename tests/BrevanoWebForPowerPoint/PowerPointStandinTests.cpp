@@ -606,9 +606,22 @@ TEST_F(PowerPointLinkTest, TheRunnerRefusesTheSameScriptsWhenPowerPointListens)
 
 class ScriptRunnerTest : public ::testing::Test {
 protected:
-    void SetUp() override { OLLogger::setSharedLogger(m_logger); }
-    void TearDown() override { OLClock::setScale(1.0); }
+    void SetUp() override
+    {
+        OLLogger::setSharedLogger(m_logger);
+        m_runner = OLConfiguration::value(OLAppleScript::kRunnerPathKey);
+    }
+    void TearDown() override
+    {
+        // A runner left at the hung one would hold every later script for its whole time-out.
+        if (m_runner.isValid())
+            OLConfiguration::set(OLAppleScript::kRunnerPathKey, m_runner);
+        else
+            OLConfiguration::unset(OLAppleScript::kRunnerPathKey);
+        OLClock::setScale(1.0);
+    }
     std::shared_ptr<RecordingLogger> m_logger = std::make_shared<RecordingLogger>();
+    QVariant m_runner;
 };
 
 TEST_F(ScriptRunnerTest, AHungRunnerIsEndedAfterItsTimeOutWithoutHoldingItsCaller)
