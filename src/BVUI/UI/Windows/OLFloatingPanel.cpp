@@ -16,6 +16,8 @@
 #include <QToolTip>
 #include <QWindow>
 
+#include <algorithm>
+
 OLFloatingPanel::OLFloatingPanel(const QRect &contentRect)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
 {
@@ -127,9 +129,13 @@ void OLFloatingPanel::giveKeyboardBack()
 {
     if (m_keyboardAsked || !isActiveWindow())
         return;
-    // A menu of the panel holds the keyboard until it closes; a click in progress ends
-    // first (a button that loses the keyboard under a held press drops the click).
-    if (QApplication::activePopupWidget() || QGuiApplication::mouseButtons() != Qt::NoButton) {
+    // A menu of the panel holds the keyboard until it closes; a button held down keeps it
+    // until it is released (a button that loses the keyboard under a held press drops the
+    // click). The buttons' own state, not the application's mouse buttons, which on Wayland
+    // can still read pressed after the panel has been hidden and shown around a capture.
+    const auto buttons = findChildren<QAbstractButton *>();
+    const bool held = std::any_of(buttons.begin(), buttons.end(), [](const QAbstractButton *b) { return b->isDown(); });
+    if (QApplication::activePopupWidget() || held) {
         m_giveBack.start();
         return;
     }
