@@ -95,6 +95,18 @@ protected:
         const QStringList parts = version.split(QLatin1Char('.'));
         return QStringLiteral("/cdn/html/brevano-web/%1-%2/higher-ed/index.html").arg(parts.value(0), parts.value(1));
     }
+    // The storage service answers `path` (the expected page's own by default) with this page.
+    void serveHostedPage(const QString &body, const QString &path = QString())
+    {
+        control("POST", QStringLiteral("faults"),
+                {{"service", "storage"},
+                 {"path", path.isEmpty() ? expectedPath().mid(1) : path},
+                 {"kind", "status"},
+                 {"status", 200},
+                 {"count", -1},
+                 {"contentType", "text/html; charset=utf-8"},
+                 {"body", body}});
+    }
     bool waitForShown(int timeoutMs = 15000)
     {
         return waitFor([&] { return !shown.empty(); }, timeoutMs);
@@ -138,16 +150,10 @@ TEST_F(MarketingPageOnStandin, NothingLoadsBeforeTheAutomaticSignInHasAnOutcome)
 
 TEST_F(MarketingPageOnStandin, HostedPageOfTheSegmentIsShownWhenItAnswers)
 {
-    control("POST", QStringLiteral("faults"),
-            {{"service", "storage"},
-             {"path", "cdn/*"},
-             {"kind", "status"},
-             {"status", 200},
-             {"count", -1},
-             {"contentType", "text/html; charset=utf-8"},
-             {"body", "<html><body style='background:#1c6a8f;color:white;font-family:sans-serif'>"
-                      "<h1>Hosted marketing page</h1><a href='https://www.example.com/' target='_blank'>More</a>"
-                      "</body></html>"}});
+    serveHostedPage(QStringLiteral("<html><body style='background:#1c6a8f;color:white;font-family:sans-serif'>"
+                                   "<h1>Hosted marketing page</h1><a href='https://www.example.com/' target='_blank'>More</a>"
+                                   "</body></html>"),
+                    QStringLiteral("cdn/*"));
     signInAda();
     OLNotificationCenter::defaultCenter().post(kNotificationUserAutoSignedIn);
     ASSERT_TRUE(waitForShown());
@@ -166,14 +172,7 @@ TEST_F(MarketingPageOnStandin, HostedPageOfTheSegmentIsShownWhenItAnswers)
 // start, is shown, and only once (the outcome's own turn of the main queue loads nothing more).
 TEST_F(MarketingPageOnStandin, AnOutcomeThatCameBeforeTheEngineStartedLoadsAsItStartsOnce)
 {
-    control("POST", QStringLiteral("faults"),
-            {{"service", "storage"},
-             {"path", expectedPath().mid(1)},
-             {"kind", "status"},
-             {"status", 200},
-             {"count", -1},
-             {"contentType", "text/html; charset=utf-8"},
-             {"body", "<html><body><h1>Hosted marketing page</h1></body></html>"}});
+    serveHostedPage(QStringLiteral("<html><body><h1>Hosted marketing page</h1></body></html>"));
     struct Case {
         const char *name;
         QString notification;
@@ -256,14 +255,7 @@ TEST_F(MarketingPageOnStandin, AFrameThatAnswers404OrFailsReplacesTheWholePage)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(StandinControl(*standin).reset());
-        control("POST", QStringLiteral("faults"),
-                {{"service", "storage"},
-                 {"path", expectedPath().mid(1)},
-                 {"kind", "status"},
-                 {"status", 200},
-                 {"count", -1},
-                 {"contentType", "text/html; charset=utf-8"},
-                 {"body", "<html><body><h1>Hosted marketing page</h1><iframe src='/cdn/frame.html'></iframe></body></html>"}});
+        serveHostedPage(QStringLiteral("<html><body><h1>Hosted marketing page</h1><iframe src='/cdn/frame.html'></iframe></body></html>"));
         if (!c.frameFault.isEmpty()) {
             QJsonObject fault = c.frameFault;
             fault.insert("service", "storage");
@@ -292,14 +284,7 @@ TEST_F(MarketingPageOnStandin, AFrameThatAnswers404OrFailsReplacesTheWholePage)
 // The limit is for the request: a hosted page whose picture is slow stays.
 TEST_F(MarketingPageOnStandin, AHostedPageWithASlowPictureIsKept)
 {
-    control("POST", QStringLiteral("faults"),
-            {{"service", "storage"},
-             {"path", expectedPath().mid(1)},
-             {"kind", "status"},
-             {"status", 200},
-             {"count", -1},
-             {"contentType", "text/html; charset=utf-8"},
-             {"body", "<html><body><h1>Hosted marketing page</h1><img src='/cdn/slow.png'></body></html>"}});
+    serveHostedPage(QStringLiteral("<html><body><h1>Hosted marketing page</h1><img src='/cdn/slow.png'></body></html>"));
     control("POST", QStringLiteral("faults"),
             {{"service", "storage"}, {"path", "cdn/slow.png"}, {"kind", "delay"}, {"delayMs", 5000}, {"count", -1}});
     signInAda();
