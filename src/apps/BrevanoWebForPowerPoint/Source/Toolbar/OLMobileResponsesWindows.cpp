@@ -38,6 +38,8 @@ Functions functions()
 
 void setFunctions(Functions made) { windowsLibrary().setFactory(std::move(made)); }
 
+Functions registeredFunctions() { return windowsLibrary().registeredFactory(); }
+
 QString libraryPath()
 {
     if (!overriddenPath().isEmpty())

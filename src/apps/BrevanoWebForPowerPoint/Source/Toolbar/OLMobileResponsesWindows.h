@@ -28,6 +28,8 @@ struct Functions {
 };
 
 void setFunctions(Functions functions);
+// What is registered now (empty before the library loaded).
+Functions registeredFunctions();
 
 // The library beside this one; a test points it elsewhere to see a load fail.
 QString libraryPath();
