@@ -25,8 +25,8 @@
 #include "BVDataObjects/Utilities/OLGlobalPaths.h"
 #include "BVDataObjects/Utilities/OLModuleConstants.h"
 #include "BVMobileResponses/MobileResponses/OLEndMobileResponsesAction.h"
+#include "BVMobileResponses/MobileResponses/OLMobileResponsesContainerViewController.h" // kNotificationEndSessionPrompt
 #include "BVPolling/Polling/OLSystemQuit.h"
-#include "BVMobileResponses/MobileResponses/OLMobileResponsesContainerViewController.h"
 #include "BVPowerPoint/PowerPoint/OLPowerPointUtility.h"
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "BVSettings/Settings/ViewControllers/OLSettingsViewController.h"
