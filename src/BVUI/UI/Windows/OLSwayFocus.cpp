@@ -70,6 +70,8 @@ const QJsonObject *focusedView(const QJsonObject &node, QJsonObject *found)
 
 // The view of another process that had the keyboard most recently: each node lists its
 // children in the order they last had the focus, so the first such view met in that order.
+// Only on the workspace each output shows: focusing a window elsewhere would switch the
+// presenter's workspace.
 qint64 recentOtherView(const QJsonObject &node, qint64 ownPid)
 {
     if (node.contains("pid")) {
@@ -86,6 +88,8 @@ qint64 recentOtherView(const QJsonObject &node, qint64 ownPid)
             continue;
         if (const qint64 found = recentOtherView(*child, ownPid))
             return found;
+        if (node.value("type").toString() == QLatin1String("output"))
+            break;
     }
     return 0;
 }
