@@ -106,6 +106,18 @@ protected:
         return frame.isValid() && desktop.click(frame.center());
     }
 
+    // A menu of the bar opened by a real click, as the presenter opens it: only a menu that
+    // follows input on the bar is a popup of it; without that input the compositor gets a
+    // window of its own, which sway tiles beside the presenter's application.
+    void chooseFromBarMenu(ProgramDriver &program, const QString &button, const QStringList &path)
+    {
+        ASSERT_TRUE(clickInBar(program, button)) << describe(windowsDescription());
+        for (const QString &item : path)
+            ASSERT_TRUE(waitFor([&] { return program.trigger(item); }, kWaitMs))
+                << item.toStdString() << ": " << program.lastError().toStdString();
+        EXPECT_TRUE(waitFor([&] { return !program.menu().value("ok").toBool(); }, kWaitMs));
+    }
+
     QJsonValue windowsDescription()
     {
         QJsonArray all;
@@ -224,7 +236,8 @@ TEST_F(ZephylOnWayland, TheBarFloatsAndItsCapturesShowThePresentersWindowWithout
 
     // The hot-spot question on a capture of the screen.
     const QImage idle = barOnScreen(program, bar(program)->rect);
-    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(program, "dropDownButton", {"Hot Spot on Screenshot"}));
+    ASSERT_TRUE(waitForKeyboardWithPeer(program)) << describe(windowsDescription());
+    ASSERT_NO_FATAL_FAILURE(chooseFromBarMenu(program, "dropDownButton", {"Hot Spot on Screenshot"}));
     ASSERT_TRUE(waitForOpenQuestion(sessionId, "Question 2")) << describe(session(sessionId));
     ASSERT_TRUE(waitFor([&] { return uploadCount() == 2; }, kWaitMs));
     ASSERT_NO_FATAL_FAILURE(expectWithoutTheBar(upload(1), bar(program)->rect, idle, QStringLiteral("ZephylBar-HotspotImage")));
@@ -255,7 +268,7 @@ TEST_F(ZephylOnWayland, ACorrectAnswerEditorTakesTypedTextAndGivesTheKeyboardBac
     ASSERT_NO_FATAL_FAILURE(focusPeer());
 
     ASSERT_TRUE(waitForKeyboardWithPeer(program)) << describe(windowsDescription());
-    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(program, "dropDownButton", {"Short Answer"}));
+    ASSERT_NO_FATAL_FAILURE(chooseFromBarMenu(program, "dropDownButton", {"Short Answer"}));
     ASSERT_TRUE(waitForOpenQuestion(sessionId, "Question 1")) << describe(session(sessionId));
     ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Close"));
     // The gateway's record of the polled question, which the editing fetches.
@@ -367,7 +380,7 @@ TEST_F(ZephylOnWaylandWithoutPortal, ThePresenterIsToldOnceAndPollingGoesOn)
     EXPECT_TRUE(desktop.save(QStringLiteral("ZephylBar-NoPortalMessageClosed")));
 
     // The hot-spot choice is disabled and says why.
-    ASSERT_TRUE(program.click(inBar("dropDownButton"))) << program.diagnostics();
+    ASSERT_TRUE(clickInBar(program, QStringLiteral("dropDownButton"))) << describe(windowsDescription());
     QJsonObject item;
     ASSERT_TRUE(waitFor(
         [&] {
