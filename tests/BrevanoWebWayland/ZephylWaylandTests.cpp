@@ -106,9 +106,9 @@ protected:
         return frame.isValid() && desktop.click(frame.center());
     }
 
-    // A menu of the bar opened by a real click, as the presenter opens it: only a menu that
-    // follows input on the bar is a popup of it; without that input the compositor gets a
-    // window of its own, which sway tiles beside the presenter's application.
+    // A menu of the bar opened by a real click, as the presenter opens it: a menu that
+    // follows no input on the bar is a window of its own, which sway tiles beside the
+    // presenter's application (and a capture meanwhile can show sway's last whole frame).
     void chooseFromBarMenu(ProgramDriver &program, const QString &button, const QStringList &path)
     {
         ASSERT_TRUE(clickInBar(program, button)) << describe(windowsDescription());
@@ -268,7 +268,7 @@ TEST_F(ZephylOnWayland, ACorrectAnswerEditorTakesTypedTextAndGivesTheKeyboardBac
     ASSERT_NO_FATAL_FAILURE(focusPeer());
 
     ASSERT_TRUE(waitForKeyboardWithPeer(program)) << describe(windowsDescription());
-    ASSERT_NO_FATAL_FAILURE(chooseFromBarMenu(program, "dropDownButton", {"Short Answer"}));
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(program, "dropDownButton", {"Short Answer"}));
     ASSERT_TRUE(waitForOpenQuestion(sessionId, "Question 1")) << describe(session(sessionId));
     ASSERT_TRUE(waitForText(program, inBar("pollingButton"), "Close"));
     // The gateway's record of the polled question, which the editing fetches.
@@ -380,7 +380,7 @@ TEST_F(ZephylOnWaylandWithoutPortal, ThePresenterIsToldOnceAndPollingGoesOn)
     EXPECT_TRUE(desktop.save(QStringLiteral("ZephylBar-NoPortalMessageClosed")));
 
     // The hot-spot choice is disabled and says why.
-    ASSERT_TRUE(clickInBar(program, QStringLiteral("dropDownButton"))) << describe(windowsDescription());
+    ASSERT_TRUE(program.click(inBar("dropDownButton"))) << program.diagnostics();
     QJsonObject item;
     ASSERT_TRUE(waitFor(
         [&] {
