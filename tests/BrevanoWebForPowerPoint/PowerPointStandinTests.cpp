@@ -21,15 +21,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QUuid>
 
 #include <atomic>
-#include <csignal>
 #include <thread>
 #include <vector>
 
@@ -624,17 +625,40 @@ protected:
     QVariant m_runner;
 };
 
+// Processes other than this one whose environment holds entry ("NAME=value").
+QList<qint64> processesWithEnvironment(const QByteArray &entry)
+{
+    QList<qint64> found;
+    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        const qint64 pid = name.toLongLong(&numeric);
+        if (!numeric || pid == QCoreApplication::applicationPid())
+            continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(entry))
+            found << pid;
+    }
+    return found;
+}
+
 TEST_F(ScriptRunnerTest, AHungRunnerIsEndedAfterItsTimeOutWithoutHoldingItsCaller)
 {
-    const QString pidFile = testRoot() + QStringLiteral("/runner.pid");
     const QString runner = testRoot() + QStringLiteral("/hung-osascript");
     QFile script(runner);
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile) + "'\nexec sleep 600\n");
+    script.write("#!/bin/sh\nexec sleep 600\n");
     script.close();
     script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     OLConfiguration::set(OLAppleScript::kRunnerPathKey, runner);
     OLClock::setScale(0.02); // 30 s become 0.6 s
+    // The runner inherits a mark of this run: it is found whether the time-out caught it
+    // in its sleep or still starting (a runner that recorded its own ID could be ended
+    // before it got that far).
+    const QByteArray id = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    qputenv("BV_HUNG_RUNNER", id);
+    struct Unset {
+        ~Unset() { qunsetenv("BV_HUNG_RUNNER"); }
+    } unset;
 
     // Called from a worker as the engine's threads call it.
     std::atomic<int> result{-1};
@@ -647,11 +671,7 @@ TEST_F(ScriptRunnerTest, AHungRunnerIsEndedAfterItsTimeOutWithoutHoldingItsCalle
         m_logger->leveledTexts(),
         QStringList{
             QStringLiteral("error OLPowerPointProxy: The script runner %1 did not finish in time and was ended").arg(runner)});
-    QFile pid(pidFile);
-    ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
-    const pid_t child = pid_t(pid.readAll().trimmed().toLongLong());
-    ASSERT_GT(child, 0);
-    EXPECT_NE(::kill(child, 0), 0) << "the hung runner is still running";
+    EXPECT_EQ(processesWithEnvironment("BV_HUNG_RUNNER=" + id), QList<qint64>()) << "the hung runner is still running";
 }
 
 TEST_F(ScriptRunnerTest, AMissingRunnerIsLoggedAndReportedAsFailure)
