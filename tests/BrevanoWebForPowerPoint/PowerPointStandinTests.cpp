@@ -70,6 +70,9 @@ class PowerPointLinkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // An earlier test's add-in set-up leaves its PowerPoint monitor: a PowerPoint this
+        // test starts would count as a restart and be set up afresh behind the test's back.
+        resetPowerPointLink();
         OLLogger::setSharedLogger(m_logger);
         usePowerPointBundle();
     }
