@@ -14,6 +14,8 @@
 #include "BVDataObjects/DataObjects/QuestionLists/OLQuestionList.h"
 #include "BVDataObjects/DataObjects/Questions/OLMultipleChoiceQuestion.h"
 #include "BVDataObjects/Extensions/OLString.h"
+#include "BVPowerPoint/PowerPoint/OLPowerPointUtility.h"
+#include "BVPowerPoint/PowerPoint/OLPowerPointVersionsContainer.h"
 #include "platform/OLAppleScript.h"
 #include "platform/OLClock.h"
 #include "platform/OLConfiguration.h"
@@ -74,12 +76,19 @@ protected:
         // test starts would count as a restart and be set up afresh behind the test's back.
         resetPowerPointLink();
         OLLogger::setSharedLogger(m_logger);
+        m_bundlePaths = OLConfiguration::value(OLPowerPointVersionsContainer::kPowerPointBundlePathsKey);
         usePowerPointBundle();
     }
     void TearDown() override
     {
         // The registration may start PowerPoint itself: gone before the next test.
         EXPECT_GE(endLaunchedPowerPoints(), 0) << "a PowerPoint the registration started did not end";
+        // A PowerPoint path with a line feed left behind would refuse every later test's macros.
+        if (m_bundlePaths.isValid())
+            OLConfiguration::set(OLPowerPointVersionsContainer::kPowerPointBundlePathsKey, m_bundlePaths);
+        else
+            OLConfiguration::unset(OLPowerPointVersionsContainer::kPowerPointBundlePathsKey);
+        OLPowerPointUtility::setSharedUtility(std::make_shared<OLPowerPointUtility>());
     }
 
     // PowerPoint with the two-slide deck, told to answer over the given channel.
@@ -96,6 +105,7 @@ protected:
     }
 
     std::shared_ptr<RecordingLogger> m_logger = std::make_shared<RecordingLogger>();
+    QVariant m_bundlePaths;
     AddInMessageListener m_listener;
     std::unique_ptr<StandinProcess> m_powerPoint;
     StandinControl m_control;
