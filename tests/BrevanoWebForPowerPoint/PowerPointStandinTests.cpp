@@ -74,7 +74,9 @@ protected:
     {
         // An earlier test's add-in set-up leaves its PowerPoint monitor: a PowerPoint this
         // test starts would count as a restart and be set up afresh behind the test's back.
-        resetPowerPointLink();
+        // (Only the proxy's state: the messenger, made here, would take the message port's
+        // name back from this test's listener.)
+        OLPowerPointProxy::sharedProxy()->resetLinkState();
         OLLogger::setSharedLogger(m_logger);
         m_bundlePaths = OLConfiguration::value(OLPowerPointVersionsContainer::kPowerPointBundlePathsKey);
         usePowerPointBundle();
