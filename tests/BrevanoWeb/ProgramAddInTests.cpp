@@ -86,12 +86,14 @@ TEST_F(AddInProgram, SignsInWithCookiesAnOlderWebApplicationLeftAndDeletesThem)
     ASSERT_TRUE(program.start()) << program.diagnostics();
     ASSERT_TRUE(waitForAddIn(program, QStringLiteral("region North America; signed in as Ada Lovelace")))
         << program.diagnostics();
-    // Signed in by itself, it has loaded neither the web engine nor the media back end: only
-    // the sign-in window and the guide's videos need them.
+    // Signed in by itself, it has loaded neither the web engine nor the media back end nor
+    // the mobile-response windows: only the sign-in window, the guide's videos and the
+    // session window need them.
     const QString mapped = readFile(QStringLiteral("/proc/%1/maps").arg(program.processId()));
     EXPECT_FALSE(mapped.isEmpty());
     EXPECT_FALSE(mapped.contains(QStringLiteral("libQt6WebEngineCore"))) << "the web engine was loaded at start";
     EXPECT_FALSE(mapped.contains(QStringLiteral("libQt6Multimedia"))) << "the media back end was loaded at start";
+    EXPECT_FALSE(mapped.contains(QStringLiteral("libBVMobileResponses"))) << "the mobile-response windows were loaded at start";
     EXPECT_FALSE(OLPreferences::shared()->hasStoredValue(QStringLiteral("dashboardRememberedUserData")));
     EXPECT_TRUE(requests(QStringLiteral("account"), QStringLiteral("authenticate/login")).isEmpty());
 
@@ -254,6 +256,9 @@ TEST_F(AddInProgram, AQuitDuringAHostedSessionAsksToEndItAndQuitsOnceItEnded)
     ASSERT_TRUE(startSignedIn(program));
     ASSERT_NO_FATAL_FAILURE(startHostedSession(program));
     ASSERT_FALSE(HasFailure());
+    // The session window came from its library, loaded from beside the program's core.
+    EXPECT_TRUE(readFile(QStringLiteral("/proc/%1/maps").arg(program.processId()))
+                    .contains(QStringLiteral("libBrevanoWebForPowerPointMobileResponses.so")));
 
     // Nothing was polled: the prompt ends the session without asking, and the session
     // window then quits the program. A second request meanwhile asks nothing more.

@@ -714,26 +714,58 @@ TEST_F(SlideShowStart, FromTheToolbarWithEventsPowerPointRunsTheShowAndReportsIt
 
 TEST_F(SlideShowStart, FromPowerPointWithEventsTheSlideInformationFollowsTheShow)
 {
+    // The slide shows reported after the refresh, as the bar sees them.
+    std::mutex mutex;
+    QStringList shown;
+    const OLObserverGuard guard(OLNotificationCenter::defaultCenter().addObserver(kNotificationSlideInfo, [&](const OLNotification &n) {
+        if (const auto *info = std::any_cast<OLSlideInfo>(&n.object); info && info->action == OLPowerPointProxy::kPowerPointEventAction) {
+            std::lock_guard lock(mutex);
+            shown << info->slideIndex + QLatin1Char(' ') + info->guid;
+        }
+    }));
+    auto shownSlides = [&] {
+        std::lock_guard lock(mutex);
+        return shown;
+    };
+    const QStringList askedForTheSlide{QStringLiteral("SendCurrentSlideInfo(PowerPointEvent)"), QStringLiteral("SendSelectedSlides()")};
+
     ASSERT_NO_FATAL_FAILURE(reportEvents());
+    // Heard before the show, on slide 2; the presenter then starts the show on slide 1.
+    // Slide 2's report names another question: PowerPoint is asked for the slide shown.
     ASSERT_NO_FATAL_FAILURE(knowCurrentSlide());
-    ASSERT_TRUE(m_control.post(QStringLiteral("show/start"), {{QStringLiteral("slide"), 3}}).value(QStringLiteral("ok")).toBool());
-    ASSERT_TRUE(showStarted(3));
-    EXPECT_EQ(log(), refresh());
-    ASSERT_TRUE(waitFor([&] { return m_notifications.entries().contains(QStringLiteral("OLNotificationSlideInfo:PowerPointEvent")); }));
-    const QStringList entries = m_notifications.entries();
+    ASSERT_EQ(proxy().currentSlideInfo()->slideIndex, QStringLiteral("2"));
+    ASSERT_TRUE(m_control.post(QStringLiteral("show/start"), {{QStringLiteral("slide"), 1}}).value(QStringLiteral("ok")).toBool());
+    ASSERT_TRUE(showStarted(1));
+    ASSERT_TRUE(waitFor([&] { return !shownSlides().isEmpty(); }));
+    EXPECT_EQ(shownSlides(), QStringList{QStringLiteral("1 ") + kGuid1});
+    EXPECT_TRUE(waitFor([&] { return log().size() >= refresh().size() + askedForTheSlide.size(); }));
+    EXPECT_EQ(log(), refresh() + askedForTheSlide);
+    QStringList entries = m_notifications.entries();
     EXPECT_LT(entries.indexOf(QStringLiteral("OLSlideShowStarted")), entries.indexOf(QStringLiteral("OLNotificationSlideInfo:PowerPointEvent")));
 
     // Message 16 sets both flags before the main thread gets to the refresh.
     ASSERT_TRUE(m_control.post(QStringLiteral("show/end")).value(QStringLiteral("ok")).toBool());
     ASSERT_TRUE(waitFor([] { return !proxy().slideShowRunning(); }, 10000));
     ASSERT_TRUE(proxy().sendCurrentSlideInfoNotification());
+    m_control.send("POST", QStringLiteral("log/clear"));
     OLPowerPointMessenger::handleMessageFromPort(16, QString());
     EXPECT_TRUE(proxy().slideShowStarting());
     EXPECT_FALSE(proxy().sendCurrentSlideInfoNotification());
     EXPECT_FALSE(progress().isRunning());
+    // A slide heard of once the show has begun (the presenter moved on during the refresh)
+    // is the one reported, without asking again.
+    const QString separator = QStringLiteral("|*#*|");
+    OLPowerPointMessenger::handleMessageFromPort(
+        1, QStringList{QStringLiteral("RefreshTaskPane"), QStringLiteral("2"), QString(kGuid2).remove(QLatin1Char('-')),
+                       QStringLiteral("MultiChoiceSlide"), QStringLiteral("0")}
+               .join(separator));
     // PowerPoint runs its own show; the refresh then marks it running here.
     EXPECT_TRUE(waitFor([] { return proxy().slideShowRunning() && !proxy().slideShowStarting() && !progress().isRunning(); },
                         15000));
+    ASSERT_TRUE(waitFor([&] { return shownSlides().size() == 2; }));
+    EXPECT_EQ(shownSlides().last(), QStringLiteral("2 ") + kGuid2);
+    spinFor(int(OLPowerPointProxy::kSlideInfoNotificationDelay * 1000) + 300);
+    EXPECT_EQ(log(), refresh());
 }
 
 TEST_F(SlideShowStart, APowerPointStartWithoutEventsIsRunByTheScripts)

@@ -8,6 +8,7 @@
 #include "WindowRender.h"
 
 #include "Alerts/OLProgressDisplayController.h"
+#include "Toolbar/OLMobileResponsesWindows.h"
 #include "Extensions/OLRunningApplicationExtensions.h"
 #include "MainWindow/OLMainWindowController.h"
 #include "Polling/OLPowerPointPollingSession.h"
@@ -43,6 +44,9 @@
 #include "BVMobileResponses/MobileResponses/OLMobileResponsesContainerViewController.h"
 #include "BVMobileResponses/MobileResponses/OLMobileResponsesCourseSelectionViewController.h"
 #include "BVUI/UI/Windows/OLWindowController.h"
+#include "BVAlert/Alerts/OLAlertHandler.h"
+#include "BVAlert/Alerts/OLAlertWindow.h"
+#include "BVAlert/Alerts/OLAlertWindowController.h"
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesNotifications.h"
 #include "BVWebService/WebServices/MobileResponses/OLMobileResponsesWebService.h"
 #include "platform/OLBundle.h"
@@ -293,6 +297,52 @@ TEST_F(Toolbar, ButtonsFollowSignInTheSessionAndADisconnection)
     Buttons out = kSignedOut;
     out.save = QStringLiteral("Save");
     EXPECT_TRUE(shows(out));
+}
+
+// The session window's code loads when it is first needed; a library that cannot be
+// loaded is told to the presenter, opens nothing, and a later try with it in place works.
+TEST_F(Toolbar, ASessionWindowThatCannotBeLoadedIsReportedAndOpensNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAndTell());
+    // Another test of this process may have loaded it already: set aside what it registered.
+    const OLMobileResponsesWindows::Functions loaded = OLMobileResponsesWindows::registeredFunctions();
+    const QString path = OLMobileResponsesWindows::libraryPath();
+    ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    OLMobileResponsesWindows::setFunctions({});
+    OLMobileResponsesWindows::setLibraryPath(testRoot() + QStringLiteral("/missing/libBrevanoWebForPowerPointMobileResponses.so"));
+
+    QString message;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        const auto alert = OLAlertHandler::currentController();
+        if (!alert || !alert->window()->isVisible())
+            return;
+        answer.stop();
+        message = alert->messageLabel() ? alert->messageLabel()->text() : QString();
+        renderWindow(alert->window(), QStringLiteral("OLMobileResponsesWindows-loadFailedAlert"));
+        alert->window()->close();
+    });
+    answer.start();
+    toolbar->mobileResponsesButton()->click();
+    EXPECT_EQ(message, QStringLiteral("The session window could not be opened: a part of this application is missing or "
+                                      "damaged. Please reinstall the application."));
+    EXPECT_FALSE(toolbar->mobileResponsesWindowController());
+    const auto failure = logger->find(QStringLiteral("The mobile-response windows could not be loaded: "));
+    ASSERT_TRUE(failure) << logger->texts().join('\n').toStdString();
+    EXPECT_EQ(failure->component, QStringLiteral("OLMobileResponsesWindows"));
+    EXPECT_EQ(failure->level, OLLogLevel::error);
+
+    OLMobileResponsesWindows::setLibraryPath({});
+    if (loaded)
+        OLMobileResponsesWindows::setFunctions(loaded);
+    toolbar->mobileResponsesButton()->click();
+    ASSERT_TRUE(waitFor([&] {
+        return toolbar->mobileResponsesWindowController() && toolbar->mobileResponsesWindowController()->window()->isVisible();
+    }));
+    EXPECT_TRUE(qobject_cast<OLMobileResponsesContainerViewController *>(
+        toolbar->mobileResponsesWindowController()->contentViewController()));
+    toolbar->mobileResponsesWindowController()->close();
 }
 
 TEST_F(Toolbar, SignInShowsTheSignInWindowUntilTheSignedInNotificationClosesIt)

@@ -199,7 +199,7 @@ bool PowerPointRun::startApplication()
     AppDelegate::shared()->applicationDidFinishLaunching();
     // Without a clicker helper beside the run, its missing-helper alert would wait for a
     // presenter. Set once the start-up has registered its defaults, before the sign-in,
-    // which runs after PowerPoint's launch.
+    // which waits for the hosted service's regions.
     const auto software = [] { return OLSettingsController::sharedInstance()->softwareSettings(); };
     software()->setSupportsClickers(m_clickers);
     if (!waitUntil([&] { return OLAccountInfo::sharedInfo()->account() != nullptr && *signedIn; }, 60000))

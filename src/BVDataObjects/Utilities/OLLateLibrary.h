@@ -31,6 +31,9 @@ public:
         m_factory = std::move(made);
     }
 
+    // What is registered now, without loading anything.
+    Factory registeredFactory() { return registered(); }
+
     // The registered factory, after loading the library at `path` when none is yet;
     // empty (logged) when the library cannot be loaded or registers nothing.
     Factory factory(const QString &path)

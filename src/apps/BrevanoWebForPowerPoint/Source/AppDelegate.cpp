@@ -25,8 +25,8 @@
 #include "BVDataObjects/Utilities/OLGlobalPaths.h"
 #include "BVDataObjects/Utilities/OLModuleConstants.h"
 #include "BVMobileResponses/MobileResponses/OLEndMobileResponsesAction.h"
+#include "BVMobileResponses/MobileResponses/OLMobileResponsesContainerViewController.h" // kNotificationEndSessionPrompt
 #include "BVPolling/Polling/OLSystemQuit.h"
-#include "BVMobileResponses/MobileResponses/OLMobileResponsesContainerViewController.h"
 #include "BVPowerPoint/PowerPoint/OLPowerPointUtility.h"
 #include "BVSettings/Settings/OLSettingsController.h"
 #include "BVSettings/Settings/ViewControllers/OLSettingsViewController.h"
@@ -174,21 +174,26 @@ void AppDelegate::applicationDidFinishLaunching()
     OLServerURLs::setCurrentRegion(systemSettings->selectedRegion());
 
     // 17. The launch waits for one AppleScript run after another: it runs on a worker, and
-    // start-up goes on from its end, in order, on the main thread (PowerPoint's window placed,
-    // then 18.-20.). Until its set-up macros have gone, the add-in has no channel: whatever the
-    // windows ask of it meanwhile is held and sent after them. The sign-in waits for the
-    // launch: begun beside it, a session's slides were matched to the wrong questions.
+    // PowerPoint's window is placed at its end, on the main thread. Until its set-up macros
+    // have gone, the add-in has no channel: whatever the windows ask of it meanwhile is held
+    // and sent after them.
     OLPowerPointProxy::sharedProxy()->holdMacrosUntilAddInSetUp();
     auto self = m_self;
     OLQueue::global()->async([self] {
         const bool launched = OLPowerPointProxy::sharedProxy()->launchPowerPoint();
         OLQueue::main()->async([self, launched] {
-            if (AppDelegate *delegate = *self; delegate && !OLAddInApplication::shared().isTerminating()) {
+            if (AppDelegate *delegate = *self; delegate && !OLAddInApplication::shared().isTerminating())
                 delegate->placePresentationWindow(launched);
-                delegate->startAnalyticsAndSignIn();
-            }
         });
     });
+
+    // 18.-20. go on meanwhile: the region look-up and the sign-in wait on the hosted
+    // service, the launch on PowerPoint, and neither needs the other's result. The sign-in
+    // asks nothing of PowerPoint, so the macros go in the same order. Signed in early, the
+    // presenter may open a session and move about PowerPoint before the held questions (the
+    // task pane's slide) are answered: an answer may name a slide left since, and a slide
+    // show does not take one heard before it began for the slide it shows.
+    startAnalyticsAndSignIn();
 }
 
 void AppDelegate::placePresentationWindow(bool launched)

@@ -317,6 +317,11 @@ private:
     QList<QColor> m_chartColors;
     QColor m_labelColor = QColor(0, 0, 0);
     std::optional<OLSlideInfo> m_currentSlideInfo;
+    // Counts the slide reports heard; the count when the last show start was marked tells
+    // a report from within that show from one heard before it (answers to the task pane's
+    // or the refresh's questions, when PowerPoint may have shown another slide).
+    quint64 m_slideInfoCount = 0;
+    quint64 m_slideInfoCountAtShowStart = 0;
     std::optional<OLPresentationInfoWrapper> m_currentPresentationInfo;
     std::shared_ptr<OLWebAddinBetaConverter> m_bwaBetaConverter;
     std::shared_ptr<OLPowerPointMonitor> m_powerPointMonitor;

@@ -102,6 +102,10 @@ bool OLPowerPointProxy::beginSlideShowRefresh() { return !m_slideShowRefreshActi
 
 void OLPowerPointProxy::markSlideShowStarting()
 {
+    {
+        std::lock_guard lock(m_lock);
+        m_slideInfoCountAtShowStart = m_slideInfoCount;
+    }
     ++m_slideShowStartGeneration;
     m_slideShowStarting.store(true);
     m_sendCurrentSlideInfoNotification.store(false);
@@ -245,16 +249,24 @@ void OLPowerPointProxy::slideShowRefreshFinished()
         startSlideShow();
         if (m_sendCurrentSlideInfoNotification.load()) {
             // The slide is read when the report goes out: one the presenter moved to
-            // meanwhile is reported, never the one shown at the start.
+            // meanwhile is reported, never the one shown at the start. Only a report heard
+            // since the show began counts: one from before it (the task pane's question
+            // answered while the presenter was still on another slide) names a slide the
+            // show may not be on, and the bar would poll that slide's question.
             OLQueue::after(kSlideInfoNotificationDelay, OLQueue::global(), [this] {
-                if (auto info = currentSlideInfo()) {
+                std::optional<OLSlideInfo> info;
+                {
+                    std::lock_guard lock(m_lock);
+                    if (m_slideInfoCount > m_slideInfoCountAtShowStart)
+                        info = m_currentSlideInfo;
+                }
+                if (info) {
                     info->action = kPowerPointEventAction;
                     OLNotificationCenter::defaultCenter().post(kNotificationSlideInfo, *info);
                 } else {
-                    // No slide heard of yet (the show began before any report): PowerPoint is
-                    // asked, and its answer comes as the report of the slide shown, so the
-                    // first slide is handled like every other (its picture sent, its poll
-                    // opened).
+                    // No slide heard of since the show began: PowerPoint is asked, and its
+                    // answer comes as the report of the slide shown, so the first slide is
+                    // handled like every other (its picture sent, its poll opened).
                     getCurrentSlideInfo(kPowerPointEventAction);
                 }
             });
@@ -294,6 +306,7 @@ void OLPowerPointProxy::slideInfoReceived(const OLSlideInfo &info)
     {
         std::lock_guard lock(m_lock);
         m_currentSlideInfo = info;
+        ++m_slideInfoCount;
     }
     if (info.action != kStartSlideShowAction)
         return;

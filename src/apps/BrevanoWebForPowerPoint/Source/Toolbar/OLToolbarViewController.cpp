@@ -10,6 +10,7 @@
 #include "Redoziv/OLRedozivViewController.h"
 #include "Redoziv/OLRedozivWindowController.h"
 #include "TaskPane/OLQuestionPushQueue.h"
+#include "Toolbar/OLMobileResponsesWindows.h"
 #include "Toolbar/OLToolbarAddSlideMenuController.h"
 #include "Toolbar/OLToolbarImages.h"
 #include "Toolbar/OLToolbarResultsMenuController.h"
@@ -29,11 +30,10 @@
 #include "BVDataObjects/Utilities/OLCrashReporter.h"
 #include "BVDataObjects/Utilities/OLModuleConstants.h"
 #include "BVMobileResponses/MobileResponses/OLEndMobileResponsesAction.h"
+// Their notification names only: the windows themselves load late (OLMobileResponsesWindows).
 #include "BVMobileResponses/MobileResponses/OLMobileResponsesContainerViewController.h"
 #include "BVMobileResponses/MobileResponses/OLMobileResponsesCourseSelectionViewController.h"
-#include "BVMobileResponses/MobileResponses/OLMobileResponsesDisconnectHandler.h"
 #include "BVMobileResponses/MobileResponses/OLMobileResponsesStatusViewController.h"
-#include "BVMobileResponses/MobileResponses/OLMobileResponsesStoryboard.h"
 #include "BVSettings/Settings/DataObjects/OLSoftwareSettings.h"
 #include "BVSettings/Settings/DataObjects/OLSystemSettings.h"
 #include "BVSettings/Settings/OLSettingsController.h"
@@ -371,7 +371,7 @@ void OLToolbarViewController::notificationCallback(const OLNotification &notific
     } else if (name == kNotificationClikraStatusUpdated || name == kNotificationClikraStateChanged) {
         onMain([](OLToolbarViewController &t) { t.updateReceiverButtonState(); });
     } else if (name == kNotificationMobileResponsesLostConnection) {
-        onMain([](OLToolbarViewController &) { OLMobileResponsesDisconnectHandler::sharedInstance()->handleDisconnect(); });
+        onMain([](OLToolbarViewController &) { OLMobileResponsesWindows::handleDisconnect(); });
     } else if (name == kMobileResponseSessionCreated) {
         OLAnalyticsReporter::sharedReporter()->logMobileResponseInfoToCurrentSession();
         const auto clikra = OLClikraController::sharedController();
@@ -513,27 +513,18 @@ void OLToolbarViewController::refreshFinished()
     OLQueue::global()->async([proxy] { proxy->getCurrentSlideInfo(kRefreshFinishedSlideInfoAction); });
 }
 
-OLMobileResponsesContainerViewController *OLToolbarViewController::mobileResponsesContainer() const
-{
-    if (!m_mobileResponsesWindowController)
-        return nullptr;
-    return qobject_cast<OLMobileResponsesContainerViewController *>(m_mobileResponsesWindowController->contentViewController());
-}
-
 // The toolbar's session button and the Redoziv's open the same window the same way.
 void OLToolbarViewController::showSessionInformation()
 {
     showMobileResponses();
-    if (OLMobileResponsesWebService::sharedInstance()->connected()) {
-        if (OLMobileResponsesContainerViewController *container = mobileResponsesContainer())
-            container->showStatus();
-    }
+    if (OLMobileResponsesWebService::sharedInstance()->connected() && m_mobileResponsesWindowController)
+        OLMobileResponsesWindows::showStatus(*m_mobileResponsesWindowController);
 }
 
 void OLToolbarViewController::showMobileResponses()
 {
     if (!m_mobileResponsesWindowController)
-        m_mobileResponsesWindowController = OLMobileResponsesStoryboard::instantiateSessionWindowController();
+        m_mobileResponsesWindowController = OLMobileResponsesWindows::instantiateSessionWindowController();
     if (m_mobileResponsesWindowController)
         m_mobileResponsesWindowController->showWindow();
 }
@@ -548,8 +539,8 @@ void OLToolbarViewController::saveSession()
         return;
     }
     showMobileResponses();
-    if (OLMobileResponsesContainerViewController *container = mobileResponsesContainer())
-        container->showEndSession();
+    if (m_mobileResponsesWindowController)
+        OLMobileResponsesWindows::showEndSession(*m_mobileResponsesWindowController);
 }
 
 void OLToolbarViewController::showUserInfo()

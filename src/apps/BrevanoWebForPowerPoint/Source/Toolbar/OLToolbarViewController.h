@@ -16,7 +16,6 @@
 #include <vector>
 
 class OLButton;
-class OLMobileResponsesContainerViewController;
 class OLRedozivWindowController;
 class OLSelectRegionWindowController;
 class OLToolbarAddSlideMenuController;
@@ -117,7 +116,6 @@ private:
     void slideShowStarted();
     void slideShowEnded();
     void refreshFinished();
-    OLMobileResponsesContainerViewController *mobileResponsesContainer() const;
     void setImage(OLButton *button, const QString &name);
     // Runs fn on the main queue while this controller lives.
     void onMain(std::function<void(OLToolbarViewController &)> fn) const;
