@@ -418,6 +418,19 @@ TEST_F(SlideShowProgram, ASecondCopyBringsTheRunningOneForwardAndTouchesNothing)
         ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
         marker.write("picture");
     }
+    // The running copy draws the poll's first live chart half a second after it opened: in
+    // the log before it is cleared, so that what is left to see there is the second copy's.
+    const QString wire = questionWire();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const QJsonValue entry : m_powerPointControl.get(QStringLiteral("log")).value("entries").toArray())
+                if (entry["macro"].toString() == QLatin1String("AddChart")
+                    && entry["parameters"][0].toString().compare(wire, Qt::CaseInsensitive) == 0)
+                    return true;
+            return false;
+        },
+        kWaitMs))
+        << QJsonDocument(m_powerPointControl.get(QStringLiteral("log"))).toJson().toStdString();
     const QJsonObject channel = m_powerPointControl.get(QStringLiteral("state")).value("channel").toObject();
     m_powerPointControl.post(QStringLiteral("log/clear"));
 

@@ -380,6 +380,8 @@ TEST_F(PowerPointSessionTest, TheTaskPaneLooksTheSelectedQuestionsUpInTheTable)
     EXPECT_EQ(found[1], question(kMC));
     m_control.send("POST", "result-slides/report");
     ASSERT_TRUE(waitFor([&] { return m_session->resultSlide(kMC).has_value(); }, 10000));
+    // Filing it redraws its chart: that macro reaches this PowerPoint, not the next test's.
+    ASSERT_TRUE(waitFor([&] { return !entriesOf(scriptLog(m_control), "UpdateResultSlideChart").isEmpty(); }, 10000));
     EXPECT_TRUE(source.hasResultSlide(question(kMC)));
     EXPECT_FALSE(source.hasResultSlide(question(kSA)));
     source.resultSlideRemoved(question(kMC));

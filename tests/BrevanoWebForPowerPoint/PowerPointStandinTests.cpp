@@ -14,6 +14,8 @@
 #include "BVDataObjects/DataObjects/QuestionLists/OLQuestionList.h"
 #include "BVDataObjects/DataObjects/Questions/OLMultipleChoiceQuestion.h"
 #include "BVDataObjects/Extensions/OLString.h"
+#include "BVPowerPoint/PowerPoint/OLPowerPointUtility.h"
+#include "BVPowerPoint/PowerPoint/OLPowerPointVersionsContainer.h"
 #include "platform/OLAppleScript.h"
 #include "platform/OLClock.h"
 #include "platform/OLConfiguration.h"
@@ -21,15 +23,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QUuid>
 
 #include <atomic>
-#include <csignal>
 #include <thread>
 #include <vector>
 
@@ -69,13 +72,25 @@ class PowerPointLinkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // An earlier test's add-in set-up leaves its PowerPoint monitor: a PowerPoint this
+        // test starts would count as a restart and be set up afresh behind the test's back.
+        // (Only the proxy's state: the messenger, made here, would take the message port's
+        // name back from this test's listener.)
+        OLPowerPointProxy::sharedProxy()->resetLinkState();
         OLLogger::setSharedLogger(m_logger);
+        m_bundlePaths = OLConfiguration::value(OLPowerPointVersionsContainer::kPowerPointBundlePathsKey);
         usePowerPointBundle();
     }
     void TearDown() override
     {
         // The registration may start PowerPoint itself: gone before the next test.
         EXPECT_GE(endLaunchedPowerPoints(), 0) << "a PowerPoint the registration started did not end";
+        // A PowerPoint path with a line feed left behind would refuse every later test's macros.
+        if (m_bundlePaths.isValid())
+            OLConfiguration::set(OLPowerPointVersionsContainer::kPowerPointBundlePathsKey, m_bundlePaths);
+        else
+            OLConfiguration::unset(OLPowerPointVersionsContainer::kPowerPointBundlePathsKey);
+        OLPowerPointUtility::setSharedUtility(std::make_shared<OLPowerPointUtility>());
     }
 
     // PowerPoint with the two-slide deck, told to answer over the given channel.
@@ -92,6 +107,7 @@ protected:
     }
 
     std::shared_ptr<RecordingLogger> m_logger = std::make_shared<RecordingLogger>();
+    QVariant m_bundlePaths;
     AddInMessageListener m_listener;
     std::unique_ptr<StandinProcess> m_powerPoint;
     StandinControl m_control;
@@ -624,17 +640,40 @@ protected:
     QVariant m_runner;
 };
 
+// Processes other than this one whose environment holds entry ("NAME=value").
+QList<qint64> processesWithEnvironment(const QByteArray &entry)
+{
+    QList<qint64> found;
+    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        const qint64 pid = name.toLongLong(&numeric);
+        if (!numeric || pid == QCoreApplication::applicationPid())
+            continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(entry))
+            found << pid;
+    }
+    return found;
+}
+
 TEST_F(ScriptRunnerTest, AHungRunnerIsEndedAfterItsTimeOutWithoutHoldingItsCaller)
 {
-    const QString pidFile = testRoot() + QStringLiteral("/runner.pid");
     const QString runner = testRoot() + QStringLiteral("/hung-osascript");
     QFile script(runner);
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile) + "'\nexec sleep 600\n");
+    script.write("#!/bin/sh\nexec sleep 600\n");
     script.close();
     script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     OLConfiguration::set(OLAppleScript::kRunnerPathKey, runner);
     OLClock::setScale(0.02); // 30 s become 0.6 s
+    // The runner inherits a mark of this run: it is found whether the time-out caught it
+    // in its sleep or still starting (a runner that recorded its own ID could be ended
+    // before it got that far).
+    const QByteArray id = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    qputenv("BV_HUNG_RUNNER", id);
+    struct Unset {
+        ~Unset() { qunsetenv("BV_HUNG_RUNNER"); }
+    } unset;
 
     // Called from a worker as the engine's threads call it.
     std::atomic<int> result{-1};
@@ -647,11 +686,7 @@ TEST_F(ScriptRunnerTest, AHungRunnerIsEndedAfterItsTimeOutWithoutHoldingItsCalle
         m_logger->leveledTexts(),
         QStringList{
             QStringLiteral("error OLPowerPointProxy: The script runner %1 did not finish in time and was ended").arg(runner)});
-    QFile pid(pidFile);
-    ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
-    const pid_t child = pid_t(pid.readAll().trimmed().toLongLong());
-    ASSERT_GT(child, 0);
-    EXPECT_NE(::kill(child, 0), 0) << "the hung runner is still running";
+    EXPECT_EQ(processesWithEnvironment("BV_HUNG_RUNNER=" + id), QList<qint64>()) << "the hung runner is still running";
 }
 
 TEST_F(ScriptRunnerTest, AMissingRunnerIsLoggedAndReportedAsFailure)
