@@ -167,9 +167,9 @@ TEST_F(SocketServer, AnUnfinishedFrameBeyondOneMebibyteClosesTheConnection)
 // within the message time-out of being served is closed, whether it went silent or not.
 TEST_F(SocketServer, AConnectionWithoutAWholeMessageWithinTheTimeOutIsClosedHoweverItTrickles)
 {
-    // The clock is moved by hand; the real time the steps take also counts towards the
-    // deadline, so the scale of SetUp leaves that margin at 20 s (1 s at scale 1 was lost
-    // on a loaded machine).
+    // The clock is moved by hand, but the real time the steps take counts towards the
+    // deadline too: at the scale of SetUp that margin is 20 s (the 1 s it is at scale 1
+    // can pass on a loaded machine before the check).
     const double timeout = OLClock::scaled(OLPowerPointSocketServer::kMessageTimeout);
     const double second = OLClock::scaled(1.0);
     for (const bool trickles : {false, true}) {
