@@ -106,6 +106,18 @@ protected:
         return frame.isValid() && desktop.click(frame.center());
     }
 
+    // A menu of the bar opened by a real click, as the presenter opens it: a menu that
+    // follows no input on the bar is a window of its own, which sway tiles beside the
+    // presenter's application (and a capture meanwhile can show sway's last whole frame).
+    void chooseFromBarMenu(ProgramDriver &program, const QString &button, const QStringList &path)
+    {
+        ASSERT_TRUE(clickInBar(program, button)) << describe(windowsDescription());
+        for (const QString &item : path)
+            ASSERT_TRUE(waitFor([&] { return program.trigger(item); }, kWaitMs))
+                << item.toStdString() << ": " << program.lastError().toStdString();
+        EXPECT_TRUE(waitFor([&] { return !program.menu().value("ok").toBool(); }, kWaitMs));
+    }
+
     QJsonValue windowsDescription()
     {
         QJsonArray all;
@@ -129,6 +141,21 @@ protected:
     }
     int uploadCount() { return int(control("GET", "uploads").value("uploads").toArray().size()); }
 
+    // The bar as the screen shows it, once the screen shows what the program drew: the
+    // compositor lists a window from its mapping on, which can come before the program's
+    // drawing of it reaches the screen.
+    QImage barOnScreen(ProgramDriver &program, const QRect &barRect)
+    {
+        QImage shown;
+        waitFor(
+            [&] {
+                shown = desktop.grab(barRect);
+                return closeShare(shown, program.picture(byWindow(kBar))) > 0.9;
+            },
+            kWaitMs);
+        return shown;
+    }
+
     // A capture the stand-in received holds what lies under the bar, not the bar.
     void expectWithoutTheBar(const QImage &capture, const QRect &barRect, const QImage &barShown, const QString &name)
     {
@@ -136,6 +163,9 @@ protected:
         capture.save(WaylandSession::outputPath(name));
         const QImage inCapture = capture.scaled(desktop.screenSize()).copy(barRect);
         const QImage under = m_withoutUs.copy(barRect);
+        // Against a picture without the bar, every capture would seem to show it.
+        ASSERT_EQ(barShown.size(), barRect.size()) << name.toStdString() << ": no picture of the bar to compare with";
+        ASSERT_LT(closeShare(barShown, under), 0.5) << name.toStdString() << ": the picture of the bar shows no bar";
         EXPECT_LT(barShare(inCapture, under, barShown), 0.01) << name.toStdString() << " shows the bar";
         EXPECT_GT(closeShare(inCapture, under), 0.6) << name.toStdString() << " does not show what lies under the bar";
         // And the presenter's window elsewhere too.
@@ -178,9 +208,8 @@ TEST_F(ZephylOnWayland, TheBarFloatsAndItsCapturesShowThePresentersWindowWithout
     EXPECT_TRUE(placedBar.floating) << describe(windowsDescription());
     EXPECT_EQ(placedBar.rect.size(), kIdleBar);
     EXPECT_TRUE(desktop.screenSize().width() > placedBar.rect.width() * 2);
-    const QImage barShown = desktop.grab(placedBar.rect);
-    EXPECT_TRUE(waitFor([&] { return closeShare(desktop.grab(placedBar.rect), program.picture(byWindow(kBar))) > 0.9; }, kWaitMs))
-        << "the bar is not drawn on the screen";
+    const QImage barShown = barOnScreen(program, placedBar.rect);
+    ASSERT_GT(closeShare(barShown, program.picture(byWindow(kBar))), 0.9) << "the bar is not drawn on the screen";
     // The presenter's application keeps the keyboard under the bar.
     ASSERT_TRUE(desktop.type(QStringLiteral("abc"))) << desktop.error().toStdString();
     EXPECT_TRUE(waitForText(*peer, kPeerField, "abc", 10000)) << text(*peer, kPeerField).toStdString();
@@ -206,8 +235,9 @@ TEST_F(ZephylOnWayland, TheBarFloatsAndItsCapturesShowThePresentersWindowWithout
     ASSERT_TRUE(waitFor([&] { return bar(program).has_value() && bar(program)->visible; }, kWaitMs));
 
     // The hot-spot question on a capture of the screen.
-    const QImage idle = desktop.grab(bar(program)->rect);
-    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(program, "dropDownButton", {"Hot Spot on Screenshot"}));
+    const QImage idle = barOnScreen(program, bar(program)->rect);
+    ASSERT_TRUE(waitForKeyboardWithPeer(program)) << describe(windowsDescription());
+    ASSERT_NO_FATAL_FAILURE(chooseFromBarMenu(program, "dropDownButton", {"Hot Spot on Screenshot"}));
     ASSERT_TRUE(waitForOpenQuestion(sessionId, "Question 2")) << describe(session(sessionId));
     ASSERT_TRUE(waitFor([&] { return uploadCount() == 2; }, kWaitMs));
     ASSERT_NO_FATAL_FAILURE(expectWithoutTheBar(upload(1), bar(program)->rect, idle, QStringLiteral("ZephylBar-HotspotImage")));
@@ -342,10 +372,14 @@ TEST_F(ZephylOnWaylandWithoutPortal, ThePresenterIsToldOnceAndPollingGoesOn)
     ASSERT_TRUE(program.click(byText("Ok", "AlertWindow"))) << program.diagnostics();
     ASSERT_TRUE(program.waitForGone(byWindow("AlertWindow"), kWaitMs));
 
-    // The hot-spot choice is disabled and says why (the presenter back in their
-    // application first: the closed message may leave the keyboard with the bar).
-    ASSERT_NO_FATAL_FAILURE(focusPeer());
+    // Closed, the message leaves the keyboard with the presenter's application, as any
+    // click on the bar does: what the presenter types goes into their own window.
     ASSERT_TRUE(waitForKeyboardWithPeer(program)) << describe(windowsDescription());
+    ASSERT_TRUE(desktop.type(QStringLiteral("x"))) << desktop.error().toStdString();
+    EXPECT_TRUE(waitForText(*peer, kPeerField, "x", 10000)) << text(*peer, kPeerField).toStdString();
+    EXPECT_TRUE(desktop.save(QStringLiteral("ZephylBar-NoPortalMessageClosed")));
+
+    // The hot-spot choice is disabled and says why.
     ASSERT_TRUE(program.click(inBar("dropDownButton"))) << program.diagnostics();
     QJsonObject item;
     ASSERT_TRUE(waitFor(

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -67,6 +68,32 @@ const QJsonObject *focusedView(const QJsonObject &node, QJsonObject *found)
     return nullptr;
 }
 
+// The view of another process that had the keyboard most recently: each node lists its
+// children in the order they last had the focus, so the first such view met in that order.
+// Only on the workspace each output shows: focusing a window elsewhere would switch the
+// presenter's workspace.
+qint64 recentOtherView(const QJsonObject &node, qint64 ownPid)
+{
+    if (node.contains("pid")) {
+        const qint64 pid = node.value("pid").toInteger();
+        return pid != 0 && pid != ownPid ? node.value("id").toInteger() : 0;
+    }
+    QHash<qint64, QJsonObject> children;
+    for (const char *list : {"nodes", "floating_nodes"})
+        for (const QJsonValue child : node.value(QLatin1String(list)).toArray())
+            children.insert(child.toObject().value("id").toInteger(), child.toObject());
+    for (const QJsonValue id : node.value("focus").toArray()) {
+        const auto child = children.constFind(id.toInteger());
+        if (child == children.constEnd())
+            continue;
+        if (const qint64 found = recentOtherView(*child, ownPid))
+            return found;
+        if (node.value("type").toString() == QLatin1String("output"))
+            break;
+    }
+    return 0;
+}
+
 } // namespace
 
 OLSwayFocus *OLSwayFocus::shared()
@@ -127,8 +154,13 @@ void OLSwayFocus::readEvents()
         if (type != kWindowEvent)
             continue;
         const QJsonObject event = QJsonDocument::fromJson(payload).object();
-        if (event.value("change").toString() == QLatin1String("focus"))
-            takeFocused(event.value("container").toObject());
+        const QString change = event.value("change").toString();
+        const QJsonObject container = event.value("container").toObject();
+        if (change == QLatin1String("focus"))
+            takeFocused(container);
+        // Gone: the next hand-back asks sway which window had the keyboard before it.
+        else if (change == QLatin1String("close") && container.value("id").toInteger() == m_lastOther)
+            m_lastOther = 0;
     }
 }
 
@@ -140,16 +172,33 @@ void OLSwayFocus::readReplies()
     while (takeFrame(m_commandBuffer, &type, &payload)) {
         if (type != kGetTree)
             continue;
+        const QJsonObject tree = QJsonDocument::fromJson(payload).object();
         QJsonObject focused;
-        if (focusedView(QJsonDocument::fromJson(payload).object(), &focused))
+        if (focusedView(tree, &focused))
             takeFocused(focused);
+        // A window of ours has the keyboard, maybe since before this follower began (a
+        // message shown at start-up): the one before it in sway's focus order.
+        if (!focused.isEmpty() && focused.value("pid").toInteger() == m_pid)
+            if (const qint64 other = recentOtherView(tree, m_pid))
+                m_lastOther = other;
+        if (m_giveBackAsked) {
+            m_giveBackAsked = false;
+            if (m_lastOther != 0)
+                giveBack();
+        }
     }
 }
 
 void OLSwayFocus::giveBack()
 {
-    if (m_lastOther == 0)
+    if (m_lastOther == 0) {
+        // Not seen yet: sway's tree knows.
+        if (!m_giveBackAsked) {
+            m_giveBackAsked = true;
+            send(m_commands, kGetTree, {});
+        }
         return;
+    }
     send(m_commands, kRunCommand, QStringLiteral("[con_id=%1] focus").arg(m_lastOther).toUtf8());
 }
 

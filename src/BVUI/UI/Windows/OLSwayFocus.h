@@ -15,7 +15,8 @@ public:
     // The one follower, or null outside a sway session on the wayland platform.
     static OLSwayFocus *shared();
 
-    // Gives the keyboard back to the other program's window that had it last.
+    // Gives the keyboard back to the other program's window that had it last (asking sway's
+    // tree first when no focus change to it has been seen).
     void giveBack();
     // Centres this program's floating windows on the output: sway keeps a floating window's
     // corner where it was when the window grows, which can put part of it off the screen,
@@ -36,5 +37,7 @@ private:
     QByteArray m_eventBuffer;
     QByteArray m_commandBuffer;
     qint64 m_lastOther = 0;
+    // A hand-back waits for sway's tree to name the window.
+    bool m_giveBackAsked = false;
     qint64 m_pid = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "BVCrypto/Encryption/OLCryptoLibrary.h"
 #include "BVDataObjects/Extensions/OLBundleVersion.h"
+#include "BVUI/UI/Windows/OLFontPreload.h"
 #include "BVUI/UI/Windows/OLProgramSignals.h"
 #include "platform/OLPlatform.h"
 
@@ -24,6 +25,9 @@ int main(int argc, char **argv)
     // Closing the dashboard asks to quit; a hidden dashboard in Zephyl mode does not.
     QApplication::setQuitOnLastWindowClosed(false);
     OLPlatform::installShutdownHook();
+    // The dashboard's first label would read the font database on this thread; its
+    // reading runs beside the start-up's first steps instead.
+    OLFontPreload::begin();
 
     int status = 0;
     {
