@@ -160,7 +160,14 @@ protected:
                         .value(QStringLiteral("ok"))
                         .toBool());
         ASSERT_TRUE(proxy().launchPowerPoint());
-        ASSERT_TRUE(waitFor([] { return OLChartGenerator::sharedGenerator()->schemeChartColors().size() == 10; }, 10000))
+        // The label colour is applied last of the theme (16711680 is blue in the add-in's
+        // order of bytes).
+        ASSERT_TRUE(waitFor(
+            [] {
+                const auto generator = OLChartGenerator::sharedGenerator();
+                return generator->schemeChartColors().size() == 10 && generator->labelColor() == QColor(0, 0, 255);
+            },
+            10000))
             << QJsonDocument(sentMessages(m_control)).toJson().toStdString();
         m_control.send("POST", QStringLiteral("log/clear"));
     }

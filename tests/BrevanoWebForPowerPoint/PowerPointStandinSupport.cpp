@@ -80,6 +80,10 @@ void resetPowerPointLink()
     waitFor([progress] { return !progress->isRunning(); }, 5000);
     OLPowerPointMessenger::sharedMessenger()->socketServer()->stopServer();
     OLPowerPointProxy::sharedProxy()->resetLinkState();
+    // No theme yet, as at start: a wait for the theme a launch brings must not be met by
+    // an earlier test's.
+    OLPowerPointProxy::sharedProxy()->setChartColors({});
+    OLPowerPointProxy::sharedProxy()->setLabelColor(QColor(0, 0, 0));
     OLPowerPointUtility::setSharedUtility(std::make_shared<OLPowerPointUtility>());
     QDir(OLGlobalPaths::powerPoint2016BrevanoWebAddInDirectory()).removeRecursively();
     QDir(OLGlobalPaths::powerPoint2016HotSpotImagesDirectory()).removeRecursively();

@@ -167,21 +167,25 @@ TEST_F(SocketServer, AnUnfinishedFrameBeyondOneMebibyteClosesTheConnection)
 // within the message time-out of being served is closed, whether it went silent or not.
 TEST_F(SocketServer, AConnectionWithoutAWholeMessageWithinTheTimeOutIsClosedHoweverItTrickles)
 {
-    OLClock::setScale(1.0);
-    const double timeout = OLPowerPointSocketServer::kMessageTimeout;
+    // The clock is moved by hand, but the real time the steps take counts towards the
+    // deadline too: at the scale of SetUp that margin is 20 s (the 1 s it is at scale 1
+    // can pass on a loaded machine before the check).
+    const double timeout = OLClock::scaled(OLPowerPointSocketServer::kMessageTimeout);
+    const double second = OLClock::scaled(1.0);
     for (const bool trickles : {false, true}) {
         SCOPED_TRACE(trickles ? "trickling" : "silent");
         logger->clear();
         LoopbackConnection connection(port);
         ASSERT_TRUE(waitFor([&] { return server->connectionCount() == 1; }, 10000));
-        OLClock::advance(timeout - 1);
+        OLClock::advance(timeout - second);
         if (trickles) {
             ASSERT_TRUE(connection.send("\x02" "1_par"));
             spinFor(200);
         }
         spinFor(100);
         EXPECT_FALSE(connection.closedByPeer());
-        OLClock::advance(1.5);
+        // Past the deadline, though the last bytes came far less than a time-out ago.
+        OLClock::advance(1.5 * second);
         EXPECT_TRUE(waitFor([&] { return connection.closedByPeer(); }, 10000));
         connection.close();
         EXPECT_TRUE(waitFor([&] { return server->connectionCount() == 0; }, 10000));

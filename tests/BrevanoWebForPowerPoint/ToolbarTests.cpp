@@ -13,6 +13,7 @@
 #include "MainWindow/OLMainWindowController.h"
 #include "Polling/OLPowerPointPollingSession.h"
 #include "PowerPointSetup/OLAddInMacro.h"
+#include "DataObjects/Polling/OLSlideData.h"
 #include "PowerPointSetup/OLPowerPointNotifications.h"
 #include "PowerPointSetup/OLPowerPointProxy.h"
 #include "Redoziv/OLRedozivViewController.h"
@@ -52,6 +53,7 @@
 #include "platform/OLBundle.h"
 #include "platform/OLClock.h"
 #include "platform/OLNotificationCenter.h"
+#include "platform/OLQueue.h"
 #include "support/RecordingLogger.h"
 #include "support/RefusedPort.h"
 
@@ -848,4 +850,44 @@ TEST_F(ToolbarOnPowerPoint, TheRedozivsSessionButtonOpensTheSessionWindow)
     service->setCurrentSession(std::nullopt);
     ASSERT_TRUE(powerPointControl.post(QStringLiteral("show/end")).value("ok").toBool());
     ASSERT_TRUE(waitFor([&] { return main->window()->isVisible() && !toolbar->redozivWindowController(); }, 10000));
+}
+
+// PowerPoint quits while the end of a refresh still waits for the last slide data, and is
+// started again: the slides that refresh read are not written into the new one.
+TEST_F(ToolbarOnPowerPoint, ARefreshsWriteBackDoesNotReachAPowerPointStartedAfterTheOneThatAnswered)
+{
+    OLSlideData data;
+    data.slideType = QStringLiteral("MultiChoiceSlide");
+    data.guid = kGuid1;
+    data.questionXML = questionSlide(kGuid1, QStringLiteral("Ready?")).value("questionXml").toString();
+    OLNotificationCenter &centre = OLNotificationCenter::defaultCenter();
+    centre.post(kNotificationSlideData, std::any(data));
+    ASSERT_EQ(questionCount(), 1);
+    // Data that keeps coming holds the end back until the new PowerPoint runs.
+    QTimer moreData;
+    moreData.setInterval(50);
+    QObject::connect(&moreData, &QTimer::timeout, [&] { centre.post(kNotificationSlideData, std::any(data)); });
+    moreData.start();
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    OLQueue::global()->async([ended] {
+        OLNotificationCenter::defaultCenter().post(kNotificationRefreshFinished, std::any(QStringLiteral("OLAnotherRefresh")));
+        ended->store(true);
+    });
+
+    powerPointControl.send("POST", QStringLiteral("quit"));
+    ASSERT_TRUE(waitFor([&] { return !powerPoint->isRunning(); }, 10000));
+    powerPoint = startPowerPoint();
+    ASSERT_TRUE(powerPoint->isRunning()) << powerPoint->output().toStdString();
+    powerPointControl = StandinControl(*powerPoint);
+    ASSERT_TRUE(powerPointControl
+                    .post(QStringLiteral("deck"), {{"slides", QJsonArray{questionSlide(kGuid1, QStringLiteral("Ready?"))}},
+                                                   {"currentSlide", 1}})
+                    .value("ok")
+                    .toBool());
+    ASSERT_TRUE(waitFor([] { return OLRunningApplicationExtensions::isCompatiblePowerPointRunning(); }, 10000));
+    EXPECT_FALSE(ended->load()) << "the refresh ended before the new PowerPoint ran";
+    moreData.stop();
+    ASSERT_TRUE(waitFor([&] { return ended->load(); }, 15000));
+    const QStringList writeBacks = log().filter(QRegularExpression(QStringLiteral("^(UpdateQuestionXML|AddChart)\\(")));
+    EXPECT_TRUE(writeBacks.isEmpty()) << writeBacks.first().left(60).toStdString();
 }

@@ -6,6 +6,7 @@
 #include "DataObjects/Polling/OLSlideHorizontalChartData.h"
 #include "DataObjects/Polling/OLUnsupportedFeatureHandler.h"
 #include "Polling/OLSlideUpdateQueue.h"
+#include "PowerPointSetup/OLPowerPointMonitor.h"
 #include "PowerPointSetup/OLPowerPointNotifications.h"
 #include "PowerPointSetup/OLPowerPointProxy.h"
 
@@ -421,6 +422,9 @@ void OLPowerPointPollingSession::refreshFinished(const std::any &action)
 {
     const auto *text = std::any_cast<QString>(&action);
     const bool drawInitialCharts = !text || *text != OLPowerPointProxy::kStartSlideShowRefreshAction;
+    // The write-back belongs to the PowerPoint that answered the refresh: one quit and
+    // started again while the end waits holds another presentation, or none.
+    const qint64 answering = OLPowerPointMonitor::runningProcess();
     m_slideDataSettle.waitUntilSettled();
     QList<std::shared_ptr<OLQuestion>> toUpdate, toReAlign, charts;
     {
@@ -428,6 +432,12 @@ void OLPowerPointPollingSession::refreshFinished(const std::any &action)
         toUpdate.swap(m_questionsToUpdate);
         toReAlign.swap(m_questionsToReAlign);
         charts.swap(m_chartsToUpdate);
+    }
+    if (OLPowerPointMonitor::runningProcess() != answering) {
+        OLLogger::sharedLogger()->logMessage(
+            QStringLiteral("PowerPoint quit before the refresh ended: %1 slides are not written back").arg(toUpdate.size()),
+            kLogComponent, OLLogLevel::warning);
+        return;
     }
     const auto powerPoint = proxy();
     for (const auto &question : toUpdate)

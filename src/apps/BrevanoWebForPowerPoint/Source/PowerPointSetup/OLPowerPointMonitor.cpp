@@ -26,6 +26,8 @@ qint64 runningPowerPointProcess()
 
 } // namespace
 
+qint64 OLPowerPointMonitor::runningProcess() { return runningPowerPointProcess(); }
+
 OLPowerPointMonitor::OLPowerPointMonitor()
     : m_knownProcess(std::make_shared<std::atomic<qint64>>(runningPowerPointProcess())),
       m_token(OLWorkspace::notificationCenter().addObserver(

@@ -26,6 +26,8 @@ public:
     OLPowerPointMonitor &operator=(const OLPowerPointMonitor &) = delete;
 
     static void applicationActivated(const OLNotification &notification);
+    // The process ID of the PowerPoint running now, 0 while none is.
+    static qint64 runningProcess();
 
 private:
     // The process ID last seen, 0 while none was.
