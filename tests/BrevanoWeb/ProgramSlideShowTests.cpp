@@ -70,6 +70,16 @@ protected:
     {
         return OLString::unhyphenatedUUIDRepresentation(sampleSlide(m_questionSlide).value("guid").toString());
     }
+    // The entries of PowerPoint's log for `macro` on the question slide, oldest first.
+    QJsonArray loggedForQuestion(const QString &macro) const
+    {
+        const QString wire = questionWire();
+        QJsonArray found;
+        for (const QJsonValue entry : m_powerPointControl.get(QStringLiteral("log")).value("entries").toArray())
+            if (entry["macro"].toString() == macro && entry["parameters"][0].toString().compare(wire, Qt::CaseInsensitive) == 0)
+                found.append(entry);
+        return found;
+    }
 
     // The slide show runs once the program has signed in and started a hosted session.
     void startShow(ProgramDriver &program)
@@ -84,15 +94,8 @@ protected:
         ASSERT_TRUE(program.waitFor(byWindow(kRedoziv), kWaitMs)) << program.diagnostics();
         // The show may be reported before the refresh's slide data is filed; the question
         // slide is known once its question was written back.
-        const QString wire = questionWire();
         ASSERT_TRUE(waitFor(
-            [&] {
-                for (const QJsonValue entry : m_powerPointControl.get(QStringLiteral("log")).value("entries").toArray())
-                    if (entry["macro"].toString() == QLatin1String("UpdateQuestionXML")
-                        && entry["parameters"][0].toString().compare(wire, Qt::CaseInsensitive) == 0)
-                        return true;
-                return false;
-            },
+            [&] { return !loggedForQuestion(QStringLiteral("UpdateQuestionXML")).isEmpty(); },
             kWaitMs));
     }
 
@@ -191,14 +194,12 @@ TEST_F(SlideShowProgram, TheRedozivPollsTheShownSlideAndTheResultsReachPowerPoin
     ASSERT_TRUE(
         waitFor([&] { return program.widget(status).value("text").toString() == QStringLiteral("Polling Closed"); }, kWaitMs))
         << program.diagnostics();
-    const QString wire = questionWire();
     QJsonObject chart;
     ASSERT_TRUE(waitFor(
         [&] {
-            for (const QJsonValue entry : m_powerPointControl.get(QStringLiteral("log")).value("entries").toArray())
-                if (entry["macro"].toString() == QLatin1String("AddChart")
-                    && entry["parameters"][0].toString().compare(wire, Qt::CaseInsensitive) == 0)
-                    chart = entry.toObject();
+            const QJsonArray charts = loggedForQuestion(QStringLiteral("AddChart"));
+            if (!charts.isEmpty())
+                chart = charts.last().toObject();
             return !chart.isEmpty();
         },
         kWaitMs))
@@ -420,15 +421,8 @@ TEST_F(SlideShowProgram, ASecondCopyBringsTheRunningOneForwardAndTouchesNothing)
     }
     // The running copy draws the poll's first live chart half a second after it opened: in
     // the log before it is cleared, so that what is left to see there is the second copy's.
-    const QString wire = questionWire();
     ASSERT_TRUE(waitFor(
-        [&] {
-            for (const QJsonValue entry : m_powerPointControl.get(QStringLiteral("log")).value("entries").toArray())
-                if (entry["macro"].toString() == QLatin1String("AddChart")
-                    && entry["parameters"][0].toString().compare(wire, Qt::CaseInsensitive) == 0)
-                    return true;
-            return false;
-        },
+        [&] { return !loggedForQuestion(QStringLiteral("AddChart")).isEmpty(); },
         kWaitMs))
         << QJsonDocument(m_powerPointControl.get(QStringLiteral("log"))).toJson().toStdString();
     const QJsonObject channel = m_powerPointControl.get(QStringLiteral("state")).value("channel").toObject();
@@ -564,15 +558,7 @@ TEST_F(SlideShowProgram, AChartThatCannotBeSavedIsNotSentAndThePresenterIsToldOn
         }
     } restore{charts};
 
-    const QString wire = questionWire();
-    auto charted = [&] {
-        QJsonArray found;
-        for (const QJsonValue entry : m_powerPointControl.get(QStringLiteral("log")).value("entries").toArray())
-            if (entry["macro"].toString() == QLatin1String("AddChart")
-                && entry["parameters"][0].toString().compare(wire, Qt::CaseInsensitive) == 0)
-                found.append(entry);
-        return found;
-    };
+    auto charted = [&] { return loggedForQuestion(QStringLiteral("AddChart")); };
     m_powerPointControl.post(QStringLiteral("log/clear"));
     m_powerPointControl.post(QStringLiteral("send"), {{"id", 21}, {"payload", ""}});
     ASSERT_TRUE(statusIs("Polling Closed")) << program.diagnostics();

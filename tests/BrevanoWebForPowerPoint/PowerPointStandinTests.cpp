@@ -20,6 +20,7 @@
 #include "platform/OLClock.h"
 #include "platform/OLConfiguration.h"
 #include "support/RecordingLogger.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -639,22 +640,6 @@ protected:
     std::shared_ptr<RecordingLogger> m_logger = std::make_shared<RecordingLogger>();
     QVariant m_runner;
 };
-
-// Processes other than this one whose environment holds entry ("NAME=value").
-QList<qint64> processesWithEnvironment(const QByteArray &entry)
-{
-    QList<qint64> found;
-    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool numeric = false;
-        const qint64 pid = name.toLongLong(&numeric);
-        if (!numeric || pid == QCoreApplication::applicationPid())
-            continue;
-        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
-        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(entry))
-            found << pid;
-    }
-    return found;
-}
 
 TEST_F(ScriptRunnerTest, AHungRunnerIsEndedAfterItsTimeOutWithoutHoldingItsCaller)
 {

@@ -154,30 +154,35 @@ bool processGone(qint64 pid)
 }
 } // namespace
 
+QList<qint64> processesWithEnvironment(const QByteArray &entry)
+{
+    QList<qint64> found;
+    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        const qint64 pid = name.toLongLong(&numeric);
+        if (!numeric || pid == QCoreApplication::applicationPid())
+            continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(entry))
+            found << pid;
+    }
+    return found;
+}
+
 // PowerPoints started from the bundle by this process's code or programs that have not
 // announced themselves or have withdrawn already while still running (a quit asked for
 // withdraws first): those whose environment names this process's test folder, so no
 // other run's process is touched.
 QList<qint64> unannouncedLaunchedPowerPoints()
 {
-    QList<qint64> found;
-    const QByteArray ownRoot = "BV_TEST_ROOT=" + QFile::encodeName(testRoot());
     if (testRoot().isEmpty())
-        return found;
-    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool numeric = false;
-        const qint64 pid = name.toLongLong(&numeric);
-        if (!numeric || pid == QCoreApplication::applicationPid())
-            continue;
+        return {};
+    QList<qint64> found = processesWithEnvironment("BV_TEST_ROOT=" + QFile::encodeName(testRoot()));
+    found.removeIf([](qint64 pid) {
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (!cmdline.open(QIODevice::ReadOnly)
-            || !cmdline.readAll().split('\0').value(0).endsWith("/Contents/MacOS/Microsoft PowerPoint"))
-            continue;
-        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
-        if (!environ.open(QIODevice::ReadOnly) || !environ.readAll().split('\0').contains(ownRoot))
-            continue;
-        found << pid;
-    }
+        return !cmdline.open(QIODevice::ReadOnly)
+               || !cmdline.readAll().split('\0').value(0).endsWith("/Contents/MacOS/Microsoft PowerPoint");
+    });
     return found;
 }
 

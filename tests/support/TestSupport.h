@@ -20,6 +20,9 @@ void spinFor(int ms);
 // started is its fixture's to end). Their count, or -1 when one outlived the wait.
 int endLaunchedPowerPoints(int timeoutMs = 10000);
 
+// Processes other than this one whose environment holds `entry` ("NAME=value").
+QList<qint64> processesWithEnvironment(const QByteArray &entry);
+
 // User and system time of a running process (all its threads), in seconds; -1 when it
 // cannot be read.
 double processCpuSeconds(qint64 pid);
