@@ -9,6 +9,8 @@
 // - memory: its resident set two seconds after it came up (goal: within 1.5 times).
 // The program runs from a copy of its bundle that holds the clicker-helper stand-in, as an
 // installed one holds the helper; the helper's own time is its own, not the program's.
+// With BV_STARTUP_WRAPPER set, that program is started in the program's place, the
+// program's path in BV_STARTUP_PROGRAM (scripts/startup-order runs it under a profiler).
 #include "support/TestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -234,12 +236,15 @@ void BM_StartUpAgainstMinimalWidgetsWindow(benchmark::State &state)
         return;
     }
 
+    const QString wrapper = qEnvironmentVariable("BV_STARTUP_WRAPPER");
+    environment.insert(QStringLiteral("BV_STARTUP_PROGRAM"), program);
+
     std::vector<double> start, floorStart, cpu, floorCpu, childrenCpu, memory, floorMemory;
     for (auto _ : state) {
         for (int i = 0; i < 5; ++i) {
             QFile::remove(preferences);
             QFile::copy(saved, preferences);
-            const Run app = runOnce(program, environment, "; signed in as ");
+            const Run app = runOnce(wrapper.isEmpty() ? program : wrapper, environment, "; signed in as ");
             const Run minimal = runOnce(QStringLiteral(BV_MINIMAL_WIDGETS_WINDOW), environment, "PAINTED");
             if (app.startMs < 0 || minimal.startMs < 0) {
                 state.SkipWithError(app.startMs < 0 ? "the program did not sign in" : "the minimal window did not paint");
