@@ -25,6 +25,16 @@ if(BV_SANITIZE)
   endif()
 endif()
 
+# Each function and datum in a section of its own, so that a program linking our
+# libraries' objects (bv_program_objects) leaves out whatever it never uses.
+add_compile_options(-ffunction-sections -fdata-sections)
+
+# The programs are linked with LLD where there is one: it lays out the functions a start-up
+# runs side by side (a program's start-up order file), so that start-up maps a few
+# pages of code instead of most of them. Without it the programs link as usual.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" BV_HAVE_LLD)
+
 # Fails the configure when a target that something names is not defined: a library or
 # test must never be dropped silently because a dependency went missing.
 function(bv_require_targets what)
@@ -140,4 +150,106 @@ function(bv_standin name)
   target_compile_options(standin_${name} PRIVATE ${BV_WARNINGS})
   target_link_libraries(standin_${name} PRIVATE BVPlatform ${ARG_LINKS})
   target_include_directories(standin_${name} PRIVATE ${PROJECT_SOURCE_DIR}/standins)
+endfunction()
+
+# True in <out> when <item> (an entry of a target's LINK_LIBRARIES) is one of our shared
+# libraries: built from src/.
+function(bv_is_ours out item)
+  set(ours FALSE)
+  if(TARGET ${item} AND NOT item MATCHES "::")
+    get_target_property(type ${item} TYPE)
+    get_target_property(dir ${item} SOURCE_DIR)
+    if(type STREQUAL "SHARED_LIBRARY" AND dir MATCHES "^${PROJECT_SOURCE_DIR}/src(/|$)")
+      set(ours TRUE)
+    endif()
+  endif()
+  set(${out} ${ours} PARENT_SCOPE)
+endfunction()
+
+# bv_link_closure(<out> <targets>...)
+# Our shared libraries among <targets> and all they link, each once.
+function(bv_link_closure out)
+  set(ours)
+  set(pending ${ARGN})
+  while(pending)
+    list(POP_FRONT pending item)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+    bv_is_ours(mine ${item})
+    if(mine AND NOT item IN_LIST ours)
+      list(APPEND ours ${item})
+      get_target_property(links ${item} LINK_LIBRARIES)
+      if(links)
+        list(APPEND pending ${links})
+      endif()
+    endif()
+  endwhile()
+  set(${out} ${ours} PARENT_SCOPE)
+endfunction()
+
+# bv_program_objects(<target> LIBRARIES <ours>... [HELD_BY <ours>...])
+# Builds into <target> the objects of our libraries among LIBRARIES and all they link, in
+# place of linking those libraries, with the other libraries they link (Qt's, the
+# system's). A program then loads no library of ours: one copy of each class and shared
+# instance, and no symbol look-ups or pages of sixteen libraries at start. For a library
+# that such a program loads late, HELD_BY names what the program holds: those objects
+# stay out, and the library binds to the program's at load (bv_static_program's MODULES).
+function(bv_program_objects target)
+  cmake_parse_arguments(ARG "" "" "LIBRARIES;HELD_BY" ${ARGN})
+  bv_require_targets(${target} ${ARG_LIBRARIES} ${ARG_HELD_BY})
+  bv_link_closure(ours ${ARG_LIBRARIES})
+  if(ARG_HELD_BY)
+    bv_link_closure(held ${ARG_HELD_BY})
+    list(REMOVE_ITEM ours ${held})
+  endif()
+  set(others)
+  foreach(lib IN LISTS ours)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${lib}>)
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${lib},INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:${lib},INTERFACE_COMPILE_DEFINITIONS>)
+    get_target_property(links ${lib} LINK_LIBRARIES)
+    foreach(item IN LISTS links)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+      bv_is_ours(mine ${item})
+      if(NOT mine AND NOT item IN_LIST others)
+        list(APPEND others ${item})
+      endif()
+    endforeach()
+  endforeach()
+  target_link_libraries(${target} PRIVATE ${others})
+endfunction()
+
+# bv_static_program(<target> LIBRARIES <ours>... [MODULES <targets>...] [ORDER <file>])
+# A program holding the objects of our libraries (bv_program_objects), what it never uses
+# left out. MODULES are the libraries it loads late, built with HELD_BY: the program
+# exports to them what they use of it, and what both hold of the headers' inline code, so
+# that they bind to its one copy. ORDER lists the functions its start-up runs (one
+# symbol a line), laid out together when linked with LLD.
+function(bv_static_program target)
+  cmake_parse_arguments(ARG "" "ORDER" "LIBRARIES;MODULES" ${ARGN})
+  bv_program_objects(${target} LIBRARIES ${ARG_LIBRARIES})
+  target_link_options(${target} PRIVATE -Wl,--gc-sections)
+  if(ARG_MODULES)
+    bv_require_targets(${target} ${ARG_MODULES})
+    set(list "${CMAKE_CURRENT_BINARY_DIR}/${target}.dynamic-list")
+    set(files)
+    foreach(module IN LISTS ARG_MODULES)
+      list(APPEND files $<TARGET_FILE:${module}>)
+    endforeach()
+    add_custom_command(OUTPUT "${list}"
+      COMMAND ${CMAKE_COMMAND} "-DNM=${CMAKE_NM}" "-DOUTPUT=${list}" -P "${PROJECT_SOURCE_DIR}/cmake/DynamicList.cmake" ${files}
+      DEPENDS ${ARG_MODULES} ${files} "${PROJECT_SOURCE_DIR}/cmake/DynamicList.cmake"
+      COMMENT "${target}: the symbols its late-loaded libraries bind to"
+      VERBATIM)
+    add_custom_target(${target}_dynamic_list DEPENDS "${list}")
+    add_dependencies(${target} ${target}_dynamic_list)
+    target_link_options(${target} PRIVATE "-Wl,--dynamic-list=${list}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${list}")
+  endif()
+  if(BV_HAVE_LLD)
+    target_link_options(${target} PRIVATE -fuse-ld=lld)
+    if(ARG_ORDER)
+      target_link_options(${target} PRIVATE "-Wl,--symbol-ordering-file=${ARG_ORDER}" -Wl,--no-warn-symbol-ordering)
+      set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${ARG_ORDER}")
+    endif()
+  endif()
 endfunction()

@@ -9,6 +9,8 @@
 // - memory: its resident set two seconds after it came up (goal: within 1.5 times).
 // The program runs from a copy of its bundle that holds the clicker-helper stand-in, as an
 // installed one holds the helper; the helper's own time is its own, not the program's.
+// With BV_STARTUP_WRAPPER set, that program is started in the program's place, the
+// program's path in BV_STARTUP_PROGRAM (scripts/startup-order runs it under a profiler).
 #include "support/TestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -38,6 +40,7 @@ struct Run {
     double cpuSeconds = -1; // the process itself, all its threads
     double childrenCpuSeconds = -1; // the children it waited for (the script runner's runs)
     double residentMiB = -1;
+    double minorFaults = -1; // the process itself, all its threads
 };
 
 double residentMiB(qint64 pid)
@@ -161,8 +164,10 @@ Run runOnce(const QString &program, const QProcessEnvironment &environment, cons
     if (stat.open(QIODevice::ReadOnly)) {
         const QByteArray text = stat.readAll();
         const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 14)
+        if (fields.size() > 14) {
             children = double(fields[13].toLongLong() + fields[14].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+            run.minorFaults = double(fields[7].toLongLong());
+        }
     }
     rusage usage{};
     int status = 0;
@@ -204,8 +209,12 @@ void BM_StartUpAgainstMinimalWidgetsWindow(benchmark::State &state)
     }
     QProcess setup;
     setup.setProcessEnvironment(environment);
+    // Free ports for the PowerPoint socket and the clicker link: on the defaults, another
+    // program on the machine that holds them turns the runs onto the failed-listen path,
+    // and the clicker helper would talk to that program instead.
     setup.start(QStringLiteral(BV_RUN_SETUP),
                 {QStringLiteral("http://127.0.0.1:%1/").arg(hosted->ports.value(QStringLiteral("control"))), QStringLiteral("instructor-1"),
+                 QStringLiteral("--free-ports"),
                  QStringLiteral("--configure"), QStringLiteral("powerPointBundlePaths=" BV_POWERPOINT_BUNDLE), QStringLiteral("--configure"),
                  QStringLiteral("appleScriptRunnerPath=" BV_OSASCRIPT_STANDIN), QStringLiteral("--configure"),
                  QStringLiteral("powerPointHome=") + root + QStringLiteral("/Library"), QStringLiteral("--configure"),
@@ -234,12 +243,15 @@ void BM_StartUpAgainstMinimalWidgetsWindow(benchmark::State &state)
         return;
     }
 
-    std::vector<double> start, floorStart, cpu, floorCpu, childrenCpu, memory, floorMemory;
+    const QString wrapper = qEnvironmentVariable("BV_STARTUP_WRAPPER");
+    environment.insert(QStringLiteral("BV_STARTUP_PROGRAM"), program);
+
+    std::vector<double> start, floorStart, cpu, floorCpu, childrenCpu, memory, floorMemory, faults, floorFaults;
     for (auto _ : state) {
         for (int i = 0; i < 5; ++i) {
             QFile::remove(preferences);
             QFile::copy(saved, preferences);
-            const Run app = runOnce(program, environment, "; signed in as ");
+            const Run app = runOnce(wrapper.isEmpty() ? program : wrapper, environment, "; signed in as ");
             const Run minimal = runOnce(QStringLiteral(BV_MINIMAL_WIDGETS_WINDOW), environment, "PAINTED");
             if (app.startMs < 0 || minimal.startMs < 0) {
                 state.SkipWithError(app.startMs < 0 ? "the program did not sign in" : "the minimal window did not paint");
@@ -252,6 +264,8 @@ void BM_StartUpAgainstMinimalWidgetsWindow(benchmark::State &state)
             floorCpu.push_back(minimal.cpuSeconds);
             memory.push_back(app.residentMiB);
             floorMemory.push_back(minimal.residentMiB);
+            faults.push_back(app.minorFaults);
+            floorFaults.push_back(minimal.minorFaults);
         }
     }
     const auto ratio = [](double ours, double floor) { return floor > 0 ? ours / floor : 0; };
@@ -265,6 +279,9 @@ void BM_StartUpAgainstMinimalWidgetsWindow(benchmark::State &state)
     state.counters["cpu_goal_ratio"] = 3.0;
     // The script runner it starts is the PowerPoint stand-in's, not the program's own work.
     state.counters["script_runner_cpu_s"] = median(childrenCpu);
+    // Page faults are a large share of both figures' kernel time.
+    state.counters["minor_faults"] = median(faults);
+    state.counters["minimal_window_minor_faults"] = median(floorFaults);
     state.counters["idle_rss_mib"] = median(memory);
     state.counters["minimal_window_idle_rss_mib"] = median(floorMemory);
     state.counters["rss_ratio"] = ratio(median(memory), median(floorMemory));

@@ -40,6 +40,8 @@ TEST(WebApplicationInstall, InstallsTheBundleLauncherDesktopEntryMetainfoAndIcon
           bundle + QStringLiteral("/Resources/Brevano web for PowerPoint.app/Contents/Info.plist"),
           bundle + QStringLiteral("/Resources/Brevano web for PowerPoint.app/Contents/Resources/OLSharedLib.2.0.0.dylib"),
           bundle + QStringLiteral("/Resources/Brevano web for PowerPoint.app/Contents/Resources/slidewire.1.0.0"),
+          bundle + QStringLiteral("/Resources/Brevano web for PowerPoint.app/Contents/Frameworks/libBrevanoWebForPowerPointMobileResponses.so"),
+          bundle + QStringLiteral("/Resources/Brevano web for PowerPoint.app/Contents/Frameworks/libBVSignInWeb.so"),
           prefix + QStringLiteral("/bin/brevano-web-for-powerpoint"),
           prefix + QStringLiteral("/share/applications/com.osterlin.Brevano-Web-Add-In.desktop"),
           prefix + QStringLiteral("/share/metainfo/com.osterlin.Brevano-Web-Add-In.metainfo.xml"),

@@ -93,7 +93,11 @@ TEST_F(AddInProgram, SignsInWithCookiesAnOlderWebApplicationLeftAndDeletesThem)
     EXPECT_FALSE(mapped.isEmpty());
     EXPECT_FALSE(mapped.contains(QStringLiteral("libQt6WebEngineCore"))) << "the web engine was loaded at start";
     EXPECT_FALSE(mapped.contains(QStringLiteral("libQt6Multimedia"))) << "the media back end was loaded at start";
-    EXPECT_FALSE(mapped.contains(QStringLiteral("libBVMobileResponses"))) << "the mobile-response windows were loaded at start";
+    EXPECT_FALSE(mapped.contains(QStringLiteral("libBrevanoWebForPowerPointMobileResponses")))
+        << "the mobile-response windows were loaded at start";
+    // It holds our libraries itself: none is loaded.
+    EXPECT_FALSE(mapped.contains(QStringLiteral("/libBV"))) << mapped.toStdString();
+    EXPECT_FALSE(mapped.contains(QStringLiteral("/libBrevanoWebForPowerPointCore"))) << mapped.toStdString();
     EXPECT_FALSE(OLPreferences::shared()->hasStoredValue(QStringLiteral("dashboardRememberedUserData")));
     EXPECT_TRUE(requests(QStringLiteral("account"), QStringLiteral("authenticate/login")).isEmpty());
 
@@ -256,9 +260,12 @@ TEST_F(AddInProgram, AQuitDuringAHostedSessionAsksToEndItAndQuitsOnceItEnded)
     ASSERT_TRUE(startSignedIn(program));
     ASSERT_NO_FATAL_FAILURE(startHostedSession(program));
     ASSERT_FALSE(HasFailure());
-    // The session window came from its library, loaded from beside the program's core.
-    EXPECT_TRUE(readFile(QStringLiteral("/proc/%1/maps").arg(program.processId()))
-                    .contains(QStringLiteral("libBrevanoWebForPowerPointMobileResponses.so")));
+    // The session window came from its library in the bundle's Frameworks folder, which
+    // binds to the program's own copy of our libraries and brings no other.
+    const QString mapped = readFile(QStringLiteral("/proc/%1/maps").arg(program.processId()));
+    EXPECT_TRUE(mapped.contains(QStringLiteral("/Contents/Frameworks/libBrevanoWebForPowerPointMobileResponses.so")))
+        << mapped.toStdString();
+    EXPECT_FALSE(mapped.contains(QStringLiteral("/libBV"))) << mapped.toStdString();
 
     // Nothing was polled: the prompt ends the session without asking, and the session
     // window then quits the program. A second request meanwhile asks nothing more.

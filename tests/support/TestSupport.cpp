@@ -241,8 +241,10 @@ QString bundleWithClickerHelper(const QString &root, const QString &program, con
     if (!QDir().mkpath(app + QStringLiteral("/Contents/MacOS")) || !QDir().mkpath(helperFolder))
         return {};
     const QString copy = app + QStringLiteral("/Contents/MacOS/") + executable.fileName();
-    // A copy, not a link: the program finds its bundle from its own file's place.
-    if (!QFile::copy(program, copy) || !QFile::setPermissions(copy, QFile::permissions(program))
+    // Its own file, not a symbolic link: the program finds its bundle from its own file's
+    // place. A hard link where the file system allows one (the program is large).
+    if ((::link(QFile::encodeName(program).constData(), QFile::encodeName(copy).constData()) != 0
+         && (!QFile::copy(program, copy) || !QFile::setPermissions(copy, QFile::permissions(program))))
         || !QFile::copy(source.filePath(QStringLiteral("Contents/Info.plist")), app + QStringLiteral("/Contents/Info.plist")))
         return {};
     const QDir resources(source.filePath(QStringLiteral("Contents/Resources")));
@@ -250,6 +252,10 @@ QString bundleWithClickerHelper(const QString &root, const QString &program, con
         if (!QFile::link(resources.filePath(entry), app + QStringLiteral("/Contents/Resources/") + entry))
             return {};
     if (!QFile::link(helper, helperFolder + QStringLiteral("/Clikra")))
+        return {};
+    // The libraries it loads late, where the program looks for them.
+    const QString frameworks = source.filePath(QStringLiteral("Contents/Frameworks"));
+    if (QFileInfo(frameworks).isDir() && !QFile::link(frameworks, app + QStringLiteral("/Contents/Frameworks")))
         return {};
     return copy;
 }

@@ -34,7 +34,8 @@ std::optional<QString> readText(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxStopWordFileSize)
         return std::nullopt;
-    const QByteArray bytes = file.read(kMaxStopWordFileSize);
+    // What the file holds, not the limit: a read of the limit sets that much memory aside.
+    const QByteArray bytes = file.read(qMin(file.size() + 1, kMaxStopWordFileSize));
     return QString::fromUtf8(bytes);
 }
 } // namespace

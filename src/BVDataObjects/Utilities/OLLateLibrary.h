@@ -2,11 +2,13 @@
 
 #include "BVDataObjects/Logger/OLLogger.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QString>
 
 #include <dlfcn.h>
+#include <link.h>
 #include <mutex>
 #include <utility>
 
@@ -41,6 +43,9 @@ public:
         if (Factory made = registered())
             return made;
         QLibrary library(path);
+        // Every symbol bound now: one the program does not give fails the load, here,
+        // rather than a call halfway through a window.
+        library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
         if (!library.load()) {
             logError(m_texts.loadFailed + library.errorString());
             return {};
@@ -51,14 +56,23 @@ public:
         return made;
     }
 
-    // The file `fileName` in the folder of the library (or program) that holds `anchor`;
-    // "" when that is not known.
+    // The file `fileName` in the folder of the library that holds `anchor`; when the
+    // program itself holds it (a program that holds our libraries), in the Frameworks
+    // folder of the program's bundle. "" when that is not known.
     static QString besideLibraryOf(const void *anchor, const QString &fileName)
     {
         Dl_info info{};
-        if (!dladdr(anchor, &info) || !info.dli_fname)
+        link_map *holder = nullptr;
+        if (!dladdr1(anchor, &info, reinterpret_cast<void **>(&holder), RTLD_DL_LINKMAP) || !holder || !holder->l_name)
             return {};
-        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalPath() + QLatin1Char('/') + fileName;
+        // The program's own entry has no name.
+        if (!*holder->l_name) {
+            const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+            if (program.isEmpty())
+                return {};
+            return QDir::cleanPath(QFileInfo(program).absolutePath() + QStringLiteral("/../Frameworks/") + fileName);
+        }
+        return QFileInfo(QString::fromLocal8Bit(holder->l_name)).canonicalPath() + QLatin1Char('/') + fileName;
     }
 
 private:

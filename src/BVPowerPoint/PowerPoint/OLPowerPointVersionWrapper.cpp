@@ -27,7 +27,9 @@ bool isSafePropertyList(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.read(kMaximumInfoPlistSize + 1);
+    // What the file holds (one byte more tells of a file that grew), not the limit: a read
+    // of the limit sets that much memory aside.
+    const QByteArray bytes = file.read(qMin(info.size(), kMaximumInfoPlistSize) + 1);
     if (bytes.size() > kMaximumInfoPlistSize || OLBundle::propertyListRefusal(bytes))
         return false;
     QXmlStreamReader xml(bytes);

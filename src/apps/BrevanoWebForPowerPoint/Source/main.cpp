@@ -14,10 +14,14 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <malloc.h>
 
 
 int main(int argc, char **argv)
 {
+    // Its threads mostly wait (on PowerPoint, the network, a timer) and allocate little:
+    // one arena of the allocator's for all of them, not one each, each holding its pages.
+    mallopt(M_ARENA_MAX, 2);
     OLCryptoLibrary::keepStateUntilExit();
     const bool offscreen = OLProgramSignals::preparePlatform("Brevano web for PowerPoint");
     QApplication application(argc, argv);
